@@ -1,0 +1,4 @@
+#include "analysis/analysis.h"
+namespace trevasc {
+void foldOverlapAnalysis(Store&, Run&, int) {}
+}  // namespace trevasc

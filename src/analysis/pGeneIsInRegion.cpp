@@ -1,0 +1,4 @@
+#include "analysis/analysis.h"
+namespace trevasc {
+void pGeneIsInRegion(Store&, Run&, const std::string&, int, int) {}
+}  // namespace trevasc

@@ -1,0 +1,5 @@
+#include "analysis/analysis.h"
+namespace trevasc {
+void writeGenotypeSummary(const Store&, int) {}
+void computeAveHetero(Store&) {}
+}  // namespace trevasc

@@ -1,0 +1,4 @@
+#include "analysis/analysis.h"
+namespace trevasc {
+void screenSubject(Store&, int, int) {}
+}  // namespace trevasc

@@ -1,0 +1,216 @@
+#include "input/lineio.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace trevasc {
+
+char* MyFgets(char* buffer, int len, FILE* in) {
+    int stored = 0;
+    for (;;) {
+        int ch = getc(in);
+        if (ch == EOF) {
+            if (stored == 0) return nullptr;
+            buffer[stored] = '\0';
+            return buffer;
+        }
+        if (ch == '\n') {
+            buffer[stored] = '\0';
+            return buffer;
+        }
+        if (ch == '\r') {
+            int next = getc(in);
+            if (next == EOF) {
+                if (stored == 0) return nullptr;
+            } else if (next != '\n') {
+                ungetc(next, in);
+            }
+            buffer[stored] = '\0';
+            return buffer;
+        }
+        buffer[stored++] = static_cast<char>(ch);
+        if (stored >= len) {
+            buffer[len - 1] = '\0';
+            return nullptr;
+        }
+    }
+}
+
+namespace {
+
+// Trims spaces of the field [start, end) in place; returns the new start.
+char* trimSpaces(char* start) {
+    while (*start == ' ') ++start;
+    size_t n = std::strlen(start);
+    while (n > 0 && start[n - 1] == ' ') start[--n] = '\0';
+    return start;
+}
+
+int splitComma(char* line, char** fields, int maxFields) {
+    int count = 0;
+    if (maxFields <= 0) {
+        fields[0] = nullptr;
+        return 0;
+    }
+    fields[count++] = line;
+    int quotes = 0;
+    for (char* p = line; *p != '\0' && count < maxFields; ++p) {
+        if (*p == '"') {
+            ++quotes;
+        } else if (*p == ',' && quotes % 2 == 0) {
+            *p = '\0';
+            if (p[1] == '\0') break;
+            fields[count++] = p + 1;
+        }
+    }
+    fields[count] = nullptr;
+    for (int i = 0; i < count; ++i) {
+        char* f = fields[i];
+        if (*f == '"') ++f;
+        size_t n = std::strlen(f);
+        if (n > 0 && f[n - 1] == '"') f[n - 1] = '\0';
+        fields[i] = f;
+    }
+    return count;
+}
+
+}  // namespace
+
+int split(char* line, char** fields, const char* separator, int maxFields) {
+    if (std::strcmp(separator, ",") == 0) return splitComma(line, fields, maxFields);
+    if (maxFields <= 0) return 0;
+    const size_t sepLen = std::strlen(separator);
+    int count = 0;
+    char* start = line;
+    for (;;) {
+        char* hit = (sepLen == 0 || count + 1 >= maxFields) ? nullptr : std::strstr(start, separator);
+        if (hit == nullptr) {
+            fields[count++] = trimSpaces(start);
+            return count;
+        }
+        *hit = '\0';
+        fields[count++] = trimSpaces(start);
+        start = hit + sepLen;
+    }
+}
+
+char* strip(char* text) {
+    if (text == nullptr) return nullptr;
+    while (*text == ' ' || *text == '\t') ++text;
+    size_t n = std::strlen(text);
+    while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\t')) text[--n] = '\0';
+    return text;
+}
+
+const char* fileNameBody(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+std::string fileNameBody(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kReadBlock = 1 << 18;
+}
+
+bool LineReader::open(const std::string& path) {
+    close();
+    file_ = std::fopen(path.c_str(), "rb");
+    if (file_ == nullptr) return false;
+    data_ = static_cast<char*>(std::malloc(kReadBlock));
+    if (data_ == nullptr) {
+        std::fclose(file_);
+        file_ = nullptr;
+        return false;
+    }
+    size_ = at_ = 0;
+    pushedBack_ = -1;
+    return true;
+}
+
+void LineReader::close() {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    std::free(data_);
+    data_ = nullptr;
+    size_ = at_ = 0;
+    pushedBack_ = -1;
+}
+
+void LineReader::rewind() {
+    if (file_ == nullptr) return;
+    std::rewind(file_);
+    size_ = at_ = 0;
+    pushedBack_ = -1;
+}
+
+inline int LineReader::getByte() {
+    if (pushedBack_ >= 0) {
+        int b = pushedBack_;
+        pushedBack_ = -1;
+        return b;
+    }
+    if (at_ == size_) {
+        size_ = std::fread(data_, 1, kReadBlock, file_);
+        at_ = 0;
+        if (size_ == 0) return EOF;
+    }
+    return static_cast<unsigned char>(data_[at_++]);
+}
+
+char* LineReader::next() {
+    lineLength_ = 0;
+    if (file_ == nullptr) return nullptr;
+    size_t stored = 0;
+    for (;;) {
+        // Fast path: scan the read buffer for the next line end.
+        if (pushedBack_ < 0 && at_ < size_) {
+            const char* begin = data_ + at_;
+            const char* end = data_ + size_;
+            const char* p = begin;
+            while (p < end && *p != '\n' && *p != '\r') ++p;
+            size_t n = static_cast<size_t>(p - begin);
+            if (stored + n >= static_cast<size_t>(kLineBufferSize)) {
+                // The line does not fit: it yields no line, as at the end of input.
+                size_t take = kLineBufferSize - stored;
+                at_ += take;
+                line_[kLineBufferSize - 1] = '\0';
+                return nullptr;
+            }
+            std::memcpy(line_ + stored, begin, n);
+            stored += n;
+            at_ += n;
+            if (p == end) continue;  // refill
+        }
+        int ch = getByte();
+        if (ch == EOF) {
+            if (stored == 0) return nullptr;
+            break;
+        }
+        if (ch == '\n') break;
+        if (ch == '\r') {
+            int nextCh = getByte();
+            if (nextCh == EOF) {
+                if (stored == 0) return nullptr;
+            } else if (nextCh != '\n') {
+                unget(nextCh);
+            }
+            break;
+        }
+        line_[stored++] = static_cast<char>(ch);
+        if (stored >= static_cast<size_t>(kLineBufferSize)) {
+            line_[kLineBufferSize - 1] = '\0';
+            return nullptr;
+        }
+    }
+    line_[stored] = '\0';
+    lineLength_ = stored;
+    return line_;
+}
+
+}  // namespace trevasc

@@ -1,0 +1,16 @@
+// Small shared routines: the fatal-error helper and the rs ID ordering.
+#include <cstring>
+
+#include "input/store.h"
+
+namespace trevasc {
+
+void fatal(std::string message) { throw FatalError(std::move(message)); }
+
+int compareAnnotRsID(const std::string& a, const std::string& b) {
+    // Byte-wise comparison of the texts up to their terminators.
+    int r = std::strcmp(a.c_str(), b.c_str());
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+}  // namespace trevasc

@@ -1,0 +1,54 @@
+#include "rhs/run.h"
+
+#include <algorithm>
+#include <new>
+
+namespace trevasc {
+
+std::string tempFileName(const Store& store, const Run& run, int c) {
+    std::string name(store.outputFilePath.size() + 64, '\0');
+    int n = std::snprintf(name.data(), name.size(), run.tempFileFormat, store.outputFilePath.c_str(),
+                          static_cast<long>(c));
+    name.resize(static_cast<size_t>(n));
+    return name;
+}
+
+void loadChromosome(const Store& store, Run& run, int pool, int n, int c, bool withCoverage) {
+    ChrWork& w = run.work;
+    w.c = c;
+    w.first = store.chrFirst(c);
+    w.count = store.chrEnd(c) - store.chrFirst(c);
+    w.subjects = n + 1;
+    const size_t cells = static_cast<size_t>(w.subjects) * static_cast<size_t>(w.count);
+    try {
+        w.gTypeBytes.assign(cells, 0);
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Cannot allocate memory.\n");
+    }
+    if (withCoverage) {
+        try {
+            w.inRHS.assign(cells, 0);
+        } catch (const std::bad_alloc&) {
+            fatal("ERROR: Failed to allocate memory\n");
+        }
+    } else {
+        w.inRHS.clear();
+        w.inRHS.shrink_to_fit();
+    }
+    for (long i = 0; i < w.count; ++i) {
+        const uint8_t* packed = store.gTypeOf(pool, w.first + i);
+        for (int s = 0; s < n; ++s) w.gTypeBytes[static_cast<size_t>(s) * w.count + i] =
+            static_cast<uint8_t>(getGType(packed, static_cast<unsigned>(s)));
+    }
+}
+
+void releaseChromosome(Run& run) {
+    ChrWork& w = run.work;
+    w.c = -1;
+    w.count = 0;
+    w.subjects = 0;
+    std::vector<uint8_t>().swap(w.gTypeBytes);
+    std::vector<uint16_t>().swap(w.inRHS);
+}
+
+}  // namespace trevasc
