@@ -1,0 +1,17 @@
+// Fuzzes the analysis file reader of both programs.
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::writeFile("analysis.txt", data, size);
+    fuzz::writeText("p1.txt", "rs1\tAA\n");
+    for (trevasc::Program program : {trevasc::Program::trevasc, trevasc::Program::pellun}) {
+        trevasc::Store store;
+        store.program = program;
+        store.err = fuzz::silent();
+        try {
+            trevasc::readAnalysisFile(store, path);
+        } catch (const trevasc::FatalError&) {
+        }
+    }
+    return 0;
+}
