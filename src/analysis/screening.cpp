@@ -1,4 +1,187 @@
+// Genotyping-error screening of one subject.
+//
+// Every heterozygous call of the subject is scored by the genetic distance to
+// its k-th heterozygous neighbour on each side, against the density of
+// heterozygous calls expected at that place (the local mean heterozygosity
+// over 100 SNP steps of map length).  A call far from its neighbours on both
+// sides scores near 1 on both; the highest-scoring calls are turned into
+// no-calls, a fixed number per pass, over four passes.  Calls removed in one
+// pass no longer count as neighbours in the next.
+#include "analysis/screening.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
 #include "analysis/analysis.h"
+
 namespace trevasc {
-void screenSubject(Store&, int, int) {}
+
+namespace {
+
+constexpr int kNeighbours = 4;         // heterozygous neighbours on each side
+constexpr int kPasses = 4;
+constexpr double kCandidate = 0.99;    // product of both scores above this: removable
+constexpr int kWindowHalf = 50;        // density window: 101 SNPs
+constexpr long kMinChromosomeSnps = 101;
+constexpr uint8_t kRemoved = 4;
+
+inline double product(const HSnp& h) { return h.scoreLeft * h.scoreRight; }
+
+// Scores the calls list[a..b] of one chromosome whose SNPs are F..E.
+void scoreChromosome(const Store& store, std::vector<HSnp>& list, long a, long b, long F, long E) {
+    const auto& snp = store.sumSNP;
+    for (long t = a; t <= b; ++t) {
+        const long j = list[t].snp;
+        long left, right;
+        if (t - kNeighbours < a) {
+            left = F;
+            right = list[a + 2 * kNeighbours].snp;
+        } else if (t + kNeighbours > b) {
+            left = list[b - 2 * kNeighbours].snp;
+            right = E;
+        } else {
+            left = list[t - kNeighbours].snp;
+            right = list[t + kNeighbours].snp;
+        }
+        const double dL = snp[j].genMap - snp[left].genMap;
+        const double dR = snp[right].genMap - snp[j].genMap;
+
+        // The density window is shifted, not cut, at the chromosome ends.
+        long ws, we;
+        if (j - kWindowHalf < F) {
+            ws = F;
+            we = F + 2 * kWindowHalf;
+        } else if (j + kWindowHalf > E) {
+            ws = E - 2 * kWindowHalf;
+            we = E;
+        } else {
+            ws = j - kWindowHalf;
+            we = j + kWindowHalf;
+        }
+        const double span = snp[we].genMap - snp[ws].genMap;
+        if (!(span > 0)) continue;  // no genetic length: both scores stay 0
+        const double lambda = snp[j].aveHetero * 50 * 2 / span / kNeighbours;
+        list[t].scoreLeft = 1 - std::exp(-lambda * dL) * (1 + lambda * dL);
+        list[t].scoreRight = 1 - std::exp(-lambda * dR) * (1 + lambda * dR);
+    }
+}
+
+}  // namespace
+
+int hSNPScoreBoth(const HSnp& a, const HSnp& b) {
+    const double pa = product(a);
+    const double pb = product(b);
+    if (pa > pb) return -1;
+    if (pa < pb) return 1;
+    return 0;
+}
+
+int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, double pMin) {
+    double v = static_cast<double>(analysedSnps) * rate;
+    v = v * (1 + (-2 * pMaj) * pMin);
+    v = v / kPasses;
+    // Out-of-range rates must not turn into an undefined conversion.
+    if (!(v == v)) return 0;
+    if (v >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (v <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(v);
+}
+
+void scoreCalls(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart) {
+    const int L = store.lastChromosome;
+    const long B = static_cast<long>(hSNP.size());
+    hSNPChrStart.assign(static_cast<size_t>(L > 0 ? L : 1), 0);
+    if (B == 0) return;
+    // First call of every chromosome index; chromosomes without a call
+    // start where the next one does, the last entry is the list length.
+    int cur = 0;
+    hSNPChrStart[0] = 0;
+    for (long t = 0; t < B; ++t) {
+        while (cur < L - 1 && hSNP[t].snp >= store.chrPosition[cur + 1]) {
+            ++cur;
+            hSNPChrStart[cur] = static_cast<int32_t>(t);
+        }
+    }
+    for (int c = cur + 1; c <= L - 1; ++c) hSNPChrStart[c] = static_cast<int32_t>(B);
+
+    for (int c = 0; c <= L - 2; ++c) {
+        const long a = hSNPChrStart[c];
+        const long b = static_cast<long>(hSNPChrStart[c + 1]) - 1;
+        const long F = store.chrPosition[c];
+        const long E = static_cast<long>(store.chrPosition[c + 1]) - 1;
+        if (b - a + 1 < 2 * kNeighbours + 1 || E - F + 1 < kMinChromosomeSnps) continue;
+        scoreChromosome(store, hSNP, a, b, F, E);
+    }
+}
+
+void screenSubject(Store& store, int pool, int s) {
+    const int L = store.lastChromosome;
+    const long N = L >= 1 ? store.chrPosition[L - 1] : 0;
+    const unsigned subject = static_cast<unsigned>(s);
+
+    // The subject's calls on the analysed SNPs; 4 marks a removed call.
+    std::vector<uint8_t> workGType(static_cast<size_t>(N));
+    std::vector<int32_t> hetero;  // heterozygous calls in table order
+    for (long i = 0; i < N; ++i) {
+        workGType[i] = static_cast<uint8_t>(getGType(store.gTypeOf(pool, i), subject));
+        if (workGType[i] == 3) hetero.push_back(static_cast<int32_t>(i));
+    }
+
+    const int32_t plannedPerPass =
+        plannedRemovalsPerPass(N, store.suspectedGenotypingErrorRate,
+                               store.averageMajorAlleleFrequencyWOX,
+                               store.averageMinorAlleleFrequencyWOX);
+
+    std::vector<HSnp> hSNP;
+    std::vector<int32_t> hSNPChrStart(static_cast<size_t>(L > 0 ? L : 1), 0);
+    for (int pass = 0; pass < kPasses; ++pass) {
+        const long B = static_cast<long>(hetero.size());
+        if (B == 0) break;  // no call left: this and every later pass do nothing
+
+        hSNP.resize(static_cast<size_t>(B));
+        for (long t = 0; t < B; ++t) hSNP[t] = HSnp{hetero[t], 0, 0};
+
+        scoreCalls(store, hSNP, hSNPChrStart);
+
+        // Highest product first.  Only the calls above the candidate limit can
+        // be removed and they form the top of the sorted list, so only they
+        // are sorted; calls of equal product stay in table order.
+        auto candidatesEnd = std::stable_partition(
+            hSNP.begin(), hSNP.end(), [](const HSnp& h) { return product(h) > kCandidate; });
+        std::stable_sort(hSNP.begin(), candidatesEnd,
+                         [](const HSnp& x, const HSnp& y) { return hSNPScoreBoth(x, y) < 0; });
+
+        int32_t removed = 0;
+        for (auto it = hSNP.begin(); it != candidatesEnd && removed < plannedPerPass; ++it) {
+            workGType[it->snp] = kRemoved;
+            ++removed;
+        }
+        if (removed > 0)
+            hetero.erase(std::remove_if(hetero.begin(), hetero.end(),
+                                        [&](int32_t i) { return workGType[i] != 3; }),
+                         hetero.end());
+    }
+    std::vector<HSnp>().swap(hSNP);
+
+    // Write back; a removed call is stored as no call.
+    long changed = 0;
+    for (long i = 0; i < N; ++i) {
+        uint8_t* bytes = store.gTypeOf(pool, i);
+        if (workGType[i] != getGType(bytes, subject)) {
+            ++changed;
+            putGType(bytes, subject, workGType[i]);
+        }
+    }
+
+    std::fprintf(store.err, "Number of SNPs planned to be removed for subject %ld in %s: %ld\n",
+                 static_cast<long>(s) + 1, store.stringTgPool[pool].c_str(),
+                 4L * static_cast<long>(plannedPerPass));
+    std::fprintf(store.err, "Number of SNPs actually removed: %ld\n", changed);
+}
+
 }  // namespace trevasc

@@ -1,0 +1,30 @@
+// Genotyping-error screening: the pieces shared with the tests.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "input/store.h"
+
+namespace trevasc {
+
+// One heterozygous call of the subject being screened.
+struct HSnp {
+    int32_t snp = 0;         // table index
+    double scoreLeft = 0;    // gap to the k-th heterozygous neighbour on the left, scored
+    double scoreRight = 0;   // the same on the right
+};
+
+// Orders two calls by scoreLeft * scoreRight, the larger product first:
+// -1 when the first product is larger, 1 when it is smaller, 0 when equal.
+int hSNPScoreBoth(const HSnp& a, const HSnp& b);
+
+// Calls one pass may remove: N * rate * (1 - 2 pMaj pMin) / 4, truncated.
+int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, double pMin);
+
+// Fills hSNPChrStart (lastChromosome entries: the first call of every
+// chromosome index, the list length last) and scores every call of hSNP, a
+// list of heterozygous calls in table order, against its own chromosome.
+void scoreCalls(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart);
+
+}  // namespace trevasc
