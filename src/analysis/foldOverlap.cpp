@@ -1,4 +1,154 @@
+// Fold-overlap analysis of one pool: every subject's RHSs on every analysed
+// chromosome, the fold levels and the subjects' own RHSs written as part files
+// per chromosome, the pool's summary table and genome figure, and the parts
+// joined into one file per level and per subject.
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
 #include "analysis/analysis.h"
+#include "figures/figures.h"
+#include "figures/outFile.h"
+#include "rhs/rhs.h"
+
 namespace trevasc {
-void foldOverlapAnalysis(Store&, Run&, int) {}
+
+namespace {
+
+// Joins the parts of one level or subject (one name per analysed chromosome,
+// in chromosome order) into `combined`, created at the first part that
+// exists, and removes the parts.  With `prologue`, the combined figure starts with the
+// genome frame and the background stretches.
+void joinParts(const Store& store, const std::string& combined, const std::vector<std::string>& parts,
+               bool prologue) {
+    std::unique_ptr<OutFile> file;
+    for (const std::string& part : parts) {
+        FILE* in = std::fopen(part.c_str(), "rb");
+        if (in == nullptr) continue;
+        if (!file) {
+            file = std::make_unique<OutFile>(combined, "w");
+            if (!file->isOpen()) {
+                std::fclose(in);
+                fatal(formatName("ERROR: Can't output %s\n", combined.c_str()));
+            }
+            std::fprintf(store.err, "Writing %s\n", combined.c_str());
+            if (prologue) writeCombinedPrologue(file->get(), store);
+        }
+        appendLines(file->get(), in);
+        std::fclose(in);
+        std::remove(part.c_str());
+    }
+}
+
+}  // namespace
+
+void foldOverlapAnalysis(Store& store, Run& run, int r) {
+    const int n = store.noTgPool[r];
+    const int analysed = store.lastChromosome - 1;
+    const char* dir = store.outputFilePath.c_str();
+    const char* poolName = store.stringTgPool[r].c_str();
+    FILE* err = store.err;
+
+    // 1.-3. Every subject takes part; temporary files; fold flags.
+    run.targetSt[r].assign(static_cast<size_t>(n), 1);
+    openTempFiles(store, run);
+    try {
+        run.foldOverlapFileFlagTXT.assign(static_cast<size_t>(n) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    }
+
+    // 4.-5.
+    std::fprintf(err, "\n\n%s\n", poolName);
+    if (run.maxOverlapChr.size() < static_cast<size_t>(analysed > 0 ? analysed : 0))
+        run.maxOverlapChr.resize(static_cast<size_t>(analysed), 0);
+    for (int c = 0; c < analysed; ++c)
+        if (!store.chrEmpty(c)) run.maxOverlapChr[static_cast<size_t>(c)] = 0;
+
+    // 6. Chromosome by chromosome.
+    for (int c = 0; c < analysed; ++c) {
+        if (store.chrEmpty(c)) continue;
+        loadChromosome(store, run, r, n, c, true);
+        countRHSSharedByMultiplePatients(store, run, r, n, c, 1);
+
+        for (long m = n; m >= 2; --m) {
+            if (Set_up_start_end(store, static_cast<uint64_t>(m), 1, r, c) != 1) continue;
+            Output_black_and_whitePS(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
+                                     c);
+            Output_foldoverlap_textQZ(store, run,
+                                      formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.txt", dir, m, poolName, c + 1),
+                                      n, static_cast<int>(m), r, c);
+        }
+
+        SnpRecord* snp = store.sumSNP.data();
+        const int32_t first = store.chrFirst(c);
+        const int32_t end = store.chrEnd(c);
+        for (int s = 0; s < n; ++s) {
+            const uint16_t* mark = run.work.coverage(s);
+            for (int32_t i = first; i < end; ++i) {
+                snp[i].savedFoldOverlap = snp[i].foldOverlap[r];
+                snp[i].foldOverlap[r] = mark[i - first];
+            }
+            if (Set_up_start_end(store, 1, 1, r, c) == 1) {
+                const long number = s + 1;
+                Output_black_and_whitePS(store, formatName("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", dir, number, poolName, c + 1),
+                                         c);
+                OutputBlackAndWhiteText(
+                    store, formatName("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), r, c);
+            }
+            for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = snp[i].savedFoldOverlap;
+        }
+        releaseChromosome(run);
+    }
+
+    // 7. The run's highest overlap; it is not reset between pools.
+    for (int c = 0; c < analysed; ++c)
+        if (!store.chrEmpty(c) && run.maxOverlapChr[static_cast<size_t>(c)] > run.maxOverlap)
+            run.maxOverlap = run.maxOverlapChr[static_cast<size_t>(c)];
+
+    // 8.-10.
+    std::vector<uint8_t>().swap(run.foldOverlapFileFlagTXT);
+    std::fputs("\nCompleted.\n\n", err);
+    closeTempFiles(store, run);
+    displayHFInformation(store, run, r);
+    foldOverlapDrawFigures(store, run, r);
+
+    // 11. Fold-overlap summary.
+    {
+        const std::string name = formatName("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
+        OutFile file(name, "w");
+        if (!file.isOpen()) fatal(formatName("ERROR: Can't output %s\n", name.c_str()));
+        std::fprintf(err, "\nWriting %s\n", name.c_str());
+        for (int c = 0; c < analysed; ++c) {
+            if (store.chrEmpty(c)) continue;
+            const std::string part = formatName("%s/QZ_FoldOverlap_Summary_%s_chr%03ld.txt", dir, poolName,
+                                                static_cast<long>(c + 1));
+            if (appendPartLines(file.get(), part)) std::remove(part.c_str());
+        }
+    }
+
+    // 12.-15. Combined level and subject files.
+    std::vector<std::string> parts;
+    auto partsOf = [&](const char* format, long number) {
+        parts.clear();
+        for (int c = 0; c < analysed; ++c)
+            if (!store.chrEmpty(c)) parts.push_back(formatName(format, dir, number, poolName, static_cast<long>(c + 1)));
+        return parts;
+    };
+    for (long m = n; m >= 2; --m)
+        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.txt", dir, m, poolName),
+                  partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.txt", m), false);
+    for (long m = n; m >= 2; --m)
+        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.ps", dir, m, poolName),
+                  partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.ps", m), true);
+    for (long s = 1; s <= n; ++s)
+        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.txt", dir, s, poolName),
+                  partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.txt", s), false);
+    for (long s = 1; s <= n; ++s)
+        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.ps", dir, s, poolName),
+                  partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.ps", s), true);
+}
+
 }  // namespace trevasc

@@ -33,11 +33,34 @@ inline bool regionOnChromosome(const Store& store, const Region& r, int c) {
     return r.first >= store.chrFirst(c) && r.last < store.chrEnd(c);
 }
 
+// Calls f(first, last) for every segment of every included region, in region
+// order.
+template <class F>
+void forEachSegmentInRegions(const Store& store, F&& f) {
+    for (long k = 0; k < store.noRegions; ++k) forEachSegment(store, store.includeRegion[static_cast<size_t>(k)], f);
+}
+
+// Calls f(first, last) for every segment of the included regions that lie
+// wholly on chromosome index c.
+template <class F>
+void forEachSegmentOnChromosome(const Store& store, int c, F&& f) {
+    for (long k = 0; k < store.noRegions; ++k) {
+        const Region& r = store.includeRegion[static_cast<size_t>(k)];
+        if (regionOnChromosome(store, r, c)) forEachSegment(store, r, f);
+    }
+}
+
 // The colour ramp of the genome figures.
 struct Rgb {
     double red = 0, green = 0, blue = 0;
 };
+// A grey level that is not a number (a legend or bar scaled by a maximum of
+// 0) is drawn white.
 Rgb colourRamp(double grayLevel);
+
+// The two PostScript lines of one segment bar (start, end) into the
+// chromosome area of a genome figure.
+void writeSegmentBar(FILE* out, const SnpRecord& first, const SnpRecord& last);
 
 // The fourteen lines that open every genome figure.
 void writeGenomeFrameOpening(FILE* out);

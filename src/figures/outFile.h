@@ -1,0 +1,60 @@
+// A buffered output file for the figure and text writers: created (or opened
+// for appending) on construction, closed on destruction.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace trevasc {
+
+class OutFile {
+public:
+    // mode is "w" (create, replacing an earlier file) or "a" (append, creating).
+    OutFile(const std::string& path, const char* mode) {
+        file_ = std::fopen(path.c_str(), mode);
+        if (file_ != nullptr) {
+            buffer_.reset(new char[kBufferSize]);
+            std::setvbuf(file_, buffer_.get(), _IOFBF, kBufferSize);
+        }
+    }
+    ~OutFile() { close(); }
+    OutFile(const OutFile&) = delete;
+    OutFile& operator=(const OutFile&) = delete;
+
+    bool isOpen() const { return file_ != nullptr; }
+    FILE* get() const { return file_; }
+    void close() {
+        if (file_ != nullptr) std::fclose(file_);
+        file_ = nullptr;
+        buffer_.reset();
+    }
+
+private:
+    static constexpr size_t kBufferSize = 1 << 16;
+    FILE* file_ = nullptr;
+    std::unique_ptr<char[]> buffer_;
+};
+
+// Appends the lines of the file `part` to `out`, each ended by "\n" ("\r\n"
+// and "\r" read as line ends; a last line without one gets one).  Lines of
+// any length are copied whole.  Returns false when the part cannot be opened.
+bool appendPartLines(FILE* out, const std::string& part);
+// The same from an open stream, read to its end.
+void appendLines(FILE* out, FILE* in);
+
+// snprintf into a std::string.
+template <class... Args>
+std::string formatName(const char* format, Args... args) {
+    std::string s(256, '\0');
+    int n = std::snprintf(s.data(), s.size(), format, args...);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) >= s.size()) {
+        s.assign(static_cast<size_t>(n) + 1, '\0');
+        std::snprintf(s.data(), s.size(), format, args...);
+    }
+    s.resize(static_cast<size_t>(n));
+    return s;
+}
+
+}  // namespace trevasc
