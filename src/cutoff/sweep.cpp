@@ -1,0 +1,121 @@
+// Entry of the cutoff program and its sweep over 100 RHS cutoffs.
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cutoff/cutoff.h"
+#include "rhs/rhs.h"
+
+namespace trevasc::cutoff {
+
+namespace {
+
+// RHS detection of the selected patients on chromosome c, without coverage:
+// one temporary line per patient.
+void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, int c) {
+    for (int q = 0; q < n; ++q)
+        if (run.targetSt[pool][static_cast<size_t>(q)] == 1) obtainRHS(store, run, q, pool, c, false);
+}
+
+}  // namespace
+
+void runSweep(Store& store, Run& run, ErrorRates& rates) {
+    const int pool = enum_patients;
+    const int n = store.noTgPool[pool];
+    const int analysed = store.analysedChromosomes();
+    for (int k = 1; k <= kSteps; ++k) {
+        const double t = stepCutoff(k);
+        run.threshold = t;
+        run.targetSt[pool].assign(static_cast<size_t>(n), 1);
+        openTempFiles(store, run);
+        for (int c = 0; c < analysed; ++c) {
+            if (store.chrEmpty(c)) continue;
+            loadChromosome(store, run, pool, n, c, false);
+            countRHSSharedByMultiplePatients(store, run, pool, n, c);
+            releaseChromosome(run);
+        }
+        closeTempFiles(store, run);
+        double meanTypeA = 0;
+        double meanTypeB = 0;
+        displayHFInformation(store, run, n, meanTypeA, meanTypeB);
+        rates[static_cast<size_t>(k)] = ErrorRate{meanTypeA, meanTypeB, falseNegative(0.06, t),
+                                                  falseNegative(0.1, t)};
+        for (int c = 0; c < analysed; ++c)
+            if (!store.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
+        std::fputc('\n', store.err);
+        std::fflush(store.err);
+    }
+}
+
+namespace {
+
+void runProgram(Store& store, Run& run, int argc, char** argv) {
+    FILE* err = store.err;
+    store.stringTgPool[enum_patients] = "PatientPool";
+    store.stringTgPool[enum_controls] = "ControlPool";
+
+    static const char* const kUsage = "ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n";
+    if (argc != 2) fatal(kUsage);
+    if (FILE* f = std::fopen(argv[1], "r")) {
+        std::fclose(f);
+    } else {
+        fatal(kUsage);
+    }
+
+    readAnalysisFile(store, argv[1]);
+    readAnnotation(store, store.annotationFilePath);
+    store.noRegions = setRegion(store, store.exclusionFilePath, store.targetFilePath,
+                                store.chrPosition[static_cast<size_t>(store.lastChromosome - 1)]);
+    if (store.noRegions == 0) fatal("ERROR: There are no regions to be analyzed.\n");
+    std::fprintf(err, "Number of regions %ld\n", store.noRegions);
+
+    readGenotypingData(store, enum_patients, store.noTgPool[enum_patients]);
+
+    const int analysed = store.analysedChromosomes();
+    try {
+        run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    }
+    try {
+        run.targetSt[enum_patients].assign(static_cast<size_t>(store.noTgPool[enum_patients]), 0);
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Cannot allocate memory.\n");
+    }
+
+    std::fputs("\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n", err);
+    static ErrorRates rates;
+    runSweep(store, run, rates);
+    GraphOfErrors(store, rates);
+
+    std::vector<uint8_t>().swap(run.targetSt[enum_patients]);
+    std::fputs("\nCompleted!\n", err);
+}
+
+}  // namespace
+
+int pellunMain(int argc, char** argv, FILE* err) {
+    static char errBuffer[1 << 16];
+    if (err == stderr) std::setvbuf(stderr, errBuffer, _IOFBF, sizeof errBuffer);
+    Store store;
+    store.program = Program::pellun;
+    store.err = err;
+    Run run;
+    run.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+    int status = 0;
+    try {
+        runProgram(store, run, argc, argv);
+    } catch (const FatalError& e) {
+        std::fputs(e.what(), err);
+        status = 1;
+    } catch (const std::bad_alloc&) {
+        std::fputs("ERROR: Failed to allocate memory\n", err);
+        status = 1;
+    }
+    std::fflush(err);
+    std::fflush(stdout);
+    return status;
+}
+
+}  // namespace trevasc::cutoff

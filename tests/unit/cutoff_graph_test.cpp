@@ -1,0 +1,235 @@
+// The graph of errors of the cutoff program: axis ranges from the best cutoff
+// and the smallest total, and the curves on a filled table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include "cutoff/cutoff.h"
+#include "figures/figures.h"
+
+using namespace trevasc;
+using namespace trevasc::cutoff;
+
+namespace {
+
+std::string capture(const std::function<void(FILE*)>& write) {
+    FILE* f = std::tmpfile();
+    write(f);
+    std::fflush(f);
+    std::string s;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+// A table with the false-negative rates of the sweep and the given summed
+// false-positive rate per step (all of it as Type A).
+ErrorRates table(const std::function<double(int)>& falsePositives) {
+    ErrorRates r;
+    for (int k = 1; k <= kSteps; ++k) {
+        const double t = stepCutoff(k);
+        r[static_cast<size_t>(k)] = ErrorRate{falsePositives(k), 0, falseNegative(0.06, t), falseNegative(0.1, t)};
+    }
+    return r;
+}
+
+// True when `text` stands in `out` at `pos`.
+bool at(const std::string& out, size_t pos, const std::string& text) { return out.compare(pos, text.size(), text) == 0; }
+
+std::string axes(double xMax, double yMax) {
+    return capture([&](FILE* f) { drawAxes(f, xMax, yMax, 0, "RHS cutoff in centimorgans", "Rate", false); });
+}
+
+const char* const kLegend =
+    "70 100 moveto\n"
+    "90 100 lineto stroke\n"
+    "93 99 moveto\n"
+    "(Type A + Type B false positives) show\n"
+    "[ 1 ] 0 setdash\n"
+    "70 90 moveto\n"
+    "90 90 lineto stroke\n"
+    "93 89 moveto\n"
+    "(False negative m+n=6) show\n"
+    "[ 3 ] 0 setdash\n"
+    "70 80 moveto\n"
+    "90 80 lineto stroke\n"
+    "93 79 moveto\n"
+    "(False negative m+n=10) show\n";
+
+}  // namespace
+
+TEST(CutoffGraph, FalseNegativeRatesAtOneAndFiveCentimorgans) {
+    EXPECT_DOUBLE_EQ(falseNegative(0.06, 1.0), 1 - 1.06 * std::exp(-0.06));
+    EXPECT_DOUBLE_EQ(falseNegative(0.1, 1.0), 1 - 1.1 * std::exp(-0.1));
+    EXPECT_DOUBLE_EQ(falseNegative(0.06, 5.0), 1 - 1.3 * std::exp(-0.3));
+    EXPECT_DOUBLE_EQ(falseNegative(0.1, 5.0), 1 - 1.5 * std::exp(-0.5));
+}
+
+// The x range follows the best cutoff: 5 for 1 cM, 1 for 0.5 cM, 0.1 for
+// 0.05 cM; the y range the smallest total.
+TEST(CutoffGraph, RangesFollowBestCutoffAndSmallestTotal) {
+    struct Case {
+        int bestStep;
+        double xMax;
+    };
+    for (Case c : {Case{20, 5}, Case{10, 1}, Case{1, 0.1}, Case{100, 5}, Case{19, 1}, Case{9, 1}, Case{2, 0.5},
+                   Case{4, 1}, Case{3, 0.5}}) {
+        // Zero false positives from the best step on: the total is smallest there.
+        ErrorRates r = table([&](int k) { return k < c.bestStep ? 0.5 : 0.0; });
+        GraphRanges g = graphRanges(r);
+        EXPECT_TRUE(g.hasBestCutoff);
+        EXPECT_DOUBLE_EQ(g.bestCutoff, stepCutoff(c.bestStep)) << c.bestStep;
+        EXPECT_DOUBLE_EQ(g.xMax, c.xMax) << c.bestStep;
+    }
+
+    // minTotal 0.03 brings yMax to 0.1; 0.06 keeps it at 1; 0.004 gives 0.01.
+    for (auto [minTotal, yMax] : {std::pair{0.03, 0.1}, std::pair{0.06, 1.0}, std::pair{0.004, 0.01},
+                                  std::pair{0.05, 1.0}, std::pair{2.0, 1.0}}) {
+        ErrorRates r;
+        for (int k = 1; k <= kSteps; ++k) r[static_cast<size_t>(k)] = ErrorRate{1, 1, 0, 1};
+        r[7] = ErrorRate{minTotal, 0, 0, 0};
+        GraphRanges g = graphRanges(r);
+        EXPECT_DOUBLE_EQ(g.minTotal, minTotal);
+        EXPECT_DOUBLE_EQ(g.yMax, yMax) << minTotal;
+        EXPECT_DOUBLE_EQ(g.bestCutoff, 0.35);
+    }
+}
+
+TEST(CutoffGraph, TiesKeepTheSmallerCutoff) {
+    ErrorRates r;
+    for (int k = 1; k <= kSteps; ++k) r[static_cast<size_t>(k)] = ErrorRate{0.5, 0.5, 0, 0.5};
+    r[30] = ErrorRate{0.1, 0, 0, 0.1};
+    r[12] = ErrorRate{0, 0.1, 0, 0.1};
+    r[50] = ErrorRate{0.1, 0.1, 0, 0};
+    GraphRanges g = graphRanges(r);
+    EXPECT_DOUBLE_EQ(g.minTotal, 0.2);
+    EXPECT_DOUBLE_EQ(g.bestCutoff, 0.6);
+    EXPECT_DOUBLE_EQ(g.xMax, 1);
+}
+
+// Best cutoff 0.05 cM: the x axis ends at 0.1, so only steps 1 and 2 are drawn;
+// the false positives start inside the plot at step 1 without an entry point.
+TEST(CutoffGraph, BestCutoffAtFiveHundredthsDrawsTwoSteps) {
+    ErrorRates r = table([](int) { return 0.01; });
+    GraphRanges g = graphRanges(r);
+    EXPECT_DOUBLE_EQ(g.xMax, 0.1);
+    EXPECT_DOUBLE_EQ(g.yMax, 0.1);
+    const std::string expected = axes(0.1, 0.1) +
+                                 "90.000000 12.000000 moveto\n"
+                                 "180.000000 12.000000 lineto\n"
+                                 "stroke\n"
+                                 "[ 1 ] 0 setdash\n"
+                                 "90.000000 0.005389 moveto\n"
+                                 "180.000000 0.021514 lineto\n"
+                                 "stroke\n"
+                                 "[ 3 ] 0 setdash\n"
+                                 "90.000000 0.014950 moveto\n"
+                                 "180.000000 0.059601 lineto\n"
+                                 "stroke\n"
+                                 "[] 0 setdash\n" +
+                                 std::string(kLegend);
+    EXPECT_EQ(capture([&](FILE* f) { writeGraphOfErrors(f, r); }), expected);
+}
+
+// Best cutoff 1 cM: the false positives lie above the plot up to step 19 and
+// enter it from above between steps 19 and 20.
+TEST(CutoffGraph, FalsePositivesEnterFromAbove) {
+    ErrorRates r = table([](int k) { return k < 20 ? 0.5 : 0.002; });
+    GraphRanges g = graphRanges(r);
+    // minTotal = 0.002 + 0.0046788...: 0.05 is above it, 0.005 is not.
+    EXPECT_DOUBLE_EQ(g.yMax, 0.1);
+    EXPECT_DOUBLE_EQ(g.xMax, 5);
+    const std::string out = capture([&](FILE* f) { writeGraphOfErrors(f, r); });
+    const std::string head = axes(5, 0.1);
+    ASSERT_TRUE(at(out, 0, head));
+    // x = (1 - 0.05 * (0.1 - 0.002) / (0.5 - 0.002)) * 36, y = 0.1 * 1200.
+    // From step 21 on every step is a lineto, up to step 100 at x = 180.
+    std::string fp = "35.645783 120.000000 moveto\n";
+    for (int k = 21; k <= 100; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%lf 2.400000 lineto\n", k / 20.0 * 36);
+        fp += line;
+    }
+    fp += "stroke\n[ 1 ] 0 setdash\n";
+    EXPECT_TRUE(at(out, head.size(), fp)) << out.substr(head.size(), 200);
+}
+
+// Best cutoff 0.5 cM: xMax 1; steps 1 to 20 are drawn, 21 on are left out.
+TEST(CutoffGraph, BestCutoffAtHalfCentimorganDrawsTwentySteps) {
+    ErrorRates r = table([](int k) { return k < 10 ? 0.2 : 0.0; });
+    GraphRanges g = graphRanges(r);
+    EXPECT_DOUBLE_EQ(g.xMax, 1);
+    EXPECT_DOUBLE_EQ(g.bestCutoff, 0.5);
+    // minTotal = F10(0.5) = 0.0012091: yMax 0.01.
+    EXPECT_DOUBLE_EQ(g.yMax, 0.01);
+    const std::string out = capture([&](FILE* f) { writeGraphOfErrors(f, r); });
+    // Entry between steps 9 (0.2) and 10 (0): x = (0.5 - 0.05 * 0.01 / 0.2) * 180 = 89.55.
+    std::string fp = "89.550000 120.000000 moveto\n";
+    for (int k = 11; k <= 20; ++k) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%lf 0.000000 lineto\n", k / 20.0 * 180);
+        fp += line;
+    }
+    fp += "stroke\n[ 1 ] 0 setdash\n";
+    const std::string head = axes(1, 0.01);
+    EXPECT_TRUE(at(out, head.size(), fp)) << out.substr(head.size(), 400);
+    // The m+n=6 curve: step 1 a moveto, steps 2 to 20 linetos (all below 0.01), step 20 last.
+    const size_t fn6 = head.size() + fp.size();
+    char first[64];
+    std::snprintf(first, sizeof first, "%lf %lf moveto\n", 9.0, falseNegative(0.06, 0.05) * 12000);
+    EXPECT_TRUE(at(out, fn6, first));
+    char last[64];
+    std::snprintf(last, sizeof last, "%lf %lf lineto\nstroke\n[ 3 ] 0 setdash\n", 180.0,
+                  falseNegative(0.06, 1.0) * 12000);
+    EXPECT_NE(out.find(last), std::string::npos);
+    char beyond[32];
+    std::snprintf(beyond, sizeof beyond, "%lf ", 21 / 20.0 * 180);
+    EXPECT_EQ(out.find(beyond), std::string::npos);
+}
+
+// Rates that are all not a number: no best cutoff, the whole sweep on the x
+// axis, y up to 1, and the undefined points left out.
+TEST(CutoffGraph, AllRatesNotANumberGiveAnEmptyFalsePositiveCurve) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ErrorRates r = table([&](int) { return nan; });
+    GraphRanges g = graphRanges(r);
+    EXPECT_FALSE(g.hasBestCutoff);
+    EXPECT_DOUBLE_EQ(g.xMax, 5);
+    EXPECT_DOUBLE_EQ(g.yMax, 1);
+    const std::string out = capture([&](FILE* f) { writeGraphOfErrors(f, r); });
+    const std::string head = axes(5, 1);
+    EXPECT_TRUE(at(out, head.size(), "stroke\n[ 1 ] 0 setdash\n1.800000 ")) << out.substr(head.size(), 80);
+    EXPECT_EQ(out.find("nan"), std::string::npos);
+}
+
+// Some undefined steps: they are left out; a curve that starts after an
+// undefined step starts at its first defined point.
+TEST(CutoffGraph, UndefinedStepsAreLeftOut) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ErrorRates r = table([&](int k) { return k <= 2 ? nan : (k == 4 ? nan : 0.05); });
+    GraphRanges g = graphRanges(r);
+    EXPECT_DOUBLE_EQ(g.bestCutoff, 0.15);
+    EXPECT_DOUBLE_EQ(g.xMax, 0.5);
+    EXPECT_DOUBLE_EQ(g.yMax, 1);
+    const std::string out = capture([&](FILE* f) { writeGraphOfErrors(f, r); });
+    const std::string fp =
+        "54.000000 6.000000 moveto\n"
+        "90.000000 6.000000 lineto\n"
+        "108.000000 6.000000 lineto\n"
+        "126.000000 6.000000 lineto\n"
+        "144.000000 6.000000 lineto\n"
+        "162.000000 6.000000 lineto\n"
+        "180.000000 6.000000 lineto\n"
+        "stroke\n";
+    const std::string head = axes(0.5, 1);
+    EXPECT_TRUE(at(out, head.size(), fp)) << out.substr(head.size(), 300);
+    EXPECT_EQ(out.find("nan"), std::string::npos);
+}
