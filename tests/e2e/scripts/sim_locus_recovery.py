@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""Locus recovery: trevasc finds the locus that trevasc-sim planted.
+
+For several seeds, a cohort of a few thousand SNPs with 8 patients and 8 controls (offspring of
+first cousins, every patient homozygous by descent around one recessive locus) is simulated and
+analysed by trevasc end to end, the cutoff given on standard input.  The test checks the biology,
+not bytes:
+
+  * every segment of the highest fold level of the patient pool (the highest-numbered
+    QZ_<level>_FoldOverlaps_PatientPool.txt) overlaps the shared core written in truth.txt;
+  * every segment with the smallest P value in QZ_P_Value_PatientPool_vs_ControlPool.txt
+    (largest -log10 P) overlaps the core.
+
+While the analysis phases are still placeholders the two result files are not written; the test
+then reports itself skipped (exit status 77) instead of failing.  Once no placeholder is left in
+the sources, missing files are a failure.
+"""
+import argparse
+import glob
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+SEEDS = [1, 2, 3, 4, 5]
+CUTOFF_CM = "2"
+SIM_ARGS = ["--snps", "4000", "--chr-lengths", "60,50,40", "--patients", "8", "--controls", "8",
+            "--inbreeding", "first-cousins", "--error-rate", "0.001", "--nocall-rate", "0.005",
+            "--formats", "trevasc"]
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
+
+
+def placeholders_left():
+    """True while some analysis phase is still a placeholder in the sources."""
+    for path in glob.glob(os.path.join(REPO, "src", "**", "*.cpp"), recursive=True):
+        if path.endswith("_stub.cpp"):
+            return True
+        with open(path, encoding="utf-8", errors="replace") as f:
+            text = f.read()
+        if text.count("\n") <= 5 and re.search(r"\)\s*\{\s*\}", text):
+            return True
+    return False
+
+
+def read_truth(path):
+    core = locus = None
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "core":
+                core = (fields[1], int(fields[2]), int(fields[3]))
+            elif fields[0] == "locus":
+                locus = (fields[1], int(fields[2]))
+    return core, locus
+
+
+def read_segments(path, value_column=None):
+    """Start/end line pairs -> list of (chr, start, end, value)."""
+    segments = []
+    start = None
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            word = fields[4] if value_column is None else fields[7]
+            if word == "start":
+                start = fields
+            elif word == "end":
+                if start is None or start[0] != fields[0]:
+                    raise AssertionError(f"{path}: end line without its start line: {line!r}")
+                value = None if value_column is None else float(fields[value_column])
+                segments.append((fields[0], int(start[1]), int(fields[1]), value))
+                start = None
+    return segments
+
+
+def overlaps(segment, core):
+    return segment[0] == core[0] and segment[1] <= core[2] and segment[2] >= core[1]
+
+
+def run_seed(bin_dir, seed, work):
+    sim = os.path.join(bin_dir, "tools", "sim", "trevasc-sim")
+    trevasc = os.path.join(bin_dir, "trevasc")
+    subprocess.run([sim, "--out", work, "--seed", str(seed)] + SIM_ARGS, check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    core, locus = read_truth(os.path.join(work, "truth.txt"))
+    run = subprocess.run([trevasc, "analysis.txt"], cwd=work, input=(CUTOFF_CM + "\n").encode(),
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    out = os.path.join(work, "out")
+    levels = sorted(glob.glob(os.path.join(out, "QZ_*_FoldOverlaps_PatientPool.txt")))
+    p_file = os.path.join(out, "QZ_P_Value_PatientPool_vs_ControlPool.txt")
+    tail = run.stderr.decode("utf-8", "replace")[-1500:]
+    if not levels or not os.path.exists(p_file):
+        missing = "fold-level files" if not levels else os.path.basename(p_file)
+        return "missing", f"seed {seed}: trevasc (status {run.returncode}) wrote no {missing}\n{tail}"
+    if run.returncode != 0:
+        return "fail", f"seed {seed}: trevasc ended with status {run.returncode}\n{tail}"
+
+    problems = []
+    level_of = lambda p: int(re.search(r"QZ_(\d+)_FoldOverlaps", p).group(1))
+    top = max(levels, key=level_of)
+    segs = read_segments(top)
+    if not segs:
+        problems.append(f"{os.path.basename(top)} holds no segment")
+    for s in segs:
+        if not overlaps(s, core):
+            problems.append(f"level {level_of(top)} segment chr {s[0]} {s[1]}-{s[2]} misses the core "
+                            f"chr {core[0]} {core[1]}-{core[2]}")
+    psegs = read_segments(p_file, value_column=4)
+    if not psegs:
+        problems.append("the significance text holds no segment")
+    else:
+        best = max(s[3] for s in psegs)
+        for s in psegs:
+            if s[3] == best and not overlaps(s, core):
+                problems.append(f"smallest P (-log10 P {best:.6f}) at chr {s[0]} {s[1]}-{s[2]} misses the core "
+                                f"chr {core[0]} {core[1]}-{core[2]}")
+    if problems:
+        return "fail", f"seed {seed}:\n  " + "\n  ".join(problems)
+    return "ok", (f"seed {seed}: core chr {core[0]} {core[1]}-{core[2]}; level {level_of(top)}: "
+                  f"{len(segs)} segment(s) on it; smallest P on it")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin-dir", required=True)
+    parser.add_argument("--keep", help="keep the work folders under this folder")
+    args = parser.parse_args()
+    for binary in (os.path.join(args.bin_dir, "tools", "sim", "trevasc-sim"), os.path.join(args.bin_dir, "trevasc")):
+        if not os.path.exists(binary):
+            print(f"SKIPPED: {binary} is not built")
+            return SKIP
+    failures, missing = [], []
+    with tempfile.TemporaryDirectory() as tmp:
+        base = args.keep or tmp
+        for seed in SEEDS:
+            work = os.path.join(base, f"seed{seed}")
+            os.makedirs(work, exist_ok=True)
+            status, message = run_seed(args.bin_dir, seed, work)
+            print(message)
+            if status == "fail":
+                failures.append(message)
+            elif status == "missing":
+                missing.append(message)
+    if failures:
+        print(f"FAILED: the planted locus was not recovered for {len(failures)} of {len(SEEDS)} seeds")
+        return 1
+    if missing:
+        if placeholders_left():
+            print("SKIPPED: trevasc does not write the fold-overlap and significance files yet "
+                  "(analysis phases are still placeholders)")
+            return SKIP
+        print("FAILED: trevasc wrote no fold-overlap or significance files")
+        return 1
+    print(f"OK: the planted locus was recovered for all {len(SEEDS)} seeds")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
