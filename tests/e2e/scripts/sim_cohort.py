@@ -1,0 +1,236 @@
+#!/usr/bin/env python3
+"""trevasc-sim: the cohort it writes is deterministic, consistent across formats and true to its model.
+
+  * the same seed gives byte-identical files; another seed gives other genotypes;
+  * the annotation is ordered (chromosomes ascending, X last, positions increasing, cM above 0
+    and not decreasing) and the analysis file names every subject;
+  * the genotyping files, the PLINK .ped/.map and the VCF hold the same calls;
+  * every patient is homozygous over its stretch around the locus (up to the genotyping-error
+    rate), all patients share one haplotype over the core, and the core is the intersection of
+    the patients' stretches;
+  * the autozygous fraction of offspring of first cousins is close to 1/16;
+  * a genetic map file ('pos chr cM') places the SNPs inside its range with interpolated cM;
+  * bad options end with status 1 and a message.
+"""
+import argparse
+import filecmp
+import os
+import subprocess
+import sys
+import tempfile
+
+FAILS = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILS.append(message)
+        print("FAIL:", message)
+
+
+def sim(binary, out, *args):
+    return subprocess.run([binary, "--out", out] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+
+
+def read_table(path):
+    with open(path) as f:
+        return [line.rstrip("\n").split("\t") for line in f]
+
+
+def read_truth(path):
+    truth = {"patient": {}, "autozygous": []}
+    for f in read_table(path):
+        if f[0] == "locus":
+            truth["locus"] = f[1:]
+        elif f[0] == "core":
+            truth["core"] = f[1:]
+        elif f[0] == "patient":
+            truth["patient"][f[1]] = f[2:]
+        elif f[0] == "autozygous":
+            truth["autozygous"].append(f[1:])
+    return truth
+
+
+def same_tree(a, b):
+    cmp = filecmp.dircmp(a, b)
+    stack = [cmp]
+    while stack:
+        c = stack.pop()
+        if c.left_only or c.right_only or c.diff_files or c.funny_files:
+            return False
+        # dircmp compares shallowly by default; compare contents.
+        for name in c.common_files:
+            if not filecmp.cmp(os.path.join(c.left, name), os.path.join(c.right, name), shallow=False):
+                return False
+        stack.extend(c.subdirs.values())
+    return True
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin-dir", required=True)
+    args = parser.parse_args()
+    binary = os.path.join(args.bin_dir, "tools", "sim", "trevasc-sim")
+    if not os.path.exists(binary):
+        print(f"SKIPPED: {binary} is not built")
+        return 77
+    tmp = tempfile.mkdtemp(prefix="simtest")
+    base = ["--snps", "3000", "--chr-lengths", "40,30,20", "--patients", "6", "--controls", "4",
+            "--error-rate", "0.002", "--nocall-rate", "0.01"]
+
+    # Determinism.
+    a, b, c = (os.path.join(tmp, x) for x in "abc")
+    for out, seed in ((a, "7"), (b, "7"), (c, "8")):
+        r = sim(binary, out, "--seed", seed, *base)
+        check(r.returncode == 0, f"sim seed {seed} status {r.returncode}: {r.stderr.decode()}")
+    check(same_tree(a, b), "the same seed gave different files")
+    check(not filecmp.cmp(os.path.join(a, "patients", "P001.txt"), os.path.join(c, "patients", "P001.txt"),
+                          shallow=False), "another seed gave the same genotypes")
+
+    # Annotation order and values.
+    ann = read_table(os.path.join(a, "annotation.txt"))
+    check(len(ann) == 3000, f"annotation has {len(ann)} lines, not 3000")
+    chr_key = lambda name: 10**6 if name == "X" else int(name)
+    check(ann[-1][0] == "X", "the annotation does not end with X")
+    for prev, cur in zip(ann, ann[1:]):
+        kp, kc = chr_key(prev[0]), chr_key(cur[0])
+        if kc < kp or (kc == kp and (int(cur[1]) <= int(prev[1]) or float(cur[4]) < float(prev[4]))):
+            check(False, f"annotation out of order at {cur}")
+            break
+    check(all(float(x[4]) > 0 and 0 <= float(x[2]) <= 1 and int(x[1]) >= 1 for x in ann),
+          "annotation value out of range")
+    check([x[0] for x in ann if x[0] != "X"][-1] == "3", "autosome 3 missing")
+    rs = [x[3] for x in ann]
+    check(len(set(rs)) == len(rs), "rs IDs are not unique")
+
+    # Analysis file: every subject listed, files exist, output folder exists.
+    analysis = open(os.path.join(a, "analysis.txt")).read().split("\n")
+    pool = analysis[analysis.index("::patient pool") + 1: analysis.index("::control pool")]
+    pool = [p for p in pool if p]
+    controls = analysis[analysis.index("::control pool") + 1: analysis.index("::output directory")]
+    controls = [p for p in controls if p]
+    check(pool == [f"patients/P00{i}.txt" for i in range(1, 7)], f"patient pool {pool}")
+    check(controls == [f"controls/C00{i}.txt" for i in range(1, 5)], f"control pool {controls}")
+    check(all(os.path.exists(os.path.join(a, p)) for p in pool + controls), "a genotyping file is missing")
+    check(os.path.isdir(os.path.join(a, "out")), "no output folder")
+    check(analysis[analysis.index("::suspected genotyping error rate") + 1] == "0.002", "error rate line")
+
+    # Same calls in every format.
+    ids = [f"P00{i}" for i in range(1, 7)] + [f"C00{i}" for i in range(1, 5)]
+    calls = {}
+    for sid, path in zip(ids, pool + controls):
+        t = read_table(os.path.join(a, path))
+        check([x[0] for x in t] == rs, f"{path}: rs IDs differ from the annotation")
+        calls[sid] = [x[1] for x in t]
+    pmap = read_table(os.path.join(a, "cohort.map"))
+    check([(x[0], x[1], x[2], x[3]) for x in pmap] == [(x[0], x[3], x[4], x[1]) for x in ann],
+          "cohort.map differs from the annotation")
+    vcf_rows = [line.rstrip("\n").split("\t") for line in open(os.path.join(a, "cohort.vcf"))
+                if not line.startswith("##")]
+    check(vcf_rows[0][9:] == ids, f"VCF samples {vcf_rows[0][9:]}")
+    alleles = {}
+    for i, row in enumerate(vcf_rows[1:]):
+        alleles[i] = (row[3], row[4])
+        if (row[0], row[1], row[2]) != (ann[i][0], ann[i][1], ann[i][3]) or \
+                abs(float(row[7][3:]) - (1 - float(ann[i][2]))) > 1e-9:
+            check(False, f"VCF line {i} differs from the annotation: {row[:8]}")
+            break
+    vcf_code = {"0/0": "AA", "1/1": "BB", "0/1": "AB", "./.": "NoCall"}
+    for k, sid in enumerate(ids):
+        vcalls = [vcf_code[row[9 + k]] for row in vcf_rows[1:]]
+        check(vcalls == calls[sid], f"VCF calls of {sid} differ from its genotyping file")
+    with open(os.path.join(a, "cohort.ped")) as f:
+        for k, line in enumerate(f):
+            fields = line.split()
+            check(fields[:6] == [ids[k], ids[k], "0", "0", "2", "2" if k < 6 else "1"], f"ped header {fields[:6]}")
+            for i in range(3000):
+                x, y = fields[6 + 2 * i], fields[7 + 2 * i]
+                ra, rb = alleles[i]
+                want = {"AA": (ra, ra), "BB": (rb, rb), "AB": (ra, rb), "NoCall": ("0", "0")}[calls[ids[k]][i]]
+                if (x, y) != want:
+                    check(False, f"ped calls of {ids[k]} differ at SNP {i}")
+                    break
+
+    # The planted locus.
+    truth = read_truth(os.path.join(a, "truth.txt"))
+    index = {r: i for i, r in enumerate(rs)}
+    core = truth["core"]
+    c0, c1 = index[core[5]], index[core[6]]
+    starts, ends = [], []
+    hets = total = 0
+    for sid in ids[:6]:
+        seg = truth["patient"][sid]
+        s0, s1 = index[seg[5]], index[seg[6]]
+        check(seg[0] == core[0] and int(seg[7]) == s1 - s0 + 1, f"{sid}: segment line {seg}")
+        starts.append(s0)
+        ends.append(s1)
+        hets += sum(1 for i in range(s0, s1 + 1) if calls[sid][i] == "AB")
+        total += s1 - s0 + 1
+    check((c0, c1) == (max(starts), min(ends)), "the core is not the intersection of the patients' stretches")
+    check(c0 <= index[truth["locus"][3]] <= c1, "the locus lies outside the core")
+    check(hets <= 0.01 * total + 3, f"{hets} heterozygous calls in {total} patient stretch SNPs")
+    shared = sum(1 for i in range(c0, c1 + 1)
+                 if len({calls[s][i] for s in ids[:6] if calls[s][i] != "NoCall"}) <= 1)
+    check(shared >= 0.95 * (c1 - c0 + 1), f"the patients share one haplotype at only {shared} core SNPs")
+
+    # Autozygous fraction of offspring of first cousins, over a human-sized genome.
+    d = os.path.join(tmp, "d")
+    r = sim(binary, d, "--snps", "20000", "--patients", "1", "--controls", "60", "--formats", "trevasc",
+            "--error-rate", "0", "--nocall-rate", "0")
+    check(r.returncode == 0, f"human-sized sim failed: {r.stderr.decode()}")
+    t = read_truth(os.path.join(d, "truth.txt"))
+    auto = sum(float(x[5]) - float(x[4]) for x in t["autozygous"] if x[0].startswith("C") and x[1] != "X")
+    ann_d = read_table(os.path.join(d, "annotation.txt"))
+    first, last = {}, {}
+    for x in ann_d:
+        first.setdefault(x[0], float(x[4]))
+        last[x[0]] = float(x[4])
+    genome = sum(last[k] - first[k] for k in last if k != "X")
+    fraction = auto / (60 * genome)
+    check(0.045 < fraction < 0.085, f"autozygous fraction {fraction:.4f}, expected about 0.0625")
+    check(len(ann_d) == 20000 and ann_d[-1][0] == "X" and ann_d[0][0] == "1", "human-sized annotation")
+
+    # A genetic map places the SNPs and their cM.
+    gm = os.path.join(tmp, "map.txt")
+    with open(gm, "w") as f:
+        f.write("pos chr cM\n# a comment\n")
+        f.write("1000 chr2 0.5\n5000000 chr2 10.5\n3000000 chr2 2.5\n")  # unsorted on purpose
+        f.write("2000 1 1.0\n4000000 1 9.0\n2000 X 0.1\n3000000 X 3.1\n100 Y 1\n")
+    e = os.path.join(tmp, "e")
+    r = sim(binary, e, "--genetic-map", gm, "--snps", "300", "--formats", "trevasc")
+    check(r.returncode == 0, f"sim with a genetic map failed: {r.stderr.decode()}")
+    ann_e = read_table(os.path.join(e, "annotation.txt"))
+    check(sorted({x[0] for x in ann_e}) == ["1", "2", "X"], "chromosomes of the map")
+    check(ann_e[-1][0] == "X", "X last with a map")
+    pts = {"1": [(2000, 1.0), (4000000, 9.0)], "2": [(1000, 0.5), (3000000, 2.5), (5000000, 10.5)],
+           "X": [(2000, 0.1), (3000000, 3.1)]}
+    for x in ann_e:
+        p, cm = int(x[1]), float(x[4])
+        ps = pts[x[0]]
+        ok = ps[0][0] <= p <= ps[-1][0]
+        for (p0, m0), (p1, m1) in zip(ps, ps[1:]):
+            if p0 <= p <= p1:
+                ok = ok and abs(cm - (m0 + (p - p0) / (p1 - p0) * (m1 - m0))) < 2e-6
+        if not ok:
+            check(False, f"SNP {x} not placed by the map")
+            break
+
+    # Bad input.
+    for bad in (["--snps", "abc"], ["--inbreeding", "cousins"], ["--error-rate", "1.5"], ["--bogus"],
+                ["--genetic-map", os.path.join(tmp, "none.txt")], ["--snps", "4", "--chromosomes", "3"]):
+        r = sim(binary, os.path.join(tmp, "bad"), *bad)
+        check(r.returncode == 1 and b"trevasc-sim: " in r.stderr, f"{bad}: status {r.returncode}, {r.stderr!r}")
+    r = subprocess.run([binary], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(r.returncode == 1 and b"--out DIR is required" in r.stderr, "no --out")
+
+    if FAILS:
+        print(f"FAILED: {len(FAILS)} check(s)")
+        return 1
+    import shutil
+    shutil.rmtree(tmp)
+    print("OK")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
