@@ -1,4 +1,65 @@
+// Patient pool against control pool: segments of equal (patients, controls)
+// sharing counts, a one-sided test per segment, drawn as -log10 P.
+#include "analysis/significance.h"
+
+#include <algorithm>
+#include <cstdint>
+
 #include "analysis/analysis.h"
+#include "figures/figures.h"
+#include "stats/p_value.h"
+
 namespace trevasc {
-void significance(Store&, Run&, const std::string&, const std::string&) {}
+
+namespace {
+
+template <class F>
+void forEachRegionSnp(Store& store, F&& f) {
+    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = store.includeRegion[static_cast<size_t>(k)];
+        for (int32_t j = r.first; j <= r.last; ++j) f(store.sumSNP[static_cast<size_t>(j)]);
+    }
+}
+
+}  // namespace
+
+uint64_t significancePairCode(int32_t patients, int32_t controls) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(patients)) << 32 | static_cast<uint32_t>(controls);
+}
+
+void significance(Store& store, Run& run, const std::string& figurePath, const std::string& textPath) {
+    forEachRegionSnp(store, [](SnpRecord& s) {
+        s.foldOverlap[enum_significance] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
+    });
+
+    for (int c = 0; c <= store.lastChromosome - 2; ++c) Set_up_start_end(store, 0, 0, enum_significance, c);
+
+    // -log10 P at both ends of every segment (they carry the same counts).
+    const int nP = store.noTgPool[enum_patients];
+    const int nC = store.noTgPool[enum_controls];
+    float max = 0;
+    forEachRegionSnp(store, [&](SnpRecord& s) {
+        if (s.startMark == 1 || s.endMark == 1)
+            s.minusLog10P = static_cast<float>(minusLog10PValue(nP, nC, s.poolFoldOverlap[0], s.poolFoldOverlap[1]));
+        if (s.minusLog10P > max) max = s.minusLog10P;
+    });
+
+    // The smallest P value of the genome is drawn black.  Without any value
+    // above 0 (no SNP shared in either pool) everything is white and the
+    // legend reads 0.
+    forEachRegionSnp(store, [&](SnpRecord& s) {
+        const float m = s.minusLog10P;
+        s.grayLevel = max > 0 ? 1 - m * m * m / max / max / max : 1.0f;
+    });
+    for (int i = 0; i < 5; ++i) {
+        Legend& e = run.cb[i];
+        e.cbValue = max * static_cast<float>(5 - i) / 5;
+        e.cbGrayLevel = max > 0 ? 1 - e.cbValue * e.cbValue * e.cbValue / max / max / max : 1.0;
+    }
+
+    Output_birds_eye_viewPS(store, run, figurePath, enum_significance);
+    fOutput_start_end_text(store, textPath, "", enum_significance);
+}
+
 }  // namespace trevasc

@@ -1,0 +1,13 @@
+// Patient-pool versus control-pool significance: the pieces shared with the tests.
+#pragma once
+
+#include <cstdint>
+
+namespace trevasc {
+
+// The pair of sharing counts as one segment level: patients in the high 32
+// bits, controls in the low ones, so no two pairs share a code whatever the
+// pool sizes; it is 0 exactly when neither pool shares an RHS at the SNP.
+uint64_t significancePairCode(int32_t patients, int32_t controls);
+
+}  // namespace trevasc
