@@ -38,6 +38,15 @@ std::vector<std::string> linesEndingWith(const std::string& text, const std::str
     return out;
 }
 
+// The legend lines of a genome figure: five swatches and the title.
+std::vector<std::string> legendLines(const std::string& ps) {
+    std::vector<std::string> out;
+    for (const auto& line : linesEndingWith(ps, " show"))
+        if (line.find(" 0 0 0 setrgbcolor 147.000000 ") != std::string::npos || line.rfind("0 0 0 setrgbcolor", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
 // Chromosome 1 with one SNP per sharing pair given (positions 1000, 2000, ...,
 // map 0.5 cM apart), all in one included region, and an X of two SNPs.
 struct Fixture {
@@ -123,7 +132,7 @@ TEST(Significance, SegmentsOfEqualPairsWithTheirTest) {
                                         "0.000000 0.000000 0.000000 setrgbcolor",
                                         "0.989170 1.000000 1.000000 setrgbcolor"}));
     // Legend: 100, 80, 60, 40 and 20 per cent of the largest -log10 P.
-    EXPECT_EQ(linesEndingWith(ps, " show"),
+    EXPECT_EQ(legendLines(ps),
               (std::vector<std::string>{
                   "140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 "
                   "setrgbcolor fill 0 0 0 setrgbcolor 147.000000 96.500000 moveto (4.62) show",
@@ -179,7 +188,7 @@ TEST(Significance, NoSharingAnywhereGivesAWhiteLegendAndAnEmptyText) {
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(ps.find("nan"), std::string::npos);
     EXPECT_TRUE(linesEndingWith(ps, " setrgbcolor").empty());
-    const auto legend = linesEndingWith(ps, " show");
+    const auto legend = legendLines(ps);
     ASSERT_EQ(legend.size(), 6u);
     for (int i = 0; i < 5; ++i) {
         char want[200];
