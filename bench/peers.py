@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Peer benchmark: trevasc and pellun against PLINK, bcftools and the floor of reading the input.
+
+Run through bench/peers.sh (it installs the peers and builds first).  For each cohort size a
+cohort is simulated with trevasc-sim, then measured on this machine, one after another, with
+/usr/bin/time -v (wall time, CPU time = user + system, peak resident memory):
+
+  read loop        a plain read() loop over the input bytes of trevasc (annotation, analysis file,
+                   every genotyping file), and over those of pellun (no controls)
+  wc -l            the same bytes through wc -l
+  trevasc          the whole run, cutoff on standard input, both pools, every output
+  pellun           the whole sweep of 100 cutoffs (when built)
+  plink --make-bed the .ped/.map to .bed conversion (timed on its own)
+  plink --homozyg  plink1.9 --homozyg group on the .bed
+  bcftools view    the VCF to BCF conversion (timed on its own)
+  bcftools roh     bcftools roh with the genetic map on the BCF
+
+Sizes: 300,000 SNPs with 20 patients + 20 controls and 700,000 SNPs with 50 + 50 (peers on
+both), then the scaling lines (trevasc, pellun and the floor only): 1,400,000 SNPs with
+50 + 50 (SNPs doubled) and 700,000 SNPs with 100 + 100 (subjects doubled).
+
+The report goes to standard output and to WORK/peers_report.txt.
+"""
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def parse_time_v(path):
+    text = open(path).read()
+
+    def grab(pattern):
+        m = re.search(pattern, text)
+        return m.group(1) if m else None
+
+    wall = grab(r"Elapsed \(wall clock\) time \(h:mm:ss or m:ss\): (\S+)")
+    seconds = 0.0
+    for part in wall.split(":"):
+        seconds = seconds * 60 + float(part)
+    user = float(grab(r"User time \(seconds\): (\S+)"))
+    system = float(grab(r"System time \(seconds\): (\S+)"))
+    rss_kb = int(grab(r"Maximum resident set size \(kbytes\): (\d+)"))
+    status = int(grab(r"Exit status: (\d+)") or 0)
+    return {"wall": seconds, "cpu": user + system, "rss_mb": rss_kb * 1024 / 1e6, "status": status}
+
+
+def measure(name, cmd, cwd, stdin=None, log=None):
+    tfile = os.path.join(cwd, ".time.txt")
+    out = open(log, "wb") if log else subprocess.DEVNULL
+    err = subprocess.STDOUT if log else subprocess.DEVNULL
+    start = time.monotonic()
+    run = subprocess.run(["/usr/bin/time", "-v", "-o", tfile] + cmd, cwd=cwd, input=stdin,
+                         stdout=out, stderr=err)
+    elapsed = time.monotonic() - start
+    if log:
+        out.close()
+    m = parse_time_v(tfile)
+    # Wall time from our own clock (finer than the two decimals of time -v).
+    m["wall"] = elapsed
+    m["name"] = name
+    m["ok"] = run.returncode == 0
+    if run.returncode != 0:
+        m["note"] = f"exit status {run.returncode}" + (f", see {log}" if log else "")
+    print(f"  {name:<18} {m['wall']:9.2f} s wall {m['cpu']:9.2f} s CPU {m['rss_mb']:9.1f} MB"
+          f"{'  (' + m['note'] + ')' if 'note' in m else ''}", flush=True)
+    return m
+
+
+def megabytes(pattern, text):
+    m = re.search(pattern, text)
+    return float(m.group(1)) if m else None
+
+
+def run_size(label, snps, patients, controls, peers, args, bins):
+    work = os.path.join(args.work, f"{snps}_{patients}_{controls}")
+    print(f"\n== {label}: {snps} SNPs, {patients} patients + {controls} controls ({work})", flush=True)
+    if os.path.exists(work):
+        shutil.rmtree(work)
+    formats = "trevasc,plink,vcf" if peers else "trevasc"
+    t0 = time.monotonic()
+    subprocess.run([bins["sim"], "--out", work, "--snps", str(snps), "--patients", str(patients),
+                    "--controls", str(controls), "--seed", str(args.seed), "--formats", formats],
+                   check=True, stderr=subprocess.DEVNULL)
+    print(f"  simulated in {time.monotonic() - t0:.1f} s", flush=True)
+
+    pat = sorted(glob.glob(os.path.join(work, "patients", "*.txt")))
+    con = sorted(glob.glob(os.path.join(work, "controls", "*.txt")))
+    trevasc_inputs = [os.path.join(work, "analysis.txt"), os.path.join(work, "annotation.txt")] + pat + con
+    pellun_inputs = [os.path.join(work, "analysis.txt"), os.path.join(work, "annotation.txt")] + pat
+    size = sum(os.path.getsize(p) for p in trevasc_inputs)
+    size_p = sum(os.path.getsize(p) for p in pellun_inputs)
+    # Warm the page cache so that every program reads from memory.
+    subprocess.run([bins["readloop"]] + trevasc_inputs + glob.glob(os.path.join(work, "cohort.*")),
+                   check=True, stdout=subprocess.DEVNULL)
+
+    r = {"label": label, "snps": snps, "patients": patients, "controls": controls,
+         "bytes": size, "bytes_pellun": size_p, "m": {}}
+    m = r["m"]
+    m["read"] = measure("read loop", [bins["readloop"]] + trevasc_inputs, work)
+    m["read_p"] = measure("read loop (pellun)", [bins["readloop"]] + pellun_inputs, work)
+    m["wc"] = measure("wc -l", ["wc", "-l"] + trevasc_inputs, work)
+    out = os.path.join(work, "out")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    log = os.path.join(work, "trevasc.log")
+    m["trevasc"] = measure("trevasc", [bins["trevasc"], "analysis.txt"], work,
+                           stdin=f"{args.cutoff}\n".encode(), log=log)
+    text = open(log, errors="replace").read()
+    r["store_mb"] = megabytes(r"([\d.]+) MegaBytes were allocated for data storage", text)
+    r["hf_mb"] = megabytes(r"([\d.]+) MegaBytes will be allocated for HF calculation", text)
+    r["reading_mb"] = megabytes(r"([\d.]+) MegaBytes were allocated for reading genotyping data", text)
+    r["outputs"] = len(os.listdir(out))
+    # Per-chromosome arrays: 2 bytes of coverage and 1 genotype byte per subject (+1) and SNP
+    # of the largest analysed chromosome.
+    per_chr = {}
+    with open(os.path.join(work, "annotation.txt")) as f:
+        for line in f:
+            c = line.split("\t", 1)[0]
+            per_chr[c] = per_chr.get(c, 0) + 1
+    largest = max(v for k, v in per_chr.items() if k != "X")
+    r["chr_arrays_mb"] = largest * (max(patients, controls) + 1) * 3 / 1e6
+    if bins.get("pellun"):
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        m["pellun"] = measure("pellun", [bins["pellun"], "analysis.txt"], work,
+                              log=os.path.join(work, "pellun.log"))
+    if peers:
+        m["plink_bed"] = measure("plink --make-bed", ["plink1.9", "--file", "cohort", "--make-bed", "--out", "cohort",
+                                                      "--threads", "1"], work, log=os.path.join(work, "plink_bed.log"))
+        m["plink_roh"] = measure("plink --homozyg", ["plink1.9", "--bfile", "cohort", "--homozyg", "group",
+                                                     "--out", "plink_roh", "--threads", "1"], work,
+                                 log=os.path.join(work, "plink_roh.log"))
+        m["bcf"] = measure("bcftools view", ["bcftools", "view", "-Ob", "-o", "cohort.bcf", "cohort.vcf"], work,
+                           log=os.path.join(work, "bcftools_view.log"))
+        m["roh"] = measure("bcftools roh", ["bcftools", "roh", "--AF-tag", "AF", "-G30", "-m", "map/chr{CHROM}.txt",
+                                            "-Or", "-o", "bcftools_roh.txt", "cohort.bcf"], work,
+                           log=os.path.join(work, "bcftools_roh.log"))
+    if not args.keep:
+        for pattern in ("patients", "controls", "cohort.*", "out"):
+            for p in glob.glob(os.path.join(work, pattern)):
+                shutil.rmtree(p) if os.path.isdir(p) else os.remove(p)
+    return r
+
+
+def verdict(met, *runs):
+    if not all(x["ok"] for x in runs):
+        return "not measured (a run failed)"
+    return "met" if met else "MISSED"
+
+
+def report(results, args):
+    lines = []
+    say = lines.append
+    say("Peer benchmark (wall and CPU in seconds, peak resident memory in MB = 10^6 bytes)")
+    say(f"machine: {os.cpu_count()} CPUs; {subprocess.run(['uname', '-srm'], stdout=subprocess.PIPE, text=True).stdout.strip()}")
+    say(f"cutoff {args.cutoff} cM, seed {args.seed}")
+    base = None
+    for r in results:
+        m = r["m"]
+        say("")
+        say(f"{r['label']}: {r['snps']} SNPs, {r['patients']}+{r['controls']} subjects, "
+            f"input {r['bytes'] / 1e6:.1f} MB (pellun {r['bytes_pellun'] / 1e6:.1f} MB)")
+        say(f"  {'':<18} {'wall':>9} {'CPU':>9} {'peak MB':>9} {'x read':>8}")
+        floor = m["read"]["wall"]
+        for key in ("read", "read_p", "wc", "trevasc", "pellun", "plink_bed", "plink_roh", "bcf", "roh"):
+            if key not in m:
+                continue
+            x = m[key]
+            ref = m["read_p"]["wall"] if key in ("pellun", "read_p") else floor
+            ratio = x["wall"] / ref if ref > 0 else float("inf")
+            say(f"  {x['name']:<18} {x['wall']:9.3f} {x['cpu']:9.2f} {x['rss_mb']:9.1f} {ratio:8.1f}"
+                f"{'  ' + x['note'] if 'note' in x else ''}")
+        t = m["trevasc"]
+        say(f"  trevasc: {r['outputs']} files written; store estimate {r['store_mb']} MB, "
+            f"HF estimate {r['hf_mb']} MB, genotype reading {r['reading_mb']} MB, "
+            f"per-chromosome arrays {r['chr_arrays_mb']:.1f} MB")
+        if r["store_mb"] is not None:
+            limit = r["store_mb"] + r["chr_arrays_mb"]
+            say(f"  target peak <= store + per-chromosome arrays = {limit:.1f} MB: "
+                f"{verdict(t['rss_mb'] <= limit, t)} ({t['rss_mb']:.1f} MB)")
+        say(f"  target trevasc <= 5 x read: {verdict(t['wall'] <= 5 * floor, t)} "
+            f"({t['wall'] / floor if floor else float('inf'):.1f} x)")
+        if "roh" in m:
+            say(f"  target trevasc faster than bcftools roh: {verdict(t['wall'] < m['roh']['wall'], t, m['roh'])} "
+                f"(trevasc / bcftools roh = {t['wall'] / m['roh']['wall']:.2f}; "
+                f"trevasc / plink --homozyg = {t['wall'] / m['plink_roh']['wall']:.2f})")
+        if "pellun" in m:
+            fp = m["read_p"]["wall"]
+            say(f"  target pellun <= 3 x read: {verdict(m['pellun']['wall'] <= 3 * fp, m['pellun'])} "
+                f"({m['pellun']['wall'] / fp if fp else float('inf'):.1f} x)")
+        if r["snps"] == 700000 and r["patients"] == 50:
+            base = r
+        elif base is not None:
+            factor = (r["snps"] * (r["patients"] + r["controls"])) / (base["snps"] * (base["patients"] + base["controls"]))
+            parts = []
+            for key in ("read", "trevasc", "pellun"):
+                if key in m and key in base["m"]:
+                    parts.append(f"{m[key]['name']} x{m[key]['wall'] / base['m'][key]['wall']:.2f}")
+            say(f"  scaling against 700,000 x 50+50 (SNPs x subjects x{factor:g}): " + ", ".join(parts)
+                + "  (target: at most x2)")
+    text = "\n".join(lines) + "\n"
+    print("\n" + text)
+    with open(os.path.join(args.work, "peers_report.txt"), "w") as f:
+        f.write(text)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--build", default="build", help="build folder with trevasc, pellun and tools/sim")
+    p.add_argument("--work", default="build/bench-peers", help="work folder (several GB at the full sizes)")
+    p.add_argument("--cutoff", default="2", help="RHS cutoff in cM fed to trevasc")
+    p.add_argument("--seed", default=1, type=int)
+    p.add_argument("--quick", action="store_true", help="small sizes, to try the benchmark out")
+    p.add_argument("--sizes", help="only these sizes, e.g. 300k,700k,snps2x,subjects2x")
+    p.add_argument("--keep", action="store_true", help="keep the cohorts and outputs")
+    args = p.parse_args()
+    args.work = os.path.abspath(args.work)
+    os.makedirs(args.work, exist_ok=True)
+    bins = {"sim": os.path.join(args.build, "tools", "sim", "trevasc-sim"),
+            "trevasc": os.path.join(args.build, "trevasc")}
+    for k, v in bins.items():
+        if not os.path.exists(v):
+            sys.exit(f"peers: {v} is not built")
+        bins[k] = os.path.abspath(v)
+    pellun = os.path.join(args.build, "pellun")
+    bins["pellun"] = os.path.abspath(pellun) if os.path.exists(pellun) else None
+    if bins["pellun"] is None:
+        print("peers: pellun is not built; its line is left out")
+    bins["readloop"] = os.path.join(args.work, "readloop")
+    subprocess.run(["g++", "-O2", "-o", bins["readloop"], os.path.join(HERE, "peers_readloop.cpp")], check=True)
+
+    sizes = [("300k", "300,000 x 20+20", 300000, 20, 20, True),
+             ("700k", "700,000 x 50+50", 700000, 50, 50, True),
+             ("snps2x", "SNPs doubled", 1400000, 50, 50, False),
+             ("subjects2x", "subjects doubled", 700000, 100, 100, False)]
+    if args.quick:
+        sizes = [("300k", "quick 30,000 x 4+4", 30000, 4, 4, True),
+                 ("700k", "quick 70,000 x 10+10", 70000, 10, 10, True)]
+    if args.sizes:
+        wanted = args.sizes.split(",")
+        sizes = [s for s in sizes if s[0] in wanted]
+    results = [run_size(label, n, pt, ct, peers, args, bins) for _, label, n, pt, ct, peers in sizes]
+    report(results, args)
+
+
+if __name__ == "__main__":
+    main()

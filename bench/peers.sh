@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Peer benchmark: simulates cohorts with trevasc-sim and times trevasc, pellun, plink1.9
+# --homozyg, bcftools roh and a plain read of the input on this machine.
+#   bench/peers.sh            full run (300k x 20+20, 700k x 50+50, and the scaling lines)
+#   bench/peers.sh --quick    small sizes, to try it out
+# Further options: see bench/peers.py --help.  Report: build/bench-peers/peers_report.txt
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+./bench/peers_setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)"
+exec python3 bench/peers.py --build build --work build/bench-peers "$@"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what the peer benchmark needs, from Debian's packages, when missing:
+# plink1.9, bcftools and GNU time (/usr/bin/time -v).
+set -euo pipefail
+need=()
+command -v plink1.9 >/dev/null || need+=(plink1.9)
+command -v bcftools >/dev/null || need+=(bcftools)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+  echo "Installing: ${need[*]}"
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
