@@ -1,5 +1,60 @@
+// Two steps of the run sequence: the genotype summary file of a pool and the
+// local expected heterozygosity of every analysed SNP.
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "analysis/analysis.h"
+#include "input/lineio.h"
+
 namespace trevasc {
-void writeGenotypeSummary(const Store&, int) {}
-void computeAveHetero(Store&) {}
+
+void writeGenotypeSummary(const Store& store, int pool) {
+    const std::string path =
+        store.outputFilePath + "/QZ_HomozygosityMapping_Summary_" + store.stringTgPool[pool] + ".txt";
+    const std::string failure = "ERROR: Can't output\"" + store.outputFilePath + "QZ_HomozygosityMapping_Summary_" +
+                                store.stringTgPool[pool] + ".txt\"\n";
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) fatal(failure);
+    std::vector<char> buffer(1 << 20);
+    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+
+    const int n = store.noTgPool[pool];
+    std::fputs("chr\tpos\tgen map\trsID\t'A' frequency\t", f);
+    for (int s = 0; s < n; ++s) std::fprintf(f, "%s\t", fileNameBody(store.stFile[pool][static_cast<size_t>(s)]).c_str());
+    std::fputs("No.\n", f);
+
+    static const char* const cells[4] = {"\t", "AA\t", "BB\t", "AB\t"};
+    std::string row;
+    for (long i = 0; i < store.totalAnnotationDataCount; ++i) {
+        const SnpRecord& snp = store.sumSNP[static_cast<size_t>(i)];
+        std::fprintf(f, "%d\t%ld\t%f\t%s\t%f\t", snp.chr, static_cast<long>(snp.pos), snp.genMap, snp.rsID.c_str(),
+                     static_cast<double>(snp.freqA));
+        row.clear();
+        const uint8_t* packed = store.gTypeOf(pool, i);
+        for (int s = 0; s < n; ++s) row += cells[getGType(packed, static_cast<unsigned>(s))];
+        std::fwrite(row.data(), 1, row.size(), f);
+        std::fprintf(f, "%ld\n", i);
+    }
+    const bool failed = std::ferror(f) != 0;
+    if (std::fclose(f) != 0 || failed) fatal(failure);
+}
+
+void computeAveHetero(Store& store) {
+    for (int c = 0; c < store.lastChromosome - 1; ++c) {
+        const long first = store.chrPosition[c];
+        const long last = store.chrPosition[c + 1] - 1;
+        for (long i = first; i <= last; ++i) {
+            const long lo = i - 50 > first ? i - 50 : first;
+            const long hi = i + 50 < last ? i + 50 : last;
+            double sum = 0;
+            for (long j = lo; j <= hi; ++j) {
+                const double p = store.sumSNP[static_cast<size_t>(j)].freqA;
+                sum += 2 * p * (1 - p);
+            }
+            store.sumSNP[static_cast<size_t>(i)].aveHetero = sum / static_cast<double>(hi - lo + 1);
+        }
+    }
+}
+
 }  // namespace trevasc

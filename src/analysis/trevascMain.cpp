@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "analysis/analysis.h"
+#include "input/lineio.h"
 #include "input/store.h"
 #include "rhs/run.h"
 
@@ -38,12 +40,8 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
     store.stringTgPool[enum_controls] = "ControlPool";
 
     // 2. Command line.
-    if (argc != 2) fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");
-    if (FILE* f = std::fopen(argv[1], "r")) {
-        std::fclose(f);
-    } else {
+    if (argc != 2 || !canOpenForReading(argv[1]))
         fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");
-    }
 
     // 3. Analysis file.
     readAnalysisFile(store, argv[1]);
@@ -131,6 +129,9 @@ int trevascMain(int argc, char** argv, FILE* in, FILE* err) {
         std::fputs(e.what(), err);
         status = 1;
     } catch (const std::bad_alloc&) {
+        std::fputs("ERROR: Failed to allocate memory\n", err);
+        status = 1;
+    } catch (const std::length_error&) {
         std::fputs("ERROR: Failed to allocate memory\n", err);
         status = 1;
     }

@@ -1,5 +1,7 @@
 #include "input/lineio.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -118,9 +120,32 @@ namespace {
 constexpr size_t kReadBlock = 1 << 18;
 }
 
+namespace {
+
+// Opens `path` for reading unless it is a directory.
+FILE* openForReading(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return nullptr;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        return nullptr;
+    }
+    return f;
+}
+
+}  // namespace
+
+bool canOpenForReading(const std::string& path) {
+    FILE* f = openForReading(path);
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
 bool LineReader::open(const std::string& path) {
     close();
-    file_ = std::fopen(path.c_str(), "rb");
+    file_ = openForReading(path);
     if (file_ == nullptr) return false;
     data_ = static_cast<char*>(std::malloc(kReadBlock));
     if (data_ == nullptr) {

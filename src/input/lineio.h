@@ -30,6 +30,10 @@ char* strip(char* text);
 const char* fileNameBody(const char* path);
 std::string fileNameBody(const std::string& path);
 
+// True when `path` names something that can be opened for reading as a file
+// (a directory cannot, although fopen accepts one on some systems).
+bool canOpenForReading(const std::string& path);
+
 // A buffered reader with the line semantics of MyFgets, for large files.
 // It owns a line buffer of kLineBufferSize bytes that holds the current line
 // until the next call.
@@ -41,6 +45,7 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
+    // Opens a file for reading; fails for a directory.
     bool open(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
     void close();

@@ -106,6 +106,9 @@ struct Store {
     // Included regions and background stretches.
     std::vector<Region> includeRegion;
     long noRegions = 0;
+    // Set by setRegion: the regions follow the table order, so isInRegion
+    // may search them by halving.
+    bool regionsAscending = false;
     // Gap-free stretches in genome order, the head entry (0, 0) first.
     std::vector<Region> backGroundRegions;
 

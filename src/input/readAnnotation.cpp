@@ -1,0 +1,389 @@
+// The annotation file: one SNP per line (chromosome, position, frequency of
+// allele 'A', rs ID, genetic map position), read into the SNP table.
+//
+// The file is read twice: the first pass sizes the table and finds the
+// number of chromosome slots, the second checks and stores every line.  Bad
+// lines are reported and dropped; the run goes on.  Then the chromosome index,
+// the rs ID index, the genetic lengths and the allele-frequency averages are
+// built and the statistics table and the memory estimate are printed.
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "input/lineio.h"
+#include "input/store.h"
+
+namespace trevasc {
+
+namespace {
+
+// Chromosome numbers above this are refused: each slot costs table space.
+constexpr int kMaxChromosomeNumber = 10000;
+
+// One annotation line as read, before the checks against the table.
+struct AnnotationLine {
+    enum Kind { blank, yLine, malformed, data } kind = malformed;
+    bool isX = false;
+    int fieldCount = 0;
+    bool badField[5] = {false, false, false, false, false};  // holds no number
+    int chr = 0;
+    long pos = 0;
+    float freqA = 0;
+    const char* rsID = "";
+    double genMap = 0;
+};
+
+bool isBlank(const char* line) {
+    for (; *line != '\0'; ++line)
+        if (*line != ' ' && *line != '\t') return false;
+    return true;
+}
+
+bool readLong(const char* field, long& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtol(field, &end, 10);
+    return end != field;
+}
+
+bool readFloat(const char* field, float& value) {
+    char* end = nullptr;
+    value = std::strtof(field, &end);
+    return end != field && std::isfinite(value);
+}
+
+bool readDouble(const char* field, double& value) {
+    char* end = nullptr;
+    value = std::strtod(field, &end);
+    return end != field && std::isfinite(value);
+}
+
+int clampToInt(long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+template <class T>
+void allocate(std::vector<T>& v, size_t n) {
+    try {
+        v.assign(n, T());
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    } catch (const std::length_error&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    }
+}
+
+// Splits and reads one line: blank lines (spaces and tabs only) and Y lines
+// are recognised first; a line with fewer than five fields, or without a
+// number where one is expected, is malformed and has no values.
+AnnotationLine parseAnnotationLine(char* line) {
+    AnnotationLine a;
+    if (isBlank(line)) {
+        a.kind = AnnotationLine::blank;
+        return a;
+    }
+    char* fields[kMaxFields];
+    const int count = split(line, fields, "\t", kMaxFields);
+    const char* f0 = fields[0];
+    if (f0[0] == 'Y' || f0[0] == 'y') {
+        a.kind = AnnotationLine::yLine;
+        return a;
+    }
+    a.isX = (f0[0] == 'X' || f0[0] == 'x');
+    a.fieldCount = count;
+    if (count < 5) {
+        a.kind = AnnotationLine::malformed;
+        return a;
+    }
+    long chr = 0;
+    if (!a.isX) {
+        if (readLong(f0, chr)) a.chr = clampToInt(chr);
+        else a.badField[0] = true;
+    }
+    if (!readLong(fields[1], a.pos)) a.badField[1] = true;
+    if (!readFloat(fields[2], a.freqA)) a.badField[2] = true;
+    if (!readDouble(fields[4], a.genMap)) a.badField[4] = true;
+    a.rsID = fields[3];
+    a.kind = (a.badField[0] || a.badField[1] || a.badField[2] || a.badField[4]) ? AnnotationLine::malformed
+                                                                                 : AnnotationLine::data;
+    return a;
+}
+
+// Messages for a line that cannot be read as an SNP at all.
+void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
+    if (a.fieldCount < 5) {
+        std::fprintf(err, "ERROR: Field number error.  ");
+        std::fprintf(err, "The line of SNP %ld has %d field%s instead of five.\n", n, a.fieldCount,
+                     a.fieldCount == 1 ? "" : "s");
+        return;
+    }
+    static const char* const names[5] = {"chromosome number", "nucleotide position", "allele frequency", "",
+                                         "genetic map position"};
+    for (int k = 0; k < 5; ++k) {
+        if (!a.badField[k]) continue;
+        std::fprintf(err, "ERROR: Number format error.  ");
+        std::fprintf(err, "The %s of SNP %ld is not a number.\n", names[k], n);
+    }
+}
+
+// Fills the chromosome index from the stored records (chromosomes ascending):
+// entry k is the first record of chromosome k + 1, entry k + 1 one past its
+// last; a chromosome without records has an empty range.
+void buildChromosomeIndex(Store& store, long n) {
+    const int L = store.lastChromosome;
+    std::vector<int32_t>& cp = store.chrPosition;
+    long i = 0;
+    for (int k = 0; k < L; ++k) {
+        cp[k] = static_cast<int32_t>(i);
+        while (i < n && store.sumSNP[i].chr == k + 1) ++i;
+    }
+    cp[L] = static_cast<int32_t>(i);
+}
+
+// The rs ID index: record indexes ordered by rs ID (byte-wise), equal rs IDs
+// in table order.
+void buildRsIndex(Store& store, long n) {
+    struct Key {
+        uint64_t prefix;  // first eight bytes, big-endian, zero-padded
+        int32_t index;
+    };
+    std::vector<Key> keys;
+    try {
+        keys.resize(static_cast<size_t>(n));
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    }
+    for (long i = 0; i < n; ++i) {
+        const char* s = store.sumSNP[i].rsID.c_str();
+        uint64_t p = 0;
+        int k = 0;
+        for (; k < 8 && s[k] != '\0'; ++k) p = (p << 8) | static_cast<unsigned char>(s[k]);
+        p <<= 8 * (8 - k);
+        keys[i] = {p, static_cast<int32_t>(i)};
+    }
+    const std::vector<SnpRecord>& snp = store.sumSNP;
+    std::sort(keys.begin(), keys.end(), [&snp](const Key& a, const Key& b) {
+        if (a.prefix != b.prefix) return a.prefix < b.prefix;
+        // Equal first eight bytes: when they hold the terminator both texts
+        // are equal; otherwise compare the rest.
+        if ((a.prefix & 0xff) != 0) {
+            int r = std::strcmp(snp[a.index].rsID.c_str() + 8, snp[b.index].rsID.c_str() + 8);
+            if (r != 0) return r < 0;
+        }
+        return a.index < b.index;
+    });
+    for (long i = 0; i < n; ++i) store.pASNP[i] = keys[i].index;
+}
+
+}  // namespace
+
+void readAnnotation(Store& store, const std::string& path) {
+    FILE* err = store.err;
+    LineReader reader;
+    if (!reader.open(path)) fatal("ERROR: Cannot open annotation file.\n");
+
+    // First pass: size of the table and number of chromosome slots.
+    long linesCounted = 0;
+    int last = 0;
+    bool xOrY = false;
+    while (char* line = reader.next()) {
+        AnnotationLine a = parseAnnotationLine(line);
+        switch (a.kind) {
+            case AnnotationLine::blank:
+                break;
+            case AnnotationLine::yLine:
+                xOrY = true;
+                break;
+            case AnnotationLine::malformed:
+                ++linesCounted;
+                break;
+            case AnnotationLine::data:
+                ++linesCounted;
+                if (a.isX) xOrY = true;
+                else if (a.chr > last && a.chr <= kMaxChromosomeNumber) last = a.chr;
+                break;
+        }
+    }
+    if (xOrY) ++last;
+    store.lastChromosome = last;
+    const int L = last;
+    const int nP = store.noTgPool[enum_patients];
+    const int nC = store.noTgPool[enum_controls];
+
+    allocate(store.sumSNP, static_cast<size_t>(linesCounted));
+    allocate(store.pASNP, static_cast<size_t>(linesCounted));
+    for (int pool = 0; pool < 2; ++pool) {
+        store.gTypeStride[pool] = store.noTgPool[pool] / 4 + 1;
+        allocate(store.gType[pool], static_cast<size_t>(linesCounted) * store.gTypeStride[pool]);
+        allocate(store.nEffectiveSNP[pool],
+                 static_cast<size_t>(store.noTgPool[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0));
+    }
+    allocate(store.chrPosition, static_cast<size_t>(L) + 1);
+    allocate(store.averageMajorAlleleFrequencyWOXForChrNo, static_cast<size_t>(L) + 1);
+
+    // Second pass: check and store.
+    reader.rewind();
+    std::fputs("\nAnnotation data read = ", err);
+    long n = 0;
+    long linesRead = 0;
+    while (char* line = reader.next()) {
+        AnnotationLine a = parseAnnotationLine(line);
+        if (n % 10000 == 0) std::fprintf(err, "%ld  ", n);
+        if (a.kind == AnnotationLine::blank || a.kind == AnnotationLine::yLine) continue;
+        if (n >= linesCounted) break;  // the file grew between the passes
+        ++linesRead;
+        if (a.kind == AnnotationLine::malformed) {
+            reportMalformed(err, a, n);
+            std::fputs("ERROR: Genetic Map value error  ", err);
+            continue;
+        }
+        bool valid = true;
+        int chr = a.isX ? L : a.chr;
+        if (!a.isX && (chr < 1 || chr > L)) {
+            std::fprintf(err, "ERROR: Chromosome number error.  \n");
+            std::fprintf(err, "The chromosome number is SNP %ld is %d and invalid.\n", n, chr);
+            valid = false;
+        }
+        if (a.pos < 1 || a.pos > INT32_MAX) {
+            std::fprintf(err, "ERROR: Position number error.  ");
+            std::fprintf(err, "The nucleotide position at SNP %ld is %ld and invalid.\n", n, a.pos);
+            valid = false;
+        }
+        if (!(a.freqA >= 0 && a.freqA <= 1)) {
+            std::fprintf(err, "ERROR: Frequency value error.  ");
+            std::fprintf(err, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
+            valid = false;
+        }
+        const SnpRecord* prev = n > 0 ? &store.sumSNP[n - 1] : nullptr;
+        if (a.genMap <= 0) {
+            std::fprintf(err, "ERROR: Genetic Map value error.  ");
+            std::fprintf(err, "The value is less than zero at SNP %ld\n", n);
+            valid = false;
+        } else if (prev != nullptr && prev->chr == chr && prev->pos < a.pos && prev->genMap > a.genMap) {
+            std::fprintf(err, "ERROR: Genetic Map value error.  ");
+            std::fprintf(err, "The values for adjacent SNPs are inversed betwee SNP %ld and %ld: %lf\t%lf\n", n - 1,
+                         n, prev->genMap, a.genMap);
+            valid = false;
+        }
+        // The chromosome index needs each chromosome's SNPs together and in
+        // ascending order: a line that goes back to a lower chromosome is refused.
+        if (prev != nullptr && chr >= 1 && chr <= L && chr < prev->chr) {
+            std::fprintf(err, "ERROR: Chromosome order error.  ");
+            std::fprintf(err, "SNP %ld is on chromosome %d, after SNPs of chromosome %d.\n", n, chr, prev->chr);
+            valid = false;
+        }
+        if (!valid) {
+            std::fputs("ERROR: Genetic Map value error  ", err);
+            continue;
+        }
+        SnpRecord& r = store.sumSNP[n];
+        r.chr = chr;
+        r.pos = static_cast<int32_t>(a.pos);
+        r.genMap = a.genMap;
+        try {
+            r.rsID.assign(a.rsID);
+        } catch (const std::bad_alloc&) {
+            fatal("ERROR: Failed to allocate memory.\n");
+        }
+        r.freqA = a.freqA;
+        r.serial = static_cast<int32_t>(n);
+        ++n;
+    }
+    reader.close();
+    store.totalAnnotationDataCount = n;
+    std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", linesRead);
+    std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", n);
+
+    // Indexes.
+    buildRsIndex(store, n);
+    buildChromosomeIndex(store, n);
+    const std::vector<int32_t>& cp = store.chrPosition;
+
+    // Genetic lengths and frequencies.
+    store.totalGenetDistance = 0;
+    store.totalGenetDistanceWOX = 0;
+    for (int k = 0; k < L; ++k) {
+        if (cp[k + 1] == cp[k]) continue;
+        const double length = store.sumSNP[cp[k + 1] - 1].genMap - store.sumSNP[cp[k]].genMap;
+        store.totalGenetDistance += length;
+        if (k < L - 1) store.totalGenetDistanceWOX += length;
+    }
+    const long xStart = L > 0 ? cp[L - 1] : 0;
+    if (xStart > 0) {
+        double major = 0, minor = 0;
+        for (long i = 0; i < xStart; ++i) {
+            const double f = store.sumSNP[i].freqA;
+            const double g = 1 - f;
+            major += f >= g ? f : g;
+            minor += f >= g ? g : f;
+        }
+        store.averageMajorAlleleFrequencyWOX = major / xStart;
+        store.averageMinorAlleleFrequencyWOX = minor / xStart;
+        for (int k = 0; k < L - 1; ++k) {
+            if (cp[k + 1] == cp[k]) {
+                store.averageMajorAlleleFrequencyWOXForChrNo[k] = 1;
+                continue;
+            }
+            double sum = 0;
+            for (long i = cp[k]; i < cp[k + 1]; ++i) {
+                const double f = store.sumSNP[i].freqA;
+                sum += f >= 1 - f ? f : 1 - f;
+            }
+            store.averageMajorAlleleFrequencyWOXForChrNo[k] = sum / (cp[k + 1] - cp[k]);
+        }
+    }
+
+    // Statistics table.
+    std::fputs("Statistics of SNPs in the annotation file.\n", err);
+    std::fputs("     chr\t        from\t          to\t No. of SNPs\t  ave.hetero\tgenetic distance\n", err);
+    for (int k = 0; k < L; ++k) {
+        if (cp[k + 1] == cp[k]) continue;
+        const SnpRecord& first = store.sumSNP[cp[k]];
+        const SnpRecord& lastSnp = store.sumSNP[cp[k + 1] - 1];
+        const long count = cp[k + 1] - cp[k];
+        float hetero = 0;
+        for (long i = cp[k]; i < cp[k + 1]; ++i) {
+            const float f = store.sumSNP[i].freqA;
+            hetero += 1 - (f * f + (1 - f) * (1 - f));
+        }
+        hetero /= static_cast<float>(count);
+        std::fprintf(err, "%8d\t%12ld\t%12ld\t%12ld\t", k + 1, static_cast<long>(first.pos),
+                     static_cast<long>(lastSnp.pos), count);
+        std::fprintf(err, "%12lf\t%12lf\n", static_cast<double>(hetero), lastSnp.genMap - first.genMap);
+    }
+    std::fprintf(err, "\nTotal genetic distance = %f\n", store.totalGenetDistance);
+    std::fprintf(err, "Total genetic distance (excluding X chromosome) = %f\n", store.totalGenetDistanceWOX);
+    std::fputs("\t(Both values will be the same when EXCLUDE_X option is set to 1.)\n", err);
+
+    if (xStart == 0)
+        fatal("ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n");
+    std::fprintf(err, "The average of the frequency of the major allelic type excluding chromosome X %f\n",
+                 store.averageMajorAlleleFrequencyWOX);
+    std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
+                 store.averageMinorAlleleFrequencyWOX);
+
+    // Memory estimate of the SNP store.
+    const int64_t r = linesRead;
+    const int64_t first = store.program == Program::pellun ? 48 : 88;
+    const int64_t bytes = r * first + r * 4 + r * (nP + 1) * 2 + r * (nC + 1) * 2 + r * (nP / 4 + 1) +
+                          r * (nC / 4 + 1) + r + r + static_cast<int64_t>(nP + 1) * 4 +
+                          static_cast<int64_t>(nC + 1) * 4 + static_cast<int64_t>(L + 1) * 4 +
+                          static_cast<int64_t>(L + 1) * 4;
+    store.memoryAllocated = static_cast<double>(bytes);
+    std::fprintf(err, "%.2f MegaBytes were allocated for data storage.\n", store.memoryAllocated / 1000 / 1000);
+    const int64_t hf = static_cast<int64_t>(cp[1]) * std::max(nP, nC) * 2;
+    std::fprintf(err, "%.2f MegaBytes will be allocated for HF calculation.\n\n", static_cast<double>(hf) / 1000 / 1000);
+}
+
+}  // namespace trevasc

@@ -1,0 +1,277 @@
+// Genotyping data files: one file per subject, one line per typed SNP with
+// its rs ID and the subject's call.
+//
+// The lines of a subject are matched to the annotated SNPs by rs ID.  The
+// matching pairs the k-th line of a given rs ID in the subject's file (in
+// file order) with the k-th annotated SNP of that rs ID (in table order); a
+// line left without partner is not found.  This is exactly what sorting the
+// subject's lines by rs ID and merging them with the rs ID index gives when
+// equal rs IDs keep their order on both sides, but it needs no sort and no
+// copy of the rs IDs: every line is looked up, as it is read, in a hash index
+// of the annotation built once per pool.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "input/lineio.h"
+#include "input/store.h"
+
+namespace trevasc {
+
+namespace {
+
+uint64_t hashBytes(const char* s, size_t n) {
+    const uint64_t m = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 0x243F6A8885A308D3ull ^ (n * m);
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s, 8);
+        h = (h ^ w) * m;
+        h ^= h >> 29;
+        s += 8;
+        n -= 8;
+    }
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    h = (h ^ w) * m;
+    h ^= h >> 32;
+    h *= m;
+    h ^= h >> 29;
+    return h;
+}
+
+// The annotated rs IDs: one entry per distinct rs ID, holding where its
+// copies start in the rs ID index and how many there are.
+class RsIndex {
+public:
+    explicit RsIndex(const Store& store) : store_(store) {
+        const long n = store.totalAnnotationDataCount;
+        size_t slots = 16;
+        while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
+        slots_.assign(slots, 0);
+        mask_ = slots - 1;
+        for (long i = 0; i < n;) {
+            const std::string& id = rsIDAt(i);
+            long j = i + 1;
+            while (j < n && rsIDAt(j) == id) ++j;
+            const uint64_t h = hashBytes(id.data(), id.size());
+            entries_.push_back({static_cast<uint32_t>(h), static_cast<int32_t>(i), static_cast<int32_t>(j - i)});
+            size_t at = h & mask_;
+            while (slots_[at] != 0) at = (at + 1) & mask_;
+            slots_[at] = static_cast<uint32_t>(entries_.size());
+            i = j;
+        }
+        used_.assign(entries_.size(), 0);
+        stamp_.assign(entries_.size(), 0);
+    }
+
+    // Starts a new subject (or a new reading of one): no copy is used yet.
+    void newSubject() {
+        if (++attempt_ == 0) {  // wrapped: clear the stamps once
+            std::fill(stamp_.begin(), stamp_.end(), 0);
+            attempt_ = 1;
+        }
+    }
+
+    // The SNP index that the next line with this rs ID takes, or -1 when the
+    // rs ID is not annotated or all its copies are taken.
+    int32_t take(const char* s, size_t len) {
+        const uint64_t h = hashBytes(s, len);
+        const uint32_t h32 = static_cast<uint32_t>(h);
+        for (size_t at = h & mask_; slots_[at] != 0; at = (at + 1) & mask_) {
+            Entry& e = entries_[slots_[at] - 1];
+            if (e.hash != h32) continue;
+            const std::string& id = rsIDAt(e.start);
+            if (id.size() != len || std::memcmp(id.data(), s, len) != 0) continue;
+            const size_t k = slots_[at] - 1;
+            if (stamp_[k] != attempt_) {
+                stamp_[k] = attempt_;
+                used_[k] = 0;
+            }
+            if (used_[k] >= static_cast<uint32_t>(e.count)) return -1;
+            return store_.pASNP[static_cast<size_t>(e.start) + used_[k]++];
+        }
+        return -1;
+    }
+
+private:
+    struct Entry {
+        uint32_t hash;
+        int32_t start;  // position of the first copy in pASNP
+        int32_t count;  // number of copies
+    };
+    const std::string& rsIDAt(long i) const { return store_.sumSNP[store_.pASNP[i]].rsID; }
+
+    const Store& store_;
+    std::vector<uint32_t> slots_;  // entry number + 1, 0 = empty
+    size_t mask_ = 0;
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> used_;
+    std::vector<uint32_t> stamp_;
+    uint32_t attempt_ = 0;
+};
+
+// One field of a line cut at tabs, trimmed of spaces.
+struct Field {
+    const char* text = "";
+    size_t size = 0;
+};
+
+Field trimmed(const char* begin, const char* end) {
+    while (begin < end && *begin == ' ') ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+    return {begin, static_cast<size_t>(end - begin)};
+}
+
+// Fields 0 to `want` - 1 of a line (fewer when the line has fewer); returns
+// the number of fields found, at most `want`.
+int fieldsOf(const char* line, size_t len, Field* out, int want) {
+    const char* p = line;
+    const char* end = line + len;
+    int n = 0;
+    while (n < want) {
+        const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
+        if (tab == nullptr) {
+            out[n++] = trimmed(p, end);
+            break;
+        }
+        out[n++] = trimmed(p, tab);
+        p = tab + 1;
+    }
+    return n;
+}
+
+int callCode(const Field& f) {
+    if (f.size < 2) return 4;
+    const char a = f.text[0], b = f.text[1];
+    if (a == 'A' && b == 'A') return 1;
+    if (a == 'B' && b == 'B') return 2;
+    if (a == 'A' && b == 'B') return 3;
+    return 4;
+}
+
+struct Match {
+    int32_t snp;
+    int32_t code;
+};
+
+void reserveStorage(std::vector<Match>& matches, long capacity) {
+    try {
+        matches.clear();
+        matches.shrink_to_fit();
+        matches.reserve(static_cast<size_t>(capacity));
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    } catch (const std::length_error&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    }
+}
+
+long countLines(const std::string& path) {
+    LineReader reader;
+    if (!reader.open(path)) return 0;
+    long n = 0;
+    while (reader.next() != nullptr) ++n;
+    return n;
+}
+
+void printCapacity(FILE* err, long capacity) {
+    std::fprintf(err, "\n%.2f MegaBytes were allocated for reading genotyping data.\n",
+                 static_cast<double>(capacity) * 12 / 1000 / 1000);
+}
+
+}  // namespace
+
+void readGenotypingData(Store& store, int pool, int poolSize) {
+    FILE* err = store.err;
+    const int L = store.lastChromosome;
+    const long xSlot = L - 1;  // chromosome numbers above xSlot are the X slot
+
+    // 1. No calls anywhere yet.
+    std::fill(store.gType[pool].begin(), store.gType[pool].end(), 0);
+    std::fill(store.nEffectiveSNP[pool].begin(), store.nEffectiveSNP[pool].end(), 0);
+    if (poolSize <= 0) return;
+
+    RsIndex index(store);
+
+    // 2. Working storage sized from the first file.
+    long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.stFile[pool][0])));
+    if (capacity < 1) capacity = 1;
+    std::vector<Match> matches;
+    reserveStorage(matches, capacity);
+    printCapacity(err, capacity);
+
+    const char* poolWord = pool == enum_patients ? "patient" : "control";
+    LineReader reader;
+    for (int s = 0; s < poolSize; ++s) {
+        const std::string& path = store.stFile[pool][static_cast<size_t>(s)];
+        long lines = 0, aa = 0, bb = 0, ab = 0;
+        for (;;) {  // one reading of the subject's file; repeated when the storage grows
+            if (!reader.open(path)) {
+                fatal(std::string("ERROR: ") + (pool == enum_patients ? "Patient" : "Control") + " file " + path +
+                      " is not found.\n");
+            }
+            index.newSubject();
+            matches.clear();
+            lines = aa = bb = ab = 0;
+            // Header lines, then the layout from the first data line.
+            char* line = reader.next();
+            while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
+            const char* first = line != nullptr ? line : "";
+            if (first[0] == '#') fatal("ERROR: Genotyping data is not aligned in a valid format.\n");
+            Field f0;
+            fieldsOf(first, std::strlen(first), &f0, 1);
+            bool numbered = true;
+            for (size_t i = 0; i < f0.size; ++i)
+                if (f0.text[i] < '0' || f0.text[i] > '9') numbered = false;
+            const int rsField = numbered ? 4 : 0;
+            const int callField = numbered ? 2 : 1;
+            const int want = rsField > callField ? rsField + 1 : callField + 1;
+
+            bool full = false;
+            for (; line != nullptr; line = reader.next()) {
+                Field f[5];
+                const int n = fieldsOf(line, std::strlen(line), f, want);
+                if (n <= rsField) continue;
+                const int code = n > callField ? callCode(f[callField]) : 4;
+                if (code == 1) ++aa;
+                else if (code == 2) ++bb;
+                else if (code == 3) ++ab;
+                const int32_t snp = index.take(f[rsField].text, f[rsField].size);
+                if (snp >= 0) matches.push_back({snp, code});
+                if (++lines >= capacity) {
+                    full = true;
+                    break;
+                }
+            }
+            reader.close();
+            if (!full) break;
+            const long grown = static_cast<long>(static_cast<double>(capacity) * 1.2);
+            capacity = grown > capacity ? grown : capacity + 1;
+            reserveStorage(matches, capacity);
+            printCapacity(err, capacity);
+        }
+
+        std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", lines,
+                     static_cast<long>(s) + 1, poolWord);
+        std::fprintf(err, "File name = %s\n", path.c_str());
+        std::fprintf(err, "Numbers of valid SNPs\t%ld\n", aa + bb + ab);
+        std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", aa, bb, ab);
+        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n",
+                     lines - static_cast<long>(matches.size()));
+
+        int32_t* effective = store.nEffectiveSNP[pool].data() + static_cast<size_t>(s) * (L > 1 ? L - 1 : 0);
+        for (const Match& m : matches) {
+            const SnpRecord& snp = store.sumSNP[static_cast<size_t>(m.snp)];
+            if (m.code >= 1 && m.code <= 3 && snp.chr <= xSlot) ++effective[snp.chr - 1];
+            putGType(store.gTypeOf(pool, m.snp), static_cast<unsigned>(s), m.code);
+        }
+    }
+}
+
+}  // namespace trevasc

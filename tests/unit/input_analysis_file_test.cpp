@@ -1,0 +1,139 @@
+#include <filesystem>
+#include <string>
+
+#include "input/lineio.h"
+#include "input/store.h"
+#include "input_fixture.h"
+
+using namespace trevasc;
+using trevasc::testing::InputTest;
+
+namespace {
+
+class AnalysisFile : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        write("annot.txt", "1\t1\t0.5\trs1\t0.1\n");
+        write("p1.txt", "");
+        write("my p 2.txt", "");
+        write("c1.txt", "");
+        write("excl.txt", "");
+        write("target.txt", "");
+        std::filesystem::create_directory(path("out"));
+    }
+    std::string run(const std::string& text, Program program = Program::trevasc) {
+        store.program = program;
+        const std::string file = write("analysis.txt", text);
+        return fatalOf([&] { readAnalysisFile(store, file); });
+    }
+    std::string p(const std::string& name) const { return path(name); }
+};
+
+}  // namespace
+
+TEST_F(AnalysisFile, LabelsInAnyOrderWithFreeTextBetween) {
+    const std::string text = "some free text\n\n::output directory\n" + p("out/") + "\n" + "::control pool\n" +
+                             p("c1.txt") + "\n:comment ends the section\n" + p("p1.txt") + "\n" +
+                             "::patient pool\n   " + p("p1.txt") + "  \n\n\t" + p("my p 2.txt") + "\n" +
+                             "::excluded area file\n\n::annotation file\n" + p("annot.txt") + "\n" + p("c1.txt") +
+                             "\n::use large gap\nNOPE\n::suspected genotyping error rate\n0.01\n";
+    EXPECT_EQ(run(text), "");
+    EXPECT_EQ(store.annotationFilePath, p("annot.txt"));
+    EXPECT_EQ(store.exclusionFilePath, "");
+    EXPECT_EQ(store.targetFilePath, "");
+    ASSERT_EQ(store.noTgPool[enum_patients], 2);
+    EXPECT_EQ(store.stFile[enum_patients][0], p("p1.txt"));
+    EXPECT_EQ(store.stFile[enum_patients][1], p("my p 2.txt"));
+    ASSERT_EQ(store.noTgPool[enum_controls], 1);
+    EXPECT_EQ(store.stFile[enum_controls][0], p("c1.txt"));
+    EXPECT_EQ(store.outputFilePath, p("out"));
+    EXPECT_EQ(store.largeGap, 900000000);
+    EXPECT_FLOAT_EQ(static_cast<float>(store.suspectedGenotypingErrorRate), 0.01f);
+    EXPECT_EQ(store.suspectedGenotypingErrorRate, static_cast<double>(0.01f));  // single precision
+    EXPECT_EQ(messages(), "Annotation file:\t" + p("annot.txt") +
+                              "\nExcluded area file is not set.\nTarget area file is not set.\n"
+                              "Patient pool:\ta total of 2 patients\n\t" +
+                              p("p1.txt") + "\n\t" + p("my p 2.txt") +
+                              "\nControl pool:\ta total of 1 subjects\n\t" + p("c1.txt") +
+                              "\nOutput directory:\t" + p("out") + "\nSusected genotyping error rate:\t0.010\n");
+    EXPECT_FALSE(std::filesystem::exists(p("out/____temp____")));
+}
+
+TEST_F(AnalysisFile, LabelsCompareOnlyTheirLeadingCharacters) {
+    const std::string base = "::annotation file\n" + p("annot.txt") + "\n::patient pool\n" + p("p1.txt") +
+                             "\n::control pool\n::output directory\n" + p("out") + "\n";
+    // '::excluded area files' still matches; the excluded file wins over the target file.
+    EXPECT_EQ(run(base + "::excluded area files\n" + p("excl.txt") + "\n::target area file\n" + p("target.txt") + "\n"),
+              "");
+    EXPECT_EQ(store.exclusionFilePath, p("excl.txt"));
+    EXPECT_EQ(store.targetFilePath, "");
+    std::string m = messages();
+    EXPECT_NE(m.find("Excluded area file:\t" + p("excl.txt") + "\n"), std::string::npos);
+    EXPECT_EQ(m.find("Target area"), std::string::npos);
+    EXPECT_NE(m.find("Control pool is not used.\n"), std::string::npos);
+    EXPECT_EQ(store.noTgPool[enum_controls], 0);
+
+    Store fresh;
+    store = fresh;
+    store.err = errFile;
+    EXPECT_EQ(run(base + "::excluded area file\n::target area fi\n" + p("target.txt") + "\n"), "");
+    EXPECT_EQ(store.targetFilePath, p("target.txt"));
+    EXPECT_NE(messages().find("Target area file:\t" + p("target.txt") + "\n"), std::string::npos);
+}
+
+TEST_F(AnalysisFile, SettingsTakeTheRawNextLine) {
+    const std::string base = "::annotation file\n" + p("annot.txt") +
+                             "\n::excluded area file\n::patient pool\n" + p("p1.txt") +
+                             "\n::control pool\n::output directory\n" + p("out//") + "\n";
+    struct Case {
+        std::string tail;
+        int gap;
+        double rate;
+    } cases[] = {
+        {"::use large gap\nNO\n", 900000000, 0},
+        {"::use large gap\nno\n", 300000, 0},
+        {"::use large gap\n NO\n", 300000, 0},
+        {"::use large gap\nYES\n", 300000, 0},
+        {"::use large gap\n\n", 300000, 0},
+        {"::use large gap", 300000, 0},
+        {"::suspected genotyping error rate\nabc\n", 300000, 0},
+        {"::suspected genotyping error rate\n  0.25 per call\n", 300000, 0.25},
+        {"::suspected genotyping error rate", 300000, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(base + c.tail), "") << c.tail;
+        EXPECT_EQ(store.largeGap, c.gap) << c.tail;
+        EXPECT_EQ(store.suspectedGenotypingErrorRate, c.rate) << c.tail;
+        EXPECT_EQ(store.outputFilePath, p("out/"));
+    }
+}
+
+TEST_F(AnalysisFile, OnlyTheFirstLabelLineCounts) {
+    const std::string text = "::annotation file\n" + p("annot.txt") + "\n::annotation file\n" + p("missing.txt") +
+                             "\n::excluded area file\n::patient pool\n" + p("p1.txt") +
+                             "\n::control pool\n::output directory\n" + p("out") + "\n  ::patient pool\n";
+    EXPECT_EQ(run(text), "");
+    EXPECT_EQ(store.annotationFilePath, p("annot.txt"));
+}
+
+TEST_F(AnalysisFile, CutoffProgramReadsItsOwnLabels) {
+    // No excluded-area or control-pool label: no matter for the cutoff program.
+    const std::string text = "::annotation file\n" + p("annot.txt") + "\n::patient pool\n" + p("p1.txt") +
+                             "\n::output directory\n" + p("out") + "\n::suspected genotyping error rate\n0.5\n" +
+                             "::use large gap\nNO\n";
+    EXPECT_EQ(run(text, Program::pellun), "");
+    EXPECT_EQ(store.noTgPool[enum_controls], 0);
+    EXPECT_EQ(store.suspectedGenotypingErrorRate, 0);
+    EXPECT_EQ(store.largeGap, 900000000);
+    EXPECT_EQ(messages(), "Annotation file:\t" + p("annot.txt") + "\nPatient pool:\ta total of 1 patients\n\t" +
+                              p("p1.txt") + "\nOutput directory:\t" + p("out") + "\n");
+}
+
+TEST_F(AnalysisFile, DirectoryNamedAsFileIsNotOpened) {
+    std::filesystem::create_directory(p("adir"));
+    const std::string text = "::annotation file\n" + p("adir") + "\n";
+    EXPECT_EQ(run(text), "ERROR: Cannot open annotation file.\n");
+    EXPECT_FALSE(canOpenForReading(p("adir")));
+    EXPECT_EQ(fatalOf([&] { readAnalysisFile(store, p("adir")); }), "ERROR: Analysis file is not found.\n");
+}

@@ -1,0 +1,238 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/store.h"
+#include "input_fixture.h"
+
+using namespace trevasc;
+using trevasc::testing::InputTest;
+
+namespace {
+
+class Annotation : public InputTest {
+protected:
+    std::string read(const std::string& text) {
+        const std::string file = write("annot.txt", text);
+        return fatalOf([&] { readAnnotation(store, file); });
+    }
+    // The messages of the second pass: between "Annotation data read = " and
+    // the "Number of SNPs read" line.
+    static std::string lineReport(const std::string& m) {
+        const std::string head = "\nAnnotation data read = ";
+        size_t a = m.find(head);
+        size_t b = m.find("\nNumber of SNPs read");
+        if (a == std::string::npos || b == std::string::npos) return "?";
+        return m.substr(a + head.size(), b - a - head.size());
+    }
+};
+
+const char* const kTrailer = "ERROR: Genetic Map value error  ";
+
+}  // namespace
+
+TEST_F(Annotation, InvertedGeneticPositionsDropTheSecondLine) {
+    EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n1\t20\t0.3\trs2\t0.4\n1\t30\t0.3\trs3\t0.6\nX\t1\t0.5\trsX\t1\n"), "");
+    const std::string m = messages();
+    EXPECT_EQ(lineReport(m), std::string("0  ERROR: Genetic Map value error.  The values for adjacent SNPs are "
+                                         "inversed betwee SNP 0 and 1: 0.500000\t0.400000\n") +
+                                 kTrailer);
+    EXPECT_NE(m.find("\nNumber of SNPs read\t\t4\n  Valid SNPs\t\t3\n\n"), std::string::npos);
+    EXPECT_EQ(store.totalAnnotationDataCount, 3);
+    EXPECT_EQ(store.sumSNP[1].rsID, "rs3");
+    EXPECT_EQ(store.sumSNP[1].serial, 1);
+}
+
+TEST_F(Annotation, EveryCheckOfALineIsMade) {
+    EXPECT_EQ(read("0\t0\t1.5\trsA\t0\n1\t5\t0.5\trsB\t0.2\nX\t1\t0.5\trsX\t1\n"), "");
+    EXPECT_EQ(lineReport(messages()), std::string("0  ERROR: Chromosome number error.  \n"
+                                                  "The chromosome number is SNP 0 is 0 and invalid.\n"
+                                                  "ERROR: Position number error.  "
+                                                  "The nucleotide position at SNP 0 is 0 and invalid.\n"
+                                                  "ERROR: Frequency value error.  "
+                                                  "The allele frequency of SNP 0 is 1.500000\n"
+                                                  "ERROR: Genetic Map value error.  "
+                                                  "The value is less than zero at SNP 0\n") +
+                                          kTrailer + "0  ");
+}
+
+TEST_F(Annotation, YLinesAreSkippedButMakeTheXSlot) {
+    EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n2\t10\t0.2\trs2\t0.5\nY\t5\t0.5\trsY\t1\nx\t7\t0.1\trsX\t2\n"), "");
+    EXPECT_EQ(store.lastChromosome, 3);
+    EXPECT_EQ(store.totalAnnotationDataCount, 3);
+    EXPECT_EQ(store.sumSNP[2].chr, 3);
+    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 1, 2, 3}));
+    const std::string m = messages();
+    EXPECT_NE(m.find("Number of SNPs read\t\t3\n"), std::string::npos);
+    // Three table rows, X included; the distances without X cover 1 and 2.
+    EXPECT_NE(m.find("       1\t          10\t          10\t           1\t    0.320000\t    0.000000\n"
+                     "       2\t          10\t          10\t           1\t    0.320000\t    0.000000\n"
+                     "       3\t           7\t           7\t           1\t    0.180000\t    0.000000\n"),
+              std::string::npos)
+        << m;
+
+    Store fresh;
+    store = fresh;
+    store.err = errFile;
+    EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\nY\t5\t0.5\trsY\t1\n"), "");
+    EXPECT_EQ(store.lastChromosome, 2);  // only a Y line: the X slot exists, empty
+    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 1, 1}));
+}
+
+TEST_F(Annotation, StatisticsTableAndTotals) {
+    // Chromosome 2 absent: empty range, no row, major-allele average 1.
+    EXPECT_EQ(read("1\t100\t0.2\trs1\t0.5\n1\t300\t0.6\trs2\t1.5\n3\t50\t0.5\trs3\t2\n3\t80\t0.1\trs4\t4.25\n"
+                   "X\t9\t0.3\trs5\t1\nX\t19\t0.3\trs6\t3\n"),
+              "");
+    EXPECT_EQ(store.lastChromosome, 4);
+    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 2, 2, 4, 6}));
+    EXPECT_DOUBLE_EQ(store.totalGenetDistance, 1 + 2.25 + 2);
+    EXPECT_DOUBLE_EQ(store.totalGenetDistanceWOX, 3.25);
+    EXPECT_DOUBLE_EQ(store.averageMajorAlleleFrequencyWOXForChrNo[1], 1);
+    EXPECT_NEAR(store.averageMajorAlleleFrequencyWOXForChrNo[0], 0.7, 1e-7);
+    EXPECT_NEAR(store.averageMajorAlleleFrequencyWOX, (0.8 + 0.6 + 0.5 + 0.9) / 4, 1e-7);
+    EXPECT_NEAR(store.averageMinorAlleleFrequencyWOX, (0.2 + 0.4 + 0.5 + 0.1) / 4, 1e-7);
+    const std::string m = messages();
+    const std::string table =
+        "Statistics of SNPs in the annotation file.\n"
+        "     chr\t        from\t          to\t No. of SNPs\t  ave.hetero\tgenetic distance\n"
+        "       1\t         100\t         300\t           2\t    0.400000\t    1.000000\n"
+        "       3\t          50\t          80\t           2\t    0.340000\t    2.250000\n"
+        "       4\t           9\t          19\t           2\t    0.420000\t    2.000000\n"
+        "\nTotal genetic distance = 5.250000\n"
+        "Total genetic distance (excluding X chromosome) = 3.250000\n"
+        "\t(Both values will be the same when EXCLUDE_X option is set to 1.)\n"
+        "The average of the frequency of the major allelic type excluding chromosome X 0.700000\n"
+        "The average of the frequency of the minor allelic type excluding chromosome X 0.300000\n\n";
+    EXPECT_NE(m.find(table), std::string::npos) << m;
+}
+
+TEST_F(Annotation, MemoryEstimates) {
+    store.noTgPool[enum_patients] = 5;
+    store.noTgPool[enum_controls] = 2;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::to_string(1 + i / 1000) + "\t" + std::to_string(i + 1) + "\t0.5\trs" + std::to_string(i) +
+                "\t" + std::to_string(1 + i) + "\n";
+    text += "1\t0\t0.5\tbad\t1\n";  // an invalid line counts in r
+    EXPECT_EQ(read(text), "");
+    // r = 3001, nP = 5, nC = 2, L = 3.
+    const double r = 3001;
+    const double bytes = r * 88 + r * 4 + r * 6 * 2 + r * 3 * 2 + r * 2 + r * 1 + r + r + 6 * 4 + 3 * 4 + 4 * 4 + 4 * 4;
+    EXPECT_DOUBLE_EQ(store.memoryAllocated, bytes);
+    char expect[200];
+    std::snprintf(expect, sizeof expect,
+                  "%.2f MegaBytes were allocated for data storage.\n"
+                  "0.01 MegaBytes will be allocated for HF calculation.\n\n",
+                  bytes / 1e6);
+    const std::string m = messages();
+    EXPECT_EQ(m.substr(m.size() - std::string(expect).size()), expect);
+    EXPECT_EQ(store.gTypeStride[enum_patients], 2);
+    EXPECT_EQ(store.gTypeStride[enum_controls], 1);
+    EXPECT_EQ(store.nEffectiveSNP[enum_patients].size(), 6u * 2);
+
+    Store fresh;
+    store = fresh;
+    store.err = errFile;
+    store.program = Program::pellun;
+    store.noTgPool[enum_patients] = 5;
+    EXPECT_EQ(read(text), "");
+    EXPECT_DOUBLE_EQ(store.memoryAllocated, bytes - r * 40 - r * 2 - r * 1 + r * 2 + r * 1 - 3 * 4 + 1 * 4 -
+                                                (r * 3 * 2 - r * 1 * 2));
+}
+
+TEST_F(Annotation, ProgressEveryTenThousandValidSnps) {
+    std::string text;
+    for (int i = 0; i < 25000; ++i) {
+        text += "1\t" + std::to_string(i + 1) + "\t0.5\trs" + std::to_string(i) + "\t" + std::to_string(i + 1) + "\n";
+        if (i == 9999) text += "1\t-4\t0.5\trsBad\t1\n";
+    }
+    text += "X\t1\t0.5\trsX\t1\n";
+    EXPECT_EQ(read(text), "");
+    EXPECT_EQ(lineReport(messages()),
+              "0  10000  ERROR: Position number error.  The nucleotide position at SNP 10000 is -4 and invalid.\n"
+              "ERROR: Genetic Map value error  10000  20000  ");
+}
+
+TEST_F(Annotation, NoSnpOutsideX) {
+    const std::string none =
+        "ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n";
+    EXPECT_EQ(read("X\t1\t0.5\trs1\t1\n"), none);
+    EXPECT_EQ(read("1\t0\t0.5\trs1\t1\n2\t1\t0.5\trs2\t1\n"), none);  // chromosome 2 is taken as X
+    EXPECT_EQ(read(""), none);
+    EXPECT_EQ(read("\n\n"), none);
+}
+
+TEST_F(Annotation, EqualRsIdsAreBothStoredAndIndexed) {
+    EXPECT_EQ(read("1\t1\t0.5\trs9\t1\n1\t2\t0.5\trs10\t2\n1\t3\t0.5\trs9\t3\n1\t4\t0.5\trs1\t4\n2\t1\t0.5\tz\t1\n"), "");
+    std::vector<std::string> order;
+    for (int32_t i : store.pASNP) order.push_back(store.sumSNP[i].rsID + "@" + std::to_string(i));
+    EXPECT_EQ(order, (std::vector<std::string>{"rs1@3", "rs10@1", "rs9@0", "rs9@2", "z@4"}));
+}
+
+TEST_F(Annotation, RsIndexIsByteWiseOverLongAndShortIds) {
+    const char* ids[] = {"rs12345678b", "rs12345678", "rs12345678a", "rs1234567", "RS9", "rs\xff", "a", "rs123456780"};
+    std::string text;
+    int i = 0;
+    for (const char* id : ids) {
+        ++i;
+        text += "1\t" + std::to_string(i) + "\t0.5\t" + id + "\t" + std::to_string(i) + "\n";
+    }
+    text += "X\t1\t0.5\tx\t1\n";
+    EXPECT_EQ(read(text), "");
+    std::vector<std::string> sorted(std::begin(ids), std::end(ids));
+    std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+        return std::strcmp(a.c_str(), b.c_str()) < 0;
+    });
+    std::vector<std::string> got;
+    for (int32_t k : store.pASNP)
+        if (store.sumSNP[k].chr == 1) got.push_back(store.sumSNP[k].rsID);
+    EXPECT_EQ(got, sorted);
+}
+
+// Lines that cannot be read as an SNP: reported, counted as read, never stored.
+TEST_F(Annotation, MalformedLinesAreReportedAndDropped) {
+    EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n"
+                   "1\t20\t0.3\trs2\n"          // four fields
+                   "\t \n"                      // blank: skipped silently
+                   "1\tabc\t0.3\trs3\tnan\n"    // no numbers
+                   "30\t1\t0.5\n"               // too short: raises no chromosome slot
+                   "1\t30\t0.3\trs4\t0.7xyz\n"  // text after a number is ignored
+                   "1\t40\t0.3\trs5\t1e999\n"   // out of range
+                   "1\t5000000000\t0.3\trs6\t0.8\n"
+                   "X\t1\t0.5\trsX\t1\n"),
+              "");
+    EXPECT_EQ(lineReport(messages()),
+              std::string("0  ERROR: Field number error.  The line of SNP 1 has 4 fields instead of five.\n") +
+                  kTrailer +
+                  "ERROR: Number format error.  The nucleotide position of SNP 1 is not a number.\n"
+                  "ERROR: Number format error.  The genetic map position of SNP 1 is not a number.\n" +
+                  kTrailer + "ERROR: Field number error.  The line of SNP 1 has 3 fields instead of five.\n" +
+                  kTrailer + "ERROR: Number format error.  The genetic map position of SNP 2 is not a number.\n" + kTrailer +
+                  "ERROR: Position number error.  The nucleotide position at SNP 2 is 5000000000 and invalid.\n" +
+                  kTrailer);
+    EXPECT_EQ(store.totalAnnotationDataCount, 3);
+    EXPECT_EQ(store.lastChromosome, 2);
+    EXPECT_EQ(store.sumSNP[1].rsID, "rs4");
+    EXPECT_DOUBLE_EQ(store.sumSNP[1].genMap, 0.7);
+}
+
+TEST_F(Annotation, LinesGoingBackToALowerChromosomeAreRefused) {
+    EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n2\t10\t0.2\trs2\t0.5\n1\t20\t0.2\trs3\t0.6\n2\t20\t0.2\trs4\t0.7\n"
+                   "X\t1\t0.5\trsX\t1\n1\t30\t0.5\trs5\t1\n"),
+              "");
+    EXPECT_EQ(lineReport(messages()),
+              std::string("0  ERROR: Chromosome order error.  SNP 2 is on chromosome 1, after SNPs of "
+                          "chromosome 2.\n") +
+                  kTrailer + "ERROR: Chromosome order error.  SNP 4 is on chromosome 1, after SNPs of chromosome 3.\n" +
+                  kTrailer);
+    EXPECT_EQ(store.totalAnnotationDataCount, 4);
+    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 1, 3, 4}));
+}
+
+TEST_F(Annotation, HugeChromosomeNumbersAreInvalidNotAllocated) {
+    EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n99999999999\t10\t0.2\trs2\t0.5\nX\t1\t0.5\trsX\t1\n"), "");
+    EXPECT_EQ(store.lastChromosome, 2);
+    EXPECT_NE(messages().find("The chromosome number is SNP 1 is 2147483647 and invalid.\n"), std::string::npos);
+}

@@ -1,0 +1,202 @@
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "input/store.h"
+#include "input_fixture.h"
+
+using namespace trevasc;
+using trevasc::testing::InputTest;
+
+namespace {
+
+// Annotation: chromosome 1 (rs1..rs4), chromosome 2 (rs5, rs6), X (rs7).
+const char* const kAnnotation =
+    "1\t100\t0.5\trs1\t0.1\n1\t200\t0.5\trs2\t0.2\n1\t300\t0.5\trs3\t0.3\n1\t400\t0.5\trs4\t0.4\n"
+    "2\t100\t0.5\trs5\t0.1\n2\t200\t0.5\trs6\t0.2\nX\t100\t0.5\trs7\t0.1\n";
+
+class Genotypes : public InputTest {
+protected:
+    // Reads the annotation, then the pool's files.
+    std::string load(const std::string& annotation, const std::vector<std::string>& files, int pool = enum_patients) {
+        store.noTgPool[pool] = static_cast<int>(files.size());
+        store.stFile[pool].clear();
+        for (size_t i = 0; i < files.size(); ++i)
+            store.stFile[pool].push_back(write("s" + std::to_string(i + 1) + ".txt", files[i]));
+        const std::string a = write("annot.txt", annotation);
+        std::string e = fatalOf([&] { readAnnotation(store, a); });
+        if (!e.empty()) return e;
+        messages();
+        return fatalOf([&] { readGenotypingData(store, pool, store.noTgPool[pool]); });
+    }
+    int code(int pool, long snp, int s) { return getGType(store.gTypeOf(pool, snp), static_cast<unsigned>(s)); }
+    std::vector<int> column(int pool, int s) {
+        std::vector<int> out;
+        for (long i = 0; i < store.totalAnnotationDataCount; ++i) out.push_back(code(pool, i, s));
+        return out;
+    }
+    std::string account(const std::string& path, long lines, long aa, long bb, long ab, long missing, int s,
+                        const char* pool = "patient") {
+        char buf[1000];
+        std::snprintf(buf, sizeof buf,
+                      "\nA total of %ld SNP typing data was read for subject %d in the %s pool.\nFile name = %s\n"
+                      "Numbers of valid SNPs\t%ld\nNumbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n"
+                      "A total of %ld SNPs failed to find dbSNP rs ID\n",
+                      lines, s, pool, path.c_str(), aa + bb + ab, aa, bb, ab, missing);
+        return buf;
+    }
+};
+
+}  // namespace
+
+TEST_F(Genotypes, RsIdFirstLayoutCallsAndAccount) {
+    // Header lines, calls of every kind, an unknown rs ID sorting after all.
+    const std::string file =
+        "::a\n::b\n::c\nrs1\tAA\nrs2\tBB\nrs3\tAB\nrs4\tBA\nrs5\taa\nrs6\tA\nrs7\tAAx\nrs99\tAA\nrs1\n";
+    ASSERT_EQ(load(kAnnotation, {file}), "");
+    EXPECT_EQ(messages(), "\n0.00 MegaBytes were allocated for reading genotyping data.\n" +
+                              account(store.stFile[0][0], 9, 3, 1, 1, 2, 1));
+    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{1, 2, 3, 0, 0, 0, 1}));
+    // X calls are stored but not counted; chromosome 1 has three calls.
+    EXPECT_EQ(store.nEffectiveSNP[enum_patients][0], 3);
+    EXPECT_EQ(store.nEffectiveSNP[enum_patients][1], 0);
+}
+
+TEST_F(Genotypes, NumberedLayoutSkipsShortLines) {
+    const std::string file = "1\tx\tAB\tx\trs2\n2\tx\tBB\tx\n3\tx\tAA\tx\trs5\textra\n\t\tBB\t\trs6\n";
+    ASSERT_EQ(load(kAnnotation, {file}), "");
+    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{0, 3, 0, 0, 1, 2, 0}));
+    EXPECT_NE(messages().find("A total of 3 SNP typing data was read for subject 1"), std::string::npos);
+    EXPECT_EQ(store.nEffectiveSNP[enum_patients][0], 1);
+    EXPECT_EQ(store.nEffectiveSNP[enum_patients][1], 2);
+}
+
+TEST_F(Genotypes, EmptyFirstFieldMeansNumberedLayout) {
+    ASSERT_EQ(load(kAnnotation, {"\tx\tAA\tx\trs3\n"}), "");
+    EXPECT_EQ(code(enum_patients, 2, 0), 1);
+}
+
+TEST_F(Genotypes, HashLineIsRefusedAtTheTopOnly) {
+    const std::string bad = "ERROR: Genotyping data is not aligned in a valid format.\n";
+    EXPECT_EQ(load(kAnnotation, {"::h\n#rs1\tAA\n"}), bad);
+    EXPECT_EQ(load(kAnnotation, {"#x\n"}), bad);
+    EXPECT_EQ(load(kAnnotation, {"rs1\tAA\n#rs2\tBB\n"}), "");
+    EXPECT_NE(messages().find("A total of 2 SNP typing data"), std::string::npos);
+}
+
+TEST_F(Genotypes, EachSubjectKeepsItsOwnCalls) {
+    ASSERT_EQ(load(kAnnotation, {"rs1\tAA\nrs2\tAB\n", "rs2\tBB\nrs5\tAB\nrs6\tAA\n", "", "rs7\tAB\n", "rs4\tBB\n"}),
+              "");
+    EXPECT_EQ(store.gTypeStride[enum_patients], 2);
+    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{1, 3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(column(enum_patients, 1), (std::vector<int>{0, 2, 0, 0, 3, 1, 0}));
+    EXPECT_EQ(column(enum_patients, 2), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(column(enum_patients, 3), (std::vector<int>{0, 0, 0, 0, 0, 0, 3}));
+    EXPECT_EQ(column(enum_patients, 4), (std::vector<int>{0, 0, 0, 2, 0, 0, 0}));
+    // Per subject and autosome.
+    EXPECT_EQ(store.nEffectiveSNP[enum_patients],
+              (std::vector<int32_t>{2, 0, 1, 2, 0, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST_F(Genotypes, GrowingStorageRestartsTheSubject) {
+    // First file: 5 lines, capacity 6; the second has 9 data lines.
+    std::string big;
+    const char* calls[] = {"AA", "BB", "AB"};
+    for (int i = 1; i <= 7; ++i) big += "rs" + std::to_string(i) + "\t" + calls[i % 3] + "\n";
+    big += "rs8\tAA\nrs9\tAA\n";
+    ASSERT_EQ(load(kAnnotation, {"::h\nrs1\tAA\nrs2\tAA\nrs3\tAA\nrs4\tAA\n", big, "rs6\tBB\n"}), "");
+    const std::string m = messages();
+    const std::string head = "\n0.00 MegaBytes were allocated for reading genotyping data.\n";
+    // Capacity 6, then 7, 8, 9 and 10: the second file fills it four times.
+    EXPECT_EQ(m, head + account(store.stFile[0][0], 4, 4, 0, 0, 0, 1) + head + head + head + head +
+                     account(store.stFile[0][1], 9, 4, 3, 2, 2, 2) + account(store.stFile[0][2], 1, 0, 1, 0, 0, 3));
+    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(column(enum_patients, 1), (std::vector<int>{2, 3, 1, 2, 3, 1, 2}));
+    EXPECT_EQ(column(enum_patients, 2), (std::vector<int>{0, 0, 0, 0, 0, 2, 0}));
+}
+
+TEST_F(Genotypes, CapacityMessageShowsTwelveBytesPerLine) {
+    std::string file;
+    for (int i = 0; i < 50000; ++i) file += "rs" + std::to_string(i) + "\tAA\n";
+    ASSERT_EQ(load(kAnnotation, {file}), "");
+    // 1.2 x 50000 lines x 12 bytes.
+    const std::string head = "\n0.72 MegaBytes were allocated for reading genotyping data.\n\nA total";
+    EXPECT_EQ(messages().substr(0, head.size()), head);
+}
+
+TEST_F(Genotypes, ControlPoolWording) {
+    ASSERT_EQ(load(kAnnotation, {"rs1\tAB\nrs1\tAA\n"}, enum_controls), "");
+    EXPECT_NE(messages().find(account(store.stFile[1][0], 2, 1, 0, 1, 1, 1, "control")), std::string::npos);
+    EXPECT_EQ(code(enum_controls, 0, 0), 3);  // the first line of a repeated rs ID is the one matched
+}
+
+// The k-th line of an rs ID in a subject's file takes the k-th annotated SNP
+// of that rs ID; further lines are not found.  Checked against a plain
+// sort-and-merge with order-keeping sorts on random data full of repeats.
+TEST_F(Genotypes, MatchingEqualsSortAndMerge) {
+    std::mt19937 rng(7);
+    const int nSnp = 400;
+    std::string annotation;
+    std::vector<std::string> annotIds;
+    for (int i = 0; i < nSnp; ++i) {
+        const int chr = 1 + i / 100;
+        std::string id = "rs" + std::to_string(rng() % 150);
+        annotIds.push_back(id);
+        annotation += std::to_string(chr) + "\t" + std::to_string(i + 1) + "\t0.5\t" + id + "\t" +
+                      std::to_string(i + 1) + "\n";
+    }
+    annotation += "X\t1\t0.5\trsX\t1\n";
+    annotIds.push_back("rsX");
+    const int subjects = 6;
+    std::vector<std::string> files(subjects);
+    std::vector<std::vector<std::pair<std::string, int>>> lines(subjects);
+    const char* calls[] = {"--", "AA", "BB", "AB"};
+    for (int s = 0; s < subjects; ++s) {
+        const int n = 50 + static_cast<int>(rng() % 300);
+        for (int k = 0; k < n; ++k) {
+            std::string id = "rs" + std::to_string(rng() % 200);
+            if (rng() % 40 == 0) id = "rsX";
+            int c = static_cast<int>(rng() % 4);
+            lines[s].push_back({id, c});
+            files[s] += id + "\t" + calls[c] + "\n";
+        }
+    }
+    ASSERT_EQ(load(annotation, files), "");
+    const long total = store.totalAnnotationDataCount;
+    ASSERT_EQ(total, nSnp + 1);
+    // Reference: stable sorts of both lists, one merge pass.
+    std::vector<int> annotOrder(static_cast<size_t>(total));
+    for (int i = 0; i < total; ++i) annotOrder[i] = i;
+    std::stable_sort(annotOrder.begin(), annotOrder.end(), [&](int a, int b) {
+        return std::strcmp(annotIds[a].c_str(), annotIds[b].c_str()) < 0;
+    });
+    std::string notFoundWanted;
+    for (int s = 0; s < subjects; ++s) {
+        std::vector<int> lineOrder(lines[s].size());
+        for (size_t i = 0; i < lineOrder.size(); ++i) lineOrder[i] = static_cast<int>(i);
+        std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
+            return std::strcmp(lines[s][a].first.c_str(), lines[s][b].first.c_str()) < 0;
+        });
+        std::vector<int> want(static_cast<size_t>(total), 0);
+        size_t a = 0;
+        long notFound = 0;
+        for (int li : lineOrder) {
+            const std::string& id = lines[s][li].first;
+            while (a < annotOrder.size() && std::strcmp(annotIds[annotOrder[a]].c_str(), id.c_str()) < 0) ++a;
+            if (a < annotOrder.size() && annotIds[annotOrder[a]] == id) want[annotOrder[a++]] = lines[s][li].second;
+            else ++notFound;
+        }
+        EXPECT_EQ(column(enum_patients, s), want) << "subject " << s;
+        notFoundWanted += "A total of " + std::to_string(notFound) + " SNPs failed to find dbSNP rs ID\n";
+    }
+    std::string notFoundGot;
+    const std::string m = messages();
+    for (size_t at = m.find("A total of "); at != std::string::npos; at = m.find("A total of ", at + 1)) {
+        const size_t end = m.find('\n', at);
+        const std::string line = m.substr(at, end + 1 - at);
+        if (line.find("failed to find") != std::string::npos) notFoundGot += line;
+    }
+    EXPECT_EQ(notFoundGot, notFoundWanted);
+}

@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "analysis/analysis.h"
+#include "input/store.h"
+#include "input_fixture.h"
+
+using namespace trevasc;
+using trevasc::testing::InputTest;
+
+TEST_F(InputTest, GenotypeSummaryFile) {
+    const std::string a = write("annot.txt",
+                                "1\t100\t0.25\trs1\t0.123456789\n1\t2000\t0.1\trs2\t1.5\n2\t5\t0.333\trs3\t2\n"
+                                "X\t7\t0.9\trsX\t0.5\n");
+    store.noTgPool[enum_patients] = 2;
+    store.stFile[enum_patients] = {write("p1.txt", "rs1\tAA\nrs3\tAB\nrsX\tBB\n"),
+                                   write("p 2.txt", "rs2\tBB\nrs3\tAA\n")};
+    std::filesystem::create_directory(path("out"));
+    store.outputFilePath = path("out");
+    ASSERT_EQ(fatalOf([&] {
+                  readAnnotation(store, a);
+                  readGenotypingData(store, enum_patients, 2);
+                  writeGenotypeSummary(store, enum_patients);
+              }),
+              "");
+    EXPECT_EQ(readFile(path("out/QZ_HomozygosityMapping_Summary_PatientPool.txt")),
+              "chr\tpos\tgen map\trsID\t'A' frequency\tp1.txt\tp 2.txt\tNo.\n"
+              "1\t100\t0.123457\trs1\t0.250000\tAA\t\t0\n"
+              "1\t2000\t1.500000\trs2\t0.100000\t\tBB\t1\n"
+              "2\t5\t2.000000\trs3\t0.333000\tAB\tAA\t2\n"
+              "3\t7\t0.500000\trsX\t0.900000\tBB\t\t3\n");
+
+    // A folder in the way of the file.
+    store.stringTgPool[enum_patients] = "Blocked";
+    std::filesystem::create_directory(path("out/QZ_HomozygosityMapping_Summary_Blocked.txt"));
+    EXPECT_EQ(fatalOf([&] { writeGenotypeSummary(store, enum_patients); }),
+              "ERROR: Can't output\"" + path("out") + "QZ_HomozygosityMapping_Summary_Blocked.txt\"\n");
+}
+
+TEST_F(InputTest, AveHeteroWindowsAreCutAtChromosomeEnds) {
+    std::string text;
+    // Chromosome 1: 120 SNPs with varied frequencies; chromosome 2: one SNP; X: two SNPs.
+    for (int i = 0; i < 120; ++i)
+        text += "1\t" + std::to_string(i + 1) + "\t" + std::to_string((i % 7) / 10.0) + "\trs" + std::to_string(i) +
+                "\t" + std::to_string(i + 1) + "\n";
+    text += "2\t1\t0.3\trsA\t1\nX\t1\t0.4\trsB\t1\nX\t2\t0.4\trsC\t1\n";
+    const std::string a = write("annot.txt", text);
+    ASSERT_EQ(fatalOf([&] { readAnnotation(store, a); }), "");
+    computeAveHetero(store);
+    auto h = [&](long j) {
+        const double p = store.sumSNP[j].freqA;
+        return 2 * p * (1 - p);
+    };
+    for (long i = 0; i < 120; ++i) {
+        const long lo = std::max(0L, i - 50), hi = std::min(119L, i + 50);
+        double sum = 0;
+        for (long j = lo; j <= hi; ++j) sum += h(j);
+        EXPECT_EQ(store.sumSNP[i].aveHetero, sum / (hi - lo + 1)) << i;
+    }
+    EXPECT_EQ(store.sumSNP[120].aveHetero, h(120));
+    EXPECT_EQ(store.sumSNP[121].aveHetero, 0);
+    EXPECT_EQ(store.sumSNP[122].aveHetero, 0);
+}
