@@ -1,0 +1,197 @@
+#include "geneticMap.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "textio.h"
+
+namespace imp {
+
+bool parseMapLayout(const std::string& name, MapLayout& layout) {
+  if (name == "pos-chr-cM") layout = MapLayout::PosChrCm;
+  else if (name == "chr-pos-rate-cM") layout = MapLayout::ChrPosRateCm;
+  else if (name == "plink-map") layout = MapLayout::PlinkMap;
+  else if (name == "plink-bim") layout = MapLayout::PlinkBim;
+  else return false;
+  return true;
+}
+
+void ChromMap::finish() {
+  std::vector<size_t> order(pos.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return pos[a] < pos[b]; });
+  std::vector<int64_t> p(pos.size());
+  std::vector<double> g(pos.size());
+  for (size_t i = 0; i < order.size(); ++i) {
+    p[i] = pos[order[i]];
+    g[i] = cM[order[i]];
+    if (i > 0 && g[i] < g[i - 1]) g[i] = g[i - 1];
+  }
+  pos.swap(p);
+  cM.swap(g);
+  cursor_ = 0;
+}
+
+double ChromMap::at(int64_t position) {
+  const size_t n = pos.size();
+  if (position <= pos[0]) return cM[0];
+  if (position >= pos[n - 1]) return cM[n - 1];
+  // Find i with pos[i] <= position < pos[i + 1].
+  if (cursor_ >= n - 1 || pos[cursor_] > position) cursor_ = 0;
+  if (cursor_ + 64 < n && pos[cursor_ + 64] <= position) {
+    cursor_ = size_t(std::upper_bound(pos.begin() + cursor_, pos.end(), position) - pos.begin()) - 1;
+  } else {
+    while (pos[cursor_ + 1] <= position) ++cursor_;
+  }
+  const size_t i = cursor_;
+  const double f = double(position - pos[i]) / double(pos[i + 1] - pos[i]);
+  return cM[i] + (cM[i + 1] - cM[i]) * f;
+}
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+MapLayout layoutFromName(const std::string& path) {
+  std::string_view p = path;
+  if (endsWith(p, ".gz")) p.remove_suffix(3);
+  if (endsWith(p, ".bim")) return MapLayout::PlinkBim;
+  if (endsWith(p, ".map")) return MapLayout::PlinkMap;
+  return MapLayout::Auto;
+}
+
+}  // namespace
+
+void GeneticMap::open(const std::string& spec, MapLayout layout) {
+  spec_ = spec;
+  layout_ = layout;
+  if (spec.find("{chr}") != std::string::npos) {
+    pattern_ = true;
+    return;
+  }
+  if (isDirectory(spec)) {
+    DIR* d = opendir(spec.c_str());
+    if (!d) fatal("ERROR: Cannot open genetic map folder %s.\n", spec.c_str());
+    std::vector<std::string> names;
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::string full = spec + (spec.back() == '/' ? "" : "/") + e->d_name;
+      if (isRegularFile(full)) names.push_back(full);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    if (names.empty()) fatal("ERROR: Genetic map folder %s holds no file.\n", spec.c_str());
+    for (const std::string& f : names) readFile(f, nullptr);
+  } else {
+    readFile(spec, nullptr);
+  }
+  for (auto& [key, m] : chroms_) m.finish();
+}
+
+void GeneticMap::readFile(const std::string& path, const Chrom* only) {
+  TextReader in;
+  if (!in.open(path)) fatal("ERROR: Cannot open genetic map %s.\n", path.c_str());
+  MapLayout layout = layout_ != MapLayout::Auto ? layout_ : layoutFromName(path);
+  std::vector<std::string_view> f;
+  std::string_view line;
+  bool first = true;
+  int chrCol = 0, posCol = 0, cmCol = 0;
+  size_t minFields = 0;
+  bool plinkCodes = false;
+  std::map<int, ChromMap*> seenHere;
+  // Cache of the last chromosome name, the files list one chromosome in long runs.
+  std::string lastName;
+  Chrom lastChrom;
+  while (in.next(line)) {
+    splitBlanks(line, f);
+    if (f.empty() || f[0][0] == '#') continue;
+    if (first) {
+      if (layout == MapLayout::Auto) {
+        if (f.size() == 3) layout = MapLayout::PosChrCm;
+        else if (f.size() == 4) layout = MapLayout::ChrPosRateCm;
+        else
+          fatal("ERROR: Unknown genetic map layout in %s: line %ld has %zu columns (expected 3: pos chr cM, "
+                "or 4: chr position rate map).\n", path.c_str(), in.lineNumber(), f.size());
+      }
+      switch (layout) {
+        case MapLayout::PosChrCm: posCol = 0; chrCol = 1; cmCol = 2; minFields = 3; break;
+        case MapLayout::ChrPosRateCm: chrCol = 0; posCol = 1; cmCol = 3; minFields = 4; break;
+        case MapLayout::PlinkMap: chrCol = 0; cmCol = 2; posCol = 3; minFields = 4; plinkCodes = true; break;
+        case MapLayout::PlinkBim: chrCol = 0; cmCol = 2; posCol = 3; minFields = 6; plinkCodes = true; break;
+        case MapLayout::Auto: break;
+      }
+    }
+    int64_t p = 0;
+    double g = 0;
+    bool ok = f.size() >= minFields && parseInt64(f[posCol], p) && parseDouble(f[cmCol], g);
+    if (!ok) {
+      if (first && f.size() >= minFields && !parseInt64(f[posCol], p)) {  // a header line
+        first = false;
+        continue;
+      }
+      fatal("ERROR: Malformed line %ld in genetic map %s.\n", in.lineNumber(), path.c_str());
+    }
+    first = false;
+    if (f[chrCol] != lastName) {
+      lastName.assign(f[chrCol]);
+      lastChrom = parseChrom(f[chrCol], plinkCodes);
+    }
+    const Chrom& c = lastChrom;
+    if (c.kind != ChromKind::Autosome && c.kind != ChromKind::X) continue;
+    if (only && c.key() != only->key()) continue;
+    auto it = seenHere.find(c.key());
+    ChromMap* m;
+    if (it == seenHere.end()) {
+      auto existing = chroms_.find(c.key());
+      if (existing != chroms_.end())
+        fatal("ERROR: Chromosome %s appears in two genetic map files: %s and %s.\n", c.label().c_str(),
+              existing->second.source.c_str(), path.c_str());
+      m = &chroms_[c.key()];
+      m->source = path;
+      seenHere[c.key()] = m;
+    } else {
+      m = it->second;
+    }
+    m->pos.push_back(p);
+    m->cM.push_back(g);
+  }
+}
+
+ChromMap& GeneticMap::forChromosome(const Chrom& c) {
+  auto it = chroms_.find(c.key());
+  if (it == chroms_.end() && pattern_ && !tried_[c.key()]) {
+    tried_[c.key()] = true;
+    std::string path = spec_;
+    const std::string label = c.label();
+    for (size_t at; (at = path.find("{chr}")) != std::string::npos;) path.replace(at, 5, label);
+    if (!isRegularFile(path))
+      fatal("ERROR: The genetic map does not cover chromosome %s: %s does not exist.\n", label.c_str(), path.c_str());
+    readFile(path, &c);
+    it = chroms_.find(c.key());
+    if (it != chroms_.end()) it->second.finish();
+  }
+  if (it == chroms_.end())
+    fatal("ERROR: The genetic map does not cover chromosome %s: %s has no point on it.\n", c.label().c_str(),
+          spec_.c_str());
+  ChromMap& m = it->second;
+  bool any = false;
+  for (double v : m.cM)
+    if (v != 0) { any = true; break; }
+  if (!any)
+    fatal("ERROR: The genetic map does not cover chromosome %s: all its cM values in %s are 0.\n",
+          c.label().c_str(), m.source.c_str());
+  return m;
+}
+
+}  // namespace imp

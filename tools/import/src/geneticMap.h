@@ -1,0 +1,66 @@
+// Genetic maps: map points read from text tables, and the genetic position of any
+// nucleotide position by linear interpolation between them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chrom.h"
+
+namespace imp {
+
+enum class MapLayout {
+  Auto,          // from the file name and the number of columns
+  PosChrCm,      // "pos chr cM", with a header line
+  ChrPosRateCm,  // "chr position rate(cM/Mb) map(cM)", header optional
+  PlinkMap,      // PLINK .map: chr id cM bp
+  PlinkBim,      // PLINK .bim: chr id cM bp a1 a2
+};
+
+bool parseMapLayout(const std::string& name, MapLayout& layout);
+
+// The map points of one chromosome, sorted by position, cM values never decreasing.
+class ChromMap {
+ public:
+  std::vector<int64_t> pos;
+  std::vector<double> cM;
+  std::string source;  // file the points came from
+
+  // Sorts the points by position (stable) and raises every cM value below an earlier one to it.
+  void finish();
+  // Genetic position at a nucleotide position: linear between the neighbouring points, the
+  // first or last point's value beyond the ends. Calls must come in non-decreasing position
+  // order for the cursor to stay linear; any order gives the right value.
+  double at(int64_t position);
+
+ private:
+  size_t cursor_ = 0;
+};
+
+// The smallest genetic position written: the annotation needs values above 0.
+constexpr double kMinGeneticPosition = 0.000001;
+
+// The written genetic position of an interpolated value (at least kMinGeneticPosition).
+inline double writtenGeneticPosition(double cM) { return cM < kMinGeneticPosition ? kMinGeneticPosition : cM; }
+
+class GeneticMap {
+ public:
+  // spec: a file (all chromosomes), a folder (every file in it, one chromosome each at most),
+  // or a pattern holding "{chr}" (replaced by the chromosome label: 1..22, X).
+  void open(const std::string& spec, MapLayout layout);
+  // The map of a chromosome; ends the run when the map does not cover it.
+  ChromMap& forChromosome(const Chrom& c);
+  const std::string& spec() const { return spec_; }
+
+ private:
+  void readFile(const std::string& path, const Chrom* only);
+  std::string spec_;
+  MapLayout layout_ = MapLayout::Auto;
+  bool pattern_ = false;
+  std::map<int, ChromMap> chroms_;
+  std::map<int, bool> tried_;
+};
+
+}  // namespace imp

@@ -1,0 +1,33 @@
+// The samples of the input and the choice of patients, controls and frequency samples.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace imp {
+
+struct InputSample {
+  std::string name;      // the sample ID used in lists and file names
+  std::string fid, iid;  // PLINK family and individual IDs (empty for VCF)
+  int phenotype = 0;     // PLINK: 2 affected, 1 unaffected, 0 anything else
+};
+
+struct Selection {
+  std::vector<int> patients, controls;  // input sample indices, in pool order
+  std::vector<int> freq;                // samples whose calls give the allele frequencies
+  std::string poolsFrom;                // how the pools were chosen, for the summary
+  std::string freqFrom;                 // where the frequencies come from, for the summary
+};
+
+// Reads a sample list: one sample a line (blank lines and lines beginning with '#' skipped).
+// For PLINK input a line may also hold "FID IID".
+std::vector<int> readSampleList(const std::string& path, const std::vector<InputSample>& samples, bool plink);
+
+Selection selectSamples(const std::vector<InputSample>& samples, bool plink, const std::string& patientsPath,
+                        const std::string& controlsPath, const std::string& freqPath);
+
+// File names of the genotyping files: the sample ID with every character other than
+// letters, digits, '.', '-' and '_' replaced by '_', made unique by a suffix "_2", "_3", ...
+std::vector<std::string> genotypingFileNames(const std::vector<std::string>& ids);
+
+}  // namespace imp

@@ -1,0 +1,107 @@
+#include "textio.h"
+
+#include <htslib/hts.h>
+#include <htslib/kstring.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cerrno>
+#include <cstring>
+
+namespace imp {
+
+void fatal(const char* format, ...) {
+  char text[4096];
+  va_list ap;
+  va_start(ap, format);
+  std::vsnprintf(text, sizeof text, format, ap);
+  va_end(ap);
+  throw Fatal(text);
+}
+
+TextReader::~TextReader() {
+  if (fp_) hts_close(static_cast<htsFile*>(fp_));
+  std::free(buf_);
+}
+
+bool TextReader::open(const std::string& path) {
+  htsFile* fp = hts_open(path.c_str(), "r");
+  if (!fp) return false;
+  switch (fp->format.format) {
+    case binary_format: case bam: case bai: case cram: case crai: case bcf: case csi: case gzi:
+    case tbi:
+      hts_close(fp);  // a binary file is no text table
+      return false;
+    default:
+      break;
+  }
+  fp_ = fp;
+  return true;
+}
+
+bool TextReader::next(std::string_view& line) {
+  kstring_t s = {len_, cap_, buf_};
+  int r = hts_getline(static_cast<htsFile*>(fp_), '\n', &s);
+  len_ = s.l;
+  cap_ = s.m;
+  buf_ = s.s;
+  if (r < 0) return false;
+  ++lineNo_;
+  size_t n = s.l;
+  if (n > 0 && buf_[n - 1] == '\r') --n;
+  line = std::string_view(buf_, n);
+  return true;
+}
+
+void splitBlanks(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  size_t i = 0, n = line.size();
+  while (i < n) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == n) break;
+    size_t j = i;
+    while (j < n && line[j] != ' ' && line[j] != '\t') ++j;
+    fields.push_back(line.substr(i, j - i));
+    i = j;
+  }
+}
+
+bool parseInt64(std::string_view s, int64_t& value) {
+  if (s.empty() || s.size() > 30) return false;
+  char tmp[32];
+  std::memcpy(tmp, s.data(), s.size());
+  tmp[s.size()] = 0;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(tmp, &end, 10);
+  if (errno != 0 || *end != 0 || end == tmp) return false;
+  value = v;
+  return true;
+}
+
+bool parseDouble(std::string_view s, double& value) {
+  if (s.empty() || s.size() > 60) return false;
+  char tmp[64];
+  std::memcpy(tmp, s.data(), s.size());
+  tmp[s.size()] = 0;
+  char* end = nullptr;
+  double v = std::strtod(tmp, &end);
+  if (*end != 0 || end == tmp) return false;
+  if (!(v == v) || v > 1e300 || v < -1e300) return false;  // NaN and infinities are no values
+  value = v;
+  return true;
+}
+
+std::string_view trimBlanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t' || s[b] == '\r')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+bool endsWith(std::string_view s, std::string_view tail) {
+  return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+}
+
+}  // namespace imp

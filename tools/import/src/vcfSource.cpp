@@ -1,0 +1,172 @@
+#include <htslib/hts.h>
+#include <htslib/vcf.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_map>
+
+#include "sources.h"
+#include "textio.h"
+
+namespace imp {
+
+ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples, const Selection& sel,
+                      const std::vector<int>& rowOf, size_t rowSize, std::string description) {
+  ExportSetup s;
+  s.outDir = o.out;
+  while (s.outDir.size() > 1 && s.outDir.back() == '/') s.outDir.pop_back();
+  s.inputDescription = std::move(description);
+  for (int i : sel.patients) {
+    s.exportNames.push_back(samples[i].name);
+    s.exportIndex.push_back(rowOf[i]);
+  }
+  for (int i : sel.controls) {
+    s.exportNames.push_back(samples[i].name);
+    s.exportIndex.push_back(rowOf[i]);
+  }
+  for (int i : sel.freq) s.freqIndex.push_back(rowOf[i]);
+  s.nPatients = sel.patients.size();
+  s.nControls = sel.controls.size();
+  s.nInputSamples = samples.size();
+  s.poolsFrom = sel.poolsFrom;
+  s.freqFrom = sel.freqFrom;
+  s.codeRowSize = rowSize;
+  s.reserveX = o.reserveX;
+  return s;
+}
+
+namespace {
+
+bool isSymbolic(const char* a) {
+  return a[0] == '<' || a[0] == '*' || std::strchr(a, '[') || std::strchr(a, ']') || (a[0] == '.' && a[1]) ||
+         (a[0] && a[std::strlen(a) - 1] == '.');
+}
+
+struct HtsCloser {
+  htsFile* fp = nullptr;
+  bcf_hdr_t* hdr = nullptr;
+  bcf1_t* rec = nullptr;
+  int32_t* gt = nullptr;
+  ~HtsCloser() {
+    std::free(gt);
+    if (rec) bcf_destroy(rec);
+    if (hdr) bcf_hdr_destroy(hdr);
+    if (fp) hts_close(fp);
+  }
+};
+
+}  // namespace
+
+void importVcf(const Options& o, GeneticMap& map) {
+  HtsCloser h;
+  h.fp = hts_open(o.vcf.c_str(), "r");
+  if (!h.fp) fatal("ERROR: Cannot open %s.\n", o.vcf.c_str());
+  const htsFormat* fmt = hts_get_format(h.fp);
+  if (fmt->format != vcf && fmt->format != bcf) fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
+  const bool isBcf = fmt->format == bcf;
+  h.hdr = bcf_hdr_read(h.fp);
+  if (!h.hdr) fatal("ERROR: Cannot read the header of %s.\n", o.vcf.c_str());
+  const int nAll = bcf_hdr_nsamples(h.hdr);
+  if (nAll == 0) fatal("ERROR: %s holds no sample.\n", o.vcf.c_str());
+  std::vector<InputSample> samples(nAll);
+  for (int i = 0; i < nAll; ++i) samples[i].name = h.hdr->samples[i];
+  Selection sel = selectSamples(samples, false, o.patients, o.controls, o.freqFrom);
+
+  // Decode only the samples that are exported or give frequencies.
+  std::vector<char> needed(nAll, 0);
+  for (int i : sel.patients) needed[i] = 1;
+  for (int i : sel.controls) needed[i] = 1;
+  for (int i : sel.freq) needed[i] = 1;
+  std::vector<int> rowOf(nAll, -1);
+  int nNeeded = int(std::count(needed.begin(), needed.end(), 1));
+  bool subset = nNeeded < nAll;
+  std::string list;
+  for (int i = 0; i < nAll && subset; ++i) {
+    if (!needed[i]) continue;
+    if (std::strchr(samples[i].name.c_str(), ',')) subset = false;
+    if (!list.empty()) list += ',';
+    list += samples[i].name;
+  }
+  if (subset && bcf_hdr_set_samples(h.hdr, list.c_str(), 0) != 0) subset = false;
+  if (subset) {
+    if (bcf_hdr_nsamples(h.hdr) != nNeeded) fatal("ERROR: Cannot select the samples of %s.\n", o.vcf.c_str());
+    for (int i = 0, k = 0; i < nAll; ++i)
+      if (needed[i]) rowOf[i] = k++;
+  } else {
+    for (int i = 0; i < nAll; ++i) rowOf[i] = i;
+  }
+  const int nRow = bcf_hdr_nsamples(h.hdr);
+
+  char desc[512];
+  std::snprintf(desc, sizeof desc, "Input: %s (%s, %d samples)", o.vcf.c_str(), isBcf ? "BCF" : "VCF", nAll);
+  Exporter exp(makeSetup(o, samples, sel, rowOf, size_t(nRow), desc), map);
+
+  h.rec = bcf_init();
+  int gtCap = 0;
+  std::vector<Chrom> chromOf;  // by contig id
+  std::vector<char> chromKnown;
+  int r;
+  int64_t lastPos = 0;
+  while ((r = bcf_read(h.fp, h.hdr, h.rec)) == 0) {
+    bcf1_t* rec = h.rec;
+    if (rec->errcode) break;
+    bcf_unpack(rec, BCF_UN_STR);
+    const int rid = rec->rid;
+    const char* cname = bcf_hdr_id2name(h.hdr, rid);
+    const int64_t pos = int64_t(rec->pos) + 1;
+    exp.record(rid, cname, pos);
+    lastPos = pos;
+    if (size_t(rid) >= chromOf.size()) {
+      chromOf.resize(rid + 1);
+      chromKnown.resize(rid + 1, 0);
+    }
+    if (!chromKnown[rid]) {
+      chromOf[rid] = parseChrom(cname, false);
+      chromKnown[rid] = 1;
+    }
+    const Chrom& c = chromOf[rid];
+    if (c.kind == ChromKind::Y) { exp.skip(kChrY); continue; }
+    if (c.kind == ChromKind::MT) { exp.skip(kChrMT); continue; }
+    if (c.kind == ChromKind::Other) { exp.skip(kOtherContig); continue; }
+    if (rec->n_allele > 2) { exp.skip(kMultiAllelic); continue; }
+    const char* ref = rec->d.allele[0];
+    const char* alt = rec->n_allele > 1 ? rec->d.allele[1] : ".";
+    const bool altMissing = rec->n_allele < 2 || std::strcmp(alt, ".") == 0;
+    const bool snp = std::strlen(ref) == 1 && (altMissing || std::strlen(alt) == 1) && !isSymbolic(ref) &&
+                     (altMissing || !isSymbolic(alt));
+    if (!snp && (!o.keepIndels || isSymbolic(ref) || (!altMissing && isSymbolic(alt)))) {
+      exp.skip(kIndel);
+      continue;
+    }
+    uint8_t* row = exp.codeRow();
+    const int ngt = bcf_get_genotypes(h.hdr, rec, &h.gt, &gtCap);
+    if (ngt <= 0 || nRow == 0) {
+      std::memset(row, kNoCallCode, size_t(nRow));
+    } else {
+      const int ploidy = ngt / nRow;
+      const int32_t* g = h.gt;
+      for (int i = 0; i < nRow; ++i, g += ploidy) {
+        int nA = 0, nB = 0, missing = 0;
+        for (int k = 0; k < ploidy; ++k) {
+          if (g[k] == bcf_int32_vector_end) break;
+          if (bcf_gt_is_missing(g[k])) { missing = 1; break; }
+          if (bcf_gt_allele(g[k]) == 0) ++nA;
+          else ++nB;
+        }
+        // Haploid calls are homozygous.
+        row[i] = missing || nA + nB == 0 ? kNoCallCode : nB == 0 ? kAA : nA == 0 ? kBB : kAB;
+      }
+    }
+    exp.add(c, pos, rec->d.id, ref, altMissing ? "." : alt);
+  }
+  if (r < -1 || (r == 0 && h.rec->errcode)) {
+    if (exp.recordsRead() == 0 && (r < -1 || h.rec->errcode))
+      fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", o.vcf.c_str());
+    fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
+          exp.lastContigName().c_str(), (long long)lastPos);
+  }
+  exp.finish();
+}
+
+}  // namespace imp
