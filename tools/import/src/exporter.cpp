@@ -179,7 +179,7 @@ void Exporter::add(const Chrom& c, int64_t pos, std::string_view rawId, std::str
   // The ID goes into the store first so that the table can point at it.
   Record r;
   r.pos = int32_t(pos);
-  r.freq = float(alleleAFrequency(n[kAA], n[kAB], n[kBB]));
+  r.freq = alleleAFrequency(n[kAA], n[kAB], n[kBB]);
   r.cM = writtenGeneticPosition(curMap_->at(pos));
   r.idOff = ids_.size();
   r.idLen = uint32_t(idTmp_.size());
@@ -242,7 +242,7 @@ void Exporter::finish() {
   for (const Block& b : order) {
     for (size_t i = b.begin; i < b.end; ++i) {
       const Record& r = recs_[i];
-      int n = std::snprintf(line, sizeof line, "%s\t%d\t%.6f\t", b.label.c_str(), r.pos, double(r.freq));
+      int n = std::snprintf(line, sizeof line, "%s\t%d\t%.6f\t", b.label.c_str(), r.pos, r.freq);
       out.insert(out.end(), line, line + n);
       out.insert(out.end(), ids_.data() + r.idOff, ids_.data() + r.idOff + r.idLen);
       n = std::snprintf(line, sizeof line, "\t%.6f\n", r.cM);
@@ -307,7 +307,8 @@ void Exporter::printSummary() {
       if (b.end > b.begin) order.push_back(b);
     std::stable_sort(order.begin(), order.end(), [](const Block& a, const Block& b) { return a.key < b.key; });
     std::fprintf(e, "Exported per chromosome:");
-    for (const Block& b : order) std::fprintf(e, " %s (%zu)", b.label.c_str(), b.end - b.begin);
+    for (size_t i = 0; i < order.size(); ++i)
+      std::fprintf(e, "%s %s (%zu)", i ? "," : "", order[i].label.c_str(), order[i].end - order[i].begin);
     std::fprintf(e, "\n");
   }
   count("Samples in the input", long(s_.nInputSamples));

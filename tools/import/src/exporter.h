@@ -62,7 +62,7 @@ class Exporter {
  private:
   struct Record {
     int32_t pos;
-    float freq;
+    double freq;
     double cM;
     uint64_t idOff;
     uint32_t idLen;

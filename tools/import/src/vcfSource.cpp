@@ -110,7 +110,8 @@ void importVcf(const Options& o, GeneticMap& map) {
   int64_t lastPos = 0;
   while ((r = bcf_read(h.fp, h.hdr, h.rec)) == 0) {
     bcf1_t* rec = h.rec;
-    if (rec->errcode) break;
+    // Contigs and tags missing from the header are added by htslib; anything else is a fault.
+    if (rec->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF)) break;
     bcf_unpack(rec, BCF_UN_STR);
     const int rid = rec->rid;
     const char* cname = bcf_hdr_id2name(h.hdr, rid);
@@ -160,8 +161,8 @@ void importVcf(const Options& o, GeneticMap& map) {
     }
     exp.add(c, pos, rec->d.id, ref, altMissing ? "." : alt);
   }
-  if (r < -1 || (r == 0 && h.rec->errcode)) {
-    if (exp.recordsRead() == 0 && (r < -1 || h.rec->errcode))
+  if (r < -1 || r == 0) {
+    if (exp.recordsRead() == 0)
       fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", o.vcf.c_str());
     fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
           exp.lastContigName().c_str(), (long long)lastPos);
