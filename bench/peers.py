@@ -5,7 +5,7 @@ Run through bench/peers.sh (it installs the peers and builds first).  For each c
 cohort is simulated with trevasc-sim, then measured on this machine, one after another, with
 /usr/bin/time -v (wall time, CPU time = user + system, peak resident memory):
 
-  read loop        a plain read() loop over the input bytes of trevasc (annotation, analysis file,
+  read loop        a plain read() loop (1 MiB buffer) over the input bytes of trevasc (annotation, analysis file,
                    every genotyping file), and over those of pellun (no controls)
   wc -l            the same bytes through wc -l
   trevasc          the whole run, cutoff on standard input, both pools, every output
