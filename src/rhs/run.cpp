@@ -13,6 +13,21 @@ std::string tempFileName(const Store& store, const Run& run, int c) {
     return name;
 }
 
+void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
+    g.c = c;
+    g.first = store.chrFirst(c);
+    g.count = store.chrEnd(c) - store.chrFirst(c);
+    g.largeGap = store.largeGap;
+    g.genMap.resize(static_cast<size_t>(g.count));
+    g.gapAfter.resize(static_cast<size_t>(g.count));
+    const SnpRecord* snp = store.sumSNP.data() + g.first;
+    for (long i = 0; i < g.count; ++i) {
+        g.genMap[i] = snp[i].genMap;
+        g.gapAfter[i] = i + 1 < g.count &&
+                        static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.largeGap;
+    }
+}
+
 void loadChromosome(const Store& store, Run& run, int pool, int n, int c, bool withCoverage) {
     ChrWork& w = run.work;
     w.c = c;
@@ -35,6 +50,7 @@ void loadChromosome(const Store& store, Run& run, int pool, int n, int c, bool w
         w.inRHS.clear();
         w.inRHS.shrink_to_fit();
     }
+    prepareGeometry(store, c, w.geometry);
     for (long i = 0; i < w.count; ++i) {
         const uint8_t* packed = store.gTypeOf(pool, w.first + i);
         for (int s = 0; s < n; ++s) w.gTypeBytes[static_cast<size_t>(s) * w.count + i] =
@@ -49,6 +65,7 @@ void releaseChromosome(Run& run) {
     w.subjects = 0;
     std::vector<uint8_t>().swap(w.gTypeBytes);
     std::vector<uint16_t>().swap(w.inRHS);
+    w.geometry = ChrGeometry();
 }
 
 }  // namespace trevasc

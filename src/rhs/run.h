@@ -18,6 +18,26 @@ struct Legend {
     double cbValue = 0;
 };
 
+// Positions of one chromosome as the RHS detection reads them, kept in two
+// contiguous arrays so that the per-subject scans do not walk the SNP records.
+struct ChrGeometry {
+    int c = -1;                        // chromosome index the arrays belong to
+    long first = 0;                    // table index of the chromosome's first SNP
+    long count = 0;                    // SNPs of the chromosome
+    int32_t largeGap = 0;              // the large-gap distance they were built with
+    std::vector<double> genMap;        // genetic position of every SNP, cM
+    std::vector<uint8_t> gapAfter;     // 1 when the gap to the next SNP is at least largeGap (0 at the last)
+
+    bool matches(const Store& store, int chr) const {
+        return c == chr && first == store.chrFirst(chr) &&
+               count == store.chrEnd(chr) - store.chrFirst(chr) && largeGap == store.largeGap &&
+               static_cast<long>(genMap.size()) == count;
+    }
+};
+
+// Fills the geometry of chromosome c from the SNP table.
+void prepareGeometry(const Store& store, int c, ChrGeometry& geometry);
+
 // Per-chromosome working arrays of the pool being analysed: the unpacked
 // genotype codes and the RHS coverage marks, one entry per subject of the pool
 // plus one spare, for every SNP of one chromosome.  Stored subject-major so
@@ -29,6 +49,7 @@ struct ChrWork {
     int subjects = 0;    // pool size + 1
     std::vector<uint8_t> gTypeBytes;  // [s * count + (snp - first)]
     std::vector<uint16_t> inRHS;      // [s * count + (snp - first)]
+    ChrGeometry geometry;             // positions of the chromosome (filled by loadChromosome)
 
     uint8_t* genotypes(int s) { return gTypeBytes.data() + static_cast<size_t>(s) * count; }
     const uint8_t* genotypes(int s) const { return gTypeBytes.data() + static_cast<size_t>(s) * count; }

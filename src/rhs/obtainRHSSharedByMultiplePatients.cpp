@@ -1,0 +1,235 @@
+// Shared-RHS scan of a pool on one chromosome: every selected subject's RHSs,
+// the fold overlap inside the included regions, and the chromosome's piece of
+// the pool's fold-overlap summary; the life cycle of the temporary RHS files.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "input/lineio.h"
+#include "rhs/rhs.h"
+#include "rhs/textOut.h"
+
+namespace trevasc {
+
+namespace {
+
+std::string pieceName(const Store& store, int pool, int c, bool withSlash) {
+    std::string name(store.outputFilePath.size() + store.stringTgPool[pool].size() + 64, '\0');
+    const int n = std::snprintf(name.data(), name.size(),
+                                withSlash ? "%s/QZ_FoldOverlap_Summary_%s_chr%03d.txt"
+                                          : "%sQZ_FoldOverlap_Summary_%s_chr%03d.txt",
+                                store.outputFilePath.c_str(), store.stringTgPool[pool].c_str(), c + 1);
+    name.resize(static_cast<size_t>(n));
+    return name;
+}
+
+[[noreturn]] void cannotOutputPiece(const Store& store, int pool, int c) {
+    fatal("ERROR: Can't output\"" + pieceName(store, pool, c, false) + "\n");
+}
+
+// 1 for every SNP of chromosome c that lies in one of the first noRegions
+// included regions (the answer isInRegion gives), else 0.
+void regionFlags(const Store& store, int c, std::vector<uint8_t>& flags) {
+    const int32_t first = store.chrFirst(c);
+    const int32_t end = store.chrEnd(c);
+    flags.assign(static_cast<size_t>(end - first), 0);
+    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = store.includeRegion[k];
+        const int32_t lo = std::max(r.first, first);
+        const int32_t hi = std::min(r.last, end - 1);
+        for (int32_t i = lo; i <= hi; ++i) flags[i - first] = 1;
+    }
+}
+
+}  // namespace
+
+void openTempFiles(Store& store, Run& run) {
+    const int analysed = store.analysedChromosomes();
+    if (static_cast<int>(run.tempFile.size()) < analysed) run.tempFile.resize(static_cast<size_t>(analysed), nullptr);
+    for (int c = 0; c < analysed; ++c) {
+        if (store.chrEmpty(c)) continue;
+        FILE* f = std::fopen(tempFileName(store, run, c).c_str(), "w");
+        if (f == nullptr) fatal("ERROR: Cannot open temporary file.\n");
+        run.tempFile[c] = f;
+    }
+}
+
+void closeTempFiles(const Store&, Run& run) {
+    for (FILE*& f : run.tempFile) {
+        if (f != nullptr) std::fclose(f);
+        f = nullptr;
+    }
+}
+
+void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, int c, int writeFlag) {
+    ChrWork& work = run.work;
+    const int32_t first = store.chrFirst(c);
+    const int32_t end = store.chrEnd(c);
+    const long count = end - first;
+
+    // 1. Clear the coverage of the pool's subjects.
+    for (int q = 0; q < n; ++q) std::fill_n(work.coverage(q), count, uint16_t{0});
+
+    // 2. Every selected subject's RHSs, with coverage.  The fold overlap is
+    // counted from the intervals: +1 where a subject's covered stretch starts,
+    // -1 after it ends.
+    prepareGeometry(store, c, work.geometry);
+    std::vector<int32_t> delta(static_cast<size_t>(count) + 1, 0);
+    scanSelectedSubjects(store, run, pool, n, c, true, [&](int, const std::vector<RhsInterval>& rhs) {
+        int32_t covered = -1;
+        for (const RhsInterval& iv : rhs) {
+            const int32_t lo = iv.start > covered ? iv.start : covered + 1;
+            if (lo <= iv.end) {
+                ++delta[lo - first];
+                --delta[iv.end + 1 - first];
+            }
+            if (iv.end > covered) covered = iv.end;
+        }
+    });
+
+    // 3. Clear the fold overlaps of the chromosome.
+    SnpRecord* snp = store.sumSNP.data();
+    for (int32_t i = first; i < end; ++i) {
+        snp[i].foldOverlap[pool] = 0;
+        snp[i].poolFoldOverlap[pool] = 0;
+    }
+
+    // 4. Fold overlap of every SNP of the included regions that lie wholly on
+    // the chromosome.
+    for (long k = 1; k <= count; ++k) delta[k] += delta[k - 1];
+    uint32_t maxChr = static_cast<size_t>(c) < run.maxOverlapChr.size() ? run.maxOverlapChr[c] : 0;
+    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = store.includeRegion[k];
+        if (r.first < first || r.last > end - 1) continue;
+        for (int32_t i = r.first; i <= r.last; ++i) {
+            const int32_t overlap = delta[i - first];
+            snp[i].foldOverlap[pool] = static_cast<uint64_t>(overlap);
+            snp[i].poolFoldOverlap[pool] = overlap;
+            if (static_cast<uint32_t>(overlap) > maxChr) maxChr = static_cast<uint32_t>(overlap);
+        }
+    }
+    if (static_cast<size_t>(c) < run.maxOverlapChr.size()) run.maxOverlapChr[c] = maxChr;
+
+    // 5. The summary piece.
+    if (writeFlag == 1) writeFoldOverlapSummaryPiece(store, run, pool, n, c);
+}
+
+void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
+    FILE* f = std::fopen(pieceName(store, pool, c, true).c_str(), "w");
+    if (f == nullptr) cannotOutputPiece(store, pool, c);
+    std::setvbuf(f, nullptr, _IONBF, 0);  // BufferedOut does the buffering
+    const ChrWork& work = run.work;
+    const int32_t first = store.chrFirst(c);
+    const int32_t end = store.chrEnd(c);
+    const long count = end - first;
+    {
+        BufferedOut out(f);
+        if (c == 0) {
+            out.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
+            for (int q = 0; q < n; ++q) {
+                const char* name = static_cast<size_t>(q) < store.stFile[pool].size()
+                                       ? fileNameBody(store.stFile[pool][q].c_str())
+                                       : "";
+                out.write(name);
+                out.write("\t", 1);
+            }
+            out.write("overlaps\tNo.\n");
+        }
+        std::vector<uint8_t> inRegion;
+        regionFlags(store, c, inRegion);
+        const uint16_t* cov = work.inRHS.data();
+        // Bytes one subject column may take: "(65535)\t".
+        constexpr size_t kCell = 8;
+        const int block = static_cast<int>(std::max<size_t>(1, (out.capacity() / 2) / kCell));
+        // The coverage is subject-major; a tile of kTile SNPs is turned
+        // SNP-major first so that every row reads its subjects in one sweep.
+        constexpr long kTile = 16;
+        std::vector<uint16_t> tile(static_cast<size_t>(kTile) * static_cast<size_t>(n));
+        for (long i0 = 0; i0 < count; i0 += kTile) {
+            const long rows = std::min(kTile, count - i0);
+            for (int q = 0; q < n; ++q) {
+                const uint16_t* column = cov + static_cast<size_t>(q) * count + i0;
+                for (long k = 0; k < rows; ++k) tile[static_cast<size_t>(k) * n + q] = column[k];
+            }
+            for (long k = 0; k < rows; ++k) {
+                const int32_t i = static_cast<int32_t>(first + i0 + k);
+                const SnpRecord& r = store.sumSNP[i];
+                char* p = out.reserve(2 * kFixed6MaxLength + 64);
+                p = appendLong(p, r.chr);
+                *p++ = '\t';
+                p = appendLong(p, r.pos);
+                *p++ = '\t';
+                p = appendFixed6(p, r.genMap);
+                *p++ = '\t';
+                out.commit(p);
+                out.write(r.rsID.data(), r.rsID.size());
+                p = out.reserve(kFixed6MaxLength + 8);
+                *p++ = '\t';
+                p = appendFixed6(p, static_cast<double>(r.freqA));
+                *p++ = '\t';
+                out.commit(p);
+                const bool in = inRegion[i - first] != 0;
+                const uint16_t* cell = tile.data() + static_cast<size_t>(k) * n;
+                for (int q0 = 0; q0 < n; q0 += block) {
+                    const int q1 = std::min(n, q0 + block);
+                    p = out.reserve(static_cast<size_t>(q1 - q0) * kCell);
+                    unsigned largest = 0;
+                    for (int q = q0; q < q1; ++q) largest |= cell[q];
+                    if (in && largest < 8) {
+                        // Single digits only: two bytes per subject.
+                        for (int q = q0; q < q1; ++q) {
+                            p[2 * (q - q0)] = static_cast<char>('0' + cell[q]);
+                            p[2 * (q - q0) + 1] = '\t';
+                        }
+                        p += 2 * (q1 - q0);
+                    } else if (in) {
+                        for (int q = q0; q < q1; ++q) {
+                            const unsigned v = cell[q];
+                            if (v < 10) {
+                                p[0] = static_cast<char>('0' + v);
+                                p[1] = '\t';
+                                p += 2;
+                            } else {
+                                p = appendUnsigned(p, v);
+                                *p++ = '\t';
+                            }
+                        }
+                    } else {
+                        for (int q = q0; q < q1; ++q) {
+                            *p++ = '(';
+                            p = appendUnsigned(p, cell[q]);
+                            *p++ = ')';
+                            *p++ = '\t';
+                        }
+                    }
+                    out.commit(p);
+                }
+                p = out.reserve(64);
+                const long overlap = static_cast<long>(r.foldOverlap[pool]);
+                if (in) {
+                    p = appendLong(p, overlap);
+                    *p++ = '\t';
+                } else {
+                    *p++ = '(';
+                    p = appendLong(p, overlap);
+                    *p++ = ')';
+                    *p++ = '\t';
+                }
+                p = appendLong(p, i);
+                *p++ = '\n';
+                out.commit(p);
+            }
+        }
+        out.flush();
+        if (out.failed()) {
+            std::fclose(f);
+            cannotOutputPiece(store, pool, c);
+        }
+    }
+    if (std::fclose(f) != 0) cannotOutputPiece(store, pool, c);
+}
+
+}  // namespace trevasc

@@ -1,0 +1,162 @@
+// Shared-RHS scan of a pool: coverage, fold overlap in the included regions,
+// the fold-overlap summary piece and the temporary file life cycle.
+#include <random>
+
+#include "rhs_testkit.h"
+
+using namespace rhs_test;
+
+namespace {
+
+void scanPool(Genome& g, int c, int writeFlag) {
+    const int n = g.subjects();
+    loadChromosome(g.store, g.run, g.pool(), n, c, true);
+    countRHSSharedByMultiplePatients(g.store, g.run, g.pool(), n, c, writeFlag);
+}
+
+std::string piecePath(const Genome& g, const char* pool, int chrNumber) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/QZ_FoldOverlap_Summary_%s_chr%03d.txt", pool, chrNumber);
+    return g.dir.path + name;
+}
+
+}  // namespace
+
+TEST(FoldOverlap, CountsSubjectsInsideRegionsOnly) {
+    // Three subjects on 7 SNPs at cutoff 2; subject 3 is not selected.
+    Genome g({evenSnps(7)}, {{"AAAAAAA"}, {"AHAAAHA"}, {"AAAAAAA"}}, 2);
+    g.run.targetSt[enum_patients][2] = 0;
+    g.store.includeRegion = {Region{1, 5}};
+    g.store.noRegions = 1;
+    g.store.sumSNP[0].foldOverlap[enum_patients] = 9;  // cleared by the scan
+    openTempFiles(g.store, g.run);
+    scanPool(g, 0, 0);
+    closeTempFiles(g.store, g.run);
+    // Subject 1 covers 0..6, subject 2 covers 1..5.
+    const std::vector<int> want = {0, 2, 2, 2, 2, 2, 0};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], static_cast<uint64_t>(want[i])) << i;
+        EXPECT_EQ(g.store.sumSNP[i].poolFoldOverlap[enum_patients], want[i]) << i;
+        EXPECT_EQ(g.run.work.inRHSAt(i, 2), 0) << i;
+    }
+    EXPECT_EQ(g.run.maxOverlapChr[0], 2u);
+    // The unselected subject gets no line.
+    EXPECT_EQ(g.tempText(0),
+              "(1)\t     2.00\tst1.txt\t       6.00\t   1.0000\t             7\t       0.6747\t       0.0000\n"
+              "(2)\t     2.00\tst2.txt\t       4.00\t   0.6667\t             7\t       0.6747\t       0.2857\n");
+    EXPECT_FALSE(std::filesystem::exists(piecePath(g, "PatientPool", 1)));
+}
+
+TEST(FoldOverlap, SharedHetSnpCountsOnce) {
+    Genome g({evenSnps(5)}, {{"AAHAA"}, {"AAHAA"}}, 2);
+    openTempFiles(g.store, g.run);
+    scanPool(g, 0, 0);
+    closeTempFiles(g.store, g.run);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(g.run.work.inRHSAt(i, 0), 1) << i;
+        EXPECT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], 2u) << i;
+    }
+    EXPECT_EQ(g.run.maxOverlapChr[0], 2u);
+}
+
+TEST(FoldOverlap, RegionAcrossChromosomesIsSkipped) {
+    Genome g({evenSnps(3), evenSnps(3)}, {{"AAA", "AAA"}}, 1);
+    g.store.includeRegion = {Region{1, 4}};
+    g.store.noRegions = 1;
+    openTempFiles(g.store, g.run);
+    scanPool(g, 0, 0);
+    closeTempFiles(g.store, g.run);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], 0u);
+    EXPECT_EQ(g.run.maxOverlapChr[0], 0u);
+}
+
+TEST(FoldOverlap, SameAsCountingCoverageMarks) {
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 10; ++round) {
+        const int count = 200, n = 9;
+        std::vector<SnpSpec> snps;
+        for (int i = 0; i < count; ++i)
+            snps.push_back(SnpSpec{1000 * (i + 1) + (i >= 100 ? 400000 : 0), 0.5 + 0.05 * i});
+        std::vector<std::vector<std::string>> geno;
+        for (int s = 0; s < n; ++s) {
+            std::string x;
+            for (int i = 0; i < count; ++i) x.push_back(u(rng) < 0.08 ? 'H' : 'A');
+            geno.push_back({x});
+        }
+        Genome g({snps}, geno, 0.3 + 0.2 * (round % 3));
+        for (int s = 0; s < n; ++s) g.run.targetSt[enum_patients][s] = u(rng) < 0.8;
+        g.store.includeRegion = {Region{10, 80}, Region{90, 199}};
+        g.store.noRegions = 2;
+        openTempFiles(g.store, g.run);
+        scanPool(g, 0, 0);
+        closeTempFiles(g.store, g.run);
+        uint32_t maxSeen = 0;
+        for (int i = 0; i < count; ++i) {
+            int k = 0;
+            for (int s = 0; s < n; ++s) k += g.run.work.inRHSAt(i, s) == 1;
+            const bool in = (i >= 10 && i <= 80) || i >= 90;
+            ASSERT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], static_cast<uint64_t>(in ? k : 0)) << i;
+            if (in && static_cast<uint32_t>(k) > maxSeen) maxSeen = static_cast<uint32_t>(k);
+        }
+        EXPECT_EQ(g.run.maxOverlapChr[0], maxSeen);
+    }
+}
+
+TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
+    // Chromosome 1: SNPs at 1.5, 2.25, 3.125 cM, region = SNPs 0 and 1;
+    // chromosome 2: span 0.1, below the cutoff.
+    Genome g({{{1000, 1.5}, {2000, 2.25}, {3000, 3.125}}, {{1000, 0.1}, {2000, 0.2}}}, {{"AAA", "AH"}, {"AHA", "AA"}},
+             1);
+    g.store.sumSNP[1].freqA = 0.125f;
+    g.store.includeRegion = {Region{0, 1}, Region{3, 4}};
+    g.store.noRegions = 2;
+    openTempFiles(g.store, g.run);
+    scanPool(g, 0, 1);
+    scanPool(g, 1, 1);
+    closeTempFiles(g.store, g.run);
+    EXPECT_EQ(readFile(piecePath(g, "PatientPool", 1)),
+              "chr\tpos\tgen map\trsID\t'A' frequency\tst1.txt\tst2.txt\toverlaps\tNo.\n"
+              "1\t1000\t1.500000\trs1\t0.500000\t1\t0\t1\t0\n"
+              "1\t2000\t2.250000\trs2\t0.125000\t1\t0\t1\t1\n"
+              "1\t3000\t3.125000\trs3\t0.500000\t(1)\t(0)\t(0)\t2\n");
+    EXPECT_EQ(readFile(piecePath(g, "PatientPool", 2)),
+              "2\t1000\t0.100000\trs4\t0.500000\t0\t0\t0\t3\n"
+              "2\t2000\t0.200000\trs5\t0.500000\t0\t0\t0\t4\n");
+    EXPECT_EQ(g.run.maxOverlapChr[0], 1u);
+    EXPECT_EQ(g.run.maxOverlapChr[1], 0u);
+}
+
+TEST(FoldOverlapPiece, ControlPoolNameAndFailure) {
+    Genome g({evenSnps(3)}, {{"AAA"}}, 1, enum_controls);
+    openTempFiles(g.store, g.run);
+    scanPool(g, 0, 1);
+    closeTempFiles(g.store, g.run);
+    EXPECT_EQ(readFile(piecePath(g, "ControlPool", 1)).substr(0, 4), "chr\t");
+    g.store.outputFilePath = g.dir.path + "/missing";
+    try {
+        writeFoldOverlapSummaryPiece(g.store, g.run, enum_controls, 1, 0);
+        FAIL() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message(), "ERROR: Can't output\"" + g.dir.path + "/missingQZ_FoldOverlap_Summary_ControlPool_chr001.txt\n");
+    }
+}
+
+TEST(TempFiles, OneFilePerNonEmptyChromosomeAndOpenFailure) {
+    Genome g({evenSnps(3), {}, evenSnps(2)}, {{"AAA", "", "AA"}}, 1);
+    openTempFiles(g.store, g.run);
+    EXPECT_NE(g.run.tempFile[0], nullptr);
+    EXPECT_EQ(g.run.tempFile[1], nullptr);
+    EXPECT_NE(g.run.tempFile[2], nullptr);
+    closeTempFiles(g.store, g.run);
+    EXPECT_TRUE(std::filesystem::exists(g.dir.path + "/tempFile000.txt"));
+    EXPECT_FALSE(std::filesystem::exists(g.dir.path + "/tempFile001.txt"));
+    EXPECT_TRUE(std::filesystem::exists(g.dir.path + "/tempFile002.txt"));
+    g.store.outputFilePath = g.dir.path + "/missing";
+    try {
+        openTempFiles(g.store, g.run);
+        FAIL() << "no error";
+    } catch (const FatalError& e) {
+        EXPECT_EQ(e.message(), "ERROR: Cannot open temporary file.\n");
+    }
+}

@@ -1,0 +1,185 @@
+// The fast number formatters of the large tables equal printf, and the
+// fold-overlap summary piece writes at the speed of a plain buffered write.
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "rhs/textOut.h"
+#include "rhs_testkit.h"
+
+using namespace rhs_test;
+
+namespace {
+
+std::string viaPrintf(const char* format, double x) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, format, x);
+    return buf;
+}
+
+std::string fixed6(double x) {
+    char buf[kFixed6MaxLength + 8];
+    char* end = appendFixed6(buf, x);
+    return std::string(buf, end);
+}
+
+std::string longText(long long v) {
+    char buf[32];
+    return std::string(buf, appendLong(buf, v));
+}
+
+}  // namespace
+
+TEST(TextOut, IntegersEqualPrintf) {
+    const long long values[] = {0, 1, -1, 9, 10, -10, 99, 100, 65535, INT_MAX, INT_MIN, LONG_MAX, LONG_MIN,
+                                1000000007, -999999999999LL};
+    for (long long v : values) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%lld", v);
+        EXPECT_EQ(longText(v), buf);
+    }
+    for (int v : {0, -1, INT_MIN, INT_MAX, 123456}) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%d", v);
+        EXPECT_EQ(longText(v), buf);
+    }
+}
+
+TEST(TextOut, FixedEqualsPrintfOnEdgeValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double values[] = {0.0, -0.0, 1.0, -1.0, 0.5, 1e-6, 5e-7, 4.9999999e-7, 5.0000001e-7, 1e-7, -1e-7,
+                             // exact ties at the sixth decimal: 2^-7 and 3 * 2^-7
+                             0.0078125, 0.0234375, -0.0078125, 0.00000050000000000000001,
+                             123.4567895, 999999.9999995, 999999.9999994999, 1e9, 123456789012.5, 999999999999.9999,
+                             1e12, 1e15, 1e300, -1e300, std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                             std::numeric_limits<double>::epsilon(), inf, -inf, std::nan(""), -std::nan(""),
+                             0.1, 0.2, 0.3, 2.675, 1.0000005, 1.0000015, 1.0000025, 3.141592653589793};
+    for (double x : values) EXPECT_EQ(fixed6(x), viaPrintf("%f", x)) << std::hexfloat << x;
+    const float floats[] = {0.0f, 0.5f, 0.125f, 0.333333f, 1.0f, 0.1f, 0.9999999f, 1e-7f, 0.0000005f,
+                            std::numeric_limits<float>::max(), std::numeric_limits<float>::denorm_min()};
+    for (float f : floats) EXPECT_EQ(fixed6(static_cast<double>(f)), viaPrintf("%f", static_cast<double>(f))) << f;
+}
+
+TEST(TextOut, FixedEqualsPrintfOnRandomValues) {
+    std::mt19937_64 rng(2024);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (int i = 0; i < 300000; ++i) {
+        double x;
+        switch (i % 5) {
+            case 0: x = unit(rng) * 300; break;                                   // genetic positions
+            case 1: x = static_cast<double>(static_cast<float>(unit(rng))); break;  // allele frequencies
+            case 2: x = std::ldexp(unit(rng), static_cast<int>(rng() % 80) - 40); break;
+            case 3: x = std::round(unit(rng) * 2e9) / 2e6; break;                  // near ties
+            default: x = std::bit_cast<double>(rng()); break;                      // any bit pattern
+        }
+        if (rng() & 1) x = -x;
+        ASSERT_EQ(fixed6(x), viaPrintf("%f", x)) << std::hexfloat << x;
+    }
+}
+
+TEST(TextOut, RowPrefixEqualsPrintf) {
+    // The fixed part of a fold-overlap summary row, "%d\t%ld\t%f\t%s\t%f\t".
+    struct Row {
+        int chr;
+        long pos;
+        double genMap;
+        const char* rsID;
+        float freqA;
+    };
+    const Row rows[] = {{1, 1, 0.000001, "rs1", 0.0f},
+                        {22, 2147483647L, 287.1234565, "rs123456789", 0.5f},
+                        {INT_MAX, LONG_MIN, 1e13, "", 1.0f},
+                        {INT_MIN, LONG_MAX, -0.0, "x", 0.333333f}};
+    for (const Row& r : rows) {
+        char want[512];
+        std::snprintf(want, sizeof want, "%d\t%ld\t%f\t%s\t%f\t", r.chr, r.pos, r.genMap, r.rsID,
+                      static_cast<double>(r.freqA));
+        char got[1024];
+        char* p = got;
+        p = appendLong(p, r.chr);
+        *p++ = '\t';
+        p = appendLong(p, r.pos);
+        *p++ = '\t';
+        p = appendFixed6(p, r.genMap);
+        *p++ = '\t';
+        p = std::copy(r.rsID, r.rsID + std::strlen(r.rsID), p);
+        *p++ = '\t';
+        p = appendFixed6(p, static_cast<double>(r.freqA));
+        *p++ = '\t';
+        EXPECT_EQ(std::string(got, p), want);
+    }
+}
+
+TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
+    // A piece with multi-digit coverage values, regions and odd positions,
+    // against the same rows written with fprintf.
+    std::mt19937 rng(5);
+    std::vector<SnpSpec> snps;
+    for (int i = 0; i < 300; ++i) snps.push_back(SnpSpec{1000 * (i + 1) + static_cast<int>(rng() % 999), 0.37 * i + 0.001});
+    std::vector<std::vector<std::string>> geno(12, std::vector<std::string>{std::string(300, 'A')});
+    Genome g({snps}, geno, 1);
+    g.store.includeRegion = {Region{20, 150}, Region{200, 250}};
+    g.store.noRegions = 2;
+    loadChromosome(g.store, g.run, enum_patients, 12, 0, true);
+    for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 70000 : rng() % 2);
+    for (int i = 0; i < 300; ++i) g.store.sumSNP[i].foldOverlap[enum_patients] = rng() % 13;
+    writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, 12, 0);
+    std::string want = "chr\tpos\tgen map\trsID\t'A' frequency\t";
+    for (int q = 0; q < 12; ++q) want += "st" + std::to_string(q + 1) + ".txt\t";
+    want += "overlaps\tNo.\n";
+    char buf[256];
+    for (int i = 0; i < 300; ++i) {
+        const SnpRecord& r = g.store.sumSNP[i];
+        std::snprintf(buf, sizeof buf, "%d\t%ld\t%f\t%s\t%f\t", r.chr, static_cast<long>(r.pos), r.genMap,
+                      r.rsID.c_str(), static_cast<double>(r.freqA));
+        want += buf;
+        const bool in = (i >= 20 && i <= 150) || (i >= 200 && i <= 250);
+        for (int q = 0; q < 12; ++q) {
+            std::snprintf(buf, sizeof buf, in ? "%d\t" : "(%d)\t", g.run.work.inRHSAt(i, q));
+            want += buf;
+        }
+        std::snprintf(buf, sizeof buf, in ? "%ld\t%ld\n" : "(%ld)\t%ld\n", static_cast<long>(r.foldOverlap[0]),
+                      static_cast<long>(i));
+        want += buf;
+    }
+    EXPECT_EQ(readFile(g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"), want);
+}
+
+// A measurement, not a check: run with --gtest_also_run_disabled_tests.
+// Compares writing a summary piece of 100,000 SNPs x 1,000 subjects with
+// writing the same bytes through a plain buffered stream.
+TEST(TextOut, DISABLED_PieceSpeed) {
+    const int count = 100000, n = 1000;
+    std::vector<SnpSpec> snps;
+    for (int i = 0; i < count; ++i) snps.push_back(SnpSpec{1000 * (i + 1), 0.001 * i + 0.5});
+    Genome g({snps}, std::vector<std::vector<std::string>>(n, std::vector<std::string>{std::string(count, 'A')}), 1);
+    loadChromosome(g.store, g.run, enum_patients, n, 0, true);
+    std::mt19937 rng(1);
+    for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>((rng() % 10) == 0);
+    auto t0 = std::chrono::steady_clock::now();
+    writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, n, 0);
+    auto t1 = std::chrono::steady_clock::now();
+    const std::string path = g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt";
+    const std::string bytes = readFile(path);
+    // The same bytes, line by line, through a stream with a large buffer.
+    const std::string plain = g.dir.path + "/plain.txt";
+    auto t2 = std::chrono::steady_clock::now();
+    FILE* f = std::fopen(plain.c_str(), "w");
+    static char buffer[1 << 22];
+    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at) + 1;
+        std::fwrite(bytes.data() + at, 1, end - at, f);
+        at = end;
+    }
+    std::fclose(f);
+    auto t3 = std::chrono::steady_clock::now();
+    const double piece = std::chrono::duration<double>(t1 - t0).count();
+    const double write = std::chrono::duration<double>(t3 - t2).count();
+    std::printf("piece %.1f MB: %.3f s; plain buffered write: %.3f s; ratio %.2f\n", bytes.size() / 1e6, piece, write,
+                piece / write);
+}
