@@ -126,6 +126,7 @@ struct Options {
     std::string outDir;
     long snps = 300000;
     int chromosomes = 22;
+    bool chromosomesGiven = false;
     std::vector<double> chrLengthsMb;
     double xLengthMb = -1;
     double cmPerMb = 1.0;
@@ -154,7 +155,8 @@ const char* usageText =
     "Genome:\n"
     "  --snps N                 number of SNPs, X included (300000)\n"
     "  --chromosomes K          autosomes 1..K with human lengths (22)\n"
-    "  --chr-lengths L1,L2,...  autosome lengths in Mb instead (chromosomes 1, 2, ...)\n"
+    "  --chr-lengths L1,L2,...  autosome lengths in Mb instead (chromosomes 1, 2, ...);\n"
+    "                           with --chromosomes K a single length stands for all K\n"
     "  --x-length MB            length of the X block (human X, or the mean autosome)\n"
     "  --cm-per-mb R            genetic length per Mb without a map (1.0)\n"
     "  --genetic-map FILE       place SNPs and cM by a map: lines 'pos chr cM'\n"
@@ -222,7 +224,10 @@ Options parseOptions(int argc, char** argv) {
         };
         if (arg == "--out") o.outDir = next();
         else if (arg == "--snps") o.snps = parseInteger(arg, next(), 4);
-        else if (arg == "--chromosomes") o.chromosomes = static_cast<int>(parseInteger(arg, next(), 1));
+        else if (arg == "--chromosomes") {
+            o.chromosomes = static_cast<int>(parseInteger(arg, next(), 1));
+            o.chromosomesGiven = true;
+        }
         else if (arg == "--chr-lengths") {
             const std::string list = next();
             size_t start = 0;
@@ -286,6 +291,13 @@ Options parseOptions(int argc, char** argv) {
     if (o.outDir.empty()) {
         std::fputs(usageText, stderr);
         die("--out DIR is required");
+    }
+    if (o.chromosomesGiven && !o.chrLengthsMb.empty()) {
+        // One length for K chromosomes: K chromosomes of that length.
+        if (o.chrLengthsMb.size() == 1) o.chrLengthsMb.assign(static_cast<size_t>(o.chromosomes), o.chrLengthsMb[0]);
+        else if (o.chrLengthsMb.size() != static_cast<size_t>(o.chromosomes))
+            die("--chromosomes " + std::to_string(o.chromosomes) + " does not match the " +
+                std::to_string(o.chrLengthsMb.size()) + " lengths of --chr-lengths");
     }
     if (o.controlInbreeding.f < 0) o.controlInbreeding = o.inbreeding;
     if (o.locusSideCm < 0) o.locusSideCm = o.inbreeding.meioses > 0 ? 100.0 / o.inbreeding.meioses : 10.0;

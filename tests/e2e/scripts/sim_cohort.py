@@ -220,6 +220,13 @@ def main():
                 ["--genetic-map", os.path.join(tmp, "none.txt")], ["--snps", "4", "--chromosomes", "3"]):
         r = sim(binary, os.path.join(tmp, "bad"), *bad)
         check(r.returncode == 1 and b"trevasc-sim: " in r.stderr, f"{bad}: status {r.returncode}, {r.stderr!r}")
+    f = os.path.join(tmp, "f")
+    r = sim(binary, f, "--chromosomes", "5", "--chr-lengths", "10", "--snps", "600", "--formats", "trevasc")
+    names = [x[0] for x in read_table(os.path.join(f, "annotation.txt"))]
+    check(r.returncode == 0 and sorted(set(names)) == ["1", "2", "3", "4", "5", "X"]
+          and all(names.count(k) == 100 for k in set(names)), "--chromosomes 5 --chr-lengths 10")
+    r = sim(binary, f, "--chromosomes", "2", "--chr-lengths", "10,20,30")
+    check(r.returncode == 1 and b"does not match" in r.stderr, "--chromosomes against --chr-lengths")
     r = subprocess.run([binary], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(r.returncode == 1 and b"--out DIR is required" in r.stderr, "no --out")
 
