@@ -127,6 +127,7 @@ def main():
     parser.add_argument("--bin-dir", required=True)
     parser.add_argument("--keep", help="keep the work folders under this folder")
     args = parser.parse_args()
+    args.bin_dir = os.path.abspath(args.bin_dir)
     for binary in (os.path.join(args.bin_dir, "tools", "sim", "trevasc-sim"), os.path.join(args.bin_dir, "trevasc")):
         if not os.path.exists(binary):
             print(f"SKIPPED: {binary} is not built")
