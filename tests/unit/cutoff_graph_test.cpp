@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cstdio>
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "cutoff/cutoff.h"
 #include "figures/figures.h"
@@ -232,4 +236,113 @@ TEST(CutoffGraph, UndefinedStepsAreLeftOut) {
     const std::string head = axes(0.5, 1);
     EXPECT_TRUE(at(out, head.size(), fp)) << out.substr(head.size(), 300);
     EXPECT_EQ(out.find("nan"), std::string::npos);
+}
+
+// The whole figure for a best cutoff of 0.05 cM and a smallest total of about
+// 0.01: x axis to 0.1 in steps of 0.01, y axis to 0.1 in steps of 0.02, no
+// clipping, two steps per curve, then the legend.
+TEST(CutoffGraph, WholeFigureForTheSmallestCutoff) {
+    ErrorRates r = table([](int) { return 0.01; });
+    const char* const expected =
+    "%!PS-Adobe-3.1 EPSF-3.0\n"
+    "/maxXAxis 180 def\n"
+    "/maxYAxis 120 def\n"
+    "/nXTics 10 def\n"
+    "/nYTics 5 def\n"
+    "/dXTics { maxXAxis nXTics div exch mul 0 moveto 0 -7 rmoveto dup stringwidth pop 2 div neg 0 rmoveto show } def\n"
+    "/dYTics { maxYAxis nYTics div mul 0 exch moveto dup stringwidth pop neg 0 rmoveto -5 -1 rmoveto show } def\n"
+    "2.834645669 2.834645669 scale 20 40 translate\n"
+    "0.5 setlinewidth\n"
+    "0 setgray\n"
+    "maxXAxis 0 moveto 0 0 lineto 0 maxYAxis lineto stroke\n"
+    "0 maxXAxis nXTics div maxXAxis { 0 moveto 0 -2.5 rlineto stroke } for\n"
+    "0 maxYAxis nYTics div maxYAxis { 0 exch moveto -2.5 0 rlineto stroke } for\n"
+    "/Helvetica findfont 5 scalefont setfont\n"
+    "( 0.00) 0 dXTics\n"
+    "( 0.01) 1 dXTics\n"
+    "( 0.02) 2 dXTics\n"
+    "( 0.03) 3 dXTics\n"
+    "( 0.04) 4 dXTics\n"
+    "( 0.05) 5 dXTics\n"
+    "( 0.06) 6 dXTics\n"
+    "( 0.07) 7 dXTics\n"
+    "( 0.08) 8 dXTics\n"
+    "( 0.09) 9 dXTics\n"
+    "( 0.10) 10 dXTics\n"
+    "maxXAxis 2 div -14 moveto (RHS cutoff in centimorgans) dup stringwidth pop 2 div neg 0 rmoveto show\n"
+    "-10 maxYAxis 7 add moveto (Rate) show\n"
+    "( 0.00) 0 dYTics\n"
+    "( 0.02) 1 dYTics\n"
+    "( 0.04) 2 dYTics\n"
+    "( 0.06) 3 dYTics\n"
+    "( 0.08) 4 dYTics\n"
+    "( 0.10) 5 dYTics\n"
+    "90.000000 12.000000 moveto\n"
+    "180.000000 12.000000 lineto\n"
+    "stroke\n"
+    "[ 1 ] 0 setdash\n"
+    "90.000000 0.005389 moveto\n"
+    "180.000000 0.021514 lineto\n"
+    "stroke\n"
+    "[ 3 ] 0 setdash\n"
+    "90.000000 0.014950 moveto\n"
+    "180.000000 0.059601 lineto\n"
+    "stroke\n"
+    "[] 0 setdash\n"
+    "70 100 moveto\n"
+    "90 100 lineto stroke\n"
+    "93 99 moveto\n"
+    "(Type A + Type B false positives) show\n"
+    "[ 1 ] 0 setdash\n"
+    "70 90 moveto\n"
+    "90 90 lineto stroke\n"
+    "93 89 moveto\n"
+    "(False negative m+n=6) show\n"
+    "[ 3 ] 0 setdash\n"
+    "70 80 moveto\n"
+    "90 80 lineto stroke\n"
+    "93 79 moveto\n"
+    "(False negative m+n=10) show\n";
+    EXPECT_EQ(capture([&](FILE* f) { writeGraphOfErrors(f, r); }), expected);
+}
+
+// Every figure of the cases above renders in Ghostscript.
+TEST(CutoffGraph, FiguresRenderInGhostscript) {
+    if (std::system("command -v gs >/dev/null 2>&1") != 0) {
+        if (const char* require = std::getenv("TREVASC_REQUIRE_GS"); require && std::string(require) == "1")
+            FAIL() << "Ghostscript (gs) is required but not installed";
+        GTEST_SKIP() << "Ghostscript not installed";
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<std::function<double(int)>> cases = {
+        [](int) { return 0.01; },                                 // best 0.05 cM
+        [](int k) { return k < 20 ? 0.5 : 0.002; },               // best 1 cM, entry from above
+        [](int k) { return k < 10 ? 0.2 : 0.0; },                 // best 0.5 cM
+        [](int k) { return k < 7 ? 0.5 : 0.03 - falseNegative(0.1, 0.35); },  // yMax 0.1
+        [&](int) { return nan; },                                 // no best cutoff
+        [&](int k) { return k <= 2 ? nan : (k == 4 ? nan : 0.05); },
+    };
+    char dir[] = "/tmp/pellun-graph-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    int i = 0;
+    for (const auto& fp : cases) {
+        const std::string path = std::string(dir) + "/graph" + std::to_string(i++) + ".ps";
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        writeGraphOfErrors(f, table(fp));
+        std::fputs("showpage\n", f);
+        std::fclose(f);
+        const std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=nullpage " + path + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string text;
+        char buf[512];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+        const int status = pclose(p);
+        EXPECT_EQ(status, 0) << path << ": " << text;
+        EXPECT_EQ(text.find("Error"), std::string::npos) << path << ": " << text;
+        std::remove(path.c_str());
+    }
+    rmdir(dir);
 }
