@@ -45,7 +45,7 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
         if (!chrHasRHSLines(store, c)) continue;
         auto reader = std::make_unique<LineReader>();
         const std::string name = tempFileName(store, run, c);
-        if (!reader->open(name)) fatal("ERROR: Cannot read temporary file " + name + ".\n");
+        if (!reader->open(name)) fatal("ERROR: Cannot open temporary file " + name + ".\n");
         files[static_cast<size_t>(c)] = std::move(reader);
     }
 
