@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "input/store.h"
+#include "rhs/rhs.h"
 #include "rhs/run.h"
 
 namespace trevasc::cutoff {
@@ -53,6 +56,29 @@ GraphRanges graphRanges(const ErrorRates& rates);
 void writeGraphOfErrors(FILE* out, const ErrorRates& rates);
 // Writes "%s/GraphOfErrors.ps" into the output directory.
 void GraphOfErrors(const Store& store, const ErrorRates& rates);
+
+// The runs of every patient on every chromosome, found once for the whole
+// sweep; each step derives its RHSs and temporary lines from them.
+class SweepRuns {
+public:
+    SweepRuns(int n, int chromosomes);
+    // Finds the runs of the n patients of the pool on every non-empty
+    // chromosome, keeping those of at least minLength cM (the first cutoff).
+    void find(Store& store, Run& run, int pool, double minLength);
+    // Appends to run.tempFile[c] the line of every selected patient on every
+    // chromosome that carries lines, at cutoff t: the same bytes as the RHS
+    // detection writes at that cutoff.  Cutoffs must not decrease from one
+    // call to the next.
+    void writeStep(const Store& store, Run& run, int pool, double t);
+
+private:
+    SubjectRuns& at(int c, int q) { return runs_[static_cast<size_t>(c) * static_cast<size_t>(n_) + static_cast<size_t>(q)]; }
+
+    int n_ = 0;
+    int chromosomes_ = 0;
+    std::vector<SubjectRuns> runs_;  // [c * n + q]
+    std::string line_;
+};
 
 // Runs the 100 steps of the sweep over the loaded patient pool: per step the
 // temporary RHS files, the table line and the entry of `rates`.

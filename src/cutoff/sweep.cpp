@@ -9,32 +9,54 @@
 
 namespace trevasc::cutoff {
 
-namespace {
+SweepRuns::SweepRuns(int n, int chromosomes) : n_(n), chromosomes_(chromosomes) {}
 
-// RHS detection of the selected patients on chromosome c, without coverage:
-// one temporary line per patient.
-void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, int c) {
-    for (int q = 0; q < n; ++q)
-        if (run.targetSt[pool][static_cast<size_t>(q)] == 1) obtainRHS(store, run, q, pool, c, false);
+void SweepRuns::find(Store& store, Run& run, int pool, double minLength) {
+    runs_.assign(static_cast<size_t>(chromosomes_) * static_cast<size_t>(n_), SubjectRuns());
+    for (int c = 0; c < chromosomes_; ++c) {
+        if (store.chrEmpty(c)) continue;
+        loadChromosome(store, run, pool, n_, c, false);
+        for (int q = 0; q < n_; ++q) findRuns(store, run.work, q, c, minLength, at(c, q));
+        releaseChromosome(run);
+    }
 }
 
-}  // namespace
+void SweepRuns::writeStep(const Store& store, Run& run, int pool, double t) {
+    const std::vector<uint8_t>& selected = run.targetSt[pool];
+    for (int c = 0; c < chromosomes_; ++c) {
+        if (store.chrEmpty(c)) continue;
+        FILE* out = run.tempFile[static_cast<size_t>(c)];
+        for (int q = 0; q < n_; ++q) {
+            if (selected[static_cast<size_t>(q)] != 1) continue;
+            SubjectRuns& runs = at(c, q);
+            if (!runs.hasLine) continue;
+            // The cutoffs only grow: runs shorter than this one are no RHS at
+            // any later step either.  The kept runs stay in chromosome order,
+            // so the lengths add up in the same order as at every step.
+            if (t > runs.minLength) {
+                std::erase_if(runs.runs, [t](const CandidateRun& r) { return !(r.length >= t); });
+                runs.minLength = t;
+            }
+            formatRHSLine(store, q, pool, c, t, rhsSums(runs, t), line_);
+            std::fwrite(line_.data(), 1, line_.size(), out);
+        }
+    }
+}
 
 void runSweep(Store& store, Run& run, ErrorRates& rates) {
     const int pool = enum_patients;
     const int n = store.noTgPool[pool];
     const int analysed = store.analysedChromosomes();
+    // The runs between boundaries do not depend on the cutoff: they are found
+    // once, and every step keeps those that reach its cutoff.
+    SweepRuns runs(n, analysed);
+    runs.find(store, run, pool, stepCutoff(1));
     for (int k = 1; k <= kSteps; ++k) {
         const double t = stepCutoff(k);
         run.threshold = t;
         run.targetSt[pool].assign(static_cast<size_t>(n), 1);
         openTempFiles(store, run);
-        for (int c = 0; c < analysed; ++c) {
-            if (store.chrEmpty(c)) continue;
-            loadChromosome(store, run, pool, n, c, false);
-            countRHSSharedByMultiplePatients(store, run, pool, n, c);
-            releaseChromosome(run);
-        }
+        runs.writeStep(store, run, pool, t);
         closeTempFiles(store, run);
         double meanTypeA = 0;
         double meanTypeB = 0;

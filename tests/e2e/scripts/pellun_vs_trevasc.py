@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""pellun against trevasc on the same inputs (the fixture of the pellun_table case).
+
+Both programs remove their temporary RHS files before they end.  The files are
+kept here through a second name: the test creates each temporary file and a
+hard link to it before the run; a program that opens the existing file for
+writing writes into the same file, and its removal only drops the first name.
+
+1. At 0.05 cM, the first step of pellun's sweep, pellun's temporary lines are
+   byte for byte the lines that trevasc writes at the cutoff 0.05.
+2. At 0.05, 0.15, 1.00 and 5.00 cM, pellun's table line of the step equals the
+   line computed from trevasc's temporary lines at that cutoff (length-weighted
+   means over the chromosomes, then the mean over the patients), and trevasc's
+   own RHS summary table shows the same per-patient rates.
+3. pellun leaves no tempFileRepeat file behind.
+"""
+import argparse
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURE = os.path.join(HERE, "..", "cases", "pellun_table")
+INPUTS = ("annot.txt", "p1.txt", "p2.txt")
+PATIENTS = ("p1.txt", "p2.txt")
+
+
+def fail(message):
+    sys.stderr.write("FAIL: " + message + "\n")
+    sys.exit(1)
+
+
+def analysis_file(path, out_dir):
+    with open(path, "w") as f:
+        f.write("::annotation file\nannot.txt\n::excluded area file\n::patient pool\n")
+        for p in PATIENTS:
+            f.write(p + "\n")
+        f.write("::control pool\n::output directory\n%s\n::use large gap\nYES\n" % out_dir)
+
+
+def chromosomes(work):
+    """Spans of the analysed chromosome indexes 0 .. L-2 (None when empty)."""
+    rows = []
+    with open(os.path.join(work, "annot.txt")) as f:
+        for line in f:
+            fields = [x.strip(" ") for x in line.rstrip("\n").split("\t")]
+            rows.append((fields[0], float(fields[4])))
+    numbers = [int(c) for c, _ in rows if c[0] not in "XxYy"]
+    last = max(numbers) + (1 if any(c[0] in "XxYy" for c, _ in rows) else 0)
+    spans = []
+    for c in range(last - 1):
+        maps = [g for ch, g in rows if ch[0] not in "XxYy" and int(ch) == c + 1]
+        spans.append(maps[-1] - maps[0] if maps else None)
+    return spans
+
+
+def keep_temp_files(out, fmt, spans):
+    os.makedirs(out, exist_ok=True)
+    kept = {}
+    for c, span in enumerate(spans):
+        if span is None:
+            continue
+        name = os.path.join(out, fmt % c)
+        open(name, "w").close()
+        keep = os.path.join(out, "keep%03d.txt" % c)
+        os.link(name, keep)
+        kept[c] = keep
+    return kept
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run(argv, cwd, stdin=b""):
+    r = subprocess.run(argv, cwd=cwd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+    if r.returncode != 0:
+        fail("%s ended with status %d:\n%s" % (" ".join(argv), r.returncode, r.stderr.decode()[-2000:]))
+    return r.stderr.decode()
+
+
+def trevasc_lines(bin_dir, work, spans, cutoff):
+    """trevasc's temporary lines per chromosome index at a cutoff, and its stderr."""
+    out = "out_t_" + cutoff
+    analysis_file(os.path.join(work, "trevasc_%s.txt" % cutoff), out)
+    kept = keep_temp_files(os.path.join(work, out), "tempFile%03d.txt", spans)
+    err = run([os.path.join(bin_dir, "trevasc"), "trevasc_%s.txt" % cutoff], work, (cutoff + "\n").encode())
+    for c in kept:
+        if os.path.exists(os.path.join(work, out, "tempFile%03d.txt" % c)):
+            fail("trevasc left tempFile%03d.txt" % c)
+    return {c: read(path) for c, path in kept.items()}, err
+
+
+def summary_line(lines, spans, n):
+    """The table line of a step computed from its temporary lines."""
+    total = sum(s for s in spans if s is not None)
+    sum_a = [0.0] * n
+    sum_b = [0.0] * n
+    cutoff_text = None
+    for c, data in sorted(lines.items()):
+        rows = data.decode().splitlines()
+        if spans[c] <= 0:
+            if rows:
+                fail("chromosome index %d without span has lines" % c)
+            continue
+        if len(rows) != n:
+            fail("chromosome index %d has %d lines for %d patients" % (c, len(rows), n))
+        for q, row in enumerate(rows):
+            fields = [x.strip(" ") for x in row.split("\t")]
+            if q == 0:
+                cutoff_text = fields[1]
+            sum_a[q] += float(fields[6]) * spans[c]
+            sum_b[q] += float(fields[7]) * spans[c]
+    a = 0.0
+    b = 0.0
+    for q in range(n):
+        a += sum_a[q] / total
+        b += sum_b[q] / total
+    a /= n
+    b /= n
+    x = float(cutoff_text)
+    fn6 = 1 - math.exp(-0.06 * x) * (0.06 * x + 1)
+    fn10 = 1 - math.exp(-0.1 * x) * (0.1 * x + 1)
+    line = "OutputData%02d\t%s\t%.5f\t%.5f\t%.5f\t%.5f" % (int(x * 20), cutoff_text, a, b, fn6, fn10)
+    return line, [(sa / total, sb / total) for sa, sb in zip(sum_a, sum_b)]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin-dir", required=True)
+    args = ap.parse_args()
+    bin_dir = os.path.abspath(args.bin_dir)
+    work = tempfile.mkdtemp(prefix="pellun-vs-trevasc-")
+    try:
+        for name in INPUTS:
+            shutil.copy(os.path.join(FIXTURE, name), work)
+        spans = chromosomes(work)
+
+        # pellun, keeping the lines of its first step.
+        analysis_file(os.path.join(work, "pellun.txt"), "out_p")
+        kept = keep_temp_files(os.path.join(work, "out_p"), "tempFileRepeat%03d.txt", spans)
+        err = run([os.path.join(bin_dir, "pellun"), "pellun.txt"], work)
+        table = {}
+        for row in err.splitlines():
+            if row.startswith("OutputData"):
+                table[row.split("\t")[1]] = row
+        if len(table) != 100:
+            fail("pellun printed %d table lines" % len(table))
+        left = sorted(f for f in os.listdir(os.path.join(work, "out_p")) if f.startswith("tempFileRepeat"))
+        if left:
+            fail("pellun left " + ", ".join(left))
+        first_step = {c: read(path) for c, path in kept.items()}
+        if not any(first_step.values()):
+            fail("pellun wrote no temporary line at its first step")
+
+        for cutoff in ("0.05", "0.15", "1.00", "5.00"):
+            lines, terr = trevasc_lines(bin_dir, work, spans, cutoff)
+            if cutoff == "0.05":
+                for c in sorted(lines):
+                    if lines[c] != first_step[c]:
+                        fail("chromosome index %d at 0.05 cM:\ntrevasc:\n%s\npellun:\n%s"
+                             % (c, lines[c].decode(), first_step[c].decode()))
+            expected, per_patient = summary_line(lines, spans, len(PATIENTS))
+            if table[cutoff] != expected:
+                fail("cutoff %s: pellun printed\n%s\nfrom trevasc's lines\n%s" % (cutoff, table[cutoff], expected))
+            rows = [r for r in terr.splitlines() if r.startswith("(") and "\t" + cutoff + "\t" in r]
+            if len(rows) < len(PATIENTS):
+                fail("trevasc's RHS summary table at %s not found" % cutoff)
+            for q, (a, b) in enumerate(per_patient):
+                fields = rows[q].split("\t")
+                if fields[6] != "%.3f" % a or fields[7] != "%.3f" % b:
+                    fail("cutoff %s patient %d: trevasc's table shows %s %s, its lines give %.3f %.3f"
+                         % (cutoff, q + 1, fields[6], fields[7], a, b))
+        print("pellun agrees with trevasc at 0.05, 0.15, 1.00 and 5.00 cM")
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

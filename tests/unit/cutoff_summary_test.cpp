@@ -1,0 +1,206 @@
+// The per-step summary of the cutoff sweep: temporary RHS lines read back into
+// mean rates and one table line.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cutoff/cutoff.h"
+#include "rhs/run.h"
+
+using namespace trevasc;
+using namespace trevasc::cutoff;
+
+namespace {
+
+struct Line {
+    double typeA;
+    double typeB;
+};
+
+class CutoffSummary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pellun-summary-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        store_.program = Program::pellun;
+        store_.outputFilePath = dir_;
+        run_.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // Chromosomes given by the genetic positions of their SNPs; the last slot
+    // is X and holds one SNP.
+    void chromosomes(const std::vector<std::vector<double>>& genMaps) {
+        store_.lastChromosome = static_cast<int>(genMaps.size()) + 1;
+        store_.chrPosition.clear();
+        store_.sumSNP.clear();
+        int chr = 1;
+        for (const auto& chromosome : genMaps) {
+            store_.chrPosition.push_back(static_cast<int32_t>(store_.sumSNP.size()));
+            for (double g : chromosome) {
+                SnpRecord r;
+                r.chr = chr;
+                r.pos = static_cast<int32_t>(store_.sumSNP.size() + 1) * 1000;
+                r.genMap = g;
+                store_.sumSNP.push_back(r);
+            }
+            ++chr;
+        }
+        store_.chrPosition.push_back(static_cast<int32_t>(store_.sumSNP.size()));
+        SnpRecord x;
+        x.chr = chr;
+        x.pos = 1000;
+        x.genMap = 1;
+        store_.sumSNP.push_back(x);
+        store_.chrPosition.push_back(static_cast<int32_t>(store_.sumSNP.size()));
+        store_.totalAnnotationDataCount = static_cast<long>(store_.sumSNP.size());
+    }
+
+    // Writes the temporary file of chromosome c with one line per patient.
+    void tempFile(int c, const std::string& cutoff, const std::vector<Line>& lines) {
+        FILE* f = std::fopen(tempFileName(store_, run_, c).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        int q = 1;
+        for (const Line& l : lines) {
+            std::fprintf(f, "(%d)\t%9s\tp%d.txt\t%11.2f\t%9.4f\t%14ld\t", q, cutoff.c_str(), q, 12.5, 0.25, 100L);
+            std::fprintf(f, "%13.4f\t%13.4f\n", l.typeA, l.typeB);
+            ++q;
+        }
+        std::fclose(f);
+    }
+    void rawTempFile(int c, const std::string& bytes) {
+        FILE* f = std::fopen(tempFileName(store_, run_, c).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(bytes.c_str(), f);
+        std::fclose(f);
+    }
+
+    // Runs the summary; returns what it wrote, or the fatal message.
+    std::string summary(int n, double& a, double& b) {
+        FILE* err = std::tmpfile();
+        store_.err = err;
+        std::string message;
+        try {
+            displayHFInformation(store_, run_, n, a, b);
+        } catch (const FatalError& e) {
+            message = "fatal: " + e.message();
+        }
+        std::fflush(err);
+        std::rewind(err);
+        std::string text;
+        char buf[4096];
+        size_t got;
+        while ((got = std::fread(buf, 1, sizeof buf, err)) > 0) text.append(buf, got);
+        std::fclose(err);
+        store_.err = stderr;
+        return text + message;
+    }
+
+    std::string dir_;
+    Store store_;
+    trevasc::Run run_;
+};
+
+std::string expectedLine(const char* label, const char* cutoff, double a, double b) {
+    const double x = std::atof(cutoff);
+    char line[256];
+    std::snprintf(line, sizeof line, "OutputData%s\t%s\t%.5f\t%.5f\t%.5f\t%.5f", label, cutoff, a, b,
+                  1 - std::exp(-0.06 * x) * (0.06 * x + 1), 1 - std::exp(-0.1 * x) * (0.1 * x + 1));
+    return line;
+}
+
+}  // namespace
+
+// Two chromosomes of 100 cM and 50 cM with Type A rates 0.3 and 0.6 for every
+// patient: the mean Type A rate is 0.4.
+TEST_F(CutoffSummary, MeansAreWeightedByGeneticSpan) {
+    chromosomes({{1, 40, 101}, {2, 52}});
+    tempFile(0, "0.15", {{0.3, 0.01}, {0.3, 0.03}});
+    tempFile(1, "0.15", {{0.6, 0.04}, {0.6, 0.0}});
+    double a = 0, b = 0;
+    const std::string out = summary(2, a, b);
+    EXPECT_DOUBLE_EQ(a, 0.4);
+    // Type B: ((0.01 * 100 + 0.04 * 50) / 150 + (0.03 * 100 + 0) / 150) / 2 = 0.02.
+    EXPECT_NEAR(b, 0.02, 1e-15);
+    EXPECT_EQ(out, "OutputData03\t0.15\t0.40000\t0.02000\t0.00004\t0.00011");
+    EXPECT_EQ(out, expectedLine("03", "0.15", 0.4, 0.02));
+}
+
+// The step label is the cutoff text times 20 with at least two digits.
+TEST_F(CutoffSummary, StepLabelComesFromTheCutoffText) {
+    chromosomes({{1, 11}});
+    struct Case {
+        const char* cutoff;
+        const char* label;
+    };
+    for (Case c : {Case{"0.05", "01"}, Case{"0.15", "03"}, Case{"1.00", "20"}, Case{"5.00", "100"}}) {
+        tempFile(0, c.cutoff, {{0.125, 0.5}});
+        double a = 0, b = 0;
+        // A single patient and chromosome: the means are the line's rates.
+        EXPECT_EQ(summary(1, a, b), expectedLine(c.label, c.cutoff, 0.125, 0.5));
+        EXPECT_DOUBLE_EQ(a, 0.125);
+        EXPECT_DOUBLE_EQ(b, 0.5);
+    }
+    tempFile(0, "1.00", {{0.125, 0.5}});
+    double a = 0, b = 0;
+    EXPECT_EQ(summary(1, a, b), "OutputData20\t1.00\t0.12500\t0.50000\t0.00173\t0.00468");
+}
+
+// Chromosomes with one SNP or a span of 0 carry no lines; they add nothing and
+// do not stop the step.
+TEST_F(CutoffSummary, ChromosomesWithoutLinesAreSkipped) {
+    chromosomes({{5}, {1, 21}, {3, 3, 3}, {}, {2, 12}});
+    tempFile(1, "0.50", {{0.2, 0.1}});
+    tempFile(4, "0.50", {{0.5, 0.4}});
+    double a = 0, b = 0;
+    const std::string out = summary(1, a, b);
+    EXPECT_DOUBLE_EQ(a, (0.2 * 20 + 0.5 * 10) / 30);
+    EXPECT_DOUBLE_EQ(b, (0.1 * 20 + 0.4 * 10) / 30);
+    EXPECT_EQ(out, expectedLine("10", "0.50", a, b));
+}
+
+// No chromosome can carry a line: the rates are undefined and the cutoff is
+// shown as the lines would show it.
+TEST_F(CutoffSummary, NoLinesAtAllGiveUndefinedRates) {
+    chromosomes({{5}, {3, 3}});
+    run_.threshold = 0.35;
+    double a = 0, b = 0;
+    const std::string out = summary(2, a, b);
+    EXPECT_TRUE(std::isnan(a));
+    EXPECT_TRUE(std::isnan(b));
+    EXPECT_EQ(out, "OutputData07\t0.35\tnan\tnan\t0.00022\t0.00060");
+}
+
+// A rate that is not a number reads back as one and shows as "nan".
+TEST_F(CutoffSummary, UndefinedRatesShowAsNan) {
+    chromosomes({{1, 11}, {1, 31}});
+    rawTempFile(0, "(1)\t     2.00\tp1.txt\t      10.00\t   1.0000\t             0\t       1.0000\t          nan\n");
+    tempFile(1, "2.00", {{0.25, 0.5}});
+    double a = 0, b = 0;
+    const std::string out = summary(1, a, b);
+    EXPECT_DOUBLE_EQ(a, (1.0 * 10 + 0.25 * 30) / 40);
+    EXPECT_TRUE(std::isnan(b));
+    EXPECT_EQ(out, expectedLine("40", "2.00", a, 0).replace(26, 7, "nan"));
+}
+
+TEST_F(CutoffSummary, ShortOrBrokenFilesStopTheRun) {
+    chromosomes({{1, 11}, {1, 31}});
+    double a = 0, b = 0;
+    // One patient line missing on the second chromosome.
+    tempFile(0, "0.05", {{0.1, 0.1}, {0.1, 0.1}});
+    tempFile(1, "0.05", {{0.1, 0.1}});
+    EXPECT_EQ(summary(2, a, b), "fatal: ERROR: Inappropriate temporary file.\n");
+    // A line without its rate fields.
+    rawTempFile(1, "(1)\t     0.05\tp1.txt\n(2)\t     0.05\tp2.txt\n");
+    EXPECT_EQ(summary(2, a, b), "fatal: ERROR: Inappropriate temporary file.\n");
+    // A file that cannot be read.
+    std::filesystem::remove(tempFileName(store_, run_, 1));
+    EXPECT_EQ(summary(2, a, b),
+              "fatal: ERROR: Cannot open temporary file " + dir_ + "/tempFileRepeat001.txt.\n");
+}
