@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""pellun against trevasc on the same inputs (the fixture of the pellun_table case).
+"""pellun against trevasc on the same inputs: the fixtures of the pellun_table
+and pellun_example cases.
 
 Both programs remove their temporary RHS files before they end.  The files are
 kept here through a second name: the test creates each temporary file and a
@@ -23,9 +24,13 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-FIXTURE = os.path.join(HERE, "..", "cases", "pellun_table")
-INPUTS = ("annot.txt", "p1.txt", "p2.txt")
-PATIENTS = ("p1.txt", "p2.txt")
+CASES = os.path.join(HERE, "..", "cases")
+# (case folder, annotation file, patient files)
+FIXTURES = (
+    ("pellun_table", "annot.txt", ("p1.txt", "p2.txt")),
+    ("pellun_example", "annotation.txt",
+     ("genotypes/P1.txt", "genotypes/P2.txt", "genotypes/P3.txt", "genotypes/P4.txt")),
+)
 
 
 def fail(message):
@@ -33,18 +38,18 @@ def fail(message):
     sys.exit(1)
 
 
-def analysis_file(path, out_dir):
+def analysis_file(path, out_dir, annotation, patients):
     with open(path, "w") as f:
-        f.write("::annotation file\nannot.txt\n::excluded area file\n::patient pool\n")
-        for p in PATIENTS:
+        f.write("::annotation file\n%s\n::excluded area file\n::patient pool\n" % annotation)
+        for p in patients:
             f.write(p + "\n")
         f.write("::control pool\n::output directory\n%s\n::use large gap\nYES\n" % out_dir)
 
 
-def chromosomes(work):
+def chromosomes(work, annotation):
     """Spans of the analysed chromosome indexes 0 .. L-2 (None when empty)."""
     rows = []
-    with open(os.path.join(work, "annot.txt")) as f:
+    with open(os.path.join(work, annotation)) as f:
         for line in f:
             fields = [x.strip(" ") for x in line.rstrip("\n").split("\t")]
             rows.append((fields[0], float(fields[4])))
@@ -83,10 +88,10 @@ def run(argv, cwd, stdin=b""):
     return r.stderr.decode()
 
 
-def trevasc_lines(bin_dir, work, spans, cutoff):
+def trevasc_lines(bin_dir, work, spans, cutoff, annotation, patients):
     """trevasc's temporary lines per chromosome index at a cutoff, and its stderr."""
     out = "out_t_" + cutoff
-    analysis_file(os.path.join(work, "trevasc_%s.txt" % cutoff), out)
+    analysis_file(os.path.join(work, "trevasc_%s.txt" % cutoff), out, annotation, patients)
     kept = keep_temp_files(os.path.join(work, out), "tempFile%03d.txt", spans)
     err = run([os.path.join(bin_dir, "trevasc"), "trevasc_%s.txt" % cutoff], work, (cutoff + "\n").encode())
     for c in kept:
@@ -129,19 +134,23 @@ def summary_line(lines, spans, n):
     return line, [(sa / total, sb / total) for sa, sb in zip(sum_a, sum_b)]
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("--bin-dir", required=True)
-    args = ap.parse_args()
-    bin_dir = os.path.abspath(args.bin_dir)
+def check(bin_dir, case, annotation, patients):
     work = tempfile.mkdtemp(prefix="pellun-vs-trevasc-")
     try:
-        for name in INPUTS:
-            shutil.copy(os.path.join(FIXTURE, name), work)
-        spans = chromosomes(work)
+        source = os.path.join(CASES, case)
+        for entry in os.listdir(source):
+            if entry in ("expected", "cmd", "setup.sh", "analysis.txt"):
+                continue
+            path = os.path.join(source, entry)
+            if os.path.isdir(path):
+                shutil.copytree(path, os.path.join(work, entry))
+            else:
+                shutil.copy(path, work)
+        spans = chromosomes(work, annotation)
+        n = len(patients)
 
         # pellun, keeping the lines of its first step.
-        analysis_file(os.path.join(work, "pellun.txt"), "out_p")
+        analysis_file(os.path.join(work, "pellun.txt"), "out_p", annotation, patients)
         kept = keep_temp_files(os.path.join(work, "out_p"), "tempFileRepeat%03d.txt", spans)
         err = run([os.path.join(bin_dir, "pellun"), "pellun.txt"], work)
         table = {}
@@ -149,36 +158,46 @@ def main():
             if row.startswith("OutputData"):
                 table[row.split("\t")[1]] = row
         if len(table) != 100:
-            fail("pellun printed %d table lines" % len(table))
+            fail("%s: pellun printed %d table lines" % (case, len(table)))
         left = sorted(f for f in os.listdir(os.path.join(work, "out_p")) if f.startswith("tempFileRepeat"))
         if left:
-            fail("pellun left " + ", ".join(left))
+            fail("%s: pellun left %s" % (case, ", ".join(left)))
         first_step = {c: read(path) for c, path in kept.items()}
         if not any(first_step.values()):
-            fail("pellun wrote no temporary line at its first step")
+            fail("%s: pellun wrote no temporary line at its first step" % case)
 
         for cutoff in ("0.05", "0.15", "1.00", "5.00"):
-            lines, terr = trevasc_lines(bin_dir, work, spans, cutoff)
+            lines, terr = trevasc_lines(bin_dir, work, spans, cutoff, annotation, patients)
             if cutoff == "0.05":
                 for c in sorted(lines):
                     if lines[c] != first_step[c]:
-                        fail("chromosome index %d at 0.05 cM:\ntrevasc:\n%s\npellun:\n%s"
-                             % (c, lines[c].decode(), first_step[c].decode()))
-            expected, per_patient = summary_line(lines, spans, len(PATIENTS))
+                        fail("%s: chromosome index %d at 0.05 cM:\ntrevasc:\n%s\npellun:\n%s"
+                             % (case, c, lines[c].decode(), first_step[c].decode()))
+            expected, per_patient = summary_line(lines, spans, n)
             if table[cutoff] != expected:
-                fail("cutoff %s: pellun printed\n%s\nfrom trevasc's lines\n%s" % (cutoff, table[cutoff], expected))
-            rows = [r for r in terr.splitlines() if r.startswith("(") and "\t" + cutoff + "\t" in r]
-            if len(rows) < len(PATIENTS):
-                fail("trevasc's RHS summary table at %s not found" % cutoff)
+                fail("%s, cutoff %s: pellun printed\n%s\nfrom trevasc's lines\n%s"
+                     % (case, cutoff, table[cutoff], expected))
+            rows = [r for r in terr.splitlines() if r.startswith("(") and r.split("\t")[1:2] == [cutoff]]
+            if len(rows) < n:
+                fail("%s: trevasc's RHS summary table at %s not found" % (case, cutoff))
             for q, (a, b) in enumerate(per_patient):
                 fields = rows[q].split("\t")
                 if fields[6] != "%.3f" % a or fields[7] != "%.3f" % b:
-                    fail("cutoff %s patient %d: trevasc's table shows %s %s, its lines give %.3f %.3f"
-                         % (cutoff, q + 1, fields[6], fields[7], a, b))
-        print("pellun agrees with trevasc at 0.05, 0.15, 1.00 and 5.00 cM")
-        return 0
+                    fail("%s, cutoff %s, patient %d: trevasc's table shows %s %s, its lines give %.3f %.3f"
+                         % (case, cutoff, q + 1, fields[6], fields[7], a, b))
+        print("%s: pellun agrees with trevasc at 0.05, 0.15, 1.00 and 5.00 cM" % case)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin-dir", required=True)
+    args = ap.parse_args()
+    bin_dir = os.path.abspath(args.bin_dir)
+    for case, annotation, patients in FIXTURES:
+        check(bin_dir, case, annotation, patients)
+    return 0
 
 
 if __name__ == "__main__":
