@@ -51,6 +51,11 @@ class Exporter {
   // input's own numbering of its contigs). Ends the run on unsorted input.
   void record(int contig, const char* contigName, int64_t pos);
   void skip(SkipReason r) { ++skipped_[r]; }
+  // A record without a usable position: counted and skipped, outside the order check.
+  void unplaced() {
+    ++read_;
+    ++skipped_[kPosition];
+  }
   long recordsRead() const { return read_; }
   const std::string& lastContigName() const { return lastContigName_; }
   // The caller fills codes for all code-row samples, then calls add.

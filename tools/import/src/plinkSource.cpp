@@ -125,6 +125,10 @@ void importPlink(const Options& o, GeneticMap& map) {
       contig = it->second;
       c = parseChrom(lastName, true);
     }
+    if (pos < 1) {  // PLINK marks unplaced or excluded variants by a position of 0 or below
+      exp.unplaced();
+      continue;
+    }
     exp.record(contig, lastName.c_str(), pos);
     if (c.kind == ChromKind::Y) { exp.skip(kChrY); continue; }
     if (c.kind == ChromKind::MT) { exp.skip(kChrMT); continue; }

@@ -116,6 +116,12 @@ void importVcf(const Options& o, GeneticMap& map) {
     const int rid = rec->rid;
     const char* cname = bcf_hdr_id2name(h.hdr, rid);
     const int64_t pos = int64_t(rec->pos) + 1;
+    if (pos < 1)
+      fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
+            exp.recordsRead() + 1, o.vcf.c_str(), cname);
+    if (rec->n_sample != uint32_t(nRow))
+      fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
+            exp.recordsRead() + 1, o.vcf.c_str(), cname, (long long)pos, rec->n_sample, nAll);
     exp.record(rid, cname, pos);
     lastPos = pos;
     if (size_t(rid) >= chromOf.size()) {
