@@ -2,6 +2,7 @@
 // chromosome, the fold levels and the subjects' own RHSs written as part files
 // per chromosome, the pool's summary table and genome figure, and the parts
 // joined into one file per level and per subject.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -73,7 +74,10 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
         loadChromosome(store, run, r, n, c, true);
         countRHSSharedByMultiplePatients(store, run, r, n, c, 1);
 
-        for (long m = n; m >= 2; --m) {
+        // Levels above the chromosome's highest count have no segment (their
+        // call would only clear the marks, which the next call clears anyway).
+        const long top = std::min<long>(n, static_cast<long>(run.maxOverlapChr[static_cast<size_t>(c)]));
+        for (long m = top; m >= 2; --m) {
             if (Set_up_start_end(store, static_cast<uint64_t>(m), 1, r, c) != 1) continue;
             Output_black_and_whitePS(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
                                      c);
@@ -87,6 +91,8 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
         const int32_t end = store.chrEnd(c);
         for (int s = 0; s < n; ++s) {
             const uint16_t* mark = run.work.coverage(s);
+            // A subject without RHS on the chromosome has no segment either.
+            if (std::all_of(mark, mark + (end - first), [](uint16_t v) { return v == 0; })) continue;
             for (int32_t i = first; i < end; ++i) {
                 snp[i].savedFoldOverlap = snp[i].foldOverlap[r];
                 snp[i].foldOverlap[r] = mark[i - first];
