@@ -21,10 +21,6 @@ constexpr int kFieldTypeA = 6;
 constexpr int kFieldTypeB = 7;
 constexpr int kLineFields = 8;
 
-// printf writes the sign of a not-a-number value; the table shows every
-// undefined rate alike, as "nan".
-double shown(double v) { return std::isnan(v) ? std::fabs(v) : v; }
-
 }  // namespace
 
 double falseNegative(double r, double t) { return 1 - std::exp(-r * t) * (r * t + 1); }
@@ -95,7 +91,7 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
     const double fn10 = falseNegative(0.1, x);
     const int label = static_cast<int>(x * 20);
     std::fprintf(store.err, "OutputData%02d\t%s\t%.5f\t%.5f\t%.5f\t%.5f", label, cutoffText.c_str(),
-                 shown(meanTypeA), shown(meanTypeB), fn6, fn10);
+                 printableDouble(meanTypeA), printableDouble(meanTypeB), fn6, fn10);
 }
 
 }  // namespace trevasc::cutoff
