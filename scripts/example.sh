@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Builds trevasc and runs it on the bundled example, twice:
-#  1. patients and controls, cutoff 2 cM fed on standard input;
-#  2. patients only, cutoff 2 cM, then three selections of patients and an
-#     empty line that ends the dialogue.
+# Builds the programs and runs them on the bundled example:
+#  1. trevasc on patients and controls, cutoff 2 cM fed on standard input;
+#  2. trevasc on the patients only, cutoff 2 cM, then three selections of
+#     patients and an empty line that ends the dialogue;
+#  3. pellun on the same patients (its table on standard error, its graph
+#     GraphOfErrors.ps beside the results of the first run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target trevasc
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$(nproc)" --target trevasc pellun
 cd examples
 mkdir -p out/with_controls out/patients_only
 printf '2\n' | ../build/trevasc analysis.txt
 printf '2\n1,2\n1-3\n2 3 4\n\n' | ../build/trevasc analysis_patients_only.txt
+../build/pellun analysis.txt
 echo
 echo "Results are in examples/out/with_controls/ and examples/out/patients_only/"
