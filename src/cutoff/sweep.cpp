@@ -21,26 +21,30 @@ void SweepRuns::find(Store& store, Run& run, int pool, double minLength) {
     }
 }
 
-void SweepRuns::writeStep(const Store& store, Run& run, int pool, double t) {
-    const std::vector<uint8_t>& selected = run.targetSt[pool];
-    for (int c = 0; c < chromosomes_; ++c) {
-        if (store.chrEmpty(c)) continue;
-        FILE* out = run.tempFile[static_cast<size_t>(c)];
-        for (int q = 0; q < n_; ++q) {
-            if (selected[static_cast<size_t>(q)] != 1) continue;
-            SubjectRuns& runs = at(c, q);
-            if (!runs.hasLine) continue;
-            // The cutoffs only grow: runs shorter than this one are no RHS at
-            // any later step either.  The kept runs stay in chromosome order,
-            // so the lengths add up in the same order as at every step.
-            if (t > runs.minLength) {
-                std::erase_if(runs.runs, [t](const CandidateRun& r) { return !(r.length >= t); });
-                runs.minLength = t;
-            }
-            formatRHSLine(store, q, pool, c, t, rhsSums(runs, t), line_);
-            std::fwrite(line_.data(), 1, line_.size(), out);
-        }
+void SweepRuns::obtainRHS(const Store& store, Run& run, int subject, int pool, int c) {
+    SubjectRuns& runs = at(c, subject);
+    if (!runs.hasLine) return;  // one SNP, or a span of 0: no line
+    const double t = run.threshold;
+    // The cutoffs only grow: runs shorter than this one are no RHS at any
+    // later step either.  The kept runs stay in chromosome order, so their
+    // lengths add up in the same order at every step.
+    if (t > runs.minLength) {
+        std::erase_if(runs.runs, [t](const CandidateRun& r) { return !(r.length >= t); });
+        runs.minLength = t;
     }
+    formatRHSLine(store, subject, pool, c, t, rhsSums(runs, t), line_);
+    std::fwrite(line_.data(), 1, line_.size(), run.tempFile[static_cast<size_t>(c)]);
+}
+
+void SweepRuns::countRHSSharedByMultiplePatients(const Store& store, Run& run, int pool, int n, int c) {
+    const std::vector<uint8_t>& selected = run.targetSt[pool];
+    for (int q = 0; q < n; ++q)
+        if (selected[static_cast<size_t>(q)] == 1) obtainRHS(store, run, q, pool, c);
+}
+
+void SweepRuns::writeStep(const Store& store, Run& run, int pool) {
+    for (int c = 0; c < chromosomes_; ++c)
+        if (!store.chrEmpty(c)) countRHSSharedByMultiplePatients(store, run, pool, n_, c);
 }
 
 void runSweep(Store& store, Run& run, ErrorRates& rates) {
@@ -56,7 +60,7 @@ void runSweep(Store& store, Run& run, ErrorRates& rates) {
         run.threshold = t;
         run.targetSt[pool].assign(static_cast<size_t>(n), 1);
         openTempFiles(store, run);
-        runs.writeStep(store, run, pool, t);
+        runs.writeStep(store, run, pool);
         closeTempFiles(store, run);
         double meanTypeA = 0;
         double meanTypeB = 0;

@@ -118,7 +118,7 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
             const double t = stepCutoff(k);
             fast.threshold = t;
             openTempFiles(store, fast);
-            runs.writeStep(store, fast, enum_patients, t);
+            runs.writeStep(store, fast, enum_patients);
             closeTempFiles(store, fast);
 
             fresh.threshold = t;
