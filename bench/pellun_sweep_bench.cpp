@@ -5,7 +5,8 @@
 // temporary lines, as one step of a sweep that ran the detection afresh for
 // every cutoff would do.
 //
-//   pellun_sweep_bench [--snps N] [--patients N] [--cutoff cM] [--seed N] [--out DIR]
+//   pellun_sweep_bench [--snps N] [--patients N] [--cutoff cM] [--seed N]
+//                      [--autozygous F] [--out DIR]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +35,7 @@ struct Options {
     int patients = 100;
     double cutoff = 1.0;
     unsigned seed = 1;
+    double autozygous = 1.0 / 16;  // share of the genome in autozygous stretches
     std::string out = "/tmp/pellun-sweep-bench";
 };
 
@@ -45,7 +47,8 @@ const double kLengthMb[23] = {248, 242, 198, 190, 181, 171, 159, 145, 138, 134, 
 // proportion to the chromosome lengths, 1.2 cM per Mb, a centromere gap of
 // 3 Mb on every chromosome; each patient the child of first cousins
 // (autozygous stretches of 1/6 Morgan on average, covering a sixteenth of the
-// genome) with genotyping errors and no-calls.
+// genome unless --autozygous says otherwise) with genotyping errors and
+// no-calls.
 void buildStore(Store& store, const Options& o) {
     std::mt19937_64 rng(o.seed);
     std::uniform_real_distribution<double> uni(0, 1);
@@ -100,7 +103,7 @@ void buildStore(Store& store, const Options& o) {
     store.gType[enum_patients].assign(store.sumSNP.size() * static_cast<size_t>(store.gTypeStride[enum_patients]), 0);
     store.nEffectiveSNP[enum_patients].assign(static_cast<size_t>(n + 1) * 22, 0);
     const double segmentCm = 100.0 / 6;
-    const double F = 1.0 / 16;
+    const double F = o.autozygous;
     std::exponential_distribution<double> autoLen(1 / segmentCm);
     std::exponential_distribution<double> otherLen(F / ((1 - F) * segmentCm));
     for (int q = 0; q < n; ++q) {
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
         else if (key == "--patients") o.patients = std::atoi(value);
         else if (key == "--cutoff") o.cutoff = std::atof(value);
         else if (key == "--seed") o.seed = static_cast<unsigned>(std::atol(value));
+        else if (key == "--autozygous") o.autozygous = std::atof(value);
         else if (key == "--out") o.out = value;
         else {
             std::fprintf(stderr, "unknown option %s\n", key.c_str());
