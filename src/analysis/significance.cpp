@@ -45,17 +45,22 @@ void significance(Store& store, Run& run, const std::string& figurePath, const s
         if (s.minusLog10P > max) max = s.minusLog10P;
     });
 
-    // The smallest P value of the genome is drawn black.  Without any value
-    // above 0 (no SNP shared in either pool) everything is white and the
-    // legend reads 0.
+    // The smallest P value of the genome is drawn black: at m = max the
+    // rounding of the cubes can leave a grey level a hair below 0, which is
+    // taken as 0.  Without any value above 0 (no SNP shared in either pool)
+    // everything is white and the legend reads 0.
     forEachRegionSnp(store, [&](SnpRecord& s) {
         const float m = s.minusLog10P;
-        s.grayLevel = max > 0 ? 1 - m * m * m / max / max / max : 1.0f;
+        const float g = max > 0 ? 1 - m * m * m / max / max / max : 1.0f;
+        s.grayLevel = g < 0 ? 0.0f : g;
     });
+    // The legend in double precision: its top value is the maximum itself.
+    const double top = max;
     for (int i = 0; i < 5; ++i) {
         Legend& e = run.cb[i];
-        e.cbValue = max * static_cast<float>(5 - i) / 5;
-        e.cbGrayLevel = max > 0 ? 1 - e.cbValue * e.cbValue * e.cbValue / max / max / max : 1.0;
+        e.cbValue = top * (5 - i) / 5;
+        const double g = top > 0 ? 1 - e.cbValue * e.cbValue * e.cbValue / top / top / top : 1.0;
+        e.cbGrayLevel = g < 0 ? 0.0 : g;
     }
 
     Output_birds_eye_viewPS(store, run, figurePath, enum_significance);

@@ -219,3 +219,23 @@ TEST(SignificanceText, HeaderAndUnwritableFile) {
         EXPECT_EQ(e.message(), "\nCan't output\"" + bad + "\"\n");
     }
 }
+
+TEST(Significance, TheLargestValueIsDrawnBlackDespiteRounding) {
+    // Find pool counts whose -log10 P, cubed and divided by itself three
+    // times in single precision, comes out a hair above 1.
+    int found = -1;
+    for (int k = 1; k <= 40 && found < 0; ++k) {
+        const float m = static_cast<float>(minusLog10PValue(40, 40, k, 0));
+        const float g = 1 - m * m * m / m / m / m;
+        if (g < 0) found = k;
+    }
+    ASSERT_GE(found, 0);
+    Fixture f(40, 40, {{found, 0}, {found, 0}});
+    f.runSignificance();
+    EXPECT_EQ(f.store.sumSNP[0].grayLevel, 0.0f);
+    const std::string ps = readFile(f.figure());
+    EXPECT_EQ(linesEndingWith(ps, " setrgbcolor"), std::vector<std::string>{"0.000000 0.000000 0.000000 setrgbcolor"});
+    EXPECT_EQ(legendLines(ps)[0].rfind("140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 setrgbcolor fill", 0), 0u)
+        << legendLines(ps)[0];
+    EXPECT_EQ(ps.find("-0.000000"), std::string::npos);
+}
