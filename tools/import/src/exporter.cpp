@@ -35,7 +35,8 @@ const char* const kReasonText[kReasons] = {
     "duplicate ID",
 };
 
-const char* const kCallText[4] = {"NoCall", "AA", "BB", "AB"};
+// Padded to a fixed width so that every call can be copied with one 6-byte move.
+const char kCallText[4][8] = {"NoCall", "AA\0\0\0\0", "BB\0\0\0\0", "AB\0\0\0\0"};
 const size_t kCallLen[4] = {6, 2, 2, 2};
 
 void writeAll(const std::string& path, const char* mode, const char* data, size_t n) {
