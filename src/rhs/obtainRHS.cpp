@@ -1,5 +1,6 @@
 // RHS detection of one subject on one chromosome: the runs, the RHS marks, the
 // coverage, h, S, the false-positive rates and the subject's temporary line.
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,32 @@ const ChrGeometry& geometryOf(const Store& store, const ChrWork& work, int c, Ch
     return local;
 }
 
+// The first j >= from where the code g[j] or boundary[j] has both low bits
+// set: a heterozygous call (3) or a cut of the chromosome.  Other codes (0, 1,
+// 2, and 4 for a call taken out) never end a run.  boundary[last] is 3, so
+// the search ends there.
+inline long nextBoundary(const uint8_t* g, const uint8_t* boundary, long from, long count) {
+    long j = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kLow = 0x0101010101010101ULL;
+        while (j + 8 <= count) {
+            uint64_t a, b;
+            std::memcpy(&a, g + j, 8);
+            std::memcpy(&b, boundary + j, 8);
+            const uint64_t x = a | b;
+            // Codes are at most 3: a byte is 3 when both its low bits are set.
+            const uint64_t hit = x & (x >> 1) & kLow;
+            if (hit != 0) return j + std::countr_zero(hit) / 8;
+            j += 8;
+        }
+    }
+    for (;;) {
+        const unsigned x = g[j] | boundary[j];
+        if (x & (x >> 1) & 1u) return j;
+        ++j;
+    }
+}
+
 // Cuts the chromosome into runs for one subject's genotype codes `g` and keeps
 // those with length >= minLength.
 void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, std::vector<CandidateRun>& out) {
@@ -35,10 +62,11 @@ void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, std::ve
     const long last = count - 1;
     const double* gm = geo.genMap.data();
     const uint8_t* gapAfter = geo.gapAfter.data();
+    const uint8_t* boundary = geo.boundary.data();
     const int32_t first = static_cast<int32_t>(geo.first);
     long s = 0;
     for (long j = 1; j <= last; ++j) {
-        if (g[j] != 3 && j != last && !gapAfter[j]) continue;
+        j = nextBoundary(g, boundary, j, count);
         const double length = gm[j] - gm[s];
         if (length >= minLength) {
             CandidateRun r;

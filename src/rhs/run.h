@@ -27,11 +27,12 @@ struct ChrGeometry {
     int32_t largeGap = 0;              // the large-gap distance they were built with
     std::vector<double> genMap;        // genetic position of every SNP, cM
     std::vector<uint8_t> gapAfter;     // 1 when the gap to the next SNP is at least largeGap (0 at the last)
+    std::vector<uint8_t> boundary;     // 3 where the chromosome cuts every run (large gap after, or last), else 0
 
     bool matches(const Store& store, int chr) const {
         return c == chr && first == store.chrFirst(chr) &&
                count == store.chrEnd(chr) - store.chrFirst(chr) && largeGap == store.largeGap &&
-               static_cast<long>(genMap.size()) == count;
+               static_cast<long>(genMap.size()) == count && static_cast<long>(boundary.size()) == count;
     }
 };
 
