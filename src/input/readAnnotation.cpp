@@ -169,7 +169,7 @@ void buildRsIndex(Store& store, long n) {
         uint64_t p = 0;
         int k = 0;
         for (; k < 8 && s[k] != '\0'; ++k) p = (p << 8) | static_cast<unsigned char>(s[k]);
-        p <<= 8 * (8 - k);
+        if (k > 0) p <<= 8 * (8 - k);  // an empty rs ID keeps 0
         keys[i] = {p, static_cast<int32_t>(i)};
     }
     const std::vector<SnpRecord>& snp = store.sumSNP;
