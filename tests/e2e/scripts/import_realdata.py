@@ -105,7 +105,7 @@ def main():
             want = "".join(f"{a[3]}\t{call(r[col])[0]}\n" for a, r in zip(annot, rows))
             expect(f"calls of {s}", have == want)
 
-        t = sh([os.path.join(bin_dir, "trevasc"), "chr20/analysis.txt"], work, b"1\n")
+        t = sh([os.path.join(bin_dir, "trevasc"), "chr20/analysis.txt"], work, b"0.2\n")
         expect("trevasc", t.returncode == 0 and t.stderr.endswith(b"\nCompleted!\n"), t.stderr.decode()[-2000:])
         expect("chromosome 20 analysed", b"\n      20\t     1000226\t" in t.stderr, t.stderr.decode()[:3000])
         pellun = os.path.join(bin_dir, "pellun")
