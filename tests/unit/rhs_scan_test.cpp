@@ -101,6 +101,20 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
             if (in && static_cast<uint32_t>(k) > maxSeen) maxSeen = static_cast<uint32_t>(k);
         }
         EXPECT_EQ(g.run.maxOverlapChr[0], maxSeen);
+        // The marks describe the last selected subject's RHSs only.
+        int lastSelected = -1;
+        for (int s = 0; s < n; ++s)
+            if (g.run.targetSt[enum_patients][s] == 1) lastSelected = s;
+        std::vector<int> starts(count, 0), ends(count, 0);
+        if (lastSelected >= 0) {
+            std::vector<RhsInterval> rhs;
+            findRHS(g.store, g.run.work, lastSelected, 0, g.run.threshold, rhs);
+            for (const RhsInterval& iv : rhs) starts[iv.start] = ends[iv.end] = 1;
+        }
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(g.store.sumSNP[i].startMark, starts[i]) << i;
+            ASSERT_EQ(g.store.sumSNP[i].endMark, ends[i]) << i;
+        }
     }
 }
 
