@@ -6,7 +6,7 @@
 //
 //   fold_overlap_bench [--snps N] [--subjects N] [--cutoff cM] [--layout human|flat]
 //                      [--seed N] [--out DIR] [--keep]
-#include <sys/stat.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -39,6 +39,12 @@ long procStatusKb(const char* key) {
 void resetPeak() {
     std::ofstream f("/proc/self/clear_refs");
     f << "5";
+}
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
 }
 
 double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
@@ -205,12 +211,14 @@ int main(int argc, char** argv) {
 
     resetPeak();
     const long rssBefore = procStatusKb("VmRSS:");
-    double poolTime[2];
+    double poolTime[2], poolCpu[2];
     for (int pool = 0; pool < 2; ++pool) {
         const auto a = std::chrono::steady_clock::now();
+        const double ca = cpuSeconds();
         foldOverlapAnalysis(store, run, pool);
         const auto b = std::chrono::steady_clock::now();
         poolTime[pool] = seconds(a, b);
+        poolCpu[pool] = cpuSeconds() - ca;
     }
     const long peak = procStatusKb("VmHWM:");
     std::fclose(log);
@@ -242,8 +250,8 @@ int main(int argc, char** argv) {
     std::printf("SNPs %ld, subjects per pool %d, cutoff %.2f cM, layout %s\n", o.snps, o.subjects, o.cutoff,
                 o.flat ? "flat" : "human");
     std::printf("store built in %.2f s; largest analysed chromosome %ld SNPs\n", seconds(t0, t1), largest);
-    std::printf("fold-overlap phase: patients %.2f s, controls %.2f s, total %.2f s\n", poolTime[0], poolTime[1],
-                poolTime[0] + poolTime[1]);
+    std::printf("fold-overlap phase, wall time: patients %.2f s, controls %.2f s, total %.2f s (CPU %.2f s)\n",
+                poolTime[0], poolTime[1], poolTime[0] + poolTime[1], poolCpu[0] + poolCpu[1]);
     std::printf("peak memory added by the phase: %.1f MB (RSS before %.1f MB, peak %.1f MB)\n",
                 (peak - rssBefore) / 1024.0, rssBefore / 1024.0, peak / 1024.0);
     std::printf("per-chromosome arrays of the largest chromosome: %.1f MB; for the whole genome they would be %.1f MB\n",

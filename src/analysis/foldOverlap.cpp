@@ -86,17 +86,18 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
                                       n, static_cast<int>(m), r, c);
         }
 
+        // Subjects: each subject's own marks take the place of the pool's
+        // fold overlap, which is kept in savedFoldOverlap meanwhile (saved
+        // once, as it is the same for every subject, and put back at the end).
         SnpRecord* snp = store.sumSNP.data();
         const int32_t first = store.chrFirst(c);
         const int32_t end = store.chrEnd(c);
+        for (int32_t i = first; i < end; ++i) snp[i].savedFoldOverlap = snp[i].foldOverlap[r];
         for (int s = 0; s < n; ++s) {
             const uint16_t* mark = run.work.coverage(s);
             // A subject without RHS on the chromosome has no segment either.
             if (std::all_of(mark, mark + (end - first), [](uint16_t v) { return v == 0; })) continue;
-            for (int32_t i = first; i < end; ++i) {
-                snp[i].savedFoldOverlap = snp[i].foldOverlap[r];
-                snp[i].foldOverlap[r] = mark[i - first];
-            }
+            for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = mark[i - first];
             if (Set_up_start_end(store, 1, 1, r, c) == 1) {
                 const long number = s + 1;
                 Output_black_and_whitePS(store, formatName("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", dir, number, poolName, c + 1),
@@ -104,8 +105,8 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
                 OutputBlackAndWhiteText(
                     store, formatName("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), r, c);
             }
-            for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = snp[i].savedFoldOverlap;
         }
+        for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = snp[i].savedFoldOverlap;
         releaseChromosome(run);
     }
 

@@ -59,6 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
         SegmentCase{"nothing_reaches_min", {1, 2}, {1, 1}, {}, 2, 1, "..", 0},
         SegmentCase{"unknown_mode", {1, 2}, {1, 1}, {}, 0, 7, "..", 0},
         SegmentCase{"outside_regions_unmarked", {1, 2, 3, 4}, {1, 1, 1, 1}, {{1, 2}}, 0, 0, ".SE.", 1},
+        SegmentCase{"regions_out_of_order_overlapping", {1, 2, 3, 4, 5}, {1, 1, 1, 1, 1}, {{2, 3}, {0, 2}}, 0, 0,
+                    "S.BE.", 1},
+        SegmentCase{"gaps_between_regions_cleared", {1, 2, 3, 4, 5, 6}, {1, 1, 0, 1, 1, 1}, {{0, 1}, {4, 4}}, 0, 0,
+                    "SE..B.", 1},
         SegmentCase{"pair_codes_in_64_bits", {1, 2, 3}, {kHigh + 1, 1, 1}, {}, 0, 0, "BSE", 1},
         SegmentCase{"min_in_64_bits", {1, 2}, {kHigh, kHigh - 1}, {}, kHigh, 1, "B.", 1}),
     [](const ::testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
