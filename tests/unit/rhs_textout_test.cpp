@@ -149,10 +149,10 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
 }
 
 // A measurement, not a check: run with --gtest_also_run_disabled_tests.
-// Compares writing a summary piece of 100,000 SNPs x 1,000 subjects with
-// writing the same bytes through a plain buffered stream.
-TEST(TextOut, DISABLED_PieceSpeed) {
-    const int count = 100000, n = 1000;
+// Compares writing a summary piece with writing the same bytes through a
+// plain buffered stream: 100,000 SNPs x 1,000 subjects and 1,000,000 SNPs x
+// 100 subjects.
+static void measurePiece(int count, int n) {
     std::vector<SnpSpec> snps;
     for (int i = 0; i < count; ++i) snps.push_back(SnpSpec{1000 * (i + 1), 0.001 * i + 0.5});
     Genome g({snps}, std::vector<std::vector<std::string>>(n, std::vector<std::string>{std::string(count, 'A')}), 1);
@@ -180,6 +180,11 @@ TEST(TextOut, DISABLED_PieceSpeed) {
     auto t3 = std::chrono::steady_clock::now();
     const double piece = std::chrono::duration<double>(t1 - t0).count();
     const double write = std::chrono::duration<double>(t3 - t2).count();
-    std::printf("piece %.1f MB: %.3f s; plain buffered write: %.3f s; ratio %.2f\n", bytes.size() / 1e6, piece, write,
-                piece / write);
+    std::printf("%d SNPs x %d subjects, piece %.1f MB: %.3f s; plain buffered write: %.3f s; ratio %.2f\n", count,
+                n, bytes.size() / 1e6, piece, write, piece / write);
+}
+
+TEST(TextOut, DISABLED_PieceSpeed) {
+    measurePiece(100000, 1000);
+    measurePiece(1000000, 100);
 }
