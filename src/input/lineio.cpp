@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,14 +148,14 @@ bool LineReader::open(const std::string& path) {
     close();
     file_ = openForReading(path);
     if (file_ == nullptr) return false;
-    data_ = static_cast<char*>(std::malloc(kReadBlock));
+    data_ = static_cast<char*>(std::malloc(kReadBlock + 1));
     if (data_ == nullptr) {
         std::fclose(file_);
         file_ = nullptr;
         return false;
     }
     size_ = at_ = 0;
-    pushedBack_ = -1;
+    eof_ = false;
     return true;
 }
 
@@ -164,78 +165,90 @@ void LineReader::close() {
     std::free(data_);
     data_ = nullptr;
     size_ = at_ = 0;
-    pushedBack_ = -1;
+    eof_ = false;
 }
 
 void LineReader::rewind() {
     if (file_ == nullptr) return;
     std::rewind(file_);
     size_ = at_ = 0;
-    pushedBack_ = -1;
+    eof_ = false;
 }
 
-inline int LineReader::getByte() {
-    if (pushedBack_ >= 0) {
-        int b = pushedBack_;
-        pushedBack_ = -1;
-        return b;
-    }
-    if (at_ == size_) {
-        size_ = std::fread(data_, 1, kReadBlock, file_);
-        at_ = 0;
-        if (size_ == 0) return EOF;
-    }
-    return static_cast<unsigned char>(data_[at_++]);
+bool LineReader::refill() {
+    if (eof_) return false;
+    const size_t rest = size_ - at_;
+    if (rest > 0 && at_ > 0) std::memmove(data_, data_ + at_, rest);
+    at_ = 0;
+    size_ = rest;
+    const size_t got = std::fread(data_ + size_, 1, kReadBlock - size_, file_);
+    size_ += got;
+    if (got == 0) eof_ = true;
+    return got > 0;
 }
+
+namespace {
+
+// The first '\n' or '\r' in [p, end), or end; eight bytes at a time.
+inline const char* findLineEnd(const char* p, const char* end) {
+    constexpr uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        const uint64_t a = w ^ (ones * '\n');
+        const uint64_t b = w ^ (ones * '\r');
+        const uint64_t hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
+        if (hit != 0) return p + (__builtin_ctzll(hit) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+}  // namespace
 
 char* LineReader::next() {
     lineLength_ = 0;
     if (file_ == nullptr) return nullptr;
-    size_t stored = 0;
     for (;;) {
-        // Fast path: scan the read buffer for the next line end.
-        if (pushedBack_ < 0 && at_ < size_) {
-            const char* begin = data_ + at_;
-            const char* end = data_ + size_;
-            const char* p = begin;
-            while (p < end && *p != '\n' && *p != '\r') ++p;
-            size_t n = static_cast<size_t>(p - begin);
-            if (stored + n >= static_cast<size_t>(kLineBufferSize)) {
-                // The line does not fit: it yields no line, as at the end of input.
-                size_t take = kLineBufferSize - stored;
-                at_ += take;
-                line_[kLineBufferSize - 1] = '\0';
-                return nullptr;
+        char* begin = data_ + at_;
+        char* end = data_ + size_;
+        const char* p = findLineEnd(begin, end);
+        const size_t n = static_cast<size_t>(p - begin);
+        // A line of kLineBufferSize or more characters yields no line.
+        if (n >= static_cast<size_t>(kLineBufferSize)) return nullptr;
+        if (p == end) {
+            // No line end in the buffer: read more, or end the last line.
+            if (!eof_) {
+                refill();
+                continue;
             }
-            std::memcpy(line_ + stored, begin, n);
-            stored += n;
-            at_ += n;
-            if (p == end) continue;  // refill
+            if (n == 0) return nullptr;
+            begin[n] = '\0';
+            at_ = size_;
+            lineLength_ = n;
+            return begin;
         }
-        int ch = getByte();
-        if (ch == EOF) {
-            if (stored == 0) return nullptr;
-            break;
-        }
-        if (ch == '\n') break;
-        if (ch == '\r') {
-            int nextCh = getByte();
-            if (nextCh == EOF) {
-                if (stored == 0) return nullptr;
-            } else if (nextCh != '\n') {
-                unget(nextCh);
+        if (*p == '\r') {
+            if (p + 1 == end) {
+                // What follows the CR is not read yet.
+                if (!eof_) {
+                    refill();
+                    continue;
+                }
+                // CR at the end of the input: the line ends; nothing stored is no line.
+                if (n == 0) return nullptr;
+                at_ = size_;
+            } else {
+                at_ = static_cast<size_t>(p - data_) + (p[1] == '\n' ? 2 : 1);
             }
-            break;
+        } else {
+            at_ = static_cast<size_t>(p - data_) + 1;
         }
-        line_[stored++] = static_cast<char>(ch);
-        if (stored >= static_cast<size_t>(kLineBufferSize)) {
-            line_[kLineBufferSize - 1] = '\0';
-            return nullptr;
-        }
+        begin[n] = '\0';
+        lineLength_ = n;
+        return begin;
     }
-    line_[stored] = '\0';
-    lineLength_ = stored;
-    return line_;
 }
 
 }  // namespace trevasc

@@ -30,13 +30,28 @@ char* strip(char* text);
 const char* fileNameBody(const char* path);
 std::string fileNameBody(const std::string& path);
 
+// The first tab or NUL byte in [p, end), or end (eight bytes at a time).
+inline const char* findTabOrNul(const char* p, const char* end) {
+    constexpr unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        unsigned long long w;
+        __builtin_memcpy(&w, p, 8);
+        const unsigned long long t = w ^ (ones * '\t');
+        const unsigned long long hit = ((t - ones) & ~t & highs) | ((w - ones) & ~w & highs);
+        if (hit != 0) return p + (__builtin_ctzll(hit) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != '\t' && *p != '\0') ++p;
+    return p;
+}
+
 // True when `path` names something that can be opened for reading as a file
 // (a directory cannot, although fopen accepts one on some systems).
 bool canOpenForReading(const std::string& path);
 
 // A buffered reader with the line semantics of MyFgets, for large files.
-// It owns a line buffer of kLineBufferSize bytes that holds the current line
-// until the next call.
+// The line returned by next() lies inside the reader's own buffer, mutable and
+// terminated, and stays valid until the next call.
 class LineReader {
 public:
     LineReader() = default;
@@ -51,22 +66,22 @@ public:
     void close();
     // Restarts from the top of the file.
     void rewind();
-    // The next line (mutable, terminated), or nullptr like MyFgets.
+    // The next line (mutable, terminated), or nullptr like MyFgets: at the
+    // end of the input, and for a line of kLineBufferSize or more characters.
     char* next();
-    // Length of the line last returned by next().
+    // Length of the line last returned by next() (it may hold NUL bytes).
     size_t length() const { return lineLength_; }
 
 private:
-    int getByte();
-    void unget(int byte) { pushedBack_ = byte; }
+    // Moves the unread bytes to the front and reads more; false at the end.
+    bool refill();
 
     FILE* file_ = nullptr;
-    char* data_ = nullptr;   // read buffer
+    char* data_ = nullptr;   // read buffer, one spare byte for a terminator
     size_t size_ = 0;        // bytes in the read buffer
     size_t at_ = 0;          // next byte to read
-    int pushedBack_ = -1;
+    bool eof_ = false;       // the file has no more bytes
     size_t lineLength_ = 0;
-    char line_[kLineBufferSize];
 };
 
 }  // namespace trevasc

@@ -7,6 +7,7 @@
 // the rs ID index, the genetic lengths and the allele-frequency averages are
 // built and the statistics table and the memory estimate are printed.
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -48,23 +49,58 @@ bool isBlank(const char* line) {
     return true;
 }
 
+// Numbers are read as strtol and strtod read them (leading white space and
+// text after the number allowed); the plain forms take a faster path.
+bool plainStart(const char* f) { return (*f >= '0' && *f <= '9') || *f == '-' || *f == '.'; }
+
 bool readLong(const char* field, long& value) {
+    if (plainStart(field)) {
+        auto r = std::from_chars(field, field + std::strlen(field), value);
+        if (r.ec == std::errc()) return true;
+    }
     char* end = nullptr;
-    errno = 0;
     value = std::strtol(field, &end, 10);
     return end != field;
 }
 
-bool readFloat(const char* field, float& value) {
+// Hexadecimal reals ("0x1p-2") are left to strtod.
+bool hexStart(const char* f) {
+    if (*f == '-') ++f;
+    return f[0] == '0' && (f[1] == 'x' || f[1] == 'X');
+}
+
+template <class T>
+bool readReal(const char* field, T& value, T (*convert)(const char*, char**)) {
+    if (plainStart(field) && !hexStart(field)) {
+        auto r = std::from_chars(field, field + std::strlen(field), value);
+        if (r.ec == std::errc()) return std::isfinite(value);
+    }
     char* end = nullptr;
-    value = std::strtof(field, &end);
+    value = convert(field, &end);
     return end != field && std::isfinite(value);
 }
 
-bool readDouble(const char* field, double& value) {
-    char* end = nullptr;
-    value = std::strtod(field, &end);
-    return end != field && std::isfinite(value);
+bool readFloat(const char* field, float& value) { return readReal<float>(field, value, [](const char* f, char** e) { return std::strtof(f, e); }); }
+bool readDouble(const char* field, double& value) { return readReal<double>(field, value, [](const char* f, char** e) { return std::strtod(f, e); }); }
+
+// Cuts a line at tabs as split() does, trimming spaces around each field,
+// but only up to its fifth field; returns the number of fields, at most 5.
+int splitFive(char* line, size_t len, char** fields) {
+    char* p = line;
+    char* end = line + len;
+    int n = 0;
+    for (;;) {
+        char* q = const_cast<char*>(findTabOrNul(p, end));
+        const bool last = q == end || *q == '\0' || n == 4;
+        char* b = p;
+        char* e = q;
+        while (b < e && *b == ' ') ++b;
+        while (e > b && e[-1] == ' ') --e;
+        *e = '\0';
+        fields[n++] = b;
+        if (last) return n;
+        p = q + 1;
+    }
 }
 
 int clampToInt(long v) {
@@ -87,14 +123,14 @@ void allocate(std::vector<T>& v, size_t n) {
 // Splits and reads one line: blank lines (spaces and tabs only) and Y lines
 // are recognised first; a line with fewer than five fields, or without a
 // number where one is expected, is malformed and has no values.
-AnnotationLine parseAnnotationLine(char* line) {
+AnnotationLine parseAnnotationLine(char* line, size_t len) {
     AnnotationLine a;
     if (isBlank(line)) {
         a.kind = AnnotationLine::blank;
         return a;
     }
-    char* fields[kMaxFields];
-    const int count = split(line, fields, "\t", kMaxFields);
+    char* fields[5];
+    const int count = splitFive(line, len, fields);
     const char* f0 = fields[0];
     if (f0[0] == 'Y' || f0[0] == 'y') {
         a.kind = AnnotationLine::yLine;
@@ -198,7 +234,7 @@ void readAnnotation(Store& store, const std::string& path) {
     int last = 0;
     bool xOrY = false;
     while (char* line = reader.next()) {
-        AnnotationLine a = parseAnnotationLine(line);
+        AnnotationLine a = parseAnnotationLine(line, reader.length());
         switch (a.kind) {
             case AnnotationLine::blank:
                 break;
@@ -238,7 +274,7 @@ void readAnnotation(Store& store, const std::string& path) {
     long n = 0;
     long linesRead = 0;
     while (char* line = reader.next()) {
-        AnnotationLine a = parseAnnotationLine(line);
+        AnnotationLine a = parseAnnotationLine(line, reader.length());
         if (n % 10000 == 0) std::fprintf(err, "%ld  ", n);
         if (a.kind == AnnotationLine::blank || a.kind == AnnotationLine::yLine) continue;
         if (n >= linesCounted) break;  // the file grew between the passes

@@ -45,75 +45,134 @@ uint64_t hashBytes(const char* s, size_t n) {
     return h;
 }
 
-// The annotated rs IDs: one entry per distinct rs ID, holding where its
-// copies start in the rs ID index and how many there are.
+// Byte-wise equality of two short texts, eight bytes at a time.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+    while (n >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    while (n > 0) {
+        if (*a++ != *b++) return false;
+        --n;
+    }
+    return true;
+}
+
+// The annotated rs IDs, for matching the lines of the subjects' files.
+//
+// The rs IDs are copied once into one contiguous pool in table order.  The
+// copies of an rs ID form a chain in table order from its first copy (the
+// head); each head keeps the next copy to give out in the current reading.
+// A line is first compared with the SNP after the last one matched, which is
+// the right one whenever the file lists its SNPs in table order, and looked
+// up in a hash table of the heads otherwise.
 class RsIndex {
 public:
-    explicit RsIndex(const Store& store) : store_(store) {
+    explicit RsIndex(const Store& store) {
         const long n = store.totalAnnotationDataCount;
+        size_t bytes = 0;
+        for (long i = 0; i < n; ++i) bytes += store.sumSNP[static_cast<size_t>(i)].rsID.size();
+        pool_.reserve(bytes);
+        offset_.resize(static_cast<size_t>(n) + 1);
+        for (long i = 0; i < n; ++i) {
+            offset_[static_cast<size_t>(i)] = pool_.size();
+            pool_ += store.sumSNP[static_cast<size_t>(i)].rsID;
+        }
+        offset_[static_cast<size_t>(n)] = pool_.size();
+
+        head_.assign(static_cast<size_t>(n), -1);
+        nextCopy_.assign(static_cast<size_t>(n), -1);
+        cursor_.assign(static_cast<size_t>(n), -1);
+        stamp_.assign(static_cast<size_t>(n), 0);
         size_t slots = 16;
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
-        slots_.assign(slots, 0);
+        slots_.assign(slots, Slot{0, -1});
         mask_ = slots - 1;
-        for (long i = 0; i < n;) {
-            const std::string& id = rsIDAt(i);
-            long j = i + 1;
-            while (j < n && rsIDAt(j) == id) ++j;
-            const uint64_t h = hashBytes(id.data(), id.size());
-            entries_.push_back({static_cast<uint32_t>(h), static_cast<int32_t>(i), static_cast<int32_t>(j - i)});
+        std::vector<int32_t> lastCopy(static_cast<size_t>(n), -1);  // per head: its latest copy
+        for (long i = 0; i < n; ++i) {
+            const char* key = pool_.data() + offset_[static_cast<size_t>(i)];
+            const size_t len = keyLength(static_cast<int32_t>(i));
+            const uint64_t h = hashBytes(key, len);
             size_t at = h & mask_;
-            while (slots_[at] != 0) at = (at + 1) & mask_;
-            slots_[at] = static_cast<uint32_t>(entries_.size());
-            i = j;
+            for (; slots_[at].head >= 0; at = (at + 1) & mask_)
+                if (slots_[at].tag == static_cast<uint32_t>(h) && sameKey(slots_[at].head, key, len)) break;
+            if (slots_[at].head < 0) {
+                slots_[at] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
+                head_[static_cast<size_t>(i)] = static_cast<int32_t>(i);
+            } else {
+                const int32_t hd = slots_[at].head;
+                head_[static_cast<size_t>(i)] = hd;
+                nextCopy_[static_cast<size_t>(lastCopy[static_cast<size_t>(hd)])] = static_cast<int32_t>(i);
+            }
+            lastCopy[static_cast<size_t>(head_[static_cast<size_t>(i)])] = static_cast<int32_t>(i);
         }
-        used_.assign(entries_.size(), 0);
-        stamp_.assign(entries_.size(), 0);
     }
 
-    // Starts a new subject (or a new reading of one): no copy is used yet.
+    // Starts a new subject (or a new reading of one): no copy is given out yet.
     void newSubject() {
         if (++attempt_ == 0) {  // wrapped: clear the stamps once
             std::fill(stamp_.begin(), stamp_.end(), 0);
             attempt_ = 1;
         }
+        predicted_ = 0;
     }
 
     // The SNP index that the next line with this rs ID takes, or -1 when the
     // rs ID is not annotated or all its copies are taken.
     int32_t take(const char* s, size_t len) {
-        const uint64_t h = hashBytes(s, len);
-        const uint32_t h32 = static_cast<uint32_t>(h);
-        for (size_t at = h & mask_; slots_[at] != 0; at = (at + 1) & mask_) {
-            Entry& e = entries_[slots_[at] - 1];
-            if (e.hash != h32) continue;
-            const std::string& id = rsIDAt(e.start);
-            if (id.size() != len || std::memcmp(id.data(), s, len) != 0) continue;
-            const size_t k = slots_[at] - 1;
-            if (stamp_[k] != attempt_) {
-                stamp_[k] = attempt_;
-                used_[k] = 0;
+        int32_t hd = -1;
+        const int32_t n = static_cast<int32_t>(head_.size());
+        if (predicted_ < n && sameKey(predicted_, s, len)) {
+            hd = head_[static_cast<size_t>(predicted_)];
+        } else {
+            const uint64_t h = hashBytes(s, len);
+            for (size_t at = h & mask_; slots_[at].head >= 0; at = (at + 1) & mask_) {
+                if (slots_[at].tag == static_cast<uint32_t>(h) && sameKey(slots_[at].head, s, len)) {
+                    hd = slots_[at].head;
+                    break;
+                }
             }
-            if (used_[k] >= static_cast<uint32_t>(e.count)) return -1;
-            return store_.pASNP[static_cast<size_t>(e.start) + used_[k]++];
+            if (hd < 0) return -1;
         }
-        return -1;
+        const size_t k = static_cast<size_t>(hd);
+        if (stamp_[k] != attempt_) {
+            stamp_[k] = attempt_;
+            cursor_[k] = hd;
+        }
+        const int32_t snp = cursor_[k];
+        if (snp < 0) return -1;  // every copy is taken
+        cursor_[k] = nextCopy_[static_cast<size_t>(snp)];
+        predicted_ = snp + 1;
+        return snp;
     }
 
 private:
-    struct Entry {
-        uint32_t hash;
-        int32_t start;  // position of the first copy in pASNP
-        int32_t count;  // number of copies
+    struct Slot {
+        uint32_t tag;  // low bits of the hash
+        int32_t head;  // first copy of the rs ID, -1 = empty
     };
-    const std::string& rsIDAt(long i) const { return store_.sumSNP[store_.pASNP[i]].rsID; }
+    size_t keyLength(int32_t i) const {
+        return offset_[static_cast<size_t>(i) + 1] - offset_[static_cast<size_t>(i)];
+    }
+    bool sameKey(int32_t i, const char* s, size_t len) const {
+        return keyLength(i) == len && sameBytes(pool_.data() + offset_[static_cast<size_t>(i)], s, len);
+    }
 
-    const Store& store_;
-    std::vector<uint32_t> slots_;  // entry number + 1, 0 = empty
+    std::string pool_;               // every rs ID, in table order
+    std::vector<size_t> offset_;     // start of each SNP's rs ID in the pool, and the end
+    std::vector<int32_t> head_;      // per SNP: the first copy of its rs ID
+    std::vector<int32_t> nextCopy_;  // per SNP: the next copy of its rs ID, -1 after the last
+    std::vector<int32_t> cursor_;    // per head: the copy the next line takes (-1: none left)
+    std::vector<uint32_t> stamp_;    // per head: reading that last used the cursor
+    std::vector<Slot> slots_;
     size_t mask_ = 0;
-    std::vector<Entry> entries_;
-    std::vector<uint32_t> used_;
-    std::vector<uint32_t> stamp_;
     uint32_t attempt_ = 0;
+    int32_t predicted_ = 0;
 };
 
 // One field of a line cut at tabs, trimmed of spaces.
@@ -128,20 +187,18 @@ Field trimmed(const char* begin, const char* end) {
     return {begin, static_cast<size_t>(end - begin)};
 }
 
-// Fields 0 to `want` - 1 of a line (fewer when the line has fewer); returns
-// the number of fields found, at most `want`.
+// Fields 0 to `want` - 1 of a line of `len` bytes cut at tabs, as split()
+// gives them: the text ends at its first NUL byte.  Returns the number of
+// fields found, at most `want`.
 int fieldsOf(const char* line, size_t len, Field* out, int want) {
     const char* p = line;
     const char* end = line + len;
     int n = 0;
     while (n < want) {
-        const char* tab = static_cast<const char*>(std::memchr(p, '\t', static_cast<size_t>(end - p)));
-        if (tab == nullptr) {
-            out[n++] = trimmed(p, end);
-            break;
-        }
-        out[n++] = trimmed(p, tab);
-        p = tab + 1;
+        const char* q = findTabOrNul(p, end);
+        out[n++] = trimmed(p, q);
+        if (q == end || *q == '\0') break;
+        p = q + 1;
     }
     return n;
 }
@@ -198,6 +255,10 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     if (poolSize <= 0) return;
 
     RsIndex index(store);
+    // Chromosome slot of every SNP outside X, -1 on X.
+    std::vector<int16_t> slotOf(static_cast<size_t>(store.totalAnnotationDataCount));
+    for (size_t i = 0; i < slotOf.size(); ++i)
+        slotOf[i] = static_cast<int16_t>(store.sumSNP[i].chr <= xSlot ? store.sumSNP[i].chr - 1 : -1);
 
     // 2. Working storage sized from the first file.
     long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.stFile[pool][0])));
@@ -225,7 +286,7 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
             const char* first = line != nullptr ? line : "";
             if (first[0] == '#') fatal("ERROR: Genotyping data is not aligned in a valid format.\n");
             Field f0;
-            fieldsOf(first, std::strlen(first), &f0, 1);
+            fieldsOf(first, line != nullptr ? reader.length() : 0, &f0, 1);
             bool numbered = true;
             for (size_t i = 0; i < f0.size; ++i)
                 if (f0.text[i] < '0' || f0.text[i] > '9') numbered = false;
@@ -236,7 +297,7 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
             bool full = false;
             for (; line != nullptr; line = reader.next()) {
                 Field f[5];
-                const int n = fieldsOf(line, std::strlen(line), f, want);
+                const int n = fieldsOf(line, reader.length(), f, want);
                 if (n <= rsField) continue;
                 const int code = n > callField ? callCode(f[callField]) : 4;
                 if (code == 1) ++aa;
@@ -267,8 +328,8 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
 
         int32_t* effective = store.nEffectiveSNP[pool].data() + static_cast<size_t>(s) * (L > 1 ? L - 1 : 0);
         for (const Match& m : matches) {
-            const SnpRecord& snp = store.sumSNP[static_cast<size_t>(m.snp)];
-            if (m.code >= 1 && m.code <= 3 && snp.chr <= xSlot) ++effective[snp.chr - 1];
+            const int16_t slot = slotOf[static_cast<size_t>(m.snp)];
+            if (m.code >= 1 && m.code <= 3 && slot >= 0) ++effective[slot];
             putGType(store.gTypeOf(pool, m.snp), static_cast<unsigned>(s), m.code);
         }
     }

@@ -236,3 +236,47 @@ TEST_F(Annotation, HugeChromosomeNumbersAreInvalidNotAllocated) {
     EXPECT_EQ(store.lastChromosome, 2);
     EXPECT_NE(messages().find("The chromosome number is SNP 1 is 2147483647 and invalid.\n"), std::string::npos);
 }
+
+// Numbers are read as strtol, strtof and strtod read them, whatever path the
+// reader takes for them.
+TEST_F(Annotation, NumbersReadAsTheCLibraryReadsThem) {
+    const char* reals[] = {"0.1", ".5", "5.", "1e3", "1e", "-0", "00012abc", "\v0.75", "+0.25", "0x1p-2", "-0x1p-1",
+                           "1.0000000000000000000001", "4.9406564584124654e-324", "0.3333333333333333333333",
+                           "0.999999999999999999", "1e-400", "7e-46"};
+    std::string text;
+    int k = 0;
+    for (const char* r : reals) {
+        // genetic position and frequency from the same text, position from it as an integer
+        ++k;
+        // (one chromosome each: no order between their genetic positions)
+        text += std::to_string(k) + "\t" + std::to_string(k) + "\t" + r + "\trs" + std::to_string(k) + "\t" + r + "\n";
+    }
+    const char* ints[] = {"12", "+12", "0x10", "00012abc", "\v9", "-3", "2147483647", "2147483648"};
+    for (const char* i : ints) {
+        ++k;
+        text += std::string("18\t") + i + "\t0.5\trsI" + std::to_string(k) + "\t" + std::to_string(k) + "\n";
+    }
+    text += "X\t1\t0.5\trsX\t1\n";
+    ASSERT_EQ(read(text), "");
+    messages();
+    // Every valid record holds what the C library reads.
+    int valid = 0;
+    for (long i = 0; i < store.totalAnnotationDataCount; ++i) {
+        const SnpRecord& r = store.sumSNP[i];
+        if (r.chr > 17) continue;
+        ++valid;
+        const int line = std::stoi(r.rsID.substr(2)) - 1;
+        EXPECT_EQ(r.genMap, std::strtod(reals[line], nullptr)) << reals[line];
+        EXPECT_EQ(r.freqA, std::strtof(reals[line], nullptr)) << reals[line];
+    }
+    EXPECT_EQ(valid, 11);  // the others have a frequency above 1 or a genetic position not above 0
+    int checked = 0;
+    for (long i = 0; i < store.totalAnnotationDataCount; ++i) {
+        const SnpRecord& r = store.sumSNP[i];
+        if (r.chr != 18) continue;
+        const int line = std::stoi(r.rsID.substr(3)) - 1 - 17;
+        EXPECT_EQ(r.pos, std::strtol(ints[line], nullptr, 10)) << ints[line];
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);  // "0x10" reads as 0, "-3" is below 1, 2147483648 is too large: refused
+}

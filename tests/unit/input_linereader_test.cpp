@@ -1,0 +1,104 @@
+// The buffered reader against MyFgets on streams that put line ends, NUL
+// bytes and over-long lines across the reader's buffer boundaries.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "input/lineio.h"
+
+using namespace trevasc;
+
+namespace {
+
+std::string tempWith(const std::string& bytes) {
+    char name[] = "/tmp/trevasc-reader-XXXXXX";
+    int fd = mkstemp(name);
+    FILE* f = fdopen(fd, "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return name;
+}
+
+// Lines with their full length (NUL bytes kept), until the first no-line.
+std::vector<std::string> byMyFgets(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    std::vector<char> buf(kLineBufferSize);
+    std::vector<std::string> out;
+    for (;;) {
+        // MyFgets gives no length: mark the buffer to find where the line ends.
+        std::fill(buf.begin(), buf.end(), '\x7f');
+        if (MyFgets(buf.data(), kLineBufferSize, f) == nullptr) break;
+        size_t n = kLineBufferSize - 1;
+        while (n > 0 && buf[n] == '\x7f') --n;  // the terminator is the last written byte
+        out.emplace_back(buf.data(), n);
+    }
+    std::fclose(f);
+    return out;
+}
+
+std::vector<std::string> byReader(const std::string& path) {
+    LineReader r(path);
+    std::vector<std::string> out;
+    while (char* line = r.next()) {
+        EXPECT_EQ(line[r.length()], '\0');
+        out.emplace_back(line, r.length());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(LineReader, AgreesWithMyFgetsOnRandomStreams) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 6; ++round) {
+        std::string s;
+        const size_t size = 300000 + rng() % 400000;  // beyond one read block
+        while (s.size() < size) {
+            const unsigned r = rng() % 100;
+            if (r < 70) s += static_cast<char>('a' + rng() % 3);
+            else if (r < 82) s += '\n';
+            else if (r < 94) s += '\r';
+            else if (r < 97) s += std::string(1, '\0');
+            else s += std::string(rng() % 400, 'x');
+        }
+        if (round % 3 == 0) s += "\r";
+        if (round % 3 == 1) s += "tail";
+        const std::string path = tempWith(s);
+        EXPECT_EQ(byReader(path), byMyFgets(path)) << "round " << round;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(LineReader, LineEndsAndLongLinesAtTheBlockBoundary) {
+    const size_t block = 1 << 18;
+    for (size_t shift = 0; shift < 4; ++shift) {
+        for (const std::string& tail : {std::string("\r\nz\n"), std::string("\rz"), std::string("\r"),
+                                        std::string(9999, 'y') + "\nz", std::string(10000, 'y') + "\nz"}) {
+            std::string s(block - 2 - shift, 'a');
+            s += "\n";
+            s += std::string(shift, 'b');
+            s += tail;
+            const std::string path = tempWith(s);
+            EXPECT_EQ(byReader(path), byMyFgets(path)) << shift << " " << tail.size();
+            std::remove(path.c_str());
+        }
+    }
+}
+
+TEST(LineReader, RewindAndDirectories) {
+    const std::string path = tempWith("a\nb");
+    LineReader r(path);
+    EXPECT_STREQ(r.next(), "a");
+    EXPECT_STREQ(r.next(), "b");
+    EXPECT_EQ(r.next(), nullptr);
+    r.rewind();
+    EXPECT_STREQ(r.next(), "a");
+    std::remove(path.c_str());
+    LineReader d;
+    EXPECT_FALSE(d.open("/tmp"));
+    EXPECT_FALSE(canOpenForReading("/tmp"));
+    EXPECT_EQ(d.next(), nullptr);
+}
