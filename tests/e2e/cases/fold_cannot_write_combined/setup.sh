@@ -1,0 +1,1 @@
+mkdir -p out/QZ_002_FoldOverlaps_PatientPool.ps
