@@ -32,7 +32,12 @@ CASES = [
     ("both inputs", {}, ["--vcf", "a", "--bfile", "b", "--map", "m", "--out", "o"], None),
     ("unknown option", {}, ["--vcf", "a", "--frobnicate"], None),
     ("missing VCF", {"map.txt": MAP}, ["--vcf", "none.vcf"] + MAP_ARGS,
-     "ERROR: Cannot open none.vcf.\n"),
+     "ERROR: Cannot open none.vcf: No such file or directory.\n"),
+    ("gzip-wrapped file", {"map.txt": MAP, "x.vcf.gz": b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00"
+                                                   b"\x00\x00\x00\x00\x00\x00"},
+     ["--vcf", "x.vcf.gz"] + MAP_ARGS, "ERROR: x.vcf.gz is not a VCF or BCF file.\n"),
+    ("truncated bgzip stream", {"map.txt": MAP, "t.vcf.gz": "TRUNCATED"}, ["--vcf", "t.vcf.gz"] + MAP_ARGS,
+     ("prefix", "ERROR: t.vcf.gz is truncated or damaged after record ")),
     ("text that is no VCF", {"map.txt": MAP, "x.vcf": "hello\n"}, ["--vcf", "x.vcf"] + MAP_ARGS,
      "ERROR: x.vcf is not a VCF or BCF file.\n"),
     ("VCF without samples", {"map.txt": MAP, "x.vcf": "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\n"
@@ -139,6 +144,14 @@ CASES = [
 ]
 
 
+def truncated_bgzip():
+    """A bgzipped VCF of several compressed blocks, cut in the middle of one."""
+    body = HEAD + "".join(rec("1", 100 + 10 * i) for i in range(4000))
+    r = subprocess.run(["bcftools", "view", "--no-version", "-Oz", "-"], input=body.encode(),
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True)
+    return r.stdout[: len(r.stdout) // 2]
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin-dir", required=True)
@@ -150,6 +163,8 @@ def main():
             for fname, content in files.items():
                 path = os.path.join(work, fname)
                 os.makedirs(os.path.dirname(path), exist_ok=True)
+                if content == "TRUNCATED":
+                    content = truncated_bgzip()
                 with open(path, "wb") as f:
                     f.write(content if isinstance(content, bytes) else content.encode())
             r = subprocess.run([prog] + argv, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
@@ -157,6 +172,8 @@ def main():
             ok = r.returncode == 1 and r.stdout == b""
             if want is None:  # usage errors: one ERROR line, then the usage text
                 ok = ok and err.startswith("ERROR: ") and "\nUsage: trevasc-import " in err
+            elif isinstance(want, tuple):  # the record number depends on the compressed block sizes
+                ok = ok and err.startswith(want[1]) and err.count("\n") == 1
             else:
                 ok = ok and err == want
             # A failed run leaves no analysis file behind.

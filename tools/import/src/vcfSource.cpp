@@ -1,7 +1,9 @@
+#include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -61,7 +63,10 @@ struct HtsCloser {
 void importVcf(const Options& o, GeneticMap& map) {
   HtsCloser h;
   h.fp = hts_open(o.vcf.c_str(), "r");
-  if (!h.fp) fatal("ERROR: Cannot open %s.\n", o.vcf.c_str());
+  if (!h.fp) {
+    if (errno == ENOEXEC) fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
+    fatal("ERROR: Cannot open %s: %s.\n", o.vcf.c_str(), std::strerror(errno));
+  }
   const htsFormat* fmt = hts_get_format(h.fp);
   if (fmt->format != vcf && fmt->format != bcf) fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
   const bool isBcf = fmt->format == bcf;
@@ -166,6 +171,12 @@ void importVcf(const Options& o, GeneticMap& map) {
       }
     }
     exp.add(c, pos, rec->d.id, ref, altMissing ? "." : alt);
+  }
+  // A damaged or cut compressed stream reads like an early end of file: never export half a file.
+  if (h.fp->format.compression != no_compression && h.fp->fp.bgzf && h.fp->fp.bgzf->errcode) {
+    if (exp.recordsRead() == 0) fatal("ERROR: %s is truncated or damaged before its first record.\n", o.vcf.c_str());
+    fatal("ERROR: %s is truncated or damaged after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
+          exp.lastContigName().c_str(), (long long)lastPos);
   }
   if (r < -1 || r == 0) {
     if (exp.recordsRead() == 0)
