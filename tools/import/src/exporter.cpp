@@ -64,7 +64,9 @@ void variantId(std::string_view rawId, const std::string& chrLabel, int64_t pos,
   bool digitsOnly = true;
   for (char ch : rawId)
     if (ch < '0' || ch > '9') { digitsOnly = false; break; }
-  if (!rawId.empty() && rawId != "." && !digitsOnly && rawId.size() <= 255) {
+  // A first line beginning with '#' or "::" would be refused or skipped as a header by the reader.
+  const bool headerLike = !rawId.empty() && (rawId[0] == '#' || rawId[0] == ':');
+  if (!rawId.empty() && rawId != "." && !digitsOnly && !headerLike && rawId.size() <= 255) {
     out.assign(rawId);
     return;
   }

@@ -34,8 +34,9 @@ struct ExportSetup {
 };
 
 // The ID written for a variant: its own ID (up to the first ';') when it has one, else
-// "chr:pos:A:B" (allele A first); an ID of digits only would read as a line number, so it is
-// replaced too. Long allele texts are replaced by a hash of them.
+// "chr:pos:A:B" (allele A first). IDs the genotype reader would misread are replaced too:
+// digits only (a numbered line), a leading '#' or ':' (header syntax), more than 255 characters.
+// Long allele texts are replaced by a hash of them.
 void variantId(std::string_view rawId, const std::string& chrLabel, int64_t pos, std::string_view alleleA,
                std::string_view alleleB, std::string& out);
 

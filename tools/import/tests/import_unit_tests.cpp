@@ -102,6 +102,12 @@ TEST(VariantId, OwnIdOrStableId) {
   EXPECT_EQ(id, "X:5:C:.");
   variantId("12345", "3", 7, "T", "C", id);  // digits only would read as a numbered line
   EXPECT_EQ(id, "3:7:T:C");
+  variantId("#7", "3", 7, "T", "C", id);  // header syntax of the genotyping files
+  EXPECT_EQ(id, "3:7:T:C");
+  variantId("::x", "3", 7, "T", "C", id);
+  EXPECT_EQ(id, "3:7:T:C");
+  variantId(std::string(256, 'r'), "3", 7, "T", "C", id);
+  EXPECT_EQ(id, "3:7:T:C");
   variantId("AX-1234", "3", 7, "T", "C", id);
   EXPECT_EQ(id, "AX-1234");
   const std::string longAllele(60, 'A');
