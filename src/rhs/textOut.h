@@ -41,6 +41,10 @@ constexpr size_t kFixed6MaxLength = 330;
 // printf "%f" (six decimals, rounded to nearest with ties to even on the
 // exact binary value, as glibc does).  Needs kFixed6MaxLength bytes of room.
 inline char* appendFixed6(char* p, double x) {
+#ifndef __SIZEOF_INT128__
+    // Without 128-bit integers the C library formats every value.
+    return p + std::snprintf(p, kFixed6MaxLength, "%f", x);
+#else
     const double ax = std::fabs(x);
     if (!(ax < kFixed6FastLimit)) return p + std::snprintf(p, kFixed6MaxLength, "%f", x);
     const uint64_t bits = std::bit_cast<uint64_t>(ax);
@@ -78,6 +82,7 @@ inline char* appendFixed6(char* p, double x) {
         frac /= 10;
     }
     return p + 6;
+#endif
 }
 
 // A large write buffer in front of a stream; the bytes reach the stream in
