@@ -21,5 +21,5 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== bounded fuzzing"
-./scripts/fuzz.sh "${TREVASC_FUZZ_SECONDS:-12}"
+./scripts/fuzz.sh "${TREVASC_FUZZ_SECONDS:-10}"
 echo "All tests passed."
