@@ -73,6 +73,26 @@ def measure(name, cmd, cwd, stdin=None, log=None):
     return m
 
 
+def profile(name, cmd, cwd, stdin, top=12):
+    """Where the time goes: a perf profile (self time per function) of one more run."""
+    data = os.path.join(cwd, f"perf_{name}.data")
+    run = subprocess.run(["perf", "record", "-F", "499", "-o", data, "--"] + cmd, cwd=cwd, input=stdin,
+                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if run.returncode != 0:
+        return [f"perf record failed (status {run.returncode})"]
+    rep = subprocess.run(["perf", "report", "-i", data, "--no-children", "--stdio", "--sort", "symbol"],
+                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    rows = []
+    for line in rep.stdout.splitlines():
+        m = re.match(r"\s+([\d.]+)%\s+\[\.\]\s+(.*)", line) or re.match(r"\s+([\d.]+)%\s+\[k\]\s+(.*)", line)
+        if m:
+            rows.append(f"{float(m.group(1)):5.1f}%  {re.split(r'\s{2,}', m.group(2).strip())[0][:90]}")
+        if len(rows) >= top:
+            break
+    os.remove(data)
+    return rows
+
+
 def megabytes(pattern, text):
     m = re.search(pattern, text)
     return float(m.group(1)) if m else None
@@ -131,6 +151,12 @@ def run_size(label, snps, patients, controls, peers, args, bins):
         os.makedirs(out)
         m["pellun"] = measure("pellun", [bins["pellun"], "analysis.txt"], work,
                               log=os.path.join(work, "pellun.log"))
+    if args.profile:
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        r["profile_trevasc"] = profile("trevasc", [bins["trevasc"], "analysis.txt"], work, f"{args.cutoff}\n".encode())
+        if bins.get("pellun"):
+            r["profile_pellun"] = profile("pellun", [bins["pellun"], "analysis.txt"], work, b"")
     if peers:
         m["plink_bed"] = measure("plink --make-bed", ["plink1.9", "--file", "cohort", "--make-bed", "--out", "cohort",
                                                       "--threads", "1"], work, log=os.path.join(work, "plink_bed.log"))
@@ -177,6 +203,11 @@ def report(results, args):
             ratio = x["wall"] / ref if ref > 0 else float("inf")
             say(f"  {x['name']:<18} {x['wall']:9.3f} {x['cpu']:9.2f} {x['rss_mb']:9.1f} {ratio:8.1f}"
                 f"{'  ' + x['note'] if 'note' in x else ''}")
+        for key in ("profile_trevasc", "profile_pellun"):
+            if key in r:
+                say(f"  {key[8:]} profile (perf, self time):")
+                for row in r[key]:
+                    say(f"    {row}")
         t = m["trevasc"]
         say(f"  trevasc: {r['outputs']} files written; store estimate {r['store_mb']} MB, "
             f"HF estimate {r['hf_mb']} MB, genotype reading {r['reading_mb']} MB, "
@@ -220,6 +251,8 @@ def main():
     p.add_argument("--quick", action="store_true", help="small sizes, to try the benchmark out")
     p.add_argument("--sizes", help="only these sizes, e.g. 300k,700k,snps2x,subjects2x")
     p.add_argument("--keep", action="store_true", help="keep the cohorts and outputs")
+    p.add_argument("--profile", action="store_true",
+                   help="also profile trevasc and pellun with perf (one more run each, not timed)")
     args = p.parse_args()
     args.work = os.path.abspath(args.work)
     os.makedirs(args.work, exist_ok=True)
