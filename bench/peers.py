@@ -86,7 +86,8 @@ def profile(name, cmd, cwd, stdin, top=12):
     for line in rep.stdout.splitlines():
         m = re.match(r"\s+([\d.]+)%\s+\[\.\]\s+(.*)", line) or re.match(r"\s+([\d.]+)%\s+\[k\]\s+(.*)", line)
         if m:
-            rows.append(f"{float(m.group(1)):5.1f}%  {re.split(r'\s{2,}', m.group(2).strip())[0][:90]}")
+            symbol = re.split(r"\s{2,}", m.group(2).strip())[0][:90]
+            rows.append(f"{float(m.group(1)):5.1f}%  {symbol}")
         if len(rows) >= top:
             break
     os.remove(data)
