@@ -267,6 +267,9 @@ def main():
     bins["pellun"] = os.path.abspath(pellun) if os.path.exists(pellun) else None
     if bins["pellun"] is None:
         print("peers: pellun is not built; its line is left out")
+    if args.profile and shutil.which("perf") is None:
+        print("peers: perf is not installed (Debian package linux-perf); no profiles")
+        args.profile = False
     bins["readloop"] = os.path.join(args.work, "readloop")
     subprocess.run(["g++", "-O2", "-o", bins["readloop"], os.path.join(HERE, "peers_readloop.cpp")], check=True)
 
