@@ -158,16 +158,29 @@ void importVcf(const Options& o, GeneticMap& map) {
     } else {
       const int ploidy = ngt / nRow;
       const int32_t* g = h.gt;
-      for (int i = 0; i < nRow; ++i, g += ploidy) {
-        int nA = 0, nB = 0, missing = 0;
-        for (int k = 0; k < ploidy; ++k) {
-          if (g[k] == bcf_int32_vector_end) break;
-          if (bcf_gt_is_missing(g[k])) { missing = 1; break; }
-          if (bcf_gt_allele(g[k]) == 0) ++nA;
-          else ++nB;
+      if (ploidy == 2) {  // the common case, also with haploid calls padded by a vector end
+        for (int i = 0; i < nRow; ++i, g += 2) {
+          const int32_t a = g[0], b = g[1];
+          if (a == bcf_int32_vector_end || bcf_gt_is_missing(a)) row[i] = kNoCallCode;
+          else if (b == bcf_int32_vector_end) row[i] = bcf_gt_allele(a) == 0 ? kAA : kBB;
+          else if (bcf_gt_is_missing(b)) row[i] = kNoCallCode;
+          else {
+            const bool bA = bcf_gt_allele(a) != 0, bB = bcf_gt_allele(b) != 0;
+            row[i] = bA == bB ? (bA ? kBB : kAA) : kAB;
+          }
         }
-        // Haploid calls are homozygous.
-        row[i] = missing || nA + nB == 0 ? kNoCallCode : nB == 0 ? kAA : nA == 0 ? kBB : kAB;
+      } else {
+        for (int i = 0; i < nRow; ++i, g += ploidy) {
+          int nA = 0, nB = 0, missing = 0;
+          for (int k = 0; k < ploidy; ++k) {
+            if (g[k] == bcf_int32_vector_end) break;
+            if (bcf_gt_is_missing(g[k])) { missing = 1; break; }
+            if (bcf_gt_allele(g[k]) == 0) ++nA;
+            else ++nB;
+          }
+          // Haploid calls are homozygous.
+          row[i] = missing || nA + nB == 0 ? kNoCallCode : nB == 0 ? kAA : nA == 0 ? kBB : kAB;
+        }
       }
     }
     exp.add(c, pos, rec->d.id, ref, altMissing ? "." : alt);
