@@ -84,4 +84,69 @@ private:
     size_t lineLength_ = 0;
 };
 
+namespace detail {
+
+// The first '\n' or '\r' in [p, end), or end; eight bytes at a time.
+inline const char* findLineEnd(const char* p, const char* end) {
+    constexpr unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        unsigned long long w;
+        __builtin_memcpy(&w, p, 8);
+        const unsigned long long a = w ^ (ones * '\n');
+        const unsigned long long b = w ^ (ones * '\r');
+        const unsigned long long hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
+        if (hit != 0) return p + (__builtin_ctzll(hit) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+}  // namespace detail
+
+inline char* LineReader::next() {
+    lineLength_ = 0;
+    if (file_ == nullptr) return nullptr;
+    for (;;) {
+        char* begin = data_ + at_;
+        char* end = data_ + size_;
+        const char* p = detail::findLineEnd(begin, end);
+        const size_t n = static_cast<size_t>(p - begin);
+        // A line of kLineBufferSize or more characters yields no line.
+        if (n >= static_cast<size_t>(kLineBufferSize)) return nullptr;
+        if (p == end) {
+            // No line end in the buffer: read more, or end the last line.
+            if (!eof_) {
+                refill();
+                continue;
+            }
+            if (n == 0) return nullptr;
+            begin[n] = '\0';
+            at_ = size_;
+            lineLength_ = n;
+            return begin;
+        }
+        if (*p == '\r') {
+            if (p + 1 == end) {
+                // What follows the CR is not read yet.
+                if (!eof_) {
+                    refill();
+                    continue;
+                }
+                // CR at the end of the input: the line ends; nothing stored is no line.
+                if (n == 0) return nullptr;
+                at_ = size_;
+            } else {
+                at_ = static_cast<size_t>(p - data_) + (p[1] == '\n' ? 2 : 1);
+            }
+        } else {
+            at_ = static_cast<size_t>(p - data_) + 1;
+        }
+        begin[n] = '\0';
+        lineLength_ = n;
+        return begin;
+    }
+}
+
+
 }  // namespace trevasc

@@ -203,30 +203,14 @@ int fieldsOf(const char* line, size_t len, Field* out, int want) {
     return n;
 }
 
-int callCode(const Field& f) {
-    if (f.size < 2) return 4;
-    const char a = f.text[0], b = f.text[1];
-    if (a == 'A' && b == 'A') return 1;
-    if (a == 'B' && b == 'B') return 2;
-    if (a == 'A' && b == 'B') return 3;
-    return 4;
-}
-
-struct Match {
-    int32_t snp;
-    int32_t code;
-};
-
-void reserveStorage(std::vector<Match>& matches, long capacity) {
-    try {
-        matches.clear();
-        matches.shrink_to_fit();
-        matches.reserve(static_cast<size_t>(capacity));
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    } catch (const std::length_error&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    }
+// Call code of a call field: "AA" 1, "BB" 2, "AB" 3, anything else 4.
+// Without branches: the calls of a file follow no pattern.
+inline int callCode(const Field& f) {
+    const unsigned two = f.size >= 2 ? static_cast<unsigned char>(f.text[0]) |
+                                           (static_cast<unsigned>(static_cast<unsigned char>(f.text[1])) << 8)
+                                     : 0;
+    const int code = (two == 0x4141u) * 1 + (two == 0x4242u) * 2 + (two == 0x4241u) * 3;
+    return code != 0 ? code : 4;
 }
 
 long countLines(const std::string& path) {
@@ -255,31 +239,48 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     if (poolSize <= 0) return;
 
     RsIndex index(store);
-    // Chromosome slot of every SNP outside X, -1 on X.
-    std::vector<int16_t> slotOf(static_cast<size_t>(store.totalAnnotationDataCount));
+    // Chromosome slot of every SNP outside X; SNPs on X count in a spare
+    // slot after the autosomes that is never kept.
+    const size_t autosomes = static_cast<size_t>(L > 1 ? L - 1 : 0);
+    std::vector<uint16_t> slotOf(static_cast<size_t>(store.totalAnnotationDataCount));
     for (size_t i = 0; i < slotOf.size(); ++i)
-        slotOf[i] = static_cast<int16_t>(store.sumSNP[i].chr <= xSlot ? store.sumSNP[i].chr - 1 : -1);
+        slotOf[i] = static_cast<uint16_t>(store.sumSNP[i].chr <= xSlot ? store.sumSNP[i].chr - 1 : autosomes);
 
-    // 2. Working storage sized from the first file.
+    // 2. Working storage sized from the first file.  The calls themselves
+    // are kept per SNP for the (up to) four subjects that share a byte of
+    // the packed genotypes, and packed when that byte is complete.
     long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.stFile[pool][0])));
     if (capacity < 1) capacity = 1;
-    std::vector<Match> matches;
-    reserveStorage(matches, capacity);
     printCapacity(err, capacity);
+    const size_t nSnp = static_cast<size_t>(store.totalAnnotationDataCount);
+    std::vector<uint8_t> codes[4];
+    try {
+        for (auto& c : codes) c.assign(nSnp, 0);
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Failed to allocate memory\n");
+    }
+    std::vector<int32_t> effective(autosomes + 1);
 
     const char* poolWord = pool == enum_patients ? "patient" : "control";
     LineReader reader;
     for (int s = 0; s < poolSize; ++s) {
         const std::string& path = store.stFile[pool][static_cast<size_t>(s)];
-        long lines = 0, aa = 0, bb = 0, ab = 0;
+        uint8_t* mine = codes[s % 4].data();
+        if (s % 4 == 0)
+            for (auto& c : codes) std::fill(c.begin(), c.end(), 0);
+        long lines = 0, matched = 0;
+        long calls[5] = {0, 0, 0, 0, 0};  // lines per call code
+        long aa = 0, bb = 0, ab = 0;
         for (;;) {  // one reading of the subject's file; repeated when the storage grows
             if (!reader.open(path)) {
                 fatal(std::string("ERROR: ") + (pool == enum_patients ? "Patient" : "Control") + " file " + path +
                       " is not found.\n");
             }
             index.newSubject();
-            matches.clear();
-            lines = aa = bb = ab = 0;
+            if (lines > 0) std::fill(codes[s % 4].begin(), codes[s % 4].end(), 0);
+            std::fill(effective.begin(), effective.end(), 0);
+            lines = matched = 0;
+            std::fill(std::begin(calls), std::end(calls), 0);
             // Header lines, then the layout from the first data line.
             char* line = reader.next();
             while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
@@ -300,21 +301,26 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
                 const int n = fieldsOf(line, reader.length(), f, want);
                 if (n <= rsField) continue;
                 const int code = n > callField ? callCode(f[callField]) : 4;
-                if (code == 1) ++aa;
-                else if (code == 2) ++bb;
-                else if (code == 3) ++ab;
+                ++calls[code];
                 const int32_t snp = index.take(f[rsField].text, f[rsField].size);
-                if (snp >= 0) matches.push_back({snp, code});
+                if (snp >= 0) {
+                    ++matched;
+                    // Code 4 (unreadable) is kept as no call and counts nowhere.
+                    mine[snp] = static_cast<uint8_t>(code & 3);
+                    effective[static_cast<size_t>(slotOf[static_cast<size_t>(snp)])] += code != 4;
+                }
                 if (++lines >= capacity) {
                     full = true;
                     break;
                 }
             }
             reader.close();
+            aa = calls[1];
+            bb = calls[2];
+            ab = calls[3];
             if (!full) break;
             const long grown = static_cast<long>(static_cast<double>(capacity) * 1.2);
             capacity = grown > capacity ? grown : capacity + 1;
-            reserveStorage(matches, capacity);
             printCapacity(err, capacity);
         }
 
@@ -323,14 +329,20 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
         std::fprintf(err, "File name = %s\n", path.c_str());
         std::fprintf(err, "Numbers of valid SNPs\t%ld\n", aa + bb + ab);
         std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", aa, bb, ab);
-        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n",
-                     lines - static_cast<long>(matches.size()));
+        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", lines - matched);
 
-        int32_t* effective = store.nEffectiveSNP[pool].data() + static_cast<size_t>(s) * (L > 1 ? L - 1 : 0);
-        for (const Match& m : matches) {
-            const int16_t slot = slotOf[static_cast<size_t>(m.snp)];
-            if (m.code >= 1 && m.code <= 3 && slot >= 0) ++effective[slot];
-            putGType(store.gTypeOf(pool, m.snp), static_cast<unsigned>(s), m.code);
+        std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
+                  store.nEffectiveSNP[pool].begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
+        if (s % 4 == 3 || s == poolSize - 1) {
+            // Pack the byte of subjects s - s % 4 .. s in every SNP.
+            uint8_t* packed = store.gType[pool].data() + s / 4;
+            const size_t stride = static_cast<size_t>(store.gTypeStride[pool]);
+            const uint8_t* c0 = codes[0].data();
+            const uint8_t* c1 = codes[1].data();
+            const uint8_t* c2 = codes[2].data();
+            const uint8_t* c3 = codes[3].data();
+            for (size_t i = 0; i < nSnp; ++i)
+                packed[i * stride] = static_cast<uint8_t>(c0[i] | (c1[i] << 2) | (c2[i] << 4) | (c3[i] << 6));
         }
     }
 }
