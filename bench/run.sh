@@ -18,6 +18,7 @@ DATA=build/bench-data
 mkdir -p "$DATA/out"
 g++ -O2 -std=c++20 -o build/bench-make-input bench/make_input.cpp
 g++ -O2 -std=c++20 -Isrc -o build/bench-load-input bench/load_input.cpp build/libtrevasc_core.a
+g++ -O2 -std=c++20 -Isrc -o build/bench-read-lines bench/read_lines.cpp build/libtrevasc_core.a
 if [ ! -f "$DATA/.made-$SNPS-$SUBJECTS" ]; then
   echo "Making $SNPS SNPs and $SUBJECTS genotyping files in $DATA ..."
   rm -f "$DATA"/.made-* "$DATA"/subject*.txt
@@ -31,6 +32,8 @@ cat "${FILES[@]}" >/dev/null   # warm the page cache for both measurements
 now() { date +%s.%N; }
 t0=$(now); wc -l "${FILES[@]}" >/dev/null; t1=$(now)
 WC=$(echo "$t1 - $t0" | bc)
+t0=$(now); build/bench-read-lines "${FILES[@]}" >/dev/null; t1=$(now)
+LINES=$(echo "$t1 - $t0" | bc)
 
 /usr/bin/time -v build/bench-load-input "$DATA/analysis.txt" 2>build/bench-load.log >/dev/null
 WALL=$(grep 'Elapsed (wall clock)' build/bench-load.log | awk '{print $NF}')
@@ -44,6 +47,7 @@ LIMIT=$(echo "scale=1; 1.5 * ($STORE + $BUFFER) + 100" | bc)
 RATIO=$(echo "scale=2; $LOAD / $WC" | bc)
 
 printf 'wc -l over the input:     %8.2f s\n' "$WC"
+printf 'line reader alone:        %8.2f s\n' "$LINES"
 printf 'loading:                  %8.2f s   (%s x wc -l; goal 5 x)\n' "$LOAD" "$RATIO"
 printf 'peak memory:              %8.1f MB\n' "$PEAK"
 printf 'printed estimate:         %8.1f MB data storage + %s MB reading buffer\n' "$STORE" "$BUFFER"
