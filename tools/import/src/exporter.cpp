@@ -273,6 +273,9 @@ void Exporter::finish() {
   printSummary();
   std::fprintf(s_.err, "Written: %s, %s and %zu genotyping files in %s\n", path("annotation.txt").c_str(),
                path("analysis.txt").c_str(), s_.exportNames.size(), path("genotypes").c_str());
+  if (hasX && order.size() == 1)
+    std::fprintf(s_.err, "WARNING: Only X-chromosome variants were exported; trevasc and pellun analyse the "
+                         "chromosomes below X only and will stop on this annotation.\n");
   // The programs take the highest chromosome slot as X.
   if (!hasX) {
     std::string analysed, highest = order.back().label;
