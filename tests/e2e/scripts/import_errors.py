@@ -61,6 +61,8 @@ CASES = [
     ("two names of one chromosome", {"map.txt": MAP, "x.vcf": HEAD + rec("1", 100) + rec("2", 100) + rec("chr1", 300)},
      ["--vcf", "x.vcf"] + MAP_ARGS,
      "ERROR: The input is not sorted: chromosome 1 appears again after chromosome 2.\n"),
+    ("two names in a row", {"map.txt": MAP, "x.vcf": HEAD + rec("1", 100) + rec("1", 300) + rec("chr1", 200)},
+     ["--vcf", "x.vcf"] + MAP_ARGS, "ERROR: The input is not sorted: 1:200 comes after 1:300.\n"),
     ("no variant left", {"map.txt": MAP, "x.vcf": HEAD + rec("1", 100, ref="AT") + rec("Y", 5)},
      ["--vcf", "x.vcf"] + MAP_ARGS,
      "Input: x.vcf (VCF, 2 samples)\nGenetic map: map.txt\n"

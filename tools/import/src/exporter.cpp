@@ -176,8 +176,14 @@ void Exporter::add(const Chrom& c, int64_t pos, std::string_view rawId, std::str
     }
     curMap_ = &map_.forChromosome(c);
     curKey_ = key;
+    curPos_ = 0;
     blocks_.push_back(Block{key, c.label(), recs_.size(), recs_.size()});
   }
+  // Two contig names of one chromosome ("1", then "chr1") must still come in position order.
+  if (pos < curPos_)
+    fatal("ERROR: The input is not sorted: %s:%lld comes after %s:%lld.\n", blocks_.back().label.c_str(),
+          (long long)pos, blocks_.back().label.c_str(), (long long)curPos_);
+  curPos_ = pos;
   variantId(rawId, blocks_.back().label, pos, alleleA, alleleB, idTmp_);
   // The ID goes into the store first so that the table can point at it.
   Record r;

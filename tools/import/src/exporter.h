@@ -100,6 +100,7 @@ class Exporter {
   bool xSeen_ = false;
   ChromMap* curMap_ = nullptr;
   int curKey_ = -1;
+  int64_t curPos_ = 0;
   // exported variants
   std::vector<Record> recs_;
   std::vector<char> ids_;
