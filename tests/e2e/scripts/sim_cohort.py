@@ -215,6 +215,22 @@ def main():
             check(False, f"SNP {x} not placed by the map")
             break
 
+    # The locus where it is asked for; controls without inbreeding; absolute paths.
+    g = os.path.join(tmp, "g")
+    r = sim(binary, g, "--chr-lengths", "40,30", "--snps", "1500", "--locus-chr", "2", "--locus-pos", "15000000",
+            "--control-inbreeding", "none", "--inbreeding", "uncle-niece", "--absolute-paths", "--controls", "3",
+            "--formats", "trevasc")
+    check(r.returncode == 0, f"locus options: {r.stderr.decode()}")
+    t = read_truth(os.path.join(g, "truth.txt"))
+    check(t["locus"][0] == "2" and abs(int(t["locus"][1]) - 15000000) < 40000, f"locus {t['locus']}")
+    check(not any(x[0].startswith("C") for x in t["autozygous"]), "controls without inbreeding are autozygous")
+    check(any(x[0].startswith("P") for x in t["autozygous"]), "patients of uncle and niece are never autozygous")
+    lines = open(os.path.join(g, "analysis.txt")).read().split("\n")
+    check(lines[1] == os.path.join(os.path.abspath(g), "annotation.txt") and
+          os.path.join(os.path.abspath(g), "controls", "C003.txt") in lines and
+          lines[lines.index("::output directory") + 1] == os.path.join(os.path.abspath(g), "out"),
+          f"absolute paths: {lines[:3]}")
+
     # Bad input.
     for bad in (["--snps", "abc"], ["--inbreeding", "cousins"], ["--error-rate", "1.5"], ["--bogus"],
                 ["--genetic-map", os.path.join(tmp, "none.txt")], ["--snps", "4", "--chromosomes", "3"]):
