@@ -211,6 +211,16 @@ ROWS = [
                             b"1\t99999999999\t0.4\trs3\t0.6\n99999999999\t1\t0.4\trs3\t0.6\n"
                             b"1\t3000\t1.5\trs3\t0.6\n1\t4000\t0.5\trs3\t1e999\nX\t100\t0.5\trs6\t0.1"},
         block=BLOCK, out=BLOCKED_OUT),
+    row("annotation going back to a lower chromosome",
+        ANALYSIS_ERR + CUTOFF_ERR + b"\nAnnotation data read = 0  "
+        b"ERROR: Chromosome order error.  SNP 4 is on chromosome 1, after SNPs of chromosome 2.\n"
+        b"ERROR: Genetic Map value error  "
+        b"\nNumber of SNPs read\t\t7\n  Valid SNPs\t\t6\n\n" + TABLE_ERR + AVERAGES_ERR +
+        # r = 7: 616 + 28 + 28 + 28 + 7 + 7 + 7 + 7 + 8 + 8 + 16 + 16 bytes.
+        MEMORY_ERR + b"Number of regions 2\n" + P1_ERR + C1_ERR + SUMMARY_BLOCKED,
+        files={"annot.txt": ANNOTATION.replace(b"2\t1000\t0.1\trs4\t0.2\n",
+                                               b"2\t1000\t0.1\trs4\t0.2\n1\t4000\t0.5\trsLate\t2\n")},
+        block=BLOCK, out=BLOCKED_OUT),
     # Areas and regions.
     row("excluded area not in the table",
         ANALYSIS_ERR.replace(b"Excluded area file is not set.\nTarget area file is not set.\n",
