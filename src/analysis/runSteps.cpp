@@ -14,18 +14,23 @@ void writeGenotypeSummary(const Store& store, int pool) {
         store.outputFilePath + "/QZ_HomozygosityMapping_Summary_" + store.stringTgPool[pool] + ".txt";
     const std::string failure = "ERROR: Can't output\"" + store.outputFilePath + "QZ_HomozygosityMapping_Summary_" +
                                 store.stringTgPool[pool] + ".txt\"\n";
+    const int n = store.noTgPool[pool];
+    // Everything that allocates comes before the file is opened.
+    std::vector<char> buffer(1 << 20);
+    std::string row;
+    row.reserve(static_cast<size_t>(n) * 3);
     FILE* f = std::fopen(path.c_str(), "w");
     if (f == nullptr) fatal(failure);
-    std::vector<char> buffer(1 << 20);
     std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
 
-    const int n = store.noTgPool[pool];
     std::fputs("chr\tpos\tgen map\trsID\t'A' frequency\t", f);
-    for (int s = 0; s < n; ++s) std::fprintf(f, "%s\t", fileNameBody(store.stFile[pool][static_cast<size_t>(s)]).c_str());
+    for (int s = 0; s < n; ++s) {
+        std::fputs(fileNameBody(store.stFile[pool][static_cast<size_t>(s)].c_str()), f);
+        std::fputc('\t', f);
+    }
     std::fputs("No.\n", f);
 
     static const char* const cells[4] = {"\t", "AA\t", "BB\t", "AB\t"};
-    std::string row;
     for (long i = 0; i < store.totalAnnotationDataCount; ++i) {
         const SnpRecord& snp = store.sumSNP[static_cast<size_t>(i)];
         std::fprintf(f, "%d\t%ld\t%f\t%s\t%f\t", snp.chr, static_cast<long>(snp.pos), snp.genMap, snp.rsID.c_str(),
