@@ -1,6 +1,7 @@
 // Entry and run sequence of the analysis program.
 #include "analysis/trevascMain.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -54,7 +55,9 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
     run.threshold = 0;
     if (readConsoleLine(in, line)) {
         double value = 0;
-        if (std::sscanf(line.c_str(), " %lf", &value) == 1) run.threshold = value;
+        // nan and inf (also an overflowing 1e999) are no usable cutoff: like a
+        // line without a number they leave the cutoff at 0.
+        if (std::sscanf(line.c_str(), " %lf", &value) == 1 && std::isfinite(value)) run.threshold = value;
     }
     std::fprintf(err, "Cutoff is %.2f cM\n", run.threshold);
 

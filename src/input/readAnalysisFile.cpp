@@ -7,6 +7,7 @@
 // that begins with ':' (or the end of the file); section lines are trimmed and
 // empty ones skipped.  The two settings take the raw line right after their
 // label line.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,8 +167,10 @@ void readErrorRate(Store& store, const std::string& path) {
     std::string line;
     store.suspectedGenotypingErrorRate = 0;
     if (lineAfterLabel(path, kErrorRate, line)) {
-        // Leading decimal number, single precision; no number gives 0.
-        store.suspectedGenotypingErrorRate = std::strtof(line.c_str(), nullptr);
+        // Leading decimal number, single precision; no number gives 0, and so
+        // do nan, inf and a number beyond the single-precision range.
+        const float rate = std::strtof(line.c_str(), nullptr);
+        store.suspectedGenotypingErrorRate = std::isfinite(rate) ? rate : 0;
     }
     std::fprintf(store.err, "Susected genotyping error rate:\t%0.3f\n", store.suspectedGenotypingErrorRate);
 }

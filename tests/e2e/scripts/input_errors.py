@@ -273,7 +273,7 @@ ROWS = [
                "c1.txt": C1.replace(b"\n", b"\r\n")[:-2]},
         block=BLOCK, out=BLOCKED_OUT),
     row("cutoff out of range and junk",
-        ALL_READ.replace(b"Cutoff is 2.00 cM", b"Cutoff is inf cM"), stdin=b"  1e999 cM\n", block=BLOCK,
+        ALL_READ.replace(b"Cutoff is 2.00 cM", b"Cutoff is 0.00 cM"), stdin=b"  1e999 cM\n", block=BLOCK,
         out=BLOCKED_OUT),
     row("cutoff without a number", ALL_READ.replace(b"Cutoff is 2.00 cM", b"Cutoff is 0.00 cM"), stdin=b"abc\n",
         block=BLOCK, out=BLOCKED_OUT),
