@@ -191,7 +191,7 @@ void buildChromosomeIndex(Store& store, long n) {
 // in table order.
 void buildRsIndex(Store& store, long n) {
     struct Key {
-        uint64_t prefix;  // first eight bytes, big-endian, zero-padded
+        uint64_t high, low;  // first sixteen bytes, big-endian, zero-padded
         int32_t index;
     };
     std::vector<Key> keys;
@@ -201,25 +201,28 @@ void buildRsIndex(Store& store, long n) {
         fatal("ERROR: Failed to allocate memory\n");
     }
     for (long i = 0; i < n; ++i) {
-        const char* s = store.sumSNP[i].rsID.c_str();
-        uint64_t p = 0;
-        int k = 0;
-        for (; k < 8 && s[k] != '\0'; ++k) p = (p << 8) | static_cast<unsigned char>(s[k]);
-        if (k > 0) p <<= 8 * (8 - k);  // an empty rs ID keeps 0
-        keys[i] = {p, static_cast<int32_t>(i)};
+        const std::string& id = store.sumSNP[static_cast<size_t>(i)].rsID;
+        unsigned char b[16] = {};
+        std::memcpy(b, id.data(), std::min<size_t>(id.size(), 16));
+        uint64_t high = 0, low = 0;
+        for (int k = 0; k < 8; ++k) high = (high << 8) | b[k];
+        for (int k = 8; k < 16; ++k) low = (low << 8) | b[k];
+        keys[static_cast<size_t>(i)] = {high, low, static_cast<int32_t>(i)};
     }
     const std::vector<SnpRecord>& snp = store.sumSNP;
     std::sort(keys.begin(), keys.end(), [&snp](const Key& a, const Key& b) {
-        if (a.prefix != b.prefix) return a.prefix < b.prefix;
-        // Equal first eight bytes: when they hold the terminator both texts
+        if (a.high != b.high) return a.high < b.high;
+        if (a.low != b.low) return a.low < b.low;
+        // Equal first sixteen bytes: when they hold the terminator both texts
         // are equal; otherwise compare the rest.
-        if ((a.prefix & 0xff) != 0) {
-            int r = std::strcmp(snp[a.index].rsID.c_str() + 8, snp[b.index].rsID.c_str() + 8);
+        if ((a.low & 0xff) != 0) {
+            int r = std::strcmp(snp[static_cast<size_t>(a.index)].rsID.c_str() + 16,
+                                snp[static_cast<size_t>(b.index)].rsID.c_str() + 16);
             if (r != 0) return r < 0;
         }
         return a.index < b.index;
     });
-    for (long i = 0; i < n; ++i) store.pASNP[i] = keys[i].index;
+    for (long i = 0; i < n; ++i) store.pASNP[static_cast<size_t>(i)] = keys[static_cast<size_t>(i)].index;
 }
 
 }  // namespace

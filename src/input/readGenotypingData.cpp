@@ -78,45 +78,40 @@ public:
         size_t bytes = 0;
         for (long i = 0; i < n; ++i) bytes += store.sumSNP[static_cast<size_t>(i)].rsID.size();
         pool_.reserve(bytes);
-        offset_.resize(static_cast<size_t>(n) + 1);
+        keys_.resize(static_cast<size_t>(n));
         for (long i = 0; i < n; ++i) {
-            offset_[static_cast<size_t>(i)] = pool_.size();
-            pool_ += store.sumSNP[static_cast<size_t>(i)].rsID;
+            const std::string& id = store.sumSNP[static_cast<size_t>(i)].rsID;
+            keys_[static_cast<size_t>(i)].offset = pool_.size();
+            keys_[static_cast<size_t>(i)].length = id.size();
+            pool_ += id;
         }
-        offset_[static_cast<size_t>(n)] = pool_.size();
-
-        head_.assign(static_cast<size_t>(n), -1);
-        nextCopy_.assign(static_cast<size_t>(n), -1);
-        cursor_.assign(static_cast<size_t>(n), -1);
-        stamp_.assign(static_cast<size_t>(n), 0);
         size_t slots = 16;
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
         slots_.assign(slots, Slot{0, -1});
         mask_ = slots - 1;
         std::vector<int32_t> lastCopy(static_cast<size_t>(n), -1);  // per head: its latest copy
         for (long i = 0; i < n; ++i) {
-            const char* key = pool_.data() + offset_[static_cast<size_t>(i)];
-            const size_t len = keyLength(static_cast<int32_t>(i));
-            const uint64_t h = hashBytes(key, len);
+            Key& k = keys_[static_cast<size_t>(i)];
+            const char* key = pool_.data() + k.offset;
+            const uint64_t h = hashBytes(key, k.length);
             size_t at = h & mask_;
             for (; slots_[at].head >= 0; at = (at + 1) & mask_)
-                if (slots_[at].tag == static_cast<uint32_t>(h) && sameKey(slots_[at].head, key, len)) break;
+                if (slots_[at].tag == static_cast<uint32_t>(h) && sameKey(slots_[at].head, key, k.length)) break;
             if (slots_[at].head < 0) {
                 slots_[at] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
-                head_[static_cast<size_t>(i)] = static_cast<int32_t>(i);
+                k.head = static_cast<int32_t>(i);
             } else {
-                const int32_t hd = slots_[at].head;
-                head_[static_cast<size_t>(i)] = hd;
-                nextCopy_[static_cast<size_t>(lastCopy[static_cast<size_t>(hd)])] = static_cast<int32_t>(i);
+                k.head = slots_[at].head;
+                keys_[static_cast<size_t>(lastCopy[static_cast<size_t>(k.head)])].nextCopy = static_cast<int32_t>(i);
             }
-            lastCopy[static_cast<size_t>(head_[static_cast<size_t>(i)])] = static_cast<int32_t>(i);
+            lastCopy[static_cast<size_t>(k.head)] = static_cast<int32_t>(i);
         }
     }
 
     // Starts a new subject (or a new reading of one): no copy is given out yet.
     void newSubject() {
         if (++attempt_ == 0) {  // wrapped: clear the stamps once
-            std::fill(stamp_.begin(), stamp_.end(), 0);
+            for (Key& k : keys_) k.stamp = 0;
             attempt_ = 1;
         }
         predicted_ = 0;
@@ -126,9 +121,8 @@ public:
     // rs ID is not annotated or all its copies are taken.
     int32_t take(const char* s, size_t len) {
         int32_t hd = -1;
-        const int32_t n = static_cast<int32_t>(head_.size());
-        if (predicted_ < n && sameKey(predicted_, s, len)) {
-            hd = head_[static_cast<size_t>(predicted_)];
+        if (predicted_ < static_cast<int32_t>(keys_.size()) && sameKey(predicted_, s, len)) {
+            hd = keys_[static_cast<size_t>(predicted_)].head;
         } else {
             const uint64_t h = hashBytes(s, len);
             for (size_t at = h & mask_; slots_[at].head >= 0; at = (at + 1) & mask_) {
@@ -139,36 +133,38 @@ public:
             }
             if (hd < 0) return -1;
         }
-        const size_t k = static_cast<size_t>(hd);
-        if (stamp_[k] != attempt_) {
-            stamp_[k] = attempt_;
-            cursor_[k] = hd;
+        Key& head = keys_[static_cast<size_t>(hd)];
+        if (head.stamp != attempt_) {
+            head.stamp = attempt_;
+            head.cursor = hd;
         }
-        const int32_t snp = cursor_[k];
+        const int32_t snp = head.cursor;
         if (snp < 0) return -1;  // every copy is taken
-        cursor_[k] = nextCopy_[static_cast<size_t>(snp)];
+        head.cursor = keys_[static_cast<size_t>(snp)].nextCopy;
         predicted_ = snp + 1;
         return snp;
     }
 
 private:
+    struct Key {             // one per SNP
+        uint64_t offset = 0;     // its rs ID in the pool
+        uint32_t length = 0;
+        int32_t head = -1;       // the first copy of its rs ID
+        int32_t nextCopy = -1;   // the next copy of its rs ID, -1 after the last
+        int32_t cursor = -1;     // (heads) the copy the next line takes, -1: none left
+        uint32_t stamp = 0;      // (heads) the reading that last used the cursor
+    };
     struct Slot {
         uint32_t tag;  // low bits of the hash
         int32_t head;  // first copy of the rs ID, -1 = empty
     };
-    size_t keyLength(int32_t i) const {
-        return offset_[static_cast<size_t>(i) + 1] - offset_[static_cast<size_t>(i)];
-    }
     bool sameKey(int32_t i, const char* s, size_t len) const {
-        return keyLength(i) == len && sameBytes(pool_.data() + offset_[static_cast<size_t>(i)], s, len);
+        const Key& k = keys_[static_cast<size_t>(i)];
+        return k.length == len && sameBytes(pool_.data() + k.offset, s, len);
     }
 
-    std::string pool_;               // every rs ID, in table order
-    std::vector<size_t> offset_;     // start of each SNP's rs ID in the pool, and the end
-    std::vector<int32_t> head_;      // per SNP: the first copy of its rs ID
-    std::vector<int32_t> nextCopy_;  // per SNP: the next copy of its rs ID, -1 after the last
-    std::vector<int32_t> cursor_;    // per head: the copy the next line takes (-1: none left)
-    std::vector<uint32_t> stamp_;    // per head: reading that last used the cursor
+    std::string pool_;        // every rs ID, in table order
+    std::vector<Key> keys_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     uint32_t attempt_ = 0;
@@ -297,12 +293,27 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
 
             bool full = false;
             for (; line != nullptr; line = reader.next()) {
-                Field f[5];
-                const int n = fieldsOf(line, reader.length(), f, want);
-                if (n <= rsField) continue;
-                const int code = n > callField ? callCode(f[callField]) : 4;
+                Field id;
+                int code = 4;
+                if (numbered) {
+                    Field f[5];
+                    const int n = fieldsOf(line, reader.length(), f, want);
+                    if (n <= rsField) continue;
+                    if (n > callField) code = callCode(f[callField]);
+                    id = f[rsField];
+                } else {
+                    // rs ID first: field 0, and the first two characters of field 1.
+                    const char* end = line + reader.length();
+                    const char* tab = findTabOrNul(line, end);
+                    id = trimmed(line, tab);
+                    if (tab < end && *tab == '\t') {
+                        const char* c = tab + 1;
+                        while (c < end && *c == ' ') ++c;
+                        if (end - c >= 2) code = callCode(Field{c, 2});
+                    }
+                }
                 ++calls[code];
-                const int32_t snp = index.take(f[rsField].text, f[rsField].size);
+                const int32_t snp = index.take(id.text, id.size);
                 if (snp >= 0) {
                     ++matched;
                     // Code 4 (unreadable) is kept as no call and counts nowhere.

@@ -172,7 +172,10 @@ TEST_F(Annotation, EqualRsIdsAreBothStoredAndIndexed) {
 }
 
 TEST_F(Annotation, RsIndexIsByteWiseOverLongAndShortIds) {
-    const char* ids[] = {"rs12345678b", "rs12345678", "rs12345678a", "rs1234567", "RS9", "rs\xff", "a", "rs123456780"};
+    const char* ids[] = {"rs12345678b",         "rs12345678",        "rs12345678a",         "rs1234567",
+                         "RS9",                 "rs\xff",            "a",                   "rs123456780",
+                         "rs12345678901234567", "rs1234567890123456", "rs12345678901234568x", "rs1234567890123456\x01",
+                         "rs12345678901234"};
     std::string text;
     int i = 0;
     for (const char* id : ids) {

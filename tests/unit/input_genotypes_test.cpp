@@ -200,3 +200,12 @@ TEST_F(Genotypes, MatchingEqualsSortAndMerge) {
     }
     EXPECT_EQ(notFoundGot, notFoundWanted);
 }
+
+// The call is the first two characters of the trimmed second field, in both layouts.
+TEST_F(Genotypes, CallFieldEdges) {
+    ASSERT_EQ(load(kAnnotation, {"rs1\t  AB  \nrs2\t\tAA\nrs3\tA\tA\nrs4 \t BB\textra\nrs5\tA\nrs6\tAB\x01\n",
+                                 "1\tx\t  BB\tx\t rs1 \n2\tx\tA\tA\trs2\n3\tx\t\tAA\trs3\n4\tx\tAB\tx\trs4\textra\n"}),
+              "");
+    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{3, 0, 0, 2, 0, 3, 0}));
+    EXPECT_EQ(column(enum_patients, 1), (std::vector<int>{2, 0, 0, 3, 0, 0, 0}));
+}
