@@ -91,9 +91,13 @@ double log_q_gamma(double a, double x, double lga) {
 
 double minusLog10PValue(int nP, int nC, int kP, int kC) {
     double P = p_value(nP, nC, kP, kC);
-    if (P > 0) return std::log(1 / P) / 2.302585092994046;
-    // The upper tail has underflowed: z is far above 1, so the continued
-    // fraction converges and its logarithm is finite.
+    if (P > 0) {
+        const double inverse = 1 / P;
+        if (std::isfinite(inverse)) return std::log(inverse) / 2.302585092994046;
+    }
+    // The upper tail has underflowed to 0, or is so small a subnormal that
+    // 1 / P overflows: z is far above 1, so the continued fraction converges
+    // and its logarithm is finite.
     double p1 = (kP + 0.5) / (nP + 1);
     double p2 = (kC + 0.5) / (nC + 1);
     double p = (kP + kC + 0.5) / (nP + nC + 1);

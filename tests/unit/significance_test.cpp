@@ -239,3 +239,17 @@ TEST(Significance, TheLargestValueIsDrawnBlackDespiteRounding) {
         << legendLines(ps)[0];
     EXPECT_EQ(ps.find("-0.000000"), std::string::npos);
 }
+
+TEST(Significance, SubnormalPValuesStayFinite) {
+    // 710 of 710 patients, no control: P is about 3.5e-310, whose inverse is
+    // beyond the largest double.
+    Fixture f(710, 710, {{710, 0}, {0, 0}, {355, 355}});
+    f.runSignificance();
+    const std::string txt = readFile(f.text());
+    EXPECT_EQ(txt.find("inf"), std::string::npos) << txt;
+    EXPECT_NEAR(f.store.sumSNP[0].minusLog10P, 309.457f, 0.01f) << txt;
+    EXPECT_EQ(f.store.sumSNP[0].grayLevel, 0.0f);
+    const std::string ps = readFile(f.figure());
+    EXPECT_EQ(ps.find("nan"), std::string::npos);
+    EXPECT_EQ(ps.find("(0.00) show"), std::string::npos);
+}

@@ -118,3 +118,23 @@ TEST(StatsPValue, MinusLog10StaysFiniteWhereThePValueUnderflows) {
     EXPECT_NEAR(got, want, 1e-9 * want);
     EXPECT_GT(got, 430);
 }
+
+TEST(StatsPValue, MinusLog10StaysFiniteWhereThePValueIsSubnormal) {
+    // n of n patients against no control, n from 700 to 720: the tail runs
+    // through the subnormal doubles, where 1 / P overflows although P is not 0.
+    for (int n = 700; n <= 720; ++n) {
+        const double p1 = (n + 0.5) / (n + 1), p2 = 0.5 / (n + 1), p = (n + 0.5) / (2 * n + 1);
+        const double z = (p1 - p2) / std::sqrt((1 - p) * p * (2.0 / n));
+        const double lnTail = -z * z / 2 - std::log(z * std::sqrt(2 * M_PI)) +
+                              std::log(1 - 1 / (z * z) + 3 / std::pow(z, 4) - 15 / std::pow(z, 6));
+        const double want = -lnTail / std::log(10.0);
+        const double got = minusLog10PValue(n, n, n, 0);
+        ASSERT_TRUE(std::isfinite(got)) << "n = " << n;
+        EXPECT_NEAR(got, want, 1e-3) << "n = " << n;
+        // Where 1 / P is still a double the value is ln(1 / P) / ln 10 itself.
+        const double P = p_value(n, n, n, 0);
+        if (std::isfinite(1 / P)) {
+            EXPECT_EQ(got, std::log(1 / P) / 2.302585092994046) << "n = " << n;
+        }
+    }
+}
