@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "cutoff/cutoff.h"
+#include "input/lineio.h"
 #include "rhs/rhs.h"
 #include "rhs/run.h"
 
@@ -141,6 +143,93 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
         }
         // Every patient has a line on the two chromosomes that can carry one.
         EXPECT_EQ(lines, static_cast<size_t>(kSteps) * static_cast<size_t>(n) * 2);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// The temporary line of one patient on chromosome c at cutoff t, computed the
+// plain way: marks set run by run, h counted over the marks SNP by SNP, and S
+// summed from every start mark to the first end mark after it.
+std::string plainLine(const Store& store, int q, int c, double t) {
+    const int32_t first = store.chrFirst(c);
+    const int32_t last = store.chrEnd(c) - 1;
+    const SnpRecord* snp = store.sumSNP.data();
+    const double L = snp[last].genMap - snp[first].genMap;
+    if (last - first < 1 || L <= 0) return "";
+    auto code = [&](int32_t i) { return getGType(store.gTypeOf(enum_patients, i), static_cast<unsigned>(q)); };
+    auto gapAfter = [&](int32_t j) { return snp[j + 1].pos - snp[j].pos >= store.largeGap; };
+    std::vector<char> startMark(static_cast<size_t>(last + 1), 0), endMark(static_cast<size_t>(last + 1), 0);
+    int32_t s = first;
+    for (int32_t j = first + 1; j <= last; ++j) {
+        if (!(code(j) == 3 || j == last || gapAfter(j))) continue;
+        if (snp[j].genMap - snp[s].genMap >= t) startMark[s] = endMark[j] = 1;
+        if (j != last) s = gapAfter(j) ? j + 1 : j;
+    }
+    double h = 0;
+    for (int32_t k = first; k <= last; ++k) {
+        if (startMark[k] && k != first && snp[k].pos - snp[k - 1].pos < store.largeGap) h += 0.5;
+        if (endMark[k] && k != last && snp[k + 1].pos - snp[k].pos < store.largeGap) h += 0.5;
+    }
+    double S = 0;
+    for (int32_t k = first; k <= last; ++k) {
+        if (!startMark[k]) continue;
+        int32_t m = k + 1;
+        while (m <= last && !endMark[m]) ++m;
+        if (m <= last) S += snp[m].genMap - snp[k].genMap;
+    }
+    const long n = store.nEffectiveSNP[enum_patients][static_cast<size_t>(q) * (store.lastChromosome - 1) + c];
+    const double p = store.averageMajorAlleleFrequencyWOXForChrNo[static_cast<size_t>(c)];
+    const double d = L / ((p + p) * (1 - p) * static_cast<double>(n));
+    const double lambda = 1 / d;
+    const double typeA = (lambda * t + 1) * std::exp(-lambda * t);
+    double typeB = (d * h) / L;
+    if (std::isnan(typeB)) typeB = std::fabs(typeB);  // shown as "nan"
+    char a[64], b[512], e[128];
+    std::snprintf(a, sizeof a, "(%d)\t", q + 1);
+    std::snprintf(b, sizeof b, "%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t", t,
+                  fileNameBody(store.stFile[enum_patients][q].c_str()), S, S / L, n);
+    std::snprintf(e, sizeof e, "%13.4f\t%13.4f\n", typeA, typeB);
+    return std::string(a) + b + e;
+}
+
+}  // namespace
+
+// Every step's temporary files, as the sweep writes them from the runs found
+// once, hold the lines that a plain detection at that step's cutoff gives.
+TEST(CutoffSweep, StepFilesEqualAPlainDetectionAtEveryCutoff) {
+    char pattern[] = "/tmp/pellun-plain-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+        Store store;
+        randomStore(store, {600, 1, 0, 3, 300, 2, 20}, 5, seed);
+        store.largeGap = 300000;
+        store.outputFilePath = dir;
+        store.err = stderr;
+        const int n = store.noTgPool[enum_patients];
+        const int chromosomes = store.analysedChromosomes();
+        trevasc::Run run;
+        run.tempFileFormat = "%s/step%03ld.txt";
+        run.tempFile.assign(static_cast<size_t>(chromosomes), nullptr);
+        run.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
+        SweepRuns runs(n, chromosomes);
+        runs.find(store, run, enum_patients, stepCutoff(1));
+        for (int k = 1; k <= kSteps; ++k) {
+            const double t = stepCutoff(k);
+            run.threshold = t;
+            openTempFiles(store, run);
+            runs.writeStep(store, run, enum_patients);
+            closeTempFiles(store, run);
+            for (int c = 0; c < chromosomes; ++c) {
+                if (store.chrEmpty(c)) continue;
+                std::string expected;
+                for (int q = 0; q < n; ++q) expected += plainLine(store, q, c, t);
+                ASSERT_EQ(slurp(tempFileName(store, run, c)), expected)
+                    << "seed " << seed << " step " << k << " chromosome index " << c;
+            }
+        }
     }
     std::filesystem::remove_all(dir);
 }
