@@ -346,3 +346,94 @@ TEST(CutoffGraph, FiguresRenderInGhostscript) {
     }
     rmdir(dir);
 }
+
+namespace {
+
+// The graph of errors written the plain way, step by step as the figure is
+// described, for tables without undefined rates.
+std::string plainGraph(const ErrorRates& r) {
+    auto A = [&](int k) { return r[static_cast<size_t>(k)].typeA; };
+    auto B = [&](int k) { return r[static_cast<size_t>(k)].typeB; };
+    double minTotal = 1000, bestCutoff = 0;
+    for (int k = 1; k <= 100; ++k) {
+        const double total = A(k) + B(k) + r[static_cast<size_t>(k)].fn10;
+        if (minTotal > total) {
+            minTotal = total;
+            bestCutoff = k / 20.0;
+        }
+    }
+    double yMax = 1;
+    while (yMax / 20 > minTotal) yMax /= 10;
+    double xMax = 5;
+    bool on = false;
+    while (xMax / 5 > bestCutoff) {
+        if (!on) {
+            xMax /= 5;
+            on = true;
+        } else {
+            xMax /= 2;
+            on = false;
+        }
+    }
+    const double xs = 180 / xMax, ys = 120 / yMax;
+    return capture([&](FILE* f) {
+        drawAxes(f, xMax, yMax, 0, "RHS cutoff in centimorgans", "Rate", false);
+        bool firstPoint = true;
+        for (int k = 1; k <= 100; ++k) {
+            const double t = k / 20.0, y = A(k) + B(k);
+            if (t >= xMax + 0.000001 || y > yMax) continue;
+            if (!firstPoint) {
+                std::fprintf(f, "%lf %lf lineto\n", t * xs, y * ys);
+            } else if (k == 1) {
+                std::fprintf(f, "%lf %lf moveto\n", t * xs, y * ys);
+            } else {
+                const double y0 = A(k - 1) + B(k - 1);
+                std::fprintf(f, "%lf %lf moveto\n", (t - 0.05 * (yMax - y) / (y0 - y)) * xs, yMax * ys);
+            }
+            firstPoint = false;
+        }
+        std::fputs("stroke\n[ 1 ] 0 setdash\n", f);
+        for (int k = 1; k <= 100; ++k) {
+            const double t = k / 20.0, y = r[static_cast<size_t>(k)].fn6;
+            if (t >= xMax + 0.000001 || y > yMax) continue;
+            std::fprintf(f, k == 1 ? "%lf %lf moveto\n" : "%lf %lf lineto\n", t * xs, y * ys);
+        }
+        std::fputs("stroke\n[ 3 ] 0 setdash\n", f);
+        for (int k = 1; k <= 100; ++k) {
+            const double t = k / 20.0, y = r[static_cast<size_t>(k)].fn10;
+            if (t >= xMax + 0.000001 || y > yMax) continue;
+            std::fprintf(f, k == 1 ? "%lf %lf moveto\n" : "%lf %lf lineto\n", t * xs, y * ys);
+        }
+        std::fputs("stroke\n[] 0 setdash\n", f);
+        std::fputs(kLegend, f);
+    });
+}
+
+}  // namespace
+
+// Tables of many shapes (false positives falling from above 1 to under a
+// thousandth, with and without a plateau, minima near every end of the
+// sweep): the figure equals the plain step-by-step drawing.
+TEST(CutoffGraph, FiguresEqualAPlainDrawingOfTheTable) {
+    unsigned state = 12345;
+    auto uni = [&]() {
+        state = state * 1103515245u + 12345u;
+        return static_cast<double>((state >> 8) & 0xFFFFFF) / 16777216.0;
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        const double scale = std::pow(10.0, 1 - 5 * uni());  // start of the false positives
+        const double decay = 0.5 + 40 * uni();
+        const double floor = std::pow(10.0, -6 * uni()) * uni();
+        const double bShare = uni();
+        const int plateau = static_cast<int>(100 * uni());
+        ErrorRates r;
+        for (int k = 1; k <= kSteps; ++k) {
+            const double t = stepCutoff(k);
+            const double fp = k < plateau ? scale : scale * std::exp(-decay * t) + floor;
+            r[static_cast<size_t>(k)] =
+                ErrorRate{fp * (1 - bShare), fp * bShare, falseNegative(0.06, t), falseNegative(0.1, t)};
+        }
+        const std::string out = capture([&](FILE* f) { writeGraphOfErrors(f, r); });
+        ASSERT_EQ(out, plainGraph(r)) << "trial " << trial;
+    }
+}
