@@ -163,6 +163,19 @@ TEST_F(Genotypes, MatchingEqualsSortAndMerge) {
             files[s] += id + "\t" + calls[c] + "\n";
         }
     }
+    // Two more files in table order, the way platforms write them: the
+    // in-order shortcut of the matching meets the repeated rs IDs there.
+    for (int extra = 0; extra < 2; ++extra) {
+        files.emplace_back();
+        lines.emplace_back();
+        for (const std::string& id : annotIds) {
+            for (int copy = 0; copy <= extra; ++copy) {
+                const int c = static_cast<int>(rng() % 4);
+                lines.back().push_back({id, c});
+                files.back() += id + "\t" + calls[c] + "\n";
+            }
+        }
+    }
     ASSERT_EQ(load(annotation, files), "");
     const long total = store.totalAnnotationDataCount;
     ASSERT_EQ(total, nSnp + 1);
@@ -173,7 +186,7 @@ TEST_F(Genotypes, MatchingEqualsSortAndMerge) {
         return std::strcmp(annotIds[a].c_str(), annotIds[b].c_str()) < 0;
     });
     std::string notFoundWanted;
-    for (int s = 0; s < subjects; ++s) {
+    for (int s = 0; s < subjects + 2; ++s) {
         std::vector<int> lineOrder(lines[s].size());
         for (size_t i = 0; i < lineOrder.size(); ++i) lineOrder[i] = static_cast<int>(i);
         std::stable_sort(lineOrder.begin(), lineOrder.end(), [&](int a, int b) {
