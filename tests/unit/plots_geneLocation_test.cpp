@@ -229,3 +229,45 @@ TEST_F(GeneLocation, UnwritableFileIsFatal) {
         EXPECT_EQ(e.message(), "Cannot open " + path + "\n");
     }
 }
+
+// The whole figure and table of a set, against a plain drawing: P_k from
+// lambda T + 1 stored first, e summed in steps of 0.005 from -4 while below
+// 0.0001, the product of the patients' terms from 1 in patient order.
+TEST_F(GeneLocation, SetFigureEqualsAPlainDrawing) {
+    for (double T : {0.0, 0.05, 1.7, 4.0, 12.5}) {
+        run.threshold = T;
+        run.fCons[enum_patients] = {0.013, 0.37, 0.9};
+        const std::vector<int> chosen = {0, 2};
+        const Figure got = set(chosen, "SET");
+
+        std::string ps, table = "\nSET\tFrequencyOfGeneInPopulation\tProbabilityOfGeneInRegion\n";
+        FILE* frame = std::tmpfile();
+        drawAxes(frame, 1.0, 1.0, 1, "Frequency of the gene in population",
+                 "Probability of the gene to be located in RHS overlap", true);
+        ps = readStream(frame);
+        std::fclose(frame);
+        char line[128];
+        for (double lambda : {0.06, 0.1}) {
+            const double scaled = lambda * T + 1;
+            const double pk = 1 - std::exp(T * (-lambda)) * scaled;
+            for (double e = -4.0; e < 0.0001; e += 0.005) {
+                const double q = std::pow(10, e);
+                double p = 1;
+                for (int s : chosen) {
+                    const double f = run.fCons[enum_patients][static_cast<size_t>(s)];
+                    p = p * ((1 - pk) * f / (q * (1 - f) + f));
+                }
+                std::snprintf(line, sizeof line, "\t%lf\t%lf\n", q, p);
+                table += line;
+                std::snprintf(line, sizeof line, e == -4.0 ? "%lf %lf moveto\n" : "%lf %lf lineto\n",
+                              (e + 4) * 180 / 4, p * 120);
+                ps += line;
+            }
+            ps += lambda == 0.06 ? "stroke\n[ 1 ] 0 setdash\n" : "stroke\n";
+        }
+        ps += "[ ] 0 setdash\n20 60 moveto\n40 60 lineto stroke\n43 59 moveto\n(m+n=6) show\n"
+              "[ 1 ] 0 setdash\n20 50 moveto\n40 50 lineto stroke\n43 49 moveto\n(m+n=10) show\n";
+        EXPECT_EQ(got.ps, ps) << "T " << T;
+        EXPECT_EQ(got.table, table) << "T " << T;
+    }
+}
