@@ -19,7 +19,7 @@ for harness in build-fuzz/fuzz_*; do
   mkdir -p "$work/$name"
   cp -r tests/fuzz/corpus/"$name"/. "$work/$name"/ 2>/dev/null || true
   echo "fuzzing $name for ${seconds}s"
-  if ! (cd "$work" && "$OLDPWD/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! (cd "$work" && TMPDIR="$work" "$OLDPWD/$harness" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
           -artifact_prefix="$work/$name-" "$work/$name" >"$work/$name.log" 2>&1); then
     echo "FAILED: $name"; tail -n 40 "$work/$name.log"
     mkdir -p build-fuzz/artifacts && cp "$work/$name"-* build-fuzz/artifacts/ 2>/dev/null || true

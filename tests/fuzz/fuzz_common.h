@@ -15,8 +15,10 @@ namespace fuzz {
 
 inline const std::string& workDir() {
     static const std::string dir = [] {
-        char tmpl[] = "/tmp/trevasc-fuzz-XXXXXX";
-        const char* d = mkdtemp(tmpl);
+        // Under $TMPDIR when set (scripts/fuzz.sh points it at a folder it removes).
+        const char* base = std::getenv("TMPDIR");
+        std::string tmpl = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/trevasc-fuzz-XXXXXX";
+        const char* d = mkdtemp(tmpl.data());
         if (d == nullptr) std::abort();
         std::string s = d;
         if (chdir(s.c_str()) != 0) std::abort();
