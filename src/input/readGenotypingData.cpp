@@ -265,7 +265,6 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
         if (s % 4 == 0)
             for (auto& c : codes) std::fill(c.begin(), c.end(), 0);
         long lines = 0, matched = 0;
-        long calls[5] = {0, 0, 0, 0, 0};  // lines per call code
         long aa = 0, bb = 0, ab = 0;
         for (;;) {  // one reading of the subject's file; repeated when the storage grows
             if (!reader.open(path)) {
@@ -275,8 +274,7 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
             index.newSubject();
             if (lines > 0) std::fill(codes[s % 4].begin(), codes[s % 4].end(), 0);
             std::fill(effective.begin(), effective.end(), 0);
-            lines = matched = 0;
-            std::fill(std::begin(calls), std::end(calls), 0);
+            lines = matched = aa = bb = ab = 0;
             // Header lines, then the layout from the first data line.
             char* line = reader.next();
             while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
@@ -312,7 +310,9 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
                         if (end - c >= 2) code = callCode(Field{c, 2});
                     }
                 }
-                ++calls[code];
+                aa += code == 1;
+                bb += code == 2;
+                ab += code == 3;
                 const int32_t snp = index.take(id.text, id.size);
                 if (snp >= 0) {
                     ++matched;
@@ -326,9 +326,6 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
                 }
             }
             reader.close();
-            aa = calls[1];
-            bb = calls[2];
-            ab = calls[3];
             if (!full) break;
             const long grown = static_cast<long>(static_cast<double>(capacity) * 1.2);
             capacity = grown > capacity ? grown : capacity + 1;
