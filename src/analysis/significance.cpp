@@ -45,13 +45,16 @@ void significance(Store& store, Run& run, const std::string& figurePath, const s
         if (s.minusLog10P > max) max = s.minusLog10P;
     });
 
-    // The smallest P value of the genome is drawn black: at m = max the
-    // rounding of the cubes can leave a grey level a hair below 0, which is
-    // taken as 0.  Without any value above 0 (no SNP shared in either pool)
+    // The smallest P value of the genome is drawn black: the cubes are
+    // taken in double precision (in single precision a tiny maximum, such as
+    // a genome where only controls share, cubes to 0 and would be drawn
+    // white), and at m = max the rounding can leave a grey level a hair
+    // below 0, which is taken as 0.  Without any value above 0 (no SNP shared in either pool)
     // everything is white and the legend reads 0.
     forEachRegionSnp(store, [&](SnpRecord& s) {
         const float m = s.minusLog10P;
-        const float g = max > 0 ? 1 - m * m * m / max / max / max : 1.0f;
+        const double M = max;
+        const float g = max > 0 ? static_cast<float>(1 - static_cast<double>(m) * m * m / M / M / M) : 1.0f;
         s.grayLevel = g < 0 ? 0.0f : g;
     });
     // The legend in double precision: its top value is the maximum itself.

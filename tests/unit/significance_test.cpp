@@ -253,3 +253,15 @@ TEST(Significance, SubnormalPValuesStayFinite) {
     EXPECT_EQ(ps.find("nan"), std::string::npos);
     EXPECT_EQ(ps.find("(0.00) show"), std::string::npos);
 }
+
+TEST(Significance, ATinyLargestValueIsStillDrawnBlack) {
+    // Only all 33 controls share: -log10 P is about 7e-16, whose cube is
+    // below the smallest single-precision number.
+    Fixture f(33, 33, {{0, 33}, {0, 33}});
+    f.runSignificance();
+    ASSERT_GT(f.store.sumSNP[0].minusLog10P, 0.0f);
+    ASSERT_EQ(f.store.sumSNP[0].minusLog10P * f.store.sumSNP[0].minusLog10P * f.store.sumSNP[0].minusLog10P, 0.0f);
+    EXPECT_EQ(f.store.sumSNP[0].grayLevel, 0.0f);
+    const std::string ps = readFile(f.figure());
+    EXPECT_EQ(linesEndingWith(ps, " setrgbcolor"), std::vector<std::string>{"0.000000 0.000000 0.000000 setrgbcolor"});
+}
