@@ -22,7 +22,9 @@ GraphRanges graphRanges(const ErrorRates& rates) {
             g.hasBestCutoff = true;
         }
     }
-    while (g.yMax / 20 > g.minTotal) g.yMax /= 10;
+    // The y axis ranges down to 0.001: a smaller range would hold no interval
+    // of the smallest label step (0.0002), and the figure could not be drawn.
+    while (g.yMax / 20 > g.minTotal && g.yMax / 10 >= 0.0002) g.yMax /= 10;
     // Without a best cutoff the x axis keeps the whole sweep.
     if (g.hasBestCutoff) {
         bool halve = false;

@@ -96,7 +96,10 @@ TEST(CutoffGraph, RangesFollowBestCutoffAndSmallestTotal) {
 
     // minTotal 0.03 brings yMax to 0.1; 0.06 keeps it at 1; 0.004 gives 0.01.
     for (auto [minTotal, yMax] : {std::pair{0.03, 0.1}, std::pair{0.06, 1.0}, std::pair{0.004, 0.01},
-                                  std::pair{0.05, 1.0}, std::pair{2.0, 1.0}}) {
+                                  std::pair{0.05, 1.0}, std::pair{2.0, 1.0},
+                                  // Below 0.00005 the axis stops at 0.001: a range of 0.0001 would
+                                  // hold no interval of the smallest label step, 0.0002.
+                                  std::pair{0.00004, 0.001}, std::pair{0.000001, 0.001}}) {
         ErrorRates r;
         for (int k = 1; k <= kSteps; ++k) r[static_cast<size_t>(k)] = ErrorRate{1, 1, 0, 1};
         r[7] = ErrorRate{minTotal, 0, 0, 0};
@@ -321,6 +324,7 @@ TEST(CutoffGraph, FiguresRenderInGhostscript) {
         [](int k) { return k < 7 ? 0.5 : 0.03 - falseNegative(0.1, 0.35); },  // yMax 0.1
         [&](int) { return nan; },                                 // no best cutoff
         [&](int k) { return k <= 2 ? nan : (k == 4 ? nan : 0.05); },
+        [](int) { return 0.000005; },                             // smallest total under 0.00005
     };
     char dir[] = "/tmp/pellun-graph-XXXXXX";
     ASSERT_NE(mkdtemp(dir), nullptr);
@@ -363,7 +367,7 @@ std::string plainGraph(const ErrorRates& r) {
         }
     }
     double yMax = 1;
-    while (yMax / 20 > minTotal) yMax /= 10;
+    while (yMax / 20 > minTotal && yMax / 10 >= 0.0002) yMax /= 10;  // an axis of at least 0.001
     double xMax = 5;
     bool on = false;
     while (xMax / 5 > bestCutoff) {
