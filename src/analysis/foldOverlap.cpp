@@ -21,11 +21,18 @@ namespace {
 // Joins the parts of one level or subject (one name per analysed chromosome,
 // in chromosome order) into `combined`, created at the first part that
 // exists, and removes the parts.  With `prologue`, the combined figure starts with the
-// genome frame and the background stretches.
+// genome frame and the background stretches.  Only the parts this pool wrote
+// (`written`) are joined; a file of the same name left in the output
+// directory by an earlier, interrupted run is removed unread.
 void joinParts(const Store& store, const std::string& combined, const std::vector<std::string>& parts,
-               bool prologue) {
+               const std::vector<uint8_t>& written, bool prologue) {
     std::unique_ptr<OutFile> file;
-    for (const std::string& part : parts) {
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string& part = parts[k];
+        if (!written[k]) {
+            std::remove(part.c_str());
+            continue;
+        }
         FILE* in = std::fopen(part.c_str(), "rb");
         if (in == nullptr) continue;
         if (!file) {
@@ -68,6 +75,12 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
     for (int c = 0; c < analysed; ++c)
         if (!store.chrEmpty(c)) run.maxOverlapChr[static_cast<size_t>(c)] = 0;
 
+    // Which part files this pool writes: per level m (0 .. n) and per
+    // subject s, one flag per chromosome index.
+    const size_t chromosomes = static_cast<size_t>(analysed > 0 ? analysed : 0);
+    std::vector<uint8_t> levelWritten((static_cast<size_t>(n) + 1) * chromosomes, 0);
+    std::vector<uint8_t> subjectWritten(static_cast<size_t>(n) * chromosomes, 0);
+
     // 6. Chromosome by chromosome.
     for (int c = 0; c < analysed; ++c) {
         if (store.chrEmpty(c)) continue;
@@ -81,9 +94,14 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
             if (Set_up_start_end(store, static_cast<uint64_t>(m), 1, r, c) != 1) continue;
             Output_black_and_whitePS(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
                                      c);
-            Output_foldoverlap_textQZ(store, run,
-                                      formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.txt", dir, m, poolName, c + 1),
-                                      n, static_cast<int>(m), r, c);
+            // The level's text part of this chromosome is opened for
+            // appending when an earlier chromosome started the level: a file
+            // of that name left by an interrupted earlier run must not keep
+            // its lines.
+            const std::string text = formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.txt", dir, m, poolName, c + 1);
+            std::remove(text.c_str());
+            Output_foldoverlap_textQZ(store, run, text, n, static_cast<int>(m), r, c);
+            levelWritten[static_cast<size_t>(m) * chromosomes + static_cast<size_t>(c)] = 1;
         }
 
         // Subjects: each subject's own marks take the place of the pool's
@@ -104,6 +122,7 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
                                          c);
                 OutputBlackAndWhiteText(
                     store, formatName("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), r, c);
+                subjectWritten[static_cast<size_t>(s) * chromosomes + static_cast<size_t>(c)] = 1;
             }
         }
         for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = snp[i].savedFoldOverlap;
@@ -138,24 +157,32 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
 
     // 12.-15. Combined level and subject files.
     std::vector<std::string> parts;
-    auto partsOf = [&](const char* format, long number) {
+    std::vector<uint8_t> written;
+    auto partsOf = [&](const char* format, long number, const std::vector<uint8_t>& flags, size_t row) {
         parts.clear();
-        for (int c = 0; c < analysed; ++c)
-            if (!store.chrEmpty(c)) parts.push_back(formatName(format, dir, number, poolName, static_cast<long>(c + 1)));
-        return parts;
+        written.clear();
+        for (int c = 0; c < analysed; ++c) {
+            if (store.chrEmpty(c)) continue;
+            parts.push_back(formatName(format, dir, number, poolName, static_cast<long>(c + 1)));
+            written.push_back(flags[row * chromosomes + static_cast<size_t>(c)]);
+        }
     };
-    for (long m = n; m >= 2; --m)
-        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.txt", dir, m, poolName),
-                  partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.txt", m), false);
-    for (long m = n; m >= 2; --m)
-        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.ps", dir, m, poolName),
-                  partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.ps", m), true);
-    for (long s = 1; s <= n; ++s)
-        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.txt", dir, s, poolName),
-                  partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.txt", s), false);
-    for (long s = 1; s <= n; ++s)
-        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.ps", dir, s, poolName),
-                  partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.ps", s), true);
+    for (long m = n; m >= 2; --m) {
+        partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.txt", m, levelWritten, static_cast<size_t>(m));
+        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.txt", dir, m, poolName), parts, written, false);
+    }
+    for (long m = n; m >= 2; --m) {
+        partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.ps", m, levelWritten, static_cast<size_t>(m));
+        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.ps", dir, m, poolName), parts, written, true);
+    }
+    for (long s = 1; s <= n; ++s) {
+        partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.txt", s, subjectWritten, static_cast<size_t>(s - 1));
+        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.txt", dir, s, poolName), parts, written, false);
+    }
+    for (long s = 1; s <= n; ++s) {
+        partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.ps", s, subjectWritten, static_cast<size_t>(s - 1));
+        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.ps", dir, s, poolName), parts, written, true);
+    }
 }
 
 }  // namespace trevasc
