@@ -12,6 +12,7 @@
 #include "figures/figures.h"
 #include "input/lineio.h"
 #include "rhs/rhs.h"
+#include "figures/outFile.h"
 
 namespace trevasc {
 
@@ -191,7 +192,7 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
         reader.close();
         std::remove(part.c_str());
     }
-    figure.reset();
+    if (figure && !closeStream(figure.release())) fatal("ERROR: Can't output " + figureName + "\n");
 
     geneLocationFigure(store, run, probabilityName, probabilityName, selection.patients);
     return 1;

@@ -48,6 +48,7 @@ void joinParts(const Store& store, const std::string& combined, const std::vecto
         std::fclose(in);
         std::remove(part.c_str());
     }
+    if (file && !file->close()) fatal(formatName("ERROR: Can't output %s\n", combined.c_str()));
 }
 
 }  // namespace
@@ -153,6 +154,7 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
                                                 static_cast<long>(c + 1));
             if (appendPartLines(file.get(), part)) std::remove(part.c_str());
         }
+        if (!file.close()) fatal(formatName("ERROR: Can't output %s\n", name.c_str()));
     }
 
     // 12.-15. Combined level and subject files.

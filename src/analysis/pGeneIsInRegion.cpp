@@ -9,6 +9,7 @@
 
 #include "analysis/analysis.h"
 #include "figures/figures.h"
+#include "figures/outFile.h"
 
 namespace trevasc {
 
@@ -79,6 +80,7 @@ void geneLocationFigure(Store& store, const Run& run, const std::string& path, c
     std::fputs("40 50 lineto stroke\n", out);
     std::fputs("43 49 moveto\n", out);
     std::fputs("(m+n=10) show\n", out);
+    if (!closeStream(file.release())) fatal("Cannot open " + path + "\n");
 }
 
 void pGeneIsInRegion(Store& store, Run& run, const std::string& path, int /*mode*/, int subject) {

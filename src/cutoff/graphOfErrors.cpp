@@ -6,6 +6,7 @@
 
 #include "cutoff/cutoff.h"
 #include "figures/figures.h"
+#include "figures/outFile.h"
 
 namespace trevasc::cutoff {
 
@@ -126,7 +127,7 @@ void GraphOfErrors(const Store& store, const ErrorRates& rates) {
     static char buffer[1 << 16];
     std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
     writeGraphOfErrors(out, rates);
-    std::fclose(out);
+    if (!closeStream(out)) fatal("Can't open " + path + "\n");
 }
 
 }  // namespace trevasc::cutoff

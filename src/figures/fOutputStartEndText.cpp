@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "figures/figures.h"
+#include "figures/outFile.h"
 
 namespace trevasc {
 
@@ -33,7 +34,7 @@ void fOutput_start_end_text(Store& store, const std::string& path, const std::st
             writeSignificanceLine(out, snp[a], "start");
             writeSignificanceLine(out, snp[b], "end");
         });
-    std::fclose(out);
+    if (!closeStream(out)) fatal("\nCan't output\"" + path + "\"\n");
 }
 
 }  // namespace trevasc

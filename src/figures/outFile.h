@@ -8,6 +8,13 @@
 
 namespace trevasc {
 
+// Closes a written stream: true when every write and the closing flush
+// succeeded.
+inline bool closeStream(FILE* f) {
+    const bool ok = std::ferror(f) == 0;
+    return std::fclose(f) == 0 && ok;
+}
+
 class OutFile {
 public:
     // mode is "w" (create, replacing an earlier file) or "a" (append, creating).
@@ -24,10 +31,14 @@ public:
 
     bool isOpen() const { return file_ != nullptr; }
     FILE* get() const { return file_; }
-    void close() {
-        if (file_ != nullptr) std::fclose(file_);
+    // Closes the file; false when a write failed (a full disk, a file size
+    // limit) or the last flush did, so that the caller can end the run
+    // instead of reporting success with a truncated file.
+    bool close() {
+        const bool ok = file_ == nullptr || closeStream(file_);
         file_ = nullptr;
         buffer_.reset();
+        return ok;
     }
 
 private:

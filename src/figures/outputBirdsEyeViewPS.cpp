@@ -141,6 +141,7 @@ void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, in
         std::fprintf(out, "%f %f %f setrgbcolor\n", c.red, c.green, c.blue);
         writeSegmentBar(out, snp[a], snp[b]);
     });
+    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
 }
 
 }  // namespace trevasc

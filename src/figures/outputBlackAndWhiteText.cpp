@@ -15,6 +15,7 @@ void OutputBlackAndWhiteText(Store& store, const std::string& path, int /*pool*/
         std::fprintf(out, "%d\t%ld\t%f\t%s\tstart\n", s.chr, static_cast<long>(s.pos), s.genMap, s.rsID.c_str());
         std::fprintf(out, "%d\t%ld\t%f\t%s\tend\n", e.chr, static_cast<long>(e.pos), e.genMap, e.rsID.c_str());
     });
+    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
 }
 
 }  // namespace trevasc

@@ -12,6 +12,7 @@ void Output_black_and_whitePS(Store& store, const std::string& path, int chrInde
     const SnpRecord* snp = store.sumSNP.data();
     forEachSegmentOnChromosome(store, chrIndex,
                                [&](int32_t a, int32_t b) { writeSegmentBar(out, snp[a], snp[b]); });
+    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
 }
 
 }  // namespace trevasc

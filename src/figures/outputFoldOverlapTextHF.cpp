@@ -42,6 +42,7 @@ void Output_foldoverlap_textQZ(Store& store, Run& run, const std::string& path, 
         writeEnd(out, store, run, a, "start", subjectCount, pool);
         writeEnd(out, store, run, b, "end", subjectCount, pool);
     });
+    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
 }
 
 }  // namespace trevasc

@@ -18,6 +18,7 @@ void Output_start_end_text(Store& store, const std::string& path, const std::str
         std::fprintf(out, "%d\t%ld\t%f\t%s\t%ld\tend\n", e.chr, static_cast<long>(e.pos), e.genMap, e.rsID.c_str(),
                      static_cast<long>(e.foldOverlap[slot]));
     });
+    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
 }
 
 }  // namespace trevasc

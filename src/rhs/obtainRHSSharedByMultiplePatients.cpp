@@ -9,6 +9,7 @@
 #include "input/lineio.h"
 #include "rhs/rhs.h"
 #include "rhs/textOut.h"
+#include "figures/outFile.h"
 
 namespace trevasc {
 
@@ -57,10 +58,13 @@ void openTempFiles(Store& store, Run& run) {
 }
 
 void closeTempFiles(const Store&, Run& run) {
+    bool ok = true;
     for (FILE*& f : run.tempFile) {
-        if (f != nullptr) std::fclose(f);
+        if (f != nullptr && !closeStream(f)) ok = false;
         f = nullptr;
     }
+    // A temporary file that did not get all its lines would be read back short.
+    if (!ok) fatal("ERROR: Cannot open temporary file.\n");
 }
 
 void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, int c, int writeFlag) {

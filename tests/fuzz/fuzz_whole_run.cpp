@@ -1,40 +1,73 @@
-// Fuzzes a whole trevasc run on a fuzzed annotation: the analysis file, the
-// genotype files (three patients, two controls, calls for rs1 to rs300) and
-// the console answers are fixed.  The first byte of the input picks the run:
-// bit 0 adds the control pool (significance instead of the dialogue), bit 1 a
-// suspected genotyping error rate of 0.05, bit 2 a cutoff of 0.5 instead of 2.
-// The rest is the annotation.  Every run must end with status 0 or 1 and
-// without a sanitizer report.
+// Fuzzes whole runs of both programs.  The first byte of the input picks the
+// run, the rest is the fuzzed file:
+//   bit 0  add the control pool (trevasc: significance instead of the dialogue)
+//   bit 1  a suspected genotyping error rate of 0.05
+//   bit 2  a cutoff of 0.5 instead of 2
+//   bit 3  the fuzzed file is patient 2's genotyping file (else the annotation)
+//   bit 4  the fuzzed file is an excluded area file (wins over bit 3)
+//   bit 5  run pellun instead of trevasc
+// The files not fuzzed are fixed: an annotation of rs1 to rs300 on three
+// chromosomes and X, genotype files of three patients and two controls with
+// long homozygous stretches, and the console answers.  Every run must end
+// with status 0 or 1 and without a sanitizer report.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "analysis/trevascMain.h"
+#include "cutoff/cutoff.h"
 #include "fuzz_common.h"
 
 namespace {
 
-void writeFixedInputs() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    for (int s = 0; s < 5; ++s) {
-        std::string text = s == 0 ? "::header\n" : "";
-        unsigned x = 12345u + 977u * static_cast<unsigned>(s);
-        for (int rs = 1; rs <= 300; ++rs) {
-            x = x * 1103515245u + 12345u;
-            // Long homozygous stretches: heterozygous calls are rare.
-            const char* call = (x >> 16) % 16 == 0 ? "AB" : (x >> 20) % 7 == 6 ? "NoCall" : (x >> 20) % 2 ? "AA" : "BB";
-            text += "rs" + std::to_string(rs) + "\t" + call + "\n";
+unsigned next(unsigned& x) {
+    x = x * 1103515245u + 12345u;
+    return x >> 8;
+}
+
+std::string fixedAnnotation() {
+    std::string text;
+    unsigned x = 7;
+    int rs = 1;
+    const char* chroms[] = {"1", "2", "3", "X"};
+    const int counts[] = {120, 100, 50, 30};
+    for (int c = 0; c < 4; ++c) {
+        long pos = 10000;
+        double gen = 0.5;
+        for (int i = 0; i < counts[c]; ++i) {
+            pos += 100000 + next(x) % 100000 + (c == 1 && i == 50 ? 400000 : 0);
+            gen += (next(x) % 3000) / 10000.0;
+            char line[128];
+            std::snprintf(line, sizeof line, "%s\t%ld\t%.3f\trs%d\t%.4f\n", chroms[c], pos,
+                          0.1 + (next(x) % 800) / 1000.0, rs++, gen);
+            text += line;
         }
-        fuzz::writeText("g" + std::to_string(s) + ".txt", text);
     }
+    return text;
+}
+
+std::string genotypeFile(int s) {
+    std::string text = s == 0 ? "::header\n" : "";
+    unsigned x = 12345u + 977u * static_cast<unsigned>(s);
+    for (int rs = 1; rs <= 300; ++rs) {
+        const unsigned r = next(x);
+        // Long homozygous stretches: heterozygous calls are rare.
+        const char* call = r % 16 == 0 ? "AB" : (r >> 4) % 7 == 6 ? "NoCall" : (r >> 4) % 2 ? "AA" : "BB";
+        text += "rs" + std::to_string(rs) + "\t" + call + "\n";
+    }
+    return text;
+}
+
+void writeFixedInputs() {
+    fuzz::writeText("ann.txt", fixedAnnotation());
+    for (int s = 0; s < 5; ++s) fuzz::writeText("g" + std::to_string(s) + ".txt", genotypeFile(s));
     if (std::system("mkdir -p out") != 0) std::abort();
 }
 
-std::string analysisFile(bool controls, bool rate) {
-    std::string a = "::annotation file\nann.txt\n::excluded area file\n::target area file\n::patient pool\n"
-                    "g0.txt\ng1.txt\ng2.txt\n::control pool\n";
+std::string analysisFile(bool controls, bool rate, bool excluded) {
+    std::string a = "::annotation file\nann.txt\n::excluded area file\n";
+    if (excluded) a += "excl.txt\n";
+    a += "::target area file\n::patient pool\ng0.txt\ng1.txt\ng2.txt\n::control pool\n";
     if (controls) a += "g3.txt\ng4.txt\n";
     a += "::output directory\nout\n";
     if (rate) a += "::suspected genotyping error rate\n0.05\n";
@@ -48,18 +81,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::workDir();
     writeFixedInputs();
     const uint8_t mode = data[0];
-    fuzz::writeFile("ann.txt", data + 1, size - 1);
+    const bool excluded = mode & 16;
+    const char* fuzzed = excluded ? "excl.txt" : (mode & 8) ? "g1.txt" : "ann.txt";
+    fuzz::writeFile(fuzzed, data + 1, size - 1);
     const std::string analysis = fuzz::workDir() + "/analysis.txt";
-    fuzz::writeText("analysis.txt", analysisFile(mode & 1, mode & 2));
-    static const char answers[] = "2\n1 2\n3\n1,2,3\n\n";
-    static const char answersLow[] = "0.5\n1 2\n3\n1,2,3\n\n";
-    const char* in = (mode & 4) ? answersLow : answers;
-    FILE* input = fmemopen(const_cast<char*>(in), std::char_traits<char>::length(in), "r");
-    if (input == nullptr) std::abort();
-    std::string prog = "trevasc";
+    fuzz::writeText("analysis.txt", analysisFile(mode & 1, mode & 2, excluded));
+    std::string prog = (mode & 32) ? "pellun" : "trevasc";
     char* argv[] = {prog.data(), const_cast<char*>(analysis.c_str()), nullptr};
-    const int status = trevasc::trevascMain(2, argv, input, fuzz::silent());
-    std::fclose(input);
+    int status;
+    if (mode & 32) {
+        status = trevasc::cutoff::pellunMain(2, argv, fuzz::silent());
+    } else {
+        static const char answers[] = "2\n1 2\n3\n1,2,3\n\n";
+        static const char answersLow[] = "0.5\n1 2\n3\n1,2,3\n\n";
+        const char* in = (mode & 4) ? answersLow : answers;
+        FILE* input = fmemopen(const_cast<char*>(in), std::char_traits<char>::length(in), "r");
+        if (input == nullptr) std::abort();
+        status = trevasc::trevascMain(2, argv, input, fuzz::silent());
+        std::fclose(input);
+    }
+    if (std::getenv("TREVASC_FUZZ_SHOW") != nullptr) std::fprintf(stderr, "mode %d: status %d\n", mode, status);
     if (status != 0 && status != 1) std::abort();
     return 0;
 }

@@ -16,14 +16,17 @@ empty analysis and annotation files, junk annotations and genotype files, CR-onl
 everywhere, 1e999 and text as cutoff, ...), which they do not repeat: they add, for every
 file kind, truncated, mixed-line-end, 9,999- and 10,000-character, binary, huge, negative
 and nan/inf input, paths with spaces, folders and unreadable files where files are named,
-read-only output folders, all-no-call genotypes, a one-subject pool and the console answers.
+read-only output folders, an output folder that fills up (a file size limit), all-no-call
+genotypes, a one-subject pool and the console answers.
 
 Rows that need a file the program cannot read are skipped with a message when the tests run
 as root (root reads it all the same).
 """
 import argparse
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -280,6 +283,13 @@ ROWS = [
     row("stdin: huge and negative patient numbers", analysis=analysis(controls=()),
         stdin=b"2\n99999999999\n-1\n\n", has=[b"\nPatient No. 99999999999 out of range\n",
                                            b"\nPatient No. 1 out of range\n"[:0]]),
+    # --- a full output folder (a file size limit, the size signal ignored) ---
+    fault("output: the genotype summary cannot be written whole",
+          b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n", fsize=3000),
+    fault("output: a probability figure cannot be written whole",
+          b"Cannot open out/Probability_GeneIsInRegionFor_St001.ps\n", fsize=20000),
+    fault("output: the graph of errors cannot be written whole", b"Can't open out/GraphOfErrors.ps\n", prog="pellun",
+          fsize=3000),
     # --- pellun ---
     row("pellun: paths with spaces and mixed line ends", prog="pellun",
         analysis=analysis(annotation="my data/annot 1.txt", out="my out").replace(b"\n", b"\r\n", 5),
@@ -352,9 +362,16 @@ def run_row(bin_dir, r):
         before = snapshot(base, out_dir)
         out_before = set(os.listdir(out_dir))
         prog = os.path.join(bin_dir, r.get("prog", "trevasc"))
+        limit = r.get("fsize")
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
         try:
             p = subprocess.run([prog, "analysis.txt"], cwd=work, input=r.get("stdin", b"2\n\n"),
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT)
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT,
+                               preexec_fn=limit_file_size if limit else None)
         except subprocess.TimeoutExpired:
             return [f"no answer within {TIMEOUT} s"]
         if DUMP:
@@ -389,7 +406,7 @@ def run_row(bin_dir, r):
             left = [n for n in now if n.startswith("tempFile") or "_chr" in n or n == "____temp____"]
             if left:
                 problems.append(f"left in the output folder: {sorted(left)}")
-        elif r.get("tail") and not r.get("present"):
+        elif r.get("tail") and not r.get("present") and not limit:
             new = sorted(now - out_before)
             if new and not r.get("dirs"):
                 problems.append(f"files written before the fault: {new}")
