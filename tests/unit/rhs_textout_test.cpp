@@ -80,6 +80,27 @@ TEST(TextOut, FixedEqualsPrintfOnRandomValues) {
     }
 }
 
+TEST(TextOut, FixedEqualsPrintfOnEveryTieAndScale) {
+    // x * 10^6 ends in exactly one half only for the odd multiples of 2^-7:
+    // the ties that must round to even.  Every one up to 2^13, a sample of
+    // larger ones up to the fast path's limit, and each with its neighbours.
+    std::mt19937_64 rng(77);
+    auto check = [](double x) {
+        for (double y : {x, std::nextafter(x, 0.0), std::nextafter(x, 1e300), -x}) {
+            ASSERT_EQ(fixed6(y), viaPrintf("%f", y)) << std::hexfloat << y;
+        }
+    };
+    for (long j = 1; j < (1L << 20); j += 2) check(std::ldexp(static_cast<double>(j), -7));
+    for (int i = 0; i < 200000; ++i) {
+        const double j = static_cast<double>((rng() % static_cast<uint64_t>(1.28e14)) | 1u);
+        check(std::ldexp(j, -7));
+    }
+    // Every power of two the type holds, where the scaling shifts change.
+    for (int e = -1074; e <= 1023; ++e) check(std::ldexp(1.0, e));
+    // Around the fast path's limit.
+    for (double x = kFixed6FastLimit - 8; x <= kFixed6FastLimit + 8; x += 0.25) check(x);
+}
+
 TEST(TextOut, RowPrefixEqualsPrintf) {
     // The fixed part of a fold-overlap summary row, "%d\t%ld\t%f\t%s\t%f\t".
     struct Row {
