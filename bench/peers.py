@@ -9,6 +9,7 @@ cohort is simulated with trevasc-sim, then measured on this machine, one after a
                    every genotyping file), and over those of pellun (no controls)
   wc -l            the same bytes through wc -l
   trevasc          the whole run, cutoff on standard input, both pools, every output
+  trevasc, rate 0  the same without the genotyping-error screening (error rate 0)
   pellun           the whole sweep of 100 cutoffs (when built)
   plink --make-bed the .ped/.map to .bed conversion (timed on its own)
   plink --homozyg  plink1.9 --homozyg group on the .bed
@@ -147,6 +148,17 @@ def run_size(label, snps, patients, controls, peers, args, bins):
             per_chr[c] = per_chr.get(c, 0) + 1
     largest = max(v for k, v in per_chr.items() if k != "X")
     r["chr_arrays_mb"] = largest * (max(patients, controls) + 1) * 3 / 1e6
+    # The same run without the genotyping-error screening (rate 0 in the analysis file).
+    with open(os.path.join(work, "analysis.txt")) as f:
+        lines = f.read().split("\n")
+    k = lines.index("::suspected genotyping error rate")
+    lines[k + 1] = "0"
+    with open(os.path.join(work, "analysis_noscreen.txt"), "w") as f:
+        f.write("\n".join(lines))
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    m["trevasc0"] = measure("trevasc, rate 0", [bins["trevasc"], "analysis_noscreen.txt"], work,
+                            stdin=f"{args.cutoff}\n".encode(), log=os.path.join(work, "trevasc_noscreen.log"))
     if bins.get("pellun"):
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
@@ -196,7 +208,7 @@ def report(results, args):
             f"input {r['bytes'] / 1e6:.1f} MB (pellun {r['bytes_pellun'] / 1e6:.1f} MB)")
         say(f"  {'':<18} {'wall':>9} {'CPU':>9} {'peak MB':>9} {'x read':>8}")
         floor = m["read"]["wall"]
-        for key in ("read", "read_p", "wc", "trevasc", "pellun", "plink_bed", "plink_roh", "bcf", "roh"):
+        for key in ("read", "read_p", "wc", "trevasc", "trevasc0", "pellun", "plink_bed", "plink_roh", "bcf", "roh"):
             if key not in m:
                 continue
             x = m[key]
@@ -232,7 +244,7 @@ def report(results, args):
         elif base is not None:
             factor = (r["snps"] * (r["patients"] + r["controls"])) / (base["snps"] * (base["patients"] + base["controls"]))
             parts = []
-            for key in ("read", "trevasc", "pellun"):
+            for key in ("read", "trevasc", "trevasc0", "pellun"):
                 if key in m and key in base["m"]:
                     parts.append(f"{m[key]['name']} x{m[key]['wall'] / base['m'][key]['wall']:.2f}")
             say(f"  scaling against 700,000 x 50+50 (SNPs x subjects x{factor:g}): " + ", ".join(parts)
