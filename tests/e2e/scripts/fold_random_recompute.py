@@ -3,10 +3,10 @@
 
 Every seed makes a random annotation (1 to 6 chromosomes, some missing, chromosomes of
 one SNP or of genetic span 0, gaps just below, at and above the large-gap distance,
-equal map positions, fixed allele frequencies, with or without X lines), random pools
+equal map positions, fixed allele frequencies, frequencies of -0 and at rounding ties, with or without X lines), random pools
 (1 to 12 patients, 0 to 3 controls; heterozygous calls, no-calls, missing lines, subjects
 without any call on a chromosome), sometimes an excluded or a target area file, sometimes
-large gaps switched off, and a random cutoff.  Every fifth seed uses positions near 2^31
+large gaps switched off, and a random cutoff.  Every fifth seed uses positions above 2.13 * 10^9
 and map positions up to 10^13.
 
 The re-computation follows the rules of the run step by step and in their plain form:
@@ -47,8 +47,8 @@ def gen(rng, HUGE):
         present = [1]
     big = rng.random() < 0.5
     for c in present:
-        k = rng.choice([1, 2, 3, 5, 8, 12, 15, 20])
-        pos = rng.randint(1, 50000) if not HUGE else rng.randint(2140000000, 2141000000)
+        k = rng.choice([1, 2, 3, 5, 8, 12, 15, 20] + ([] if HUGE else [65, 130]))
+        pos = rng.randint(1, 50000) if not HUGE else rng.randint(2130000000, 2131000000)
         gm = rng.choice([0.1, 0.5, 1.0]) if not HUGE else rng.choice([1e11, 999999999999.5, 1e13, 3.0000005])
         span0 = rng.random() < 0.1
         fixed = rng.random() < 0.15
@@ -57,7 +57,7 @@ def gen(rng, HUGE):
                 pos += rng.choice([1000, 50000, 100000, 299999, 300000, 300001, 500000]) if big else rng.choice([1000, 50000, 100000])
                 if not span0:
                     gm += rng.choice([0, 0.1, 0.25, 0.5, 1.0, 1.3])
-            fq = "1" if fixed else rng.choice(["0.5", "0.3", "0.7", "0.1", "0.95", "1", "0", "0.45", "0.333"])
+            fq = "1" if fixed else rng.choice(["0.5", "0.3", "0.7", "0.1", "0.95", "1", "0", "0.45", "0.333", "-0", "0.0000005", "0.9999995"])
             snps.append((c, pos, fq, "rs%d_%d" % (c, i), ("%.4f" % gm) if not HUGE else repr(gm)))
     xlines = rng.random() < 0.6
     if xlines:
