@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cutoff/cutoff.h"
+#include "input/lineio.h"
 #include "rhs/rhs.h"
 
 namespace trevasc::cutoff {
@@ -82,12 +83,8 @@ void runProgram(Store& store, Run& run, int argc, char** argv) {
     store.stringTgPool[enum_controls] = "ControlPool";
 
     static const char* const kUsage = "ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n";
-    if (argc != 2) fatal(kUsage);
-    if (FILE* f = std::fopen(argv[1], "r")) {
-        std::fclose(f);
-    } else {
-        fatal(kUsage);
-    }
+    // A folder cannot be read as a file, although fopen accepts one here.
+    if (argc != 2 || !canOpenForReading(argv[1])) fatal(kUsage);
 
     readAnalysisFile(store, argv[1]);
     readAnnotation(store, store.annotationFilePath);
