@@ -145,12 +145,17 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
     openTempFiles(store, run);
     run.foldOverlapFileFlagTXT.assign(chosenCount + 1, 0);
 
+    // The figure parts this selection writes: only these are joined, so a
+    // part of the same name left by an interrupted earlier run never reaches
+    // the figure.
+    std::vector<uint8_t> written(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
     for (int c = 0; c < analysed; ++c) {
         if (store.chrEmpty(c)) continue;
         loadChromosome(store, run, enum_patients, n, c, true);
         countRHSSharedByMultiplePatients(store, run, enum_patients, n, c, 0);
         if (Set_up_start_end(store, chosenCount, 1, enum_patients, c) == 1) {
             Output_black_and_whitePS(store, partName(c), c);
+            written[static_cast<size_t>(c)] = 1;
             Output_foldoverlap_textQZ(store, run, reportName, n, static_cast<int>(chosenCount), enum_patients, c);
         }
         releaseChromosome(run);
@@ -176,20 +181,24 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
     std::unique_ptr<FILE, FileCloser> figure;
     for (int c = 0; c < analysed; ++c) {
         const std::string part = partName(c);
-        LineReader reader;
-        if (!reader.open(part)) continue;
+        if (!written[static_cast<size_t>(c)]) {
+            std::remove(part.c_str());  // a leftover of an earlier run, removed unread
+            continue;
+        }
+        FILE* in = std::fopen(part.c_str(), "rb");
+        if (in == nullptr) continue;
         if (!figure) {
             figure.reset(std::fopen(figureName.c_str(), "w"));
-            if (!figure) fatal("ERROR: Can't output " + figureName + "\n");
+            if (!figure) {
+                std::fclose(in);
+                fatal("ERROR: Can't output " + figureName + "\n");
+            }
             std::setvbuf(figure.get(), nullptr, _IOFBF, 1 << 16);
             std::fprintf(err, "Writing %s\n", figureName.c_str());
             writeSelectionPrologue(figure.get());
         }
-        while (const char* text = reader.next()) {
-            std::fputs(text, figure.get());
-            std::fputc('\n', figure.get());
-        }
-        reader.close();
+        appendLines(figure.get(), in);
+        std::fclose(in);
         std::remove(part.c_str());
     }
     if (figure && !closeStream(figure.release())) fatal("ERROR: Can't output " + figureName + "\n");
