@@ -89,7 +89,11 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
     const int analysed = store.lastChromosome - 1;
     run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
     run.maxOverlapChr.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
-    for (int pool = 0; pool < 2; ++pool) run.targetSt[pool].assign(static_cast<size_t>(store.noTgPool[pool]), 0);
+    try {
+        for (int pool = 0; pool < 2; ++pool) run.targetSt[pool].assign(static_cast<size_t>(store.noTgPool[pool]), 0);
+    } catch (const std::bad_alloc&) {
+        fatal("ERROR: Cannot allocate memory.\n");
+    }
 
     // 13. Fold-overlap analysis of each pool.
     for (int pool = 0; pool < 2; ++pool)
