@@ -148,7 +148,8 @@ bool LineReader::open(const std::string& path) {
     close();
     file_ = openForReading(path);
     if (file_ == nullptr) return false;
-    data_ = static_cast<char*>(std::malloc(kReadBlock + 1));
+    // Zeroed: the bytes past the data that the line scans load are defined.
+    data_ = static_cast<char*>(std::calloc(kReadBlock + kPad, 1));
     if (data_ == nullptr) {
         std::fclose(file_);
         file_ = nullptr;

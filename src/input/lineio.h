@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace trevasc {
 
 // Size of the line buffers of the readers: a line holds at most 9,999 characters.
@@ -54,6 +58,10 @@ bool canOpenForReading(const std::string& path);
 // terminated, and stays valid until the next call.
 class LineReader {
 public:
+    // Readable bytes after the end of the buffered data (their values are
+    // undefined): a reader of unread() may load 16 bytes at any unread byte.
+    static constexpr size_t kPad = 64;
+
     LineReader() = default;
     explicit LineReader(const std::string& path) { open(path); }
     ~LineReader() { close(); }
@@ -72,12 +80,22 @@ public:
     // Length of the line last returned by next() (it may hold NUL bytes).
     size_t length() const { return lineLength_; }
 
+    // Direct access for readers that cut lines themselves: the buffered,
+    // not yet read bytes (starting at the start of a line), followed by kPad
+    // readable bytes.  Reads nothing from the file.
+    const char* unread(size_t& available) const {
+        available = file_ != nullptr ? size_ - at_ : 0;
+        return data_ + at_;
+    }
+    // Marks the first `n` unread bytes as read; they must end with "\n".
+    void consume(size_t n) { at_ += n; }
+
 private:
     // Moves the unread bytes to the front and reads more; false at the end.
     bool refill();
 
     FILE* file_ = nullptr;
-    char* data_ = nullptr;   // read buffer, one spare byte for a terminator
+    char* data_ = nullptr;   // read buffer, then kPad readable bytes
     size_t size_ = 0;        // bytes in the read buffer
     size_t at_ = 0;          // next byte to read
     bool eof_ = false;       // the file has no more bytes
@@ -86,8 +104,22 @@ private:
 
 namespace detail {
 
-// The first '\n' or '\r' in [p, end), or end; eight bytes at a time.
-inline const char* findLineEnd(const char* p, const char* end) {
+// The first '\n' or '\r' in [p, end), or end.  Reads up to 15 bytes past
+// `end`, which must be readable (the reader's buffer is padded).
+inline const char* findLineEndPadded(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+    for (; p < end; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned hit =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
+        if (hit != 0) {
+            const char* q = p + __builtin_ctz(hit);
+            return q < end ? q : end;
+        }
+    }
+    return end;
+#else
     constexpr unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     while (end - p >= 8) {
         unsigned long long w;
@@ -100,6 +132,7 @@ inline const char* findLineEnd(const char* p, const char* end) {
     }
     while (p < end && *p != '\n' && *p != '\r') ++p;
     return p;
+#endif
 }
 
 }  // namespace detail
@@ -110,7 +143,7 @@ inline char* LineReader::next() {
     for (;;) {
         char* begin = data_ + at_;
         char* end = data_ + size_;
-        const char* p = detail::findLineEnd(begin, end);
+        const char* p = detail::findLineEndPadded(begin, end);
         const size_t n = static_cast<size_t>(p - begin);
         // A line of kLineBufferSize or more characters yields no line.
         if (n >= static_cast<size_t>(kLineBufferSize)) return nullptr;
@@ -147,6 +180,5 @@ inline char* LineReader::next() {
         return begin;
     }
 }
-
 
 }  // namespace trevasc

@@ -63,28 +63,38 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
+// Flag of a call slot: the SNP is taken by a line of the current subject.
+constexpr uint8_t kTaken = 4;
+
 // The annotated rs IDs, for matching the lines of the subjects' files.
 //
-// The rs IDs are copied once into one contiguous pool in table order.  The
-// copies of an rs ID form a chain in table order from its first copy (the
-// head); each head keeps the next copy to give out in the current reading.
-// A line is first compared with the SNP after the last one matched, which is
-// the right one whenever the file lists its SNPs in table order, and looked
-// up in a hash table of the heads otherwise.
+// The rs IDs are copied once into one contiguous pool in table order, each
+// followed by a tab when no other SNP has its rs ID and by a NUL otherwise.
+// The copies of an rs ID form a chain in table order from its first copy
+// (the head).  Which SNPs the current subject took is kept in its call slots
+// (kTaken) for rs IDs of one SNP, and by a cursor in the head (the next copy
+// to give out) for the others.  A line is first compared with the SNP after
+// the last one matched, which is the right one whenever the file lists its
+// SNPs in table order, and looked up in a hash table of the heads otherwise.
 class RsIndex {
 public:
     explicit RsIndex(const Store& store) {
         const long n = store.totalAnnotationDataCount;
         size_t bytes = 0;
-        for (long i = 0; i < n; ++i) bytes += store.sumSNP[static_cast<size_t>(i)].rsID.size();
-        pool_.reserve(bytes);
+        for (long i = 0; i < n; ++i) bytes += store.sumSNP[static_cast<size_t>(i)].rsID.size() + 1;
+        pool_.assign(bytes + kPoolPad, '\0');
         keys_.resize(static_cast<size_t>(n));
+        size_t at = 0;
         for (long i = 0; i < n; ++i) {
             const std::string& id = store.sumSNP[static_cast<size_t>(i)].rsID;
-            keys_[static_cast<size_t>(i)].offset = pool_.size();
-            keys_[static_cast<size_t>(i)].length = id.size();
-            pool_ += id;
+            keys_[static_cast<size_t>(i)].offset = at;
+            keys_[static_cast<size_t>(i)].length = static_cast<uint32_t>(id.size());
+            std::memcpy(pool_.data() + at, id.data(), id.size());
+            at += id.size() + 1;
         }
+        // rs IDs are cut at tabs, so none holds one; should one do so, the
+        // terminators could not tell where it ends and the shortcut is off.
+        inOrderShortcut_ = std::memchr(pool_.data(), '\t', bytes) == nullptr;
         size_t slots = 16;
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
         slots_.assign(slots, Slot{0, -1});
@@ -94,31 +104,40 @@ public:
             Key& k = keys_[static_cast<size_t>(i)];
             const char* key = pool_.data() + k.offset;
             const uint64_t h = hashBytes(key, k.length);
-            size_t at = h & mask_;
-            for (; slots_[at].head >= 0; at = (at + 1) & mask_)
-                if (slots_[at].tag == static_cast<uint32_t>(h) && sameKey(slots_[at].head, key, k.length)) break;
-            if (slots_[at].head < 0) {
-                slots_[at] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
+            size_t slot = h & mask_;
+            for (; slots_[slot].head >= 0; slot = (slot + 1) & mask_)
+                if (slots_[slot].tag == static_cast<uint32_t>(h) && sameKey(slots_[slot].head, key, k.length)) break;
+            if (slots_[slot].head < 0) {
+                slots_[slot] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
                 k.head = static_cast<int32_t>(i);
             } else {
-                k.head = slots_[at].head;
+                k.head = slots_[slot].head;
                 keys_[static_cast<size_t>(lastCopy[static_cast<size_t>(k.head)])].nextCopy = static_cast<int32_t>(i);
             }
             lastCopy[static_cast<size_t>(k.head)] = static_cast<int32_t>(i);
         }
+        for (long i = 0; i < n; ++i) {
+            const Key& k = keys_[static_cast<size_t>(i)];
+            const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
+            if (alone && inOrderShortcut_) pool_[k.offset + k.length] = '\t';
+        }
     }
 
-    // Starts a new subject (or a new reading of one): no copy is given out yet.
-    void newSubject() {
+    // Starts a new subject (or a new reading of one) whose call slots,
+    // all clear, are `slots`: no SNP is taken yet.
+    void newSubject(const uint8_t* calls) {
+        calls_ = calls;
         if (++attempt_ == 0) {  // wrapped: clear the stamps once
             for (Key& k : keys_) k.stamp = 0;
             attempt_ = 1;
         }
         predicted_ = 0;
+        predictedAt_ = 0;
     }
 
     // The SNP index that the next line with this rs ID takes, or -1 when the
-    // rs ID is not annotated or all its copies are taken.
+    // rs ID is not annotated or all its copies are taken.  The caller marks
+    // the SNP taken in its call slot.
     int32_t take(const char* s, size_t len) {
         int32_t hd = -1;
         if (predicted_ < static_cast<int32_t>(keys_.size()) && sameKey(predicted_, s, len)) {
@@ -134,18 +153,44 @@ public:
             if (hd < 0) return -1;
         }
         Key& head = keys_[static_cast<size_t>(hd)];
-        if (head.stamp != attempt_) {
-            head.stamp = attempt_;
-            head.cursor = hd;
+        int32_t snp = hd;
+        if (head.nextCopy < 0) {  // the only SNP of its rs ID
+            if ((calls_[hd] & kTaken) != 0) return -1;
+        } else {
+            if (head.stamp != attempt_) {
+                head.stamp = attempt_;
+                head.cursor = hd;
+            }
+            snp = head.cursor;
+            if (snp < 0) return -1;  // every copy is taken
+            head.cursor = keys_[static_cast<size_t>(snp)].nextCopy;
         }
-        const int32_t snp = head.cursor;
-        if (snp < 0) return -1;  // every copy is taken
-        head.cursor = keys_[static_cast<size_t>(snp)].nextCopy;
         predicted_ = snp + 1;
+        predictedAt_ = keys_[static_cast<size_t>(snp)].offset + keys_[static_cast<size_t>(snp)].length + 1;
         return snp;
     }
 
+#if defined(__SSE2__)
+    // The in-order shortcut for an rs ID of `len` (< 16) bytes given as the
+    // 16 bytes `line` that hold it and the tab after it: the SNP after the
+    // last one matched when it has this rs ID and is the only SNP with it,
+    // else -1 (then take() decides).  Taking it is left to taken().
+    int32_t predictedAlone(__m128i line, unsigned len) const {
+        if (!inOrderShortcut_) return -1;
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pool_.data() + predictedAt_));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(line, stored)));
+        const unsigned want = (2u << len) - 1;  // the rs ID and its tab
+        return (same & want) == want ? predicted_ : -1;
+    }
+    // The SNP given by predictedAlone(), of an rs ID of `len` bytes, is taken.
+    void taken(unsigned len) {
+        ++predicted_;
+        predictedAt_ += len + 1;
+    }
+#endif
+
 private:
+    static constexpr size_t kPoolPad = 16;  // zero bytes after the pool: 16-byte loads stay inside
     struct Key {             // one per SNP
         uint64_t offset = 0;     // its rs ID in the pool
         uint32_t length = 0;
@@ -163,12 +208,15 @@ private:
         return k.length == len && sameBytes(pool_.data() + k.offset, s, len);
     }
 
-    std::string pool_;        // every rs ID, in table order
+    std::vector<char> pool_;  // every rs ID and its terminator, in table order
     std::vector<Key> keys_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
+    bool inOrderShortcut_ = false;
     uint32_t attempt_ = 0;
-    int32_t predicted_ = 0;
+    const uint8_t* calls_ = nullptr;  // the current subject's call slots
+    int32_t predicted_ = 0;      // the SNP after the last one matched
+    uint64_t predictedAt_ = 0;   // its rs ID in the pool
 };
 
 // One field of a line cut at tabs, trimmed of spaces.
@@ -199,15 +247,90 @@ int fieldsOf(const char* line, size_t len, Field* out, int want) {
     return n;
 }
 
-// Call code of a call field: "AA" 1, "BB" 2, "AB" 3, anything else 4.
-// Without branches: the calls of a file follow no pattern.
-inline int callCode(const Field& f) {
-    const unsigned two = f.size >= 2 ? static_cast<unsigned char>(f.text[0]) |
-                                           (static_cast<unsigned>(static_cast<unsigned char>(f.text[1])) << 8)
-                                     : 0;
-    const int code = (two == 0x4141u) * 1 + (two == 0x4242u) * 2 + (two == 0x4241u) * 3;
-    return code != 0 ? code : 4;
+// Call code of the first two characters of a call: "AA" 1, "BB" 2, "AB" 3,
+// anything else 4.  By table, without branches: the calls of a file follow
+// no pattern, and mispredicted branches would cost more than the rest of a line.
+inline int callCodeOf(unsigned char first, unsigned char second) {
+    // Index: bit 0 and 1 tell 'A' or 'B' of each character, bit 2 that one is neither.
+    static constexpr uint8_t kCodes[8] = {1, 4, 3, 2, 4, 4, 4, 4};
+    const unsigned a = static_cast<unsigned>(first) - 'A';
+    const unsigned b = static_cast<unsigned>(second) - 'A';
+    const unsigned neither = ((a | b) > 1u) ? 4u : 0u;
+    return kCodes[(a & 1u) | (b & 1u) << 1 | neither];
 }
+
+inline int callCode(const Field& f) {
+    return f.size >= 2 ? callCodeOf(static_cast<unsigned char>(f.text[0]), static_cast<unsigned char>(f.text[1])) : 4;
+}
+
+// What one reading of a subject's file counted.
+struct Tally {
+    long lines = 0, matched = 0;
+    long aa = 0, bb = 0, ab = 0;
+    void count(int code) {
+        aa += code == 1;
+        bb += code == 2;
+        ab += code == 3;
+    }
+};
+
+// One line's rs ID and call: the SNP it takes keeps the call (code 4,
+// unreadable, is kept as no call).
+inline void keep(RsIndex& index, const char* id, size_t size, int code, uint8_t* calls, Tally& t) {
+    t.count(code);
+    const int32_t snp = index.take(id, size);
+    if (snp >= 0) {
+        ++t.matched;
+        calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
+    }
+}
+
+#if defined(__SSE2__)
+// Reads the buffered lines of the rs ID first layout that are short and
+// plain, until `capacity` lines are counted or a line is not: a line that
+// ends in "\n" within 16 bytes, holds a tab and no space, CR or NUL before
+// it.  Such a line is cut with one 16-byte load, its rs ID compared with
+// the SNP after the last one matched with one more; every other line is
+// left to the line reader.
+void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long capacity, Tally& t) {
+    size_t available;
+    const char* const start = reader.unread(available);
+    const char* const end = start + available;
+    const char* p = start;
+    const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'),
+                  space = _mm_set1_epi8(' '), nul = _mm_setzero_si128();
+    while (p < end && t.lines < capacity) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        if (lfs == 0) break;
+        const unsigned length = static_cast<unsigned>(__builtin_ctz(lfs));
+        if (p + length >= end) break;  // the LF found lies past the data
+        const unsigned before = (1u << length) - 1;
+        const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, space)), _mm_cmpeq_epi8(v, nul))));
+        const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
+        if ((odd & before) != 0 || tabs == 0) break;
+        const unsigned idSize = static_cast<unsigned>(__builtin_ctz(tabs));
+        // The call: the first two characters after the tab.
+        const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
+        const int code = callCodeOf(length - idSize - 1 >= 2 ? call[0] : 0, call[1]);
+        const int32_t snp = index.predictedAlone(v, idSize);
+        if (snp >= 0) {
+            t.count(code);
+            if ((calls[snp] & kTaken) == 0) {
+                index.taken(idSize);
+                ++t.matched;
+                calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
+            }
+        } else {
+            keep(index, p, idSize, code, calls, t);
+        }
+        ++t.lines;
+        p += length + 1;
+    }
+    reader.consume(static_cast<size_t>(p - start));
+}
+#endif
 
 long countLines(const std::string& path) {
     LineReader reader;
@@ -235,12 +358,19 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     if (poolSize <= 0) return;
 
     RsIndex index(store);
-    // Chromosome slot of every SNP outside X; SNPs on X count in a spare
-    // slot after the autosomes that is never kept.
+    // Runs of SNPs of one chromosome slot, for counting the called SNPs;
+    // SNPs on X count in a spare slot after the autosomes that is never kept.
+    struct SlotRun {
+        size_t first, end, slot;
+    };
     const size_t autosomes = static_cast<size_t>(L > 1 ? L - 1 : 0);
-    std::vector<uint16_t> slotOf(static_cast<size_t>(store.totalAnnotationDataCount));
-    for (size_t i = 0; i < slotOf.size(); ++i)
-        slotOf[i] = static_cast<uint16_t>(store.sumSNP[i].chr <= xSlot ? store.sumSNP[i].chr - 1 : autosomes);
+    const size_t nSnp = static_cast<size_t>(store.totalAnnotationDataCount);
+    std::vector<SlotRun> runs;
+    for (size_t i = 0; i < nSnp; ++i) {
+        const size_t slot = store.sumSNP[i].chr <= xSlot ? static_cast<size_t>(store.sumSNP[i].chr - 1) : autosomes;
+        if (runs.empty() || runs.back().slot != slot) runs.push_back(SlotRun{i, i, slot});
+        runs.back().end = i + 1;
+    }
 
     // 2. Working storage sized from the first file.  The calls themselves
     // are kept per SNP for the (up to) four subjects that share a byte of
@@ -248,7 +378,6 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.stFile[pool][0])));
     if (capacity < 1) capacity = 1;
     printCapacity(err, capacity);
-    const size_t nSnp = static_cast<size_t>(store.totalAnnotationDataCount);
     std::vector<uint8_t> codes[4];
     try {
         for (auto& c : codes) c.assign(nSnp, 0);
@@ -264,17 +393,15 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
         uint8_t* mine = codes[s % 4].data();
         if (s % 4 == 0)
             for (auto& c : codes) std::fill(c.begin(), c.end(), 0);
-        long lines = 0, matched = 0;
-        long aa = 0, bb = 0, ab = 0;
+        Tally t;
         for (;;) {  // one reading of the subject's file; repeated when the storage grows
             if (!reader.open(path)) {
                 fatal(std::string("ERROR: ") + (pool == enum_patients ? "Patient" : "Control") + " file " + path +
                       " is not found.\n");
             }
-            index.newSubject();
-            if (lines > 0) std::fill(codes[s % 4].begin(), codes[s % 4].end(), 0);
-            std::fill(effective.begin(), effective.end(), 0);
-            lines = matched = aa = bb = ab = 0;
+            if (t.lines > 0) std::fill(codes[s % 4].begin(), codes[s % 4].end(), 0);
+            index.newSubject(mine);
+            t = Tally();
             // Header lines, then the layout from the first data line.
             char* line = reader.next();
             while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
@@ -291,39 +418,37 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
 
             bool full = false;
             for (; line != nullptr; line = reader.next()) {
-                Field id;
-                int code = 4;
                 if (numbered) {
                     Field f[5];
                     const int n = fieldsOf(line, reader.length(), f, want);
                     if (n <= rsField) continue;
-                    if (n > callField) code = callCode(f[callField]);
-                    id = f[rsField];
+                    keep(index, f[rsField].text, f[rsField].size, n > callField ? callCode(f[callField]) : 4, mine, t);
                 } else {
                     // rs ID first: field 0, and the first two characters of field 1.
                     const char* end = line + reader.length();
                     const char* tab = findTabOrNul(line, end);
-                    id = trimmed(line, tab);
+                    const Field id = trimmed(line, tab);
+                    int code = 4;
                     if (tab < end && *tab == '\t') {
                         const char* c = tab + 1;
                         while (c < end && *c == ' ') ++c;
                         if (end - c >= 2) code = callCode(Field{c, 2});
                     }
+                    keep(index, id.text, id.size, code, mine, t);
                 }
-                aa += code == 1;
-                bb += code == 2;
-                ab += code == 3;
-                const int32_t snp = index.take(id.text, id.size);
-                if (snp >= 0) {
-                    ++matched;
-                    // Code 4 (unreadable) is kept as no call and counts nowhere.
-                    mine[snp] = static_cast<uint8_t>(code & 3);
-                    effective[static_cast<size_t>(slotOf[static_cast<size_t>(snp)])] += code != 4;
-                }
-                if (++lines >= capacity) {
+                if (++t.lines >= capacity) {
                     full = true;
                     break;
                 }
+#if defined(__SSE2__)
+                if (!numbered) {
+                    readPlainLines(reader, index, mine, capacity, t);
+                    if (t.lines >= capacity) {
+                        full = true;
+                        break;
+                    }
+                }
+#endif
             }
             reader.close();
             if (!full) break;
@@ -332,13 +457,21 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
             printCapacity(err, capacity);
         }
 
-        std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", lines,
+        std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", t.lines,
                      static_cast<long>(s) + 1, poolWord);
         std::fprintf(err, "File name = %s\n", path.c_str());
-        std::fprintf(err, "Numbers of valid SNPs\t%ld\n", aa + bb + ab);
-        std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", aa, bb, ab);
-        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", lines - matched);
+        std::fprintf(err, "Numbers of valid SNPs\t%ld\n", t.aa + t.bb + t.ab);
+        std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
+        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
 
+        // Called SNPs per chromosome: every SNP is taken at most once, and
+        // holds a call code other than 0 when its line had a readable call.
+        std::fill(effective.begin(), effective.end(), 0);
+        for (const SlotRun& r : runs) {
+            int32_t called = 0;
+            for (size_t i = r.first; i < r.end; ++i) called += (mine[i] & 3) != 0;
+            effective[r.slot] += called;
+        }
         std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
                   store.nEffectiveSNP[pool].begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
         if (s % 4 == 3 || s == poolSize - 1) {
@@ -350,7 +483,8 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
             const uint8_t* c2 = codes[2].data();
             const uint8_t* c3 = codes[3].data();
             for (size_t i = 0; i < nSnp; ++i)
-                packed[i * stride] = static_cast<uint8_t>(c0[i] | (c1[i] << 2) | (c2[i] << 4) | (c3[i] << 6));
+                packed[i * stride] =
+                    static_cast<uint8_t>((c0[i] & 3) | (c1[i] & 3) << 2 | (c2[i] & 3) << 4 | (c3[i] & 3) << 6);
         }
     }
 }
