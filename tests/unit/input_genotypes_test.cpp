@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "input/lineio.h"
 #include "input/store.h"
 #include "input_fixture.h"
 
@@ -221,4 +222,123 @@ TEST_F(Genotypes, CallFieldEdges) {
               "");
     EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{3, 0, 0, 2, 0, 3, 0}));
     EXPECT_EQ(column(enum_patients, 1), (std::vector<int>{2, 0, 0, 3, 0, 0, 0}));
+}
+
+// Files of the rs ID first layout read line by line with MyFgets and cut
+// plainly (the text of a line ends at a NUL byte; rs ID: field 0 trimmed;
+// call: the first two characters of field 1 trimmed), matched by sort and
+// merge, against the reader on files that put short plain lines, line ends
+// of every kind, spaces, NUL bytes and long lines across the reader's
+// 262,144-byte blocks.
+TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
+    const int nSnp = 300;
+    std::string annotation;
+    std::vector<std::string> annotIds;
+    for (int i = 0; i < nSnp; ++i) {
+        // Mostly distinct rs IDs, a few repeated; lengths up to 15 characters.
+        std::string id = i % 37 == 5 ? "rs" + std::to_string(i - 1) : "rs" + std::to_string(i);
+        if (i % 50 == 7) id = "rs" + std::string(12, static_cast<char>('0' + i % 10)) + "9";
+        annotIds.push_back(id);
+        annotation += std::to_string(1 + i / 150) + "\t" + std::to_string(i + 1) + "\t0.5\t" + id + "\t" +
+                      std::to_string(i + 1) + "\n";
+    }
+    annotation += "X\t1\t0.5\trsX\t1\n";
+    annotIds.push_back("rsX");
+
+    const size_t block = 1 << 18;
+    const char* calls[] = {"AA", "BB", "AB", "BA", "--", "A", "", "AAB"};
+    std::mt19937 rng(11);
+    // One data line: an rs ID (mostly the next in table order) and a call,
+    // at times with something odd.
+    size_t next = 0;
+    auto dataLine = [&](std::string& s) {
+        std::string id = rng() % 8 == 0 ? annotIds[rng() % annotIds.size()] : annotIds[next++ % annotIds.size()];
+        std::string line = id + "\t" + calls[rng() % 8];
+        switch (rng() % 40) {
+            case 0: line = " " + id + " \t " + calls[rng() % 3]; break;
+            case 1: line.insert(rng() % (line.size() + 1), 1, '\0'); break;
+            case 2: line += "\textra fields"; break;
+            case 3: line = id; break;
+            case 4: line = ""; break;
+            case 5: line = "rs" + std::string(13, 'z') + "\tAA"; break;  // 16 bytes with its LF
+            default: break;
+        }
+        const unsigned end = rng() % 20;
+        s += line + (end == 0 ? "\r\n" : end == 1 ? "\r" : "\n");
+    };
+    std::vector<std::string> files;
+    for (int round = 0; round < 4; ++round) {  // random files over several blocks
+        std::string s = "::header\nrs0\tAA\n";  // the layout: rs ID first
+        while (s.size() < 3 * block) dataLine(s);
+        if (round == 1) s += "rs1\tAA\r";
+        if (round == 2) s += std::string(10000, 'x') + "\nrs2\tAA\n";  // an over-long line ends the reading
+        if (round == 3) s += "rs7";  // no line end: bytes of the block before follow in the buffer
+        files.push_back(s);
+    }
+    // Short plain lines, then a line end of every kind, at and around the
+    // end of the first block.
+    for (const std::string& tail : {std::string("\n"), std::string("\r\n"), std::string("\r"), std::string("\t")}) {
+        for (size_t shift = 0; shift < 18; ++shift) {
+            const size_t target = block - 8 + shift;  // where the tail starts
+            std::string s = "::header\nrs0\tAA\n";  // the layout: rs ID first
+            while (s.size() < block - 200) dataLine(s);
+            while (target - s.size() > 24) s += "rs10\tAB\n";
+            s += "rs1\t" + std::string(target - s.size() - 4, 'B');
+            s += tail + "rs4\tAB\nrs5\tBB\n";
+            files.push_back(s);
+        }
+    }
+    ASSERT_EQ(load(annotation, files), "");
+    const std::string m = messages();
+
+    std::vector<int> annotOrder(annotIds.size());
+    for (size_t i = 0; i < annotOrder.size(); ++i) annotOrder[i] = static_cast<int>(i);
+    std::stable_sort(annotOrder.begin(), annotOrder.end(), [&](int a, int b) { return annotIds[a] < annotIds[b]; });
+    std::string wanted;
+    for (size_t s = 0; s < files.size(); ++s) {
+        // Lines as MyFgets gives them, as C strings.
+        FILE* f = std::fopen(store.stFile[enum_patients][s].c_str(), "rb");
+        std::vector<char> buf(kLineBufferSize);
+        std::vector<std::pair<std::string, int>> lines;
+        bool top = true;
+        while (MyFgets(buf.data(), kLineBufferSize, f) != nullptr) {
+            const std::string line = buf.data();
+            if (top && line.compare(0, 2, "::") == 0) continue;
+            top = false;
+            const size_t tab = line.find('\t');
+            auto trim = [](std::string t) {
+                t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+                t.erase(t.find_last_not_of(' ') + 1);
+                return t;
+            };
+            const std::string id = trim(line.substr(0, tab));
+            int c = 4;
+            if (tab != std::string::npos) {
+                const std::string call = trim(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+                const std::string two = call.substr(0, 2);
+                c = two == "AA" ? 1 : two == "BB" ? 2 : two == "AB" ? 3 : 4;
+            }
+            lines.push_back({id, c});
+        }
+        std::fclose(f);
+        std::vector<int> lineOrder(lines.size());
+        for (size_t i = 0; i < lineOrder.size(); ++i) lineOrder[i] = static_cast<int>(i);
+        std::stable_sort(lineOrder.begin(), lineOrder.end(),
+                         [&](int a, int b) { return lines[a].first < lines[b].first; });
+        std::vector<int> want(annotIds.size(), 0);
+        size_t a = 0;
+        long notFound = 0, counts[5] = {0, 0, 0, 0, 0};
+        for (int li : lineOrder) {
+            const std::string& id = lines[li].first;
+            ++counts[lines[li].second];
+            while (a < annotOrder.size() && annotIds[annotOrder[a]] < id) ++a;
+            if (a < annotOrder.size() && annotIds[annotOrder[a]] == id) want[annotOrder[a++]] = lines[li].second & 3;
+            else ++notFound;
+        }
+        EXPECT_EQ(column(enum_patients, static_cast<int>(s)), want) << "file " << s;
+        wanted += account(store.stFile[enum_patients][s], static_cast<long>(lines.size()), counts[1], counts[2],
+                          counts[3], notFound, static_cast<int>(s) + 1);
+    }
+    const std::string head = m.substr(0, m.find("\nA total"));
+    EXPECT_EQ(m, head + wanted);
 }

@@ -102,3 +102,22 @@ TEST(LineReader, RewindAndDirectories) {
     EXPECT_FALSE(canOpenForReading("/tmp"));
     EXPECT_EQ(d.next(), nullptr);
 }
+
+TEST(LineReader, UnreadBytesAndConsume) {
+    const std::string path = tempWith("a\r\nbc\nde\nf");
+    LineReader r(path);
+    size_t n = 99;
+    r.unread(n);
+    EXPECT_EQ(n, 0u);  // nothing read from the file yet
+    EXPECT_STREQ(r.next(), "a");
+    const char* p = r.unread(n);
+    ASSERT_EQ(std::string(p, n), "bc\nde\nf");  // after the whole CR LF
+    r.consume(3);
+    EXPECT_STREQ(r.next(), "de");
+    EXPECT_STREQ(r.next(), "f");
+    EXPECT_EQ(r.next(), nullptr);
+    r.close();
+    r.unread(n);
+    EXPECT_EQ(n, 0u);
+    std::remove(path.c_str());
+}
