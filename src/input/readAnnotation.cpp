@@ -138,14 +138,16 @@ AnnotationLine parseAnnotationLine(char* line, size_t len) {
     }
     a.isX = (f0[0] == 'X' || f0[0] == 'x');
     a.fieldCount = count;
-    if (count < 5) {
-        a.kind = AnnotationLine::malformed;
-        return a;
-    }
+    // The chromosome is read even from a line that is otherwise unusable: the
+    // chromosome slots (and the X slot) follow field 0 of every line.
     long chr = 0;
     if (!a.isX) {
         if (readLong(f0, chr)) a.chr = clampToInt(chr);
         else a.badField[0] = true;
+    }
+    if (count < 5) {
+        a.kind = AnnotationLine::malformed;
+        return a;
     }
     if (!readLong(fields[1], a.pos)) a.badField[1] = true;
     if (!readFloat(fields[2], a.freqA)) a.badField[2] = true;
@@ -245,8 +247,6 @@ void readAnnotation(Store& store, const std::string& path) {
                 xOrY = true;
                 break;
             case AnnotationLine::malformed:
-                ++linesCounted;
-                break;
             case AnnotationLine::data:
                 ++linesCounted;
                 if (a.isX) xOrY = true;

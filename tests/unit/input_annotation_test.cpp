@@ -200,7 +200,7 @@ TEST_F(Annotation, MalformedLinesAreReportedAndDropped) {
                    "1\t20\t0.3\trs2\n"          // four fields
                    "\t \n"                      // blank: skipped silently
                    "1\tabc\t0.3\trs3\tnan\n"    // no numbers
-                   "30\t1\t0.5\n"               // too short: raises no chromosome slot
+                   "30\t1\t0.5\n"               // too short, but its chromosome still makes a slot
                    "1\t30\t0.3\trs4\t0.7xyz\n"  // text after a number is ignored
                    "1\t40\t0.3\trs5\t1e999\n"   // out of range
                    "1\t5000000000\t0.3\trs6\t0.8\n"
@@ -216,9 +216,20 @@ TEST_F(Annotation, MalformedLinesAreReportedAndDropped) {
                   "ERROR: Position number error.  The nucleotide position at SNP 2 is 5000000000 and invalid.\n" +
                   kTrailer);
     EXPECT_EQ(store.totalAnnotationDataCount, 3);
-    EXPECT_EQ(store.lastChromosome, 2);
+    EXPECT_EQ(store.lastChromosome, 31);
     EXPECT_EQ(store.sumSNP[1].rsID, "rs4");
     EXPECT_DOUBLE_EQ(store.sumSNP[1].genMap, 0.7);
+}
+
+// X lines that cannot be stored still make the X slot, so the highest autosome
+// is analysed and not taken for X.
+TEST_F(Annotation, UnusableXLinesStillMakeTheXSlot) {
+    EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n1\t20\t0.2\trs2\t0.6\n2\t10\t0.2\trs3\t0.5\n"
+                   "X\t5\t0.3\trsX1\tNA\nX\t9\n"),
+              "");
+    EXPECT_EQ(store.lastChromosome, 3);
+    EXPECT_EQ(store.totalAnnotationDataCount, 3);
+    EXPECT_EQ(store.chrPosition[store.lastChromosome - 1], 3);  // both autosomes are analysed
 }
 
 TEST_F(Annotation, LinesGoingBackToALowerChromosomeAreRefused) {
