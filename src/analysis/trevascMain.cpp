@@ -124,27 +124,21 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
 }  // namespace
 
 int trevascMain(int argc, char** argv, FILE* in, FILE* err) {
-    static char errBuffer[1 << 16];
-    if (err == stderr) std::setvbuf(stderr, errBuffer, _IOFBF, sizeof errBuffer);
-    Store store;
-    store.err = err;
-    Run run;
-    int status = 0;
-    try {
-        runSequence(store, run, argc, argv, in);
-    } catch (const FatalError& e) {
-        std::fputs(e.what(), err);
-        status = 1;
-    } catch (const std::bad_alloc&) {
-        std::fputs("ERROR: Failed to allocate memory\n", err);
-        status = 1;
-    } catch (const std::length_error&) {
-        std::fputs("ERROR: Failed to allocate memory\n", err);
-        status = 1;
-    }
-    std::fflush(err);
-    std::fflush(stdout);
-    return status;
+    struct Context {
+        int argc;
+        char** argv;
+        FILE* in;
+        Store store;
+        Run run;
+    } context{argc, argv, in, {}, {}};
+    context.store.err = err;
+    return runProgramBody(
+        err,
+        [](void* p) {
+            auto* c = static_cast<Context*>(p);
+            runSequence(c->store, c->run, c->argc, c->argv, c->in);
+        },
+        &context);
 }
 
 }  // namespace trevasc

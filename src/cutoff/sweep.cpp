@@ -119,26 +119,22 @@ void runProgram(Store& store, Run& run, int argc, char** argv) {
 }  // namespace
 
 int pellunMain(int argc, char** argv, FILE* err) {
-    static char errBuffer[1 << 16];
-    if (err == stderr) std::setvbuf(stderr, errBuffer, _IOFBF, sizeof errBuffer);
-    Store store;
-    store.program = Program::pellun;
-    store.err = err;
-    Run run;
-    run.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
-    int status = 0;
-    try {
-        runProgram(store, run, argc, argv);
-    } catch (const FatalError& e) {
-        std::fputs(e.what(), err);
-        status = 1;
-    } catch (const std::bad_alloc&) {
-        std::fputs("ERROR: Failed to allocate memory\n", err);
-        status = 1;
-    }
-    std::fflush(err);
-    std::fflush(stdout);
-    return status;
+    struct Context {
+        int argc;
+        char** argv;
+        Store store;
+        Run run;
+    } context{argc, argv, {}, {}};
+    context.store.program = Program::pellun;
+    context.store.err = err;
+    context.run.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+    return runProgramBody(
+        err,
+        [](void* p) {
+            auto* c = static_cast<Context*>(p);
+            runProgram(c->store, c->run, c->argc, c->argv);
+        },
+        &context);
 }
 
 }  // namespace trevasc::cutoff

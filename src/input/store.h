@@ -34,6 +34,11 @@ private:
 
 [[noreturn]] void fatal(std::string message);
 
+// Runs the body of a program with `err` as its buffered message stream: a
+// fatal error (or a failed allocation) prints its message there and gives
+// status 1; otherwise 0.  Both streams are flushed before it returns.
+int runProgramBody(FILE* err, void (*body)(void* context), void* context);
+
 // Which program is running: a few readers differ between the two.
 enum class Program { trevasc, pellun };
 
