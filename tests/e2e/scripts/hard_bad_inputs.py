@@ -91,6 +91,7 @@ def long_line(prefix, total, fill=b" "):
     return prefix + fill * (total - len(prefix))
 
 
+REVERSED = "".join(annotation_lines()[:40] + annotation_lines()[40:70][::-1] + annotation_lines()[70:]).encode()
 NUMBERED = b"".join(b"%d\t1\t%s\t0\trs%d\n" % (i + 1, b"BB" if i % 6 else b"AB", i + 1) for i in range(75))
 
 ROWS = [
@@ -300,6 +301,13 @@ ROWS = [
         has=[b"OutputData01\t0.05\t0.99845\tnan\t0.00000\t0.00001\n"], present=["GraphOfErrors.ps"]),
     row("pellun: a pool of a single subject", prog="pellun", analysis=analysis(patients=("p1.txt",)),
         has=[b"OutputData100\t5.00\t"], present=["GraphOfErrors.ps"]),
+    # Chromosome 2 listed backwards: positions and genetic positions both fall, which no line check
+    # catches, so its genetic length is negative and so are the rates (found by fuzzing: the
+    # graph's y range once never stopped shrinking).
+    row("pellun: an annotation listed backwards", prog="pellun", files={"annot.txt": REVERSED},
+        has=[b"       2\t     4450000\t      100000\t          30\t"], present=["GraphOfErrors.ps"]),
+    row("trevasc: an annotation listed backwards", files={"annot.txt": REVERSED},
+        has=[b"       2\t     4450000\t      100000\t          30\t"]),
     fault("pellun: read-only output folder", b"ERROR: Output directory does not exist.\n", prog="pellun",
           readonly_out=True),
     fault("pellun: unreadable genotype file", b"ERROR: Patient file p1.txt is not found.\n", prog="pellun",
