@@ -282,8 +282,9 @@ ROWS = [
     row("stdin: nan as cutoff", analysis=analysis(controls=()), stdin=b"nan\n\n", has=[b"Cutoff is 0.00 cM\n"]),
     row("stdin: inf as cutoff", analysis=analysis(controls=()), stdin=b"-inf\n\n", has=[b"Cutoff is 0.00 cM\n"]),
     row("stdin: huge and negative patient numbers", analysis=analysis(controls=()),
+        # The minus sign is a separator like any other: "-1" chooses patient 1.
         stdin=b"2\n99999999999\n-1\n\n", has=[b"\nPatient No. 99999999999 out of range\n",
-                                           b"\nPatient No. 1 out of range\n"[:0]]),
+                                           b"Writing out/QZ_RHSsSharedBy001_st001.ps\n"]),
     # --- a full output folder (a file size limit, the size signal ignored) ---
     fault("output: the genotype summary cannot be written whole",
           b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n", fsize=3000),
