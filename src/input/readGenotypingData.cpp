@@ -170,24 +170,21 @@ public:
         return snp;
     }
 
-#if defined(__SSE2__)
-    // The in-order shortcut for an rs ID of `len` (< 16) bytes given as the
-    // 16 bytes `line` that hold it and the tab after it: the SNP after the
-    // last one matched when it has this rs ID and is the only SNP with it,
-    // else -1 (then take() decides).  Taking it is left to taken().
-    int32_t predictedAlone(__m128i line, unsigned len) const {
-        if (!inOrderShortcut_) return -1;
-        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pool_.data() + predictedAt_));
-        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(line, stored)));
-        const unsigned want = (2u << len) - 1;  // the rs ID and its tab
-        return (same & want) == want ? predicted_ : -1;
+    // The in-order shortcut, for a reader that compares many lines itself.
+    // Where the next rs ID in table order lies: `snp` (the SNP after the last
+    // one matched) and its text at `text` in the pool, followed by a tab when
+    // it is the only SNP with its rs ID; the pool ends in kPoolPad zero
+    // bytes.  Null when the shortcut is off.
+    struct Next {
+        int32_t snp;
+        const char* text;
+    };
+    Next next() const { return {predicted_, inOrderShortcut_ ? pool_.data() + predictedAt_ : nullptr}; }
+    // The SNP `next().snp`, the only one of its rs ID, of `len` bytes, is taken.
+    void setNext(Next n) {
+        predicted_ = n.snp;
+        predictedAt_ = static_cast<uint64_t>(n.text - pool_.data());
     }
-    // The SNP given by predictedAlone(), of an rs ID of `len` bytes, is taken.
-    void taken(unsigned len) {
-        ++predicted_;
-        predictedAt_ += len + 1;
-    }
-#endif
 
 private:
     static constexpr size_t kPoolPad = 16;  // zero bytes after the pool: 16-byte loads stay inside
@@ -288,46 +285,63 @@ inline void keep(RsIndex& index, const char* id, size_t size, int code, uint8_t*
 #if defined(__SSE2__)
 // Reads the buffered lines of the rs ID first layout that are short and
 // plain, until `capacity` lines are counted or a line is not: a line that
-// ends in "\n" within 16 bytes, holds a tab and no space, CR or NUL before
-// it.  Such a line is cut with one 16-byte load, its rs ID compared with
-// the SNP after the last one matched with one more; every other line is
-// left to the line reader.
+// ends in "\n" within 16 bytes and holds a tab and no other byte below '!'
+// (nor any above '~') before it.  Such a line is cut with one 16-byte load,
+// and its rs ID compared with the next one in table order with one more;
+// every other line is left to the line reader.
 void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long capacity, Tally& t) {
     size_t available;
     const char* const start = reader.unread(available);
     const char* const end = start + available;
     const char* p = start;
-    const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), cr = _mm_set1_epi8('\r'),
-                  space = _mm_set1_epi8(' '), nul = _mm_setzero_si128();
-    while (p < end && t.lines < capacity) {
+    RsIndex::Next next = index.next();
+    if (next.text == nullptr) return;
+    // In registers: stores into the call slots could otherwise change them.
+    long lines = t.lines, matched = t.matched;
+    long counts[5] = {0, 0, 0, 0, 0};
+    const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), bang = _mm_set1_epi8('!');
+    while (p < end && lines < capacity) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
         if (lfs == 0) break;
         const unsigned length = static_cast<unsigned>(__builtin_ctz(lfs));
-        if (p + length >= end) break;  // the LF found lies past the data
+        if (length >= static_cast<size_t>(end - p)) break;  // the LF lies past the data
         const unsigned before = (1u << length) - 1;
-        const unsigned odd = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, space)), _mm_cmpeq_epi8(v, nul))));
+        // Signed: bytes above '~' count as below '!'.
+        const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, bang))) & before;
         const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
-        if ((odd & before) != 0 || tabs == 0) break;
+        if (low != tabs || tabs == 0) break;
         const unsigned idSize = static_cast<unsigned>(__builtin_ctz(tabs));
         // The call: the first two characters after the tab.
         const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
         const int code = callCodeOf(length - idSize - 1 >= 2 ? call[0] : 0, call[1]);
-        const int32_t snp = index.predictedAlone(v, idSize);
-        if (snp >= 0) {
-            t.count(code);
-            if ((calls[snp] & kTaken) == 0) {
-                index.taken(idSize);
-                ++t.matched;
-                calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
-            }
+        ++counts[code];
+        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next.text));
+        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, stored)));
+        const unsigned want = (2u << idSize) - 1;  // the rs ID and its tab
+        int32_t snp;
+        if ((same & want) == want) {
+            snp = next.snp;
+            if ((calls[snp] & kTaken) != 0) snp = -1;  // the only SNP of its rs ID is taken
+            else next = {snp + 1, next.text + idSize + 1};
         } else {
-            keep(index, p, idSize, code, calls, t);
+            index.setNext(next);
+            snp = index.take(p, idSize);
+            next = index.next();
         }
-        ++t.lines;
+        if (snp >= 0) {
+            ++matched;
+            calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
+        }
+        ++lines;
         p += length + 1;
     }
+    index.setNext(next);
+    t.lines = lines;
+    t.matched = matched;
+    t.aa += counts[1];
+    t.bb += counts[2];
+    t.ab += counts[3];
     reader.consume(static_cast<size_t>(p - start));
 }
 #endif
