@@ -10,6 +10,7 @@
 // copy of the rs IDs: every line is looked up, as it is read, in a hash index
 // of the annotation built once per pool.
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -65,24 +66,29 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
 
 // Flag of a call slot: the SNP is taken by a line of the current subject.
 constexpr uint8_t kTaken = 4;
+// 1 in every byte of a word (call slots are handled eight at a time).
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 
 // The annotated rs IDs, for matching the lines of the subjects' files.
 //
-// The rs IDs are copied once into one contiguous pool in table order, each
-// followed by a tab when no other SNP has its rs ID and by a NUL otherwise.
-// The copies of an rs ID form a chain in table order from its first copy
-// (the head).  Which SNPs the current subject took is kept in its call slots
+// The rs IDs are copied once into one contiguous pool in table order.  The
+// copies of an rs ID form a chain in table order from its first copy (the
+// head).  Which SNPs the current subject took is kept in its call slots
 // (kTaken) for rs IDs of one SNP, and by a cursor in the head (the next copy
 // to give out) for the others.  A line is first compared with the SNP after
 // the last one matched, which is the right one whenever the file lists its
 // SNPs in table order, and looked up in a hash table of the heads otherwise.
+//
+// For that comparison each SNP also has a 16-byte record: its rs ID and a
+// tab, zero-padded, when no other SNP has its rs ID and it has at most 15
+// characters; all zeros otherwise.
 class RsIndex {
 public:
     explicit RsIndex(const Store& store) {
         const long n = store.totalAnnotationDataCount;
         size_t bytes = 0;
         for (long i = 0; i < n; ++i) bytes += store.sumSNP[static_cast<size_t>(i)].rsID.size() + 1;
-        pool_.assign(bytes + kPoolPad, '\0');
+        pool_.assign(bytes, '\0');
         keys_.resize(static_cast<size_t>(n));
         size_t at = 0;
         for (long i = 0; i < n; ++i) {
@@ -92,9 +98,6 @@ public:
             std::memcpy(pool_.data() + at, id.data(), id.size());
             at += id.size() + 1;
         }
-        // rs IDs are cut at tabs, so none holds one; should one do so, the
-        // terminators could not tell where it ends and the shortcut is off.
-        inOrderShortcut_ = std::memchr(pool_.data(), '\t', bytes) == nullptr;
         size_t slots = 16;
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
         slots_.assign(slots, Slot{0, -1});
@@ -116,10 +119,18 @@ public:
             }
             lastCopy[static_cast<size_t>(k.head)] = static_cast<int32_t>(i);
         }
+        records_.assign(static_cast<size_t>(n) * 16, '\0');
         for (long i = 0; i < n; ++i) {
             const Key& k = keys_[static_cast<size_t>(i)];
             const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
-            if (alone && inOrderShortcut_) pool_[k.offset + k.length] = '\t';
+            // rs IDs are cut at tabs, so none holds one; one that did would
+            // get no record, as the tab could not tell where it ends.
+            const char* id = pool_.data() + k.offset;
+            if (alone && k.length <= 15 && std::memchr(id, '\t', k.length) == nullptr) {
+                char* r = records_.data() + static_cast<size_t>(i) * 16;
+                std::memcpy(r, id, k.length);
+                r[k.length] = '\t';
+            }
         }
     }
 
@@ -132,7 +143,6 @@ public:
             attempt_ = 1;
         }
         predicted_ = 0;
-        predictedAt_ = 0;
     }
 
     // The SNP index that the next line with this rs ID takes, or -1 when the
@@ -166,28 +176,18 @@ public:
             head.cursor = keys_[static_cast<size_t>(snp)].nextCopy;
         }
         predicted_ = snp + 1;
-        predictedAt_ = keys_[static_cast<size_t>(snp)].offset + keys_[static_cast<size_t>(snp)].length + 1;
         return snp;
     }
 
-    // The in-order shortcut, for a reader that compares many lines itself.
-    // Where the next rs ID in table order lies: `snp` (the SNP after the last
-    // one matched) and its text at `text` in the pool, followed by a tab when
-    // it is the only SNP with its rs ID; the pool ends in kPoolPad zero
-    // bytes.  Null when the shortcut is off.
-    struct Next {
-        int32_t snp;
-        const char* text;
-    };
-    Next next() const { return {predicted_, inOrderShortcut_ ? pool_.data() + predictedAt_ : nullptr}; }
-    // The SNP `next().snp`, the only one of its rs ID, of `len` bytes, is taken.
-    void setNext(Next n) {
-        predicted_ = n.snp;
-        predictedAt_ = static_cast<uint64_t>(n.text - pool_.data());
-    }
+    // For a reader that compares many lines itself: the SNP after the last
+    // one matched, to be set back before the next take().
+    int32_t nextSnp() const { return predicted_; }
+    void setNextSnp(int32_t snp) { predicted_ = snp; }
+    int32_t size() const { return static_cast<int32_t>(keys_.size()); }
+    // The 16-byte records of the SNPs, in table order.
+    const char* records() const { return records_.data(); }
 
 private:
-    static constexpr size_t kPoolPad = 16;  // zero bytes after the pool: 16-byte loads stay inside
     struct Key {             // one per SNP
         uint64_t offset = 0;     // its rs ID in the pool
         uint32_t length = 0;
@@ -205,15 +205,14 @@ private:
         return k.length == len && sameBytes(pool_.data() + k.offset, s, len);
     }
 
-    std::vector<char> pool_;  // every rs ID and its terminator, in table order
+    std::vector<char> pool_;     // every rs ID, in table order
+    std::vector<char> records_;  // 16 bytes per SNP
     std::vector<Key> keys_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
-    bool inOrderShortcut_ = false;
     uint32_t attempt_ = 0;
     const uint8_t* calls_ = nullptr;  // the current subject's call slots
     int32_t predicted_ = 0;      // the SNP after the last one matched
-    uint64_t predictedAt_ = 0;   // its rs ID in the pool
 };
 
 // One field of a line cut at tabs, trimmed of spaces.
@@ -244,17 +243,30 @@ int fieldsOf(const char* line, size_t len, Field* out, int want) {
     return n;
 }
 
-// Call code of the first two characters of a call: "AA" 1, "BB" 2, "AB" 3,
-// anything else 4.  By table, without branches: the calls of a file follow
-// no pattern, and mispredicted branches would cost more than the rest of a line.
+// Call codes of the first two characters of a call (the first in the low
+// byte): "AA" 1, "BB" 2, "AB" 3, anything else 4.  By table, without
+// branches: the calls of a file follow no pattern, and mispredicted branches
+// would cost more than the rest of a line.  Only the few entries in use stay
+// in the cache.
+struct CallCodes {
+    uint8_t code[1 << 16];
+    constexpr CallCodes() : code() {
+        for (unsigned i = 0; i < (1u << 16); ++i) code[i] = 4;
+        code['A' | 'A' << 8] = 1;
+        code['B' | 'B' << 8] = 2;
+        code['A' | 'B' << 8] = 3;
+    }
+};
+constexpr CallCodes kCallCodes;
+
 inline int callCodeOf(unsigned char first, unsigned char second) {
-    // Index: bit 0 and 1 tell 'A' or 'B' of each character, bit 2 that one is neither.
-    static constexpr uint8_t kCodes[8] = {1, 4, 3, 2, 4, 4, 4, 4};
-    const unsigned a = static_cast<unsigned>(first) - 'A';
-    const unsigned b = static_cast<unsigned>(second) - 'A';
-    const unsigned neither = ((a | b) > 1u) ? 4u : 0u;
-    return kCodes[(a & 1u) | (b & 1u) << 1 | neither];
+    return kCallCodes.code[first | static_cast<unsigned>(second) << 8];
 }
+
+// Counts of calls 1, 2 and 3 in 21-bit fields of one word: adding
+// kCallCount[code] counts a call (up to 2,097,151 of each).
+constexpr uint64_t kCallCount[5] = {0, 1, uint64_t{1} << 21, uint64_t{1} << 42, 0};
+constexpr uint64_t kCallCountMask = (uint64_t{1} << 21) - 1;
 
 inline int callCode(const Field& f) {
     return f.size >= 2 ? callCodeOf(static_cast<unsigned char>(f.text[0]), static_cast<unsigned char>(f.text[1])) : 4;
@@ -283,25 +295,52 @@ inline void keep(RsIndex& index, const char* id, size_t size, int code, uint8_t*
 }
 
 #if defined(__SSE2__)
-// Reads the buffered lines of the rs ID first layout that are short and
-// plain, until `capacity` lines are counted or a line is not: a line that
-// ends in "\n" within 16 bytes and holds a tab and no other byte below '!'
-// (nor any above '~') before it.  Such a line is cut with one 16-byte load,
-// and its rs ID compared with the next one in table order with one more;
-// every other line is left to the line reader.
+// Reads the buffered lines of the rs ID first layout that are plain, until
+// `capacity` lines are counted or a line is not.  A file in table order is
+// read without searching its lines: a line that is the rs ID of the next SNP
+// in table order (from its record), a tab, two characters above ' ' and "\n"
+// is checked with one 16-byte compare.  Other lines are cut with one 16-byte
+// load when they end in "\n" within 16 bytes and hold a tab and no other
+// byte below '!' (nor any above '~') before it; every other line is left to
+// the line reader.
 void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long capacity, Tally& t) {
     size_t available;
     const char* const start = reader.unread(available);
     const char* const end = start + available;
     const char* p = start;
-    RsIndex::Next next = index.next();
-    if (next.text == nullptr) return;
+    const char* const records = index.records();
+    const int32_t snps = index.size();
     // In registers: stores into the call slots could otherwise change them.
+    int32_t next = index.nextSnp();
     long lines = t.lines, matched = t.matched;
-    long counts[5] = {0, 0, 0, 0, 0};
+    uint64_t counts = 0;  // calls 1, 2 and 3 (kCallCount); a buffer holds far fewer lines than a field counts
     const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), bang = _mm_set1_epi8('!');
     while (p < end && lines < capacity) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (next < snps) {
+            // The next SNP's rs ID, a tab, two characters and "\n".
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + static_cast<size_t>(next) * 16));
+            const unsigned recordTab = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, tab)));
+            const unsigned idSize = static_cast<unsigned>(__builtin_ctz(recordTab | 0x10000u));
+            const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, r)));
+            const unsigned want = (2u << idSize) - 1;  // the rs ID and its tab
+            if (recordTab != 0 && (same & want) == want && idSize + 3 < static_cast<size_t>(end - p)) {
+                const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
+                if (call[2] == '\n' && call[0] > ' ' && call[1] > ' ') {
+                    const int code = callCodeOf(call[0], call[1]);
+                    counts += kCallCount[code];
+                    if ((calls[next] & kTaken) == 0) {  // else the only SNP of its rs ID is taken
+                        ++matched;
+                        calls[next] = static_cast<uint8_t>((code & 3) | kTaken);
+                        ++next;
+                    }
+                    ++lines;
+                    p += idSize + 4;
+                    continue;
+                }
+            }
+        }
+        // Any other short plain line.
         const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
         if (lfs == 0) break;
         const unsigned length = static_cast<unsigned>(__builtin_ctz(lfs));
@@ -315,20 +354,10 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
         // The call: the first two characters after the tab.
         const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
         const int code = callCodeOf(length - idSize - 1 >= 2 ? call[0] : 0, call[1]);
-        ++counts[code];
-        const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next.text));
-        const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, stored)));
-        const unsigned want = (2u << idSize) - 1;  // the rs ID and its tab
-        int32_t snp;
-        if ((same & want) == want) {
-            snp = next.snp;
-            if ((calls[snp] & kTaken) != 0) snp = -1;  // the only SNP of its rs ID is taken
-            else next = {snp + 1, next.text + idSize + 1};
-        } else {
-            index.setNext(next);
-            snp = index.take(p, idSize);
-            next = index.next();
-        }
+        counts += kCallCount[code];
+        index.setNextSnp(next);
+        const int32_t snp = index.take(p, idSize);
+        next = index.nextSnp();
         if (snp >= 0) {
             ++matched;
             calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
@@ -336,12 +365,12 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
         ++lines;
         p += length + 1;
     }
-    index.setNext(next);
+    index.setNextSnp(next);
     t.lines = lines;
     t.matched = matched;
-    t.aa += counts[1];
-    t.bb += counts[2];
-    t.ab += counts[3];
+    t.aa += static_cast<long>(counts & kCallCountMask);
+    t.bb += static_cast<long>(counts >> 21 & kCallCountMask);
+    t.ab += static_cast<long>(counts >> 42 & kCallCountMask);
     reader.consume(static_cast<size_t>(p - start));
 }
 #endif
@@ -483,7 +512,14 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
         std::fill(effective.begin(), effective.end(), 0);
         for (const SlotRun& r : runs) {
             int32_t called = 0;
-            for (size_t i = r.first; i < r.end; ++i) called += (mine[i] & 3) != 0;
+            size_t i = r.first;
+            for (; i + 8 <= r.end; i += 8) {  // eight slots at a time
+                uint64_t w;
+                std::memcpy(&w, mine + i, 8);
+                w = (w | w >> 1) & kEveryByte;               // 1 in each byte with a call
+                called += static_cast<int32_t>((w * kEveryByte) >> 56);  // their sum
+            }
+            for (; i < r.end; ++i) called += (mine[i] & 3) != 0;
             effective[r.slot] += called;
         }
         std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
@@ -496,7 +532,21 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
             const uint8_t* c1 = codes[1].data();
             const uint8_t* c2 = codes[2].data();
             const uint8_t* c3 = codes[3].data();
-            for (size_t i = 0; i < nSnp; ++i)
+            size_t i = 0;
+            for (; i + 8 <= nSnp; i += 8) {  // eight SNPs at a time
+                uint64_t w[4];
+                std::memcpy(&w[0], c0 + i, 8);
+                std::memcpy(&w[1], c1 + i, 8);
+                std::memcpy(&w[2], c2 + i, 8);
+                std::memcpy(&w[3], c3 + i, 8);
+                const uint64_t m = kEveryByte * 3;
+                const uint64_t bytes = (w[0] & m) | (w[1] & m) << 2 | (w[2] & m) << 4 | (w[3] & m) << 6;
+                for (size_t k = 0; k < 8; ++k) {
+                    const size_t at = std::endian::native == std::endian::little ? k : 7 - k;  // of SNP i + k
+                    packed[(i + k) * stride] = static_cast<uint8_t>(bytes >> (8 * at));
+                }
+            }
+            for (; i < nSnp; ++i)
                 packed[i * stride] =
                     static_cast<uint8_t>((c0[i] & 3) | (c1[i] & 3) << 2 | (c2[i] & 3) << 4 | (c3[i] & 3) << 6);
         }
