@@ -6,6 +6,8 @@
 //   bit 3  the fuzzed file is patient 2's genotyping file (else the annotation)
 //   bit 4  the fuzzed file is an excluded area file (wins over bit 3)
 //   bit 5  run pellun instead of trevasc
+//   bit 6  the fuzzed data is the console (the cutoff line and the selection
+//          answers) instead of a file; trevasc only
 // The files not fuzzed are fixed: an annotation of rs1 to rs300 on three
 // chromosomes and X, genotype files of three patients and two controls with
 // long homozygous stretches, and the console answers.  Every run must end
@@ -81,21 +83,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::workDir();
     writeFixedInputs();
     const uint8_t mode = data[0];
-    const bool excluded = mode & 16;
+    const bool console = mode & 64;
+    const bool excluded = !console && (mode & 16);
     const char* fuzzed = excluded ? "excl.txt" : (mode & 8) ? "g1.txt" : "ann.txt";
-    fuzz::writeFile(fuzzed, data + 1, size - 1);
+    if (!console) fuzz::writeFile(fuzzed, data + 1, size - 1);
     const std::string analysis = fuzz::workDir() + "/analysis.txt";
     fuzz::writeText("analysis.txt", analysisFile(mode & 1, mode & 2, excluded));
     std::string prog = (mode & 32) ? "pellun" : "trevasc";
     char* argv[] = {prog.data(), const_cast<char*>(analysis.c_str()), nullptr};
     int status;
-    if (mode & 32) {
+    if ((mode & 32) && !console) {
         status = trevasc::cutoff::pellunMain(2, argv, fuzz::silent());
     } else {
         static const char answers[] = "2\n1 2\n3\n1,2,3\n\n";
         static const char answersLow[] = "0.5\n1 2\n3\n1,2,3\n\n";
         const char* in = (mode & 4) ? answersLow : answers;
-        FILE* input = fmemopen(const_cast<char*>(in), std::char_traits<char>::length(in), "r");
+        std::string typed;
+        if (console) typed.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+        FILE* input = !console         ? fmemopen(const_cast<char*>(in), std::char_traits<char>::length(in), "r")
+                      : typed.empty() ? std::fopen("/dev/null", "r")
+                                      : fmemopen(typed.data(), typed.size(), "r");
         if (input == nullptr) std::abort();
         status = trevasc::trevascMain(2, argv, input, fuzz::silent());
         std::fclose(input);
