@@ -19,8 +19,8 @@ expected files must hold, and compares:
   * the per-level and per-subject segment texts, the genome segment texts and the
     significance text (whole files; -log10 P to 1e-5, computed here with erfc instead
     of the incomplete gamma functions);
-  * the segment lines of the per-level and per-subject figures (everything after their
-    fixed prologue);
+  * the background stretches (gap-free runs of SNPs) and the segment lines of the per-level,
+    per-subject and selection figures (everything after their fixed frame opening);
   * the gene-location probability tables on standard error, of every patient and of
     every selection of the dialogue, and the dialogue's outcome per answer (summary
     table, "No common regions found.", files written, the selection report);
@@ -334,6 +334,31 @@ def segments(g, regs, c, level):
     return out
 
 
+CHROMOSOME_AREA = ("0 setlinewidth\n1 setgray\n0.02 18 scale\t0 1 moveto 24572.955 0 rlineto 0 22.5 rlineto "
+                   "-24572.955 0 rlineto 0 1 lineto closepath stroke\n")
+
+
+def background(g):
+    """The gap-free stretches after the head entry (SNP 0, SNP 0), as figure lines."""
+    stretches = [(0, 0)]
+    for k in range(g.last - 1):
+        F, E = g.cp[k], g.cp[k + 1] - 1
+        if E - F + 1 < 2 or g.snps[E].gen - g.snps[F].gen <= 0:
+            continue
+        start = F
+        for i in range(F + 1, E + 1):
+            if i == E or g.snps[i + 1].pos - g.snps[i].pos >= LARGE_GAP:
+                stretches.append((start, i))
+                if i != E:
+                    start = i + 1
+    text = ""
+    for a, b in stretches:
+        sa, sb = g.snps[a], g.snps[b]
+        text += "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\n" % (sa.chr, sa.pos / 10000)
+        text += "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\n" % (sb.chr, sb.pos / 10000)
+    return text
+
+
 def pos_text(s):
     return "%d\t%d\t%f\t%s" % (s.chr, s.pos, s.gen, s.rs)
 
@@ -411,10 +436,14 @@ class Checker:
         else:
             self.cursor = at + len(text)
 
-    def ends_with(self, name, text):
+    def ends_with(self, name, text, background=None):
+        """The figure ends with the chromosome area, the background stretches (pool figures
+        only) and the recomputed segment lines."""
         have = self.file(name)
-        if have is None or not have.endswith("0 setgray\n" + text):
-            self.problems.append(f"{name}: segment lines differ from the recomputed ones")
+        want = CHROMOSOME_AREA + ("0.95 setgray\n" + background if background is not None else "") + \
+            "0 setgray\n" + text
+        if have is None or not have.endswith(want):
+            self.problems.append(f"{name}: background or segment lines differ from the recomputed ones")
 
 
 def pool_outputs(chk, g, regs, subjects, pool_name, t, fold_store):
@@ -464,7 +493,7 @@ def pool_outputs(chk, g, regs, subjects, pool_name, t, fold_store):
         name = "QZ_%03d_FoldOverlaps_%s" % (m, pool_name)
         if text:
             chk.same_file(name + ".txt", text)
-            chk.ends_with(name + ".ps", ps)
+            chk.ends_with(name + ".ps", ps, background(g))
         else:
             chk.absent(name + ".txt")
     # Subjects.
@@ -478,7 +507,7 @@ def pool_outputs(chk, g, regs, subjects, pool_name, t, fold_store):
         name = "QZ_%03d_RHSdata_%s" % (q + 1, pool_name)
         if text:
             chk.same_file(name + ".txt", text)
-            chk.ends_with(name + ".ps", ps)
+            chk.ends_with(name + ".ps", ps, background(g))
         else:
             chk.absent(name + ".txt")
     # Genome segments of equal fold overlap.
