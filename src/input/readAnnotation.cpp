@@ -1,8 +1,9 @@
 // The annotation file: one SNP per line (chromosome, position, frequency of
 // allele 'A', rs ID, genetic map position), read into the SNP table.
 //
-// The file is read twice: the first pass sizes the table and finds the
-// number of chromosome slots, the second checks and stores every line.  Bad
+// The file is read once; the first pass over its lines sizes the table and
+// finds the number of chromosome slots, the second checks and stores every
+// line.  The second pass goes over the lines as the first one read them.  Bad
 // lines are reported and dropped; the run goes on.  Then the chromosome index,
 // the rs ID index, the genetic lengths and the allele-frequency averages are
 // built and the statistics table and the memory estimate are printed.
@@ -234,12 +235,27 @@ void readAnnotation(Store& store, const std::string& path) {
     LineReader reader;
     if (!reader.open(path)) fatal("ERROR: Cannot open annotation file.\n");
 
-    // First pass: size of the table and number of chromosome slots.
+    // First pass: size of the table and number of chromosome slots.  The
+    // lines are kept as read, their rs IDs in one pool, for the second pass.
+    struct ReadLine {
+        AnnotationLine a;
+        size_t rsAt = 0;  // the rs ID of a data line in `rsIDs`
+    };
+    std::vector<ReadLine> lines;
+    std::string rsIDs;
     long linesCounted = 0;
     int last = 0;
     bool xOrY = false;
     while (char* line = reader.next()) {
         AnnotationLine a = parseAnnotationLine(line, reader.length());
+        try {
+            lines.push_back(ReadLine{a, rsIDs.size()});
+            if (a.kind == AnnotationLine::data) rsIDs.append(a.rsID).push_back('\0');
+        } catch (const std::bad_alloc&) {
+            fatal("ERROR: Failed to allocate memory\n");
+        } catch (const std::length_error&) {
+            fatal("ERROR: Failed to allocate memory\n");
+        }
         switch (a.kind) {
             case AnnotationLine::blank:
                 break;
@@ -254,6 +270,7 @@ void readAnnotation(Store& store, const std::string& path) {
                 break;
         }
     }
+    reader.close();
     if (xOrY) ++last;
     store.lastChromosome = last;
     const int L = last;
@@ -272,15 +289,14 @@ void readAnnotation(Store& store, const std::string& path) {
     allocate(store.averageMajorAlleleFrequencyWOXForChrNo, static_cast<size_t>(L) + 1);
 
     // Second pass: check and store.
-    reader.rewind();
     std::fputs("\nAnnotation data read = ", err);
     long n = 0;
     long linesRead = 0;
-    while (char* line = reader.next()) {
-        AnnotationLine a = parseAnnotationLine(line, reader.length());
+    for (ReadLine& readLine : lines) {
+        AnnotationLine a = readLine.a;
+        a.rsID = a.kind == AnnotationLine::data ? rsIDs.c_str() + readLine.rsAt : "";
         if (n % 10000 == 0) std::fprintf(err, "%ld  ", n);
         if (a.kind == AnnotationLine::blank || a.kind == AnnotationLine::yLine) continue;
-        if (n >= linesCounted) break;  // the file grew between the passes
         ++linesRead;
         if (a.kind == AnnotationLine::malformed) {
             reportMalformed(err, a, n);
@@ -339,7 +355,8 @@ void readAnnotation(Store& store, const std::string& path) {
         r.serial = static_cast<int32_t>(n);
         ++n;
     }
-    reader.close();
+    std::vector<ReadLine>().swap(lines);
+    std::string().swap(rsIDs);
     store.totalAnnotationDataCount = n;
     std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", linesRead);
     std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", n);
