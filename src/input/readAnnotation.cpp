@@ -190,42 +190,77 @@ void buildChromosomeIndex(Store& store, long n) {
     cp[L] = static_cast<int32_t>(i);
 }
 
+// Bytes 8 * part .. 8 * part + 7 of an rs ID, zero-padded, as a big-endian
+// number: comparing them compares the texts byte-wise.
+uint64_t rsIDWord(const std::string& id, size_t part) {
+    uint64_t w = 0;
+    for (size_t k = 8 * part; k < 8 * part + 8; ++k)
+        w = (w << 8) | (k < id.size() ? static_cast<unsigned char>(id[k]) : 0u);
+    return w;
+}
+
 // The rs ID index: record indexes ordered by rs ID (byte-wise), equal rs IDs
-// in table order.
+// in table order.  Sorted by the first eight bytes with a radix sort (stable,
+// one pass per byte that is not the same in every rs ID), then each run of
+// equal first eight bytes by the rest.
 void buildRsIndex(Store& store, long n) {
     struct Key {
-        uint64_t high, low;  // first sixteen bytes, big-endian, zero-padded
+        uint64_t high;  // first eight bytes (rsIDWord)
         int32_t index;
     };
-    std::vector<Key> keys;
+    const size_t count = static_cast<size_t>(n);
+    std::vector<Key> keys, spare;
     try {
-        keys.resize(static_cast<size_t>(n));
+        keys.resize(count);
+        spare.resize(count);
     } catch (const std::bad_alloc&) {
         fatal("ERROR: Failed to allocate memory\n");
     }
-    for (long i = 0; i < n; ++i) {
-        const std::string& id = store.sumSNP[static_cast<size_t>(i)].rsID;
-        unsigned char b[16] = {};
-        std::memcpy(b, id.data(), std::min<size_t>(id.size(), 16));
-        uint64_t high = 0, low = 0;
-        for (int k = 0; k < 8; ++k) high = (high << 8) | b[k];
-        for (int k = 8; k < 16; ++k) low = (low << 8) | b[k];
-        keys[static_cast<size_t>(i)] = {high, low, static_cast<int32_t>(i)};
-    }
     const std::vector<SnpRecord>& snp = store.sumSNP;
-    std::sort(keys.begin(), keys.end(), [&snp](const Key& a, const Key& b) {
-        if (a.high != b.high) return a.high < b.high;
-        if (a.low != b.low) return a.low < b.low;
+    uint64_t any = 0, every = ~uint64_t{0};
+    for (size_t i = 0; i < count; ++i) {
+        keys[i] = {rsIDWord(snp[i].rsID, 0), static_cast<int32_t>(i)};
+        any |= keys[i].high;
+        every &= keys[i].high;
+    }
+    const uint64_t varying = any ^ every;
+    for (int byte = 0; byte < 8; ++byte) {
+        const int shift = 8 * byte;
+        if (((varying >> shift) & 0xff) == 0) continue;
+        size_t start[256] = {};
+        for (const Key& k : keys) ++start[(k.high >> shift) & 0xff];
+        size_t at = 0;
+        for (size_t& s : start) {
+            const size_t c = s;
+            s = at;
+            at += c;
+        }
+        for (const Key& k : keys) spare[start[(k.high >> shift) & 0xff]++] = k;
+        keys.swap(spare);
+    }
+    std::vector<Key>().swap(spare);
+    // Runs of equal first eight bytes: by the next eight, the rest, then table order.
+    auto later = [&snp](const Key& a, const Key& b) {
+        const std::string& x = snp[static_cast<size_t>(a.index)].rsID;
+        const std::string& y = snp[static_cast<size_t>(b.index)].rsID;
+        const uint64_t lowX = rsIDWord(x, 1), lowY = rsIDWord(y, 1);
+        if (lowX != lowY) return lowX < lowY;
         // Equal first sixteen bytes: when they hold the terminator both texts
         // are equal; otherwise compare the rest.
-        if ((a.low & 0xff) != 0) {
-            int r = std::strcmp(snp[static_cast<size_t>(a.index)].rsID.c_str() + 16,
-                                snp[static_cast<size_t>(b.index)].rsID.c_str() + 16);
+        if ((lowX & 0xff) != 0) {
+            const int r = std::strcmp(x.c_str() + 16, y.c_str() + 16);
             if (r != 0) return r < 0;
         }
         return a.index < b.index;
-    });
-    for (long i = 0; i < n; ++i) store.pASNP[static_cast<size_t>(i)] = keys[static_cast<size_t>(i)].index;
+    };
+    for (size_t i = 0; i < count;) {
+        size_t j = i + 1;
+        while (j < count && keys[j].high == keys[i].high) ++j;
+        // A run whose rs IDs all end within eight bytes holds one text, already in table order.
+        if (j - i > 1 && (keys[i].high & 0xff) != 0) std::sort(keys.begin() + i, keys.begin() + j, later);
+        i = j;
+    }
+    for (size_t i = 0; i < count; ++i) store.pASNP[i] = keys[i].index;
 }
 
 }  // namespace

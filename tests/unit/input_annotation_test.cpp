@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -293,4 +294,30 @@ TEST_F(Annotation, NumbersReadAsTheCLibraryReadsThem) {
         ++checked;
     }
     EXPECT_EQ(checked, 5);  // "0x10" reads as 0, "-3" is below 1, 2147483648 is too large: refused
+}
+
+// Random rs IDs over a few letters, many sharing their first eight or
+// sixteen bytes or repeated: the index against an order-keeping sort.
+TEST_F(Annotation, RsIndexAgreesWithAnOrderKeepingSort) {
+    std::mt19937 rng(5);
+    const char letters[] = {'r', 's', '1', '\xff'};
+    std::vector<std::string> ids;
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        std::string id = i % 3 == 0 ? "rs123456" : "";
+        const size_t size = 1 + rng() % 20;
+        while (id.size() < size) id += letters[rng() % 4];
+        if (i > 0 && rng() % 10 == 0) id = ids[rng() % ids.size()];
+        ids.push_back(id);
+        text += "1\t" + std::to_string(i + 1) + "\t0.5\t" + id + "\t" + std::to_string(i + 1) + "\n";
+    }
+    text += "X\t1\t0.5\tx\t1\n";
+    ids.push_back("x");
+    EXPECT_EQ(read(text), "");
+    std::vector<int32_t> want(ids.size());
+    for (size_t i = 0; i < want.size(); ++i) want[i] = static_cast<int32_t>(i);
+    std::stable_sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
+        return std::strcmp(ids[a].c_str(), ids[b].c_str()) < 0;
+    });
+    EXPECT_EQ(store.pASNP, want);
 }
