@@ -3,7 +3,8 @@
 
 For several seeds, a cohort of a few thousand SNPs with 8 patients and 8 controls (offspring of
 first cousins, every patient homozygous by descent around one recessive locus) is simulated and
-analysed by trevasc end to end, the cutoff given on standard input.  The test checks the biology,
+analysed by trevasc end to end, the cutoff given on standard input (one seed places the SNPs by a
+genetic map whose recombination rate changes every 2 Mb).  The test checks the biology,
 not bytes:
 
   * every segment of the highest fold level of the patient pool (the highest-numbered
@@ -24,11 +25,25 @@ import sys
 import tempfile
 
 SKIP = 77
-SEEDS = [1, 2, 3, 4, 5]
+SEEDS = [1, 2, 3, 4, 5, 6]
+MAP_SEEDS = {6}  # these seeds place the SNPs by an uneven genetic map
 CUTOFF_CM = "2"
-SIM_ARGS = ["--snps", "4000", "--chr-lengths", "60,50,40", "--patients", "8", "--controls", "8",
+SIM_ARGS = ["--snps", "4000", "--patients", "8", "--controls", "8",
             "--inbreeding", "first-cousins", "--error-rate", "0.001", "--nocall-rate", "0.005",
             "--formats", "trevasc"]
+
+
+def write_uneven_map(path):
+    """Chromosomes of 60, 50 and 40 Mb whose recombination rate changes every 2 Mb
+    (0.2 to 3 cM/Mb, a fixed pattern), as lines 'pos chr cM'."""
+    rates = [0.2, 1.5, 3.0, 0.6, 1.0, 2.2, 0.4, 1.8]
+    with open(path, "w") as f:
+        f.write("pos chr cM\n")
+        for chrom, mb in (("1", 60), ("2", 50), ("3", 40)):
+            cm = 0.0
+            for k in range(mb // 2 + 1):
+                f.write(f"{k * 2000000 + 1} {chrom} {cm:.6f}\n")
+                cm += 2 * rates[(k + int(chrom)) % len(rates)]
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
 
@@ -82,7 +97,12 @@ def overlaps(segment, core):
 def run_seed(bin_dir, seed, work):
     sim = os.path.join(bin_dir, "tools", "sim", "trevasc-sim")
     trevasc = os.path.join(bin_dir, "trevasc")
-    subprocess.run([sim, "--out", work, "--seed", str(seed)] + SIM_ARGS, check=True,
+    if seed in MAP_SEEDS:
+        genome = ["--genetic-map", os.path.join(work, "uneven_map.txt")]
+        write_uneven_map(genome[1])
+    else:
+        genome = ["--chr-lengths", "60,50,40"]
+    subprocess.run([sim, "--out", work, "--seed", str(seed)] + genome + SIM_ARGS, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     core, locus = read_truth(os.path.join(work, "truth.txt"))
     run = subprocess.run([trevasc, "analysis.txt"], cwd=work, input=(CUTOFF_CM + "\n").encode(),
