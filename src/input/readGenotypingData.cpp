@@ -250,11 +250,13 @@ int fieldsOf(const char* line, size_t len, Field* out, int want) {
 // in the cache.
 struct CallCodes {
     uint8_t code[1 << 16];
-    constexpr CallCodes() : code() {
+    uint8_t plain[1 << 16];  // the code when both characters are above ' ', else 0
+    constexpr CallCodes() : code(), plain() {
         for (unsigned i = 0; i < (1u << 16); ++i) code[i] = 4;
         code['A' | 'A' << 8] = 1;
         code['B' | 'B' << 8] = 2;
         code['A' | 'B' << 8] = 3;
+        for (unsigned i = 0; i < (1u << 16); ++i) plain[i] = (i & 0xff) > ' ' && (i >> 8) > ' ' ? code[i] : 0;
     }
 };
 constexpr CallCodes kCallCodes;
@@ -315,31 +317,31 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
     long lines = t.lines, matched = t.matched;
     uint64_t counts = 0;  // calls 1, 2 and 3 (kCallCount); a buffer holds far fewer lines than a field counts
     const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), bang = _mm_set1_epi8('!');
-    while (p < end && lines < capacity) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        if (next < snps) {
-            // The next SNP's rs ID, a tab, two characters and "\n".
+    // Lines in table order: up to 19 bytes each, none of them past `end`.
+    const char* const safe = available > 20 ? end - 20 : start;
+    for (;;) {
+        for (; p < safe && lines < capacity && next < snps; ++lines) {
+            // The next SNP's rs ID, a tab, two characters above ' ' and "\n".
             const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + static_cast<size_t>(next) * 16));
             const unsigned recordTab = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, tab)));
             const unsigned idSize = static_cast<unsigned>(__builtin_ctz(recordTab | 0x10000u));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, r)));
             const unsigned want = (2u << idSize) - 1;  // the rs ID and its tab
-            if (recordTab != 0 && (same & want) == want && idSize + 3 < static_cast<size_t>(end - p)) {
-                const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
-                if (call[2] == '\n' && call[0] > ' ' && call[1] > ' ') {
-                    const int code = callCodeOf(call[0], call[1]);
-                    counts += kCallCount[code];
-                    if ((calls[next] & kTaken) == 0) {  // else the only SNP of its rs ID is taken
-                        ++matched;
-                        calls[next] = static_cast<uint8_t>((code & 3) | kTaken);
-                        ++next;
-                    }
-                    ++lines;
-                    p += idSize + 4;
-                    continue;
-                }
+            if (recordTab == 0 || (same & want) != want) break;
+            const unsigned char* q = reinterpret_cast<const unsigned char*>(p) + idSize;
+            const int code = kCallCodes.plain[q[1] | static_cast<unsigned>(q[2]) << 8];
+            if (q[3] != '\n' || code == 0) break;
+            counts += kCallCount[code];
+            if ((calls[next] & kTaken) == 0) {  // else the only SNP of its rs ID is taken
+                ++matched;
+                calls[next] = static_cast<uint8_t>((code & 3) | kTaken);
+                ++next;
             }
+            p += idSize + 4;
         }
+        if (p >= end || lines >= capacity) break;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Any other short plain line.
         const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
         if (lfs == 0) break;
