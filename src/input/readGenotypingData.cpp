@@ -377,6 +377,44 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
 }
 #endif
 
+// Subjects whose calls are packed together: 8 bytes of every SNP's packed
+// genotypes, written in one pass over the genotypes.
+constexpr int kBatch = 32;
+
+// Packs the calls of `count` (up to kBatch) subjects, kept in `codes` one
+// subject after the other (`nSnp` slots each), into the bytes `packed` +
+// SNP * `stride` onwards: 2 bits per subject, 4 subjects per byte.
+void packBatch(const uint8_t* codes, size_t nSnp, int count, uint8_t* packed, size_t stride) {
+    const int bytes = (count + 3) / 4;
+    const uint64_t m = kEveryByte * 3;
+    size_t i = 0;
+    for (; i + 8 <= nSnp; i += 8) {  // eight SNPs at a time
+        uint64_t word[kBatch / 4];   // byte k of word[j]: byte j of SNP i + k (in memory order)
+        for (int j = 0; j < bytes; ++j) {
+            word[j] = 0;
+            for (int sub = 0; sub < 4 && 4 * j + sub < count; ++sub) {
+                uint64_t w;
+                std::memcpy(&w, codes + static_cast<size_t>(4 * j + sub) * nSnp + i, 8);
+                word[j] |= (w & m) << (2 * sub);
+            }
+        }
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t at = std::endian::native == std::endian::little ? k : 7 - k;
+            uint8_t* row = packed + (i + k) * stride;
+            for (int j = 0; j < bytes; ++j) row[j] = static_cast<uint8_t>(word[j] >> (8 * at));
+        }
+    }
+    for (; i < nSnp; ++i) {
+        uint8_t* row = packed + i * stride;
+        for (int j = 0; j < bytes; ++j) {
+            unsigned b = 0;
+            for (int sub = 0; sub < 4 && 4 * j + sub < count; ++sub)
+                b |= (codes[static_cast<size_t>(4 * j + sub) * nSnp + i] & 3u) << (2 * sub);
+            row[j] = static_cast<uint8_t>(b);
+        }
+    }
+}
+
 long countLines(const std::string& path) {
     LineReader reader;
     if (!reader.open(path)) return 0;
@@ -418,14 +456,15 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     }
 
     // 2. Working storage sized from the first file.  The calls themselves
-    // are kept per SNP for the (up to) four subjects that share a byte of
-    // the packed genotypes, and packed when that byte is complete.
+    // are kept per SNP for a batch of up to kBatch subjects, and packed into
+    // the genotypes when the batch is complete.
     long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.stFile[pool][0])));
     if (capacity < 1) capacity = 1;
     printCapacity(err, capacity);
-    std::vector<uint8_t> codes[4];
+    const int batch = std::min(kBatch, (poolSize + 3) / 4 * 4);
+    std::vector<uint8_t> codes;
     try {
-        for (auto& c : codes) c.assign(nSnp, 0);
+        codes.assign(static_cast<size_t>(batch) * nSnp, 0);
     } catch (const std::bad_alloc&) {
         fatal("ERROR: Failed to allocate memory\n");
     }
@@ -435,16 +474,15 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     LineReader reader;
     for (int s = 0; s < poolSize; ++s) {
         const std::string& path = store.stFile[pool][static_cast<size_t>(s)];
-        uint8_t* mine = codes[s % 4].data();
-        if (s % 4 == 0)
-            for (auto& c : codes) std::fill(c.begin(), c.end(), 0);
+        uint8_t* mine = codes.data() + static_cast<size_t>(s % batch) * nSnp;
+        std::fill(mine, mine + nSnp, 0);
         Tally t;
         for (;;) {  // one reading of the subject's file; repeated when the storage grows
             if (!reader.open(path)) {
                 fatal(std::string("ERROR: ") + (pool == enum_patients ? "Patient" : "Control") + " file " + path +
                       " is not found.\n");
             }
-            if (t.lines > 0) std::fill(codes[s % 4].begin(), codes[s % 4].end(), 0);
+            if (t.lines > 0) std::fill(mine, mine + nSnp, 0);
             index.newSubject(mine);
             t = Tally();
             // Header lines, then the layout from the first data line.
@@ -526,31 +564,10 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
         }
         std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
                   store.nEffectiveSNP[pool].begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
-        if (s % 4 == 3 || s == poolSize - 1) {
-            // Pack the byte of subjects s - s % 4 .. s in every SNP.
-            uint8_t* packed = store.gType[pool].data() + s / 4;
-            const size_t stride = static_cast<size_t>(store.gTypeStride[pool]);
-            const uint8_t* c0 = codes[0].data();
-            const uint8_t* c1 = codes[1].data();
-            const uint8_t* c2 = codes[2].data();
-            const uint8_t* c3 = codes[3].data();
-            size_t i = 0;
-            for (; i + 8 <= nSnp; i += 8) {  // eight SNPs at a time
-                uint64_t w[4];
-                std::memcpy(&w[0], c0 + i, 8);
-                std::memcpy(&w[1], c1 + i, 8);
-                std::memcpy(&w[2], c2 + i, 8);
-                std::memcpy(&w[3], c3 + i, 8);
-                const uint64_t m = kEveryByte * 3;
-                const uint64_t bytes = (w[0] & m) | (w[1] & m) << 2 | (w[2] & m) << 4 | (w[3] & m) << 6;
-                for (size_t k = 0; k < 8; ++k) {
-                    const size_t at = std::endian::native == std::endian::little ? k : 7 - k;  // of SNP i + k
-                    packed[(i + k) * stride] = static_cast<uint8_t>(bytes >> (8 * at));
-                }
-            }
-            for (; i < nSnp; ++i)
-                packed[i * stride] =
-                    static_cast<uint8_t>((c0[i] & 3) | (c1[i] & 3) << 2 | (c2[i] & 3) << 4 | (c3[i] & 3) << 6);
+        if (s % batch == batch - 1 || s == poolSize - 1) {
+            const int first = s - s % batch;
+            packBatch(codes.data(), nSnp, s - first + 1, store.gType[pool].data() + first / 4,
+                      static_cast<size_t>(store.gTypeStride[pool]));
         }
     }
 }
