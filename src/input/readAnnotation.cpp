@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -159,6 +160,38 @@ AnnotationLine parseAnnotationLine(char* line, size_t len) {
     return a;
 }
 
+// An AnnotationLine kept in fewer bytes, its rs ID (of a data line) in a pool.
+struct ReadLine {
+    double genMap;
+    long pos;
+    size_t rsAt;
+    int32_t chr;
+    float freqA;
+    uint8_t kind;
+    bool isX;
+    uint8_t fieldCount;
+    uint8_t badFields;  // bit k: field k holds no number
+
+    ReadLine(const AnnotationLine& a, size_t rsAt)
+        : genMap(a.genMap), pos(a.pos), rsAt(rsAt), chr(a.chr), freqA(a.freqA), kind(static_cast<uint8_t>(a.kind)),
+          isX(a.isX), fieldCount(static_cast<uint8_t>(a.fieldCount)), badFields(0) {
+        for (int k = 0; k < 5; ++k) badFields = static_cast<uint8_t>(badFields | (a.badField[k] ? 1 << k : 0));
+    }
+    AnnotationLine line(const char* rsIDs) const {
+        AnnotationLine a;
+        a.kind = static_cast<AnnotationLine::Kind>(kind);
+        a.isX = isX;
+        a.fieldCount = fieldCount;
+        for (int k = 0; k < 5; ++k) a.badField[k] = (badFields >> k & 1) != 0;
+        a.chr = chr;
+        a.pos = pos;
+        a.freqA = freqA;
+        a.rsID = a.kind == AnnotationLine::data ? rsIDs + rsAt : "";
+        a.genMap = genMap;
+        return a;
+    }
+};
+
 // Messages for a line that cannot be read as an SNP at all.
 void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
     if (a.fieldCount < 5) {
@@ -272,19 +305,31 @@ void readAnnotation(Store& store, const std::string& path) {
 
     // First pass: size of the table and number of chromosome slots.  The
     // lines are kept as read, their rs IDs in one pool, for the second pass.
-    struct ReadLine {
-        AnnotationLine a;
-        size_t rsAt = 0;  // the rs ID of a data line in `rsIDs`
-    };
     std::vector<ReadLine> lines;
     std::string rsIDs;
+    uintmax_t fileSize = 0;
+    {
+        std::error_code ec;
+        fileSize = std::filesystem::file_size(path, ec);
+        if (ec) fileSize = 0;
+    }
+    size_t lineBytes = 0;
     long linesCounted = 0;
     int last = 0;
     bool xOrY = false;
     while (char* line = reader.next()) {
         AnnotationLine a = parseAnnotationLine(line, reader.length());
         try {
-            lines.push_back(ReadLine{a, rsIDs.size()});
+            // Room for the whole file as its first lines suggest (more only if it must grow).
+            lineBytes += reader.length() + 1;
+            if (lines.size() == 1000 && fileSize > lineBytes) {
+                try {
+                    lines.reserve(static_cast<size_t>(static_cast<double>(fileSize) / lineBytes * 1000 * 1.05));
+                } catch (const std::exception&) {
+                    // left to grow
+                }
+            }
+            lines.push_back(ReadLine(a, rsIDs.size()));
             if (a.kind == AnnotationLine::data) rsIDs.append(a.rsID).push_back('\0');
         } catch (const std::bad_alloc&) {
             fatal("ERROR: Failed to allocate memory\n");
@@ -328,8 +373,7 @@ void readAnnotation(Store& store, const std::string& path) {
     long n = 0;
     long linesRead = 0;
     for (ReadLine& readLine : lines) {
-        AnnotationLine a = readLine.a;
-        a.rsID = a.kind == AnnotationLine::data ? rsIDs.c_str() + readLine.rsAt : "";
+        AnnotationLine a = readLine.line(rsIDs.c_str());
         if (n % 10000 == 0) std::fprintf(err, "%ld  ", n);
         if (a.kind == AnnotationLine::blank || a.kind == AnnotationLine::yLine) continue;
         ++linesRead;
