@@ -119,7 +119,7 @@ public:
             }
             lastCopy[static_cast<size_t>(k.head)] = static_cast<int32_t>(i);
         }
-        records_.assign(static_cast<size_t>(n) * 16, '\0');
+        records_.assign(static_cast<size_t>(n + 1) * 16, '\0');  // and an empty one after the last SNP
         for (long i = 0; i < n; ++i) {
             const Key& k = keys_[static_cast<size_t>(i)];
             const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
@@ -184,7 +184,7 @@ public:
     int32_t nextSnp() const { return predicted_; }
     void setNextSnp(int32_t snp) { predicted_ = snp; }
     int32_t size() const { return static_cast<int32_t>(keys_.size()); }
-    // The 16-byte records of the SNPs, in table order.
+    // The 16-byte records of the SNPs, in table order, then an empty one.
     const char* records() const { return records_.data(); }
 
 private:
@@ -311,7 +311,6 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
     const char* const end = start + available;
     const char* p = start;
     const char* const records = index.records();
-    const int32_t snps = index.size();
     // In registers: stores into the call slots could otherwise change them.
     int32_t next = index.nextSnp();
     long lines = t.lines, matched = t.matched;
@@ -320,7 +319,10 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
     // Lines in table order: up to 19 bytes each, none of them past `end`.
     const char* const safe = available > 20 ? end - 20 : start;
     for (;;) {
-        for (; p < safe && lines < capacity && next < snps; ++lines) {
+        // Each takes at least 4 bytes: up to `stop`, the lines stay within `capacity`.
+        const char* const stop = p + std::min<ptrdiff_t>(safe - p, 4 * (capacity - lines));
+        const int32_t first = next;
+        for (; p < stop; ++lines) {
             // The next SNP's rs ID, a tab, two characters above ' ' and "\n".
             const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + static_cast<size_t>(next) * 16));
             const unsigned recordTab = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, tab)));
@@ -334,12 +336,12 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
             if (q[3] != '\n' || code == 0) break;
             counts += kCallCount[code];
             if ((calls[next] & kTaken) == 0) {  // else the only SNP of its rs ID is taken
-                ++matched;
                 calls[next] = static_cast<uint8_t>((code & 3) | kTaken);
                 ++next;
             }
             p += idSize + 4;
         }
+        matched += next - first;
         if (p >= end || lines >= capacity) break;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // Any other short plain line.
