@@ -307,7 +307,7 @@ void Exporter::finish() {
 void Exporter::printSummary() {
   FILE* e = s_.err;
   std::fprintf(e, "%s\n", s_.inputDescription.c_str());
-  std::fprintf(e, "Genetic map: %s\n", map_.spec().c_str());
+  std::fprintf(e, "Genetic map: %s\n", map_.location().c_str());
   auto count = [e](const std::string& label, long value) { std::fprintf(e, "%-44s%10ld\n", label.c_str(), value); };
   count("Variants read", read_);
   count("  exported", long(recs_.size()));

@@ -73,28 +73,28 @@ MapLayout layoutFromName(const std::string& path) {
 
 }  // namespace
 
-void GeneticMap::open(const std::string& spec, MapLayout layout) {
-  spec_ = spec;
+void GeneticMap::open(const std::string& location, MapLayout layout) {
+  location_ = location;
   layout_ = layout;
-  if (spec.find("{chr}") != std::string::npos) {
+  if (location.find("{chr}") != std::string::npos) {
     pattern_ = true;
     return;
   }
-  if (isDirectory(spec)) {
-    DIR* d = opendir(spec.c_str());
-    if (!d) fatal("ERROR: Cannot open genetic map folder %s.\n", spec.c_str());
+  if (isDirectory(location)) {
+    DIR* d = opendir(location.c_str());
+    if (!d) fatal("ERROR: Cannot open genetic map folder %s.\n", location.c_str());
     std::vector<std::string> names;
     while (dirent* e = readdir(d)) {
       if (e->d_name[0] == '.') continue;
-      std::string full = spec + (spec.back() == '/' ? "" : "/") + e->d_name;
+      std::string full = location + (location.back() == '/' ? "" : "/") + e->d_name;
       if (isRegularFile(full)) names.push_back(full);
     }
     closedir(d);
     std::sort(names.begin(), names.end());
-    if (names.empty()) fatal("ERROR: Genetic map folder %s holds no file.\n", spec.c_str());
+    if (names.empty()) fatal("ERROR: Genetic map folder %s holds no file.\n", location.c_str());
     for (const std::string& f : names) readFile(f, nullptr);
   } else {
-    readFile(spec, nullptr);
+    readFile(location, nullptr);
   }
   for (auto& [key, m] : chroms_) m.finish();
 }
@@ -172,7 +172,7 @@ ChromMap& GeneticMap::forChromosome(const Chrom& c) {
   auto it = chroms_.find(c.key());
   if (it == chroms_.end() && pattern_ && !tried_[c.key()]) {
     tried_[c.key()] = true;
-    std::string path = spec_;
+    std::string path = location_;
     const std::string label = c.label();
     for (size_t at; (at = path.find("{chr}")) != std::string::npos;) path.replace(at, 5, label);
     if (!isRegularFile(path))
@@ -183,7 +183,7 @@ ChromMap& GeneticMap::forChromosome(const Chrom& c) {
   }
   if (it == chroms_.end())
     fatal("ERROR: The genetic map does not cover chromosome %s: %s has no point on it.\n", c.label().c_str(),
-          spec_.c_str());
+          location_.c_str());
   ChromMap& m = it->second;
   bool any = false;
   for (double v : m.cM)

@@ -47,16 +47,16 @@ inline double writtenGeneticPosition(double cM) { return cM < kMinGeneticPositio
 
 class GeneticMap {
  public:
-  // spec: a file (all chromosomes), a folder (every file in it, one chromosome each at most),
+  // location: a file (all chromosomes), a folder (every file in it, one chromosome each at most),
   // or a pattern holding "{chr}" (replaced by the chromosome label: 1..22, X).
-  void open(const std::string& spec, MapLayout layout);
+  void open(const std::string& location, MapLayout layout);
   // The map of a chromosome; ends the run when the map does not cover it.
   ChromMap& forChromosome(const Chrom& c);
-  const std::string& spec() const { return spec_; }
+  const std::string& location() const { return location_; }
 
  private:
   void readFile(const std::string& path, const Chrom* only);
-  std::string spec_;
+  std::string location_;
   MapLayout layout_ = MapLayout::Auto;
   bool pattern_ = false;
   std::map<int, ChromMap> chroms_;
