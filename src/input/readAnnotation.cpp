@@ -226,9 +226,11 @@ void buildChromosomeIndex(Store& store, long n) {
 // Bytes 8 * part .. 8 * part + 7 of an rs ID, zero-padded, as a big-endian
 // number: comparing them compares the texts byte-wise.
 uint64_t rsIDWord(const std::string& id, size_t part) {
+    unsigned char b[8] = {};
+    const size_t from = 8 * part;
+    if (from < id.size()) std::memcpy(b, id.data() + from, std::min<size_t>(8, id.size() - from));
     uint64_t w = 0;
-    for (size_t k = 8 * part; k < 8 * part + 8; ++k)
-        w = (w << 8) | (k < id.size() ? static_cast<unsigned char>(id[k]) : 0u);
+    for (unsigned char c : b) w = (w << 8) | c;
     return w;
 }
 
@@ -454,15 +456,30 @@ void readAnnotation(Store& store, const std::string& path) {
         store.totalGenetDistance += length;
         if (k < L - 1) store.totalGenetDistanceWOX += length;
     }
+    // One pass over the table for the sums of the frequencies (all SNPs
+    // outside X, and per chromosome) and of the heterozygosities.
+    double major = 0, minor = 0;
+    std::vector<double> majorOfChr(static_cast<size_t>(L), 0);
+    std::vector<float> heteroOfChr(static_cast<size_t>(L), 0);
+    for (int k = 0; k < L; ++k) {
+        double sum = 0;
+        float hetero = 0;
+        for (long i = cp[k]; i < cp[k + 1]; ++i) {
+            const float f = store.sumSNP[i].freqA;
+            hetero += 1 - (f * f + (1 - f) * (1 - f));
+            if (k < L - 1) {
+                const double d = f;
+                const double g = 1 - d;
+                major += d >= g ? d : g;
+                minor += d >= g ? g : d;
+                sum += d >= g ? d : g;
+            }
+        }
+        majorOfChr[static_cast<size_t>(k)] = sum;
+        heteroOfChr[static_cast<size_t>(k)] = hetero;
+    }
     const long xStart = L > 0 ? cp[L - 1] : 0;
     if (xStart > 0) {
-        double major = 0, minor = 0;
-        for (long i = 0; i < xStart; ++i) {
-            const double f = store.sumSNP[i].freqA;
-            const double g = 1 - f;
-            major += f >= g ? f : g;
-            minor += f >= g ? g : f;
-        }
         store.averageMajorAlleleFrequencyWOX = major / xStart;
         store.averageMinorAlleleFrequencyWOX = minor / xStart;
         for (int k = 0; k < L - 1; ++k) {
@@ -470,12 +487,7 @@ void readAnnotation(Store& store, const std::string& path) {
                 store.averageMajorAlleleFrequencyWOXForChrNo[k] = 1;
                 continue;
             }
-            double sum = 0;
-            for (long i = cp[k]; i < cp[k + 1]; ++i) {
-                const double f = store.sumSNP[i].freqA;
-                sum += f >= 1 - f ? f : 1 - f;
-            }
-            store.averageMajorAlleleFrequencyWOXForChrNo[k] = sum / (cp[k + 1] - cp[k]);
+            store.averageMajorAlleleFrequencyWOXForChrNo[k] = majorOfChr[static_cast<size_t>(k)] / (cp[k + 1] - cp[k]);
         }
     }
 
@@ -487,12 +499,7 @@ void readAnnotation(Store& store, const std::string& path) {
         const SnpRecord& first = store.sumSNP[cp[k]];
         const SnpRecord& lastSnp = store.sumSNP[cp[k + 1] - 1];
         const long count = cp[k + 1] - cp[k];
-        float hetero = 0;
-        for (long i = cp[k]; i < cp[k + 1]; ++i) {
-            const float f = store.sumSNP[i].freqA;
-            hetero += 1 - (f * f + (1 - f) * (1 - f));
-        }
-        hetero /= static_cast<float>(count);
+        const float hetero = heteroOfChr[static_cast<size_t>(k)] / static_cast<float>(count);
         std::fprintf(err, "%8d\t%12ld\t%12ld\t%12ld\t", k + 1, static_cast<long>(first.pos),
                      static_cast<long>(lastSnp.pos), count);
         std::fprintf(err, "%12lf\t%12lf\n", static_cast<double>(hetero), lastSnp.genMap - first.genMap);

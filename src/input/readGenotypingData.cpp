@@ -102,7 +102,7 @@ public:
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
         slots_.assign(slots, Slot{0, -1});
         mask_ = slots - 1;
-        std::vector<int32_t> lastCopy(static_cast<size_t>(n), -1);  // per head: its latest copy
+        // While building, the cursor of a head holds its latest copy.
         for (long i = 0; i < n; ++i) {
             Key& k = keys_[static_cast<size_t>(i)];
             const char* key = pool_.data() + k.offset;
@@ -115,10 +115,11 @@ public:
                 k.head = static_cast<int32_t>(i);
             } else {
                 k.head = slots_[slot].head;
-                keys_[static_cast<size_t>(lastCopy[static_cast<size_t>(k.head)])].nextCopy = static_cast<int32_t>(i);
+                keys_[static_cast<size_t>(keys_[static_cast<size_t>(k.head)].cursor)].nextCopy = static_cast<int32_t>(i);
             }
-            lastCopy[static_cast<size_t>(k.head)] = static_cast<int32_t>(i);
+            keys_[static_cast<size_t>(k.head)].cursor = static_cast<int32_t>(i);
         }
+        for (Key& k : keys_) k.cursor = -1;
         records_.assign(static_cast<size_t>(n + 1) * 16, '\0');  // and an empty one after the last SNP
         for (long i = 0; i < n; ++i) {
             const Key& k = keys_[static_cast<size_t>(i)];
