@@ -235,9 +235,10 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
     std::string annotation;
     std::vector<std::string> annotIds;
     for (int i = 0; i < nSnp; ++i) {
-        // Mostly distinct rs IDs, a few repeated; lengths up to 15 characters.
+        // Mostly distinct rs IDs, a few repeated; lengths up to 16 characters.
         std::string id = i % 37 == 5 ? "rs" + std::to_string(i - 1) : "rs" + std::to_string(i);
         if (i % 50 == 7) id = "rs" + std::string(12, static_cast<char>('0' + i % 10)) + "9";
+        if (i % 50 == 8) id = "rs" + std::string(14, static_cast<char>('a' + i % 7));  // 16 characters
         annotIds.push_back(id);
         annotation += std::to_string(1 + i / 150) + "\t" + std::to_string(i + 1) + "\t0.5\t" + id + "\t" +
                       std::to_string(i + 1) + "\n";
