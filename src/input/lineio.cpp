@@ -157,6 +157,7 @@ bool LineReader::open(const std::string& path) {
     }
     size_ = at_ = 0;
     eof_ = false;
+    forget();
     return true;
 }
 
@@ -167,6 +168,7 @@ void LineReader::close() {
     data_ = nullptr;
     size_ = at_ = 0;
     eof_ = false;
+    forget();
 }
 
 void LineReader::rewind() {
@@ -174,6 +176,7 @@ void LineReader::rewind() {
     std::rewind(file_);
     size_ = at_ = 0;
     eof_ = false;
+    forget();
 }
 
 bool LineReader::refill() {
@@ -182,6 +185,7 @@ bool LineReader::refill() {
     if (rest > 0 && at_ > 0) std::memmove(data_, data_ + at_, rest);
     at_ = 0;
     size_ = rest;
+    forget();
     const size_t got = std::fread(data_ + size_, 1, kReadBlock - size_, file_);
     size_ += got;
     if (got == 0) eof_ = true;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdint>
 #include <string>
 
 #if defined(__SSE2__)
@@ -88,11 +89,21 @@ public:
         return data_ + at_;
     }
     // Marks the first `n` unread bytes as read; they must end with "\n".
-    void consume(size_t n) { at_ += n; }
+    void consume(size_t n) {
+        at_ += n;
+        forget();
+    }
 
 private:
     // Moves the unread bytes to the front and reads more; false at the end.
     bool refill();
+    // Drops the line ends found ahead (the buffer moved or was read past them).
+    void forget() {
+        ends_ = 0;
+        scanned_ = at_;
+    }
+    // The first line end ('\n' or '\r') at or after at_, or size_.
+    size_t nextEnd();
 
     FILE* file_ = nullptr;
     char* data_ = nullptr;   // read buffer, then kPad readable bytes
@@ -100,42 +111,36 @@ private:
     size_t at_ = 0;          // next byte to read
     bool eof_ = false;       // the file has no more bytes
     size_t lineLength_ = 0;
+    // Line ends ahead, found 64 bytes at a time: bit k of ends_ for the byte
+    // at scanned_ - 64 + k (only bytes from at_ to size_); the bytes from
+    // scanned_ on are not looked at yet.
+    uint64_t ends_ = 0;
+    size_t scanned_ = 0;
 };
 
-namespace detail {
-
-// The first '\n' or '\r' in [p, end), or end.  Reads up to 15 bytes past
-// `end`, which must be readable (the reader's buffer is padded).
-inline const char* findLineEndPadded(const char* p, const char* end) {
+inline size_t LineReader::nextEnd() {
+    while (ends_ == 0) {
+        if (scanned_ >= size_) return size_;
+        const char* p = data_ + scanned_;
+        uint64_t m = 0;
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-    for (; p < end; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned hit =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))));
-        if (hit != 0) {
-            const char* q = p + __builtin_ctz(hit);
-            return q < end ? q : end;
+        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+            m |= static_cast<uint64_t>(static_cast<unsigned>(
+                     _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)))))
+                 << (16 * k);
         }
-    }
-    return end;
 #else
-    constexpr unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
-    while (end - p >= 8) {
-        unsigned long long w;
-        __builtin_memcpy(&w, p, 8);
-        const unsigned long long a = w ^ (ones * '\n');
-        const unsigned long long b = w ^ (ones * '\r');
-        const unsigned long long hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
-        if (hit != 0) return p + (__builtin_ctzll(hit) >> 3);
-        p += 8;
-    }
-    while (p < end && *p != '\n' && *p != '\r') ++p;
-    return p;
+        for (int k = 0; k < 64; ++k) m |= static_cast<uint64_t>(p[k] == '\n' || p[k] == '\r') << k;
 #endif
+        if (size_ - scanned_ < 64) m &= (uint64_t{1} << (size_ - scanned_)) - 1;  // past the data
+        if (at_ > scanned_) m &= ~uint64_t{0} << (at_ - scanned_);                // read already
+        ends_ = m;
+        scanned_ += 64;
+    }
+    return scanned_ - 64 + static_cast<size_t>(__builtin_ctzll(ends_));
 }
-
-}  // namespace detail
 
 inline char* LineReader::next() {
     lineLength_ = 0;
@@ -143,7 +148,7 @@ inline char* LineReader::next() {
     for (;;) {
         char* begin = data_ + at_;
         char* end = data_ + size_;
-        const char* p = detail::findLineEndPadded(begin, end);
+        const char* p = data_ + nextEnd();
         const size_t n = static_cast<size_t>(p - begin);
         // A line of kLineBufferSize or more characters yields no line.
         if (n >= static_cast<size_t>(kLineBufferSize)) return nullptr;
@@ -175,6 +180,10 @@ inline char* LineReader::next() {
         } else {
             at_ = static_cast<size_t>(p - data_) + 1;
         }
+        // The line end is read, and the LF of a CR LF.
+        ends_ &= ends_ - 1;
+        if (at_ - (scanned_ - 64) < 64) ends_ &= ~uint64_t{0} << (at_ - (scanned_ - 64));
+        else ends_ = 0;
         begin[n] = '\0';
         lineLength_ = n;
         return begin;

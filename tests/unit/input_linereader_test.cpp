@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "input/lineio.h"
@@ -120,4 +121,43 @@ TEST(LineReader, UnreadBytesAndConsume) {
     r.unread(n);
     EXPECT_EQ(n, 0u);
     std::remove(path.c_str());
+}
+
+// Lines taken now by next(), now straight from the unread bytes (plain lines
+// ending in "\n", as the genotype reader takes them), agree with MyFgets.
+TEST(LineReader, NextAndConsumeMixedAgreeWithMyFgets) {
+    std::mt19937 rng(9);
+    for (int round = 0; round < 3; ++round) {
+        std::string s;
+        while (s.size() < 300000) {  // beyond one read block
+            const unsigned r = rng() % 100;
+            if (r < 60) s += static_cast<char>('a' + rng() % 3);
+            else if (r < 80) s += '\n';
+            else if (r < 88) s += "\r\n";
+            else if (r < 94) s += '\r';
+            else if (r < 96) s += std::string(1, '\0');
+            else s += std::string(rng() % 90, 'x');
+        }
+        const std::string path = tempWith(s);
+        const std::vector<std::string> want = byMyFgets(path);
+        std::vector<std::string> got;
+        LineReader r(path);
+        for (;;) {
+            if (rng() % 2 == 0) {
+                size_t n;
+                const char* p = r.unread(n);
+                const size_t end = std::string_view(p, n).find_first_of("\r\n");
+                if (end != std::string::npos && p[end] == '\n' && end < kLineBufferSize) {
+                    got.emplace_back(p, end);
+                    r.consume(end + 1);
+                    continue;
+                }
+            }
+            char* line = r.next();
+            if (line == nullptr) break;
+            got.emplace_back(line, r.length());
+        }
+        EXPECT_EQ(got, want) << "round " << round;
+        std::remove(path.c_str());
+    }
 }
