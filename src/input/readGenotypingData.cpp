@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -71,8 +73,7 @@ constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 
 // The annotated rs IDs, for matching the lines of the subjects' files.
 //
-// The rs IDs are copied once into one contiguous pool in table order.  The
-// copies of an rs ID form a chain in table order from its first copy (the
+// The copies of an rs ID form a chain in table order from its first copy (the
 // head).  Which SNPs the current subject took is kept in its call slots
 // (kTaken) for rs IDs of one SNP, and by a cursor in the head (the next copy
 // to give out) for the others.  A line is first compared with the SNP after
@@ -84,53 +85,49 @@ constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 // characters; all zeros otherwise.
 class RsIndex {
 public:
-    explicit RsIndex(const Store& store) {
+    explicit RsIndex(const Store& store) : snp_(store.sumSNP) {
         const long n = store.totalAnnotationDataCount;
-        size_t bytes = 0;
-        for (long i = 0; i < n; ++i) bytes += store.sumSNP[static_cast<size_t>(i)].rsID.size() + 1;
-        pool_.assign(bytes, '\0');
         keys_.resize(static_cast<size_t>(n));
-        size_t at = 0;
-        for (long i = 0; i < n; ++i) {
-            const std::string& id = store.sumSNP[static_cast<size_t>(i)].rsID;
-            keys_[static_cast<size_t>(i)].offset = at;
-            keys_[static_cast<size_t>(i)].length = static_cast<uint32_t>(id.size());
-            std::memcpy(pool_.data() + at, id.data(), id.size());
-            at += id.size() + 1;
-        }
+        // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
+        heads_.reset(static_cast<HeadState*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(HeadState))));
+        if (heads_ == nullptr) fatal("ERROR: Failed to allocate memory\n");
         size_t slots = 16;
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
         slots_.assign(slots, Slot{0, -1});
         mask_ = slots - 1;
-        // While building, the cursor of a head holds its latest copy.
+        records_.assign(static_cast<size_t>(n + 1) * 16, '\0');  // and an empty one after the last SNP
         for (long i = 0; i < n; ++i) {
             Key& k = keys_[static_cast<size_t>(i)];
-            const char* key = pool_.data() + k.offset;
-            const uint64_t h = hashBytes(key, k.length);
+            const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+            const uint64_t h = hashBytes(id.data(), id.size());
             size_t slot = h & mask_;
             for (; slots_[slot].head >= 0; slot = (slot + 1) & mask_)
-                if (slots_[slot].tag == static_cast<uint32_t>(h) && sameKey(slots_[slot].head, key, k.length)) break;
+                if (slots_[slot].tag == static_cast<uint32_t>(h) && sameKey(slots_[slot].head, id.data(), id.size()))
+                    break;
             if (slots_[slot].head < 0) {
                 slots_[slot] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
                 k.head = static_cast<int32_t>(i);
-            } else {
-                k.head = slots_[slot].head;
-                keys_[static_cast<size_t>(keys_[static_cast<size_t>(k.head)].cursor)].nextCopy = static_cast<int32_t>(i);
+                continue;
             }
-            keys_[static_cast<size_t>(k.head)].cursor = static_cast<int32_t>(i);
+            // A copy: appended to the chain; while building, the cursor of a
+            // head with copies holds its latest copy.
+            k.head = slots_[slot].head;
+            Key& head = keys_[static_cast<size_t>(k.head)];
+            HeadState& state = heads_[static_cast<size_t>(k.head)];
+            const int32_t latest = head.nextCopy < 0 ? k.head : state.cursor;
+            keys_[static_cast<size_t>(latest)].nextCopy = static_cast<int32_t>(i);
+            state.cursor = static_cast<int32_t>(i);
         }
-        for (Key& k : keys_) k.cursor = -1;
-        records_.assign(static_cast<size_t>(n + 1) * 16, '\0');  // and an empty one after the last SNP
         for (long i = 0; i < n; ++i) {
             const Key& k = keys_[static_cast<size_t>(i)];
             const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
             // rs IDs are cut at tabs, so none holds one; one that did would
             // get no record, as the tab could not tell where it ends.
-            const char* id = pool_.data() + k.offset;
-            if (alone && k.length <= 15 && std::memchr(id, '\t', k.length) == nullptr) {
+            const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+            if (alone && id.size() <= 15 && id.find('\t') == std::string::npos) {
                 char* r = records_.data() + static_cast<size_t>(i) * 16;
-                std::memcpy(r, id, k.length);
-                r[k.length] = '\t';
+                std::memcpy(r, id.data(), id.size());
+                r[id.size()] = '\t';
             }
         }
     }
@@ -140,7 +137,7 @@ public:
     void newSubject(const uint8_t* calls) {
         calls_ = calls;
         if (++attempt_ == 0) {  // wrapped: clear the stamps once
-            for (Key& k : keys_) k.stamp = 0;
+            for (size_t i = 0; i < keys_.size(); ++i) heads_[i].stamp = 0;
             attempt_ = 1;
         }
         predicted_ = 0;
@@ -163,18 +160,19 @@ public:
             }
             if (hd < 0) return -1;
         }
-        Key& head = keys_[static_cast<size_t>(hd)];
+        const Key& head = keys_[static_cast<size_t>(hd)];
         int32_t snp = hd;
         if (head.nextCopy < 0) {  // the only SNP of its rs ID
             if ((calls_[hd] & kTaken) != 0) return -1;
         } else {
-            if (head.stamp != attempt_) {
-                head.stamp = attempt_;
-                head.cursor = hd;
+            HeadState& state = heads_[static_cast<size_t>(hd)];
+            if (state.stamp != attempt_) {
+                state.stamp = attempt_;
+                state.cursor = hd;
             }
-            snp = head.cursor;
+            snp = state.cursor;
             if (snp < 0) return -1;  // every copy is taken
-            head.cursor = keys_[static_cast<size_t>(snp)].nextCopy;
+            state.cursor = keys_[static_cast<size_t>(snp)].nextCopy;
         }
         predicted_ = snp + 1;
         return snp;
@@ -190,25 +188,29 @@ public:
 
 private:
     struct Key {             // one per SNP
-        uint64_t offset = 0;     // its rs ID in the pool
-        uint32_t length = 0;
         int32_t head = -1;       // the first copy of its rs ID
         int32_t nextCopy = -1;   // the next copy of its rs ID, -1 after the last
-        int32_t cursor = -1;     // (heads) the copy the next line takes, -1: none left
-        uint32_t stamp = 0;      // (heads) the reading that last used the cursor
+    };
+    struct HeadState {           // one per SNP, used by the heads of repeated rs IDs
+        int32_t cursor;          // the copy the next line takes, -1: none left
+        uint32_t stamp;          // the reading that last used the cursor (0: none)
+    };
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
     };
     struct Slot {
         uint32_t tag;  // low bits of the hash
         int32_t head;  // first copy of the rs ID, -1 = empty
     };
     bool sameKey(int32_t i, const char* s, size_t len) const {
-        const Key& k = keys_[static_cast<size_t>(i)];
-        return k.length == len && sameBytes(pool_.data() + k.offset, s, len);
+        const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+        return id.size() == len && sameBytes(id.data(), s, len);
     }
 
-    std::vector<char> pool_;     // every rs ID, in table order
-    std::vector<char> records_;  // 16 bytes per SNP
+    const std::vector<SnpRecord>& snp_;  // the rs IDs, in table order
+    std::vector<char> records_;          // 16 bytes per SNP
     std::vector<Key> keys_;
+    std::unique_ptr<HeadState[], Free> heads_;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     uint32_t attempt_ = 0;
