@@ -52,7 +52,22 @@ def parse_time_v(path):
     return {"wall": seconds, "cpu": user + system, "rss_mb": rss_kb * 1024 / 1e6, "status": status}
 
 
+REPEAT = 1
+
+
 def measure(name, cmd, cwd, stdin=None, log=None):
+    """The best of REPEAT runs (lowest wall time): the machine may be shared."""
+    best = None
+    for _ in range(REPEAT):
+        m = measure_once(name, cmd, cwd, stdin, log)
+        if best is None or (m["ok"], -m["wall"]) > (best["ok"], -best["wall"]):
+            best = m
+    if REPEAT > 1:
+        print(f"  {'':<18} best of {REPEAT}: {best['wall']:.2f} s", flush=True)
+    return best
+
+
+def measure_once(name, cmd, cwd, stdin=None, log=None):
     tfile = os.path.join(cwd, ".time.txt")
     out = open(log, "wb") if log else subprocess.DEVNULL
     err = subprocess.STDOUT if log else subprocess.DEVNULL
@@ -194,12 +209,16 @@ def verdict(met, *runs):
     return "met" if met else "MISSED"
 
 
+LOAD_BEFORE = " ".join(open("/proc/loadavg").read().split()[:3]) if os.path.exists("/proc/loadavg") else "?"
+
+
 def report(results, args):
     lines = []
     say = lines.append
     say("Peer benchmark (wall and CPU in seconds, peak resident memory in MB = 10^6 bytes)")
     say(f"machine: {os.cpu_count()} CPUs; {subprocess.run(['uname', '-srm'], stdout=subprocess.PIPE, text=True).stdout.strip()}")
-    say(f"cutoff {args.cutoff} cM, seed {args.seed}")
+    say(f"cutoff {args.cutoff} cM, seed {args.seed}, best of {REPEAT} run(s) each; "
+        f"load average before the run {LOAD_BEFORE}")
     base = None
     for r in results:
         m = r["m"]
@@ -264,10 +283,14 @@ def main():
     p.add_argument("--quick", action="store_true", help="small sizes, to try the benchmark out")
     p.add_argument("--sizes", help="only these sizes, e.g. 300k,700k,snps2x,subjects2x")
     p.add_argument("--keep", action="store_true", help="keep the cohorts and outputs")
+    p.add_argument("--repeat", type=int, default=1,
+                   help="run every measurement this many times and keep the fastest (for a shared machine)")
     p.add_argument("--profile", action="store_true",
                    help="also profile trevasc and pellun with perf (one more run each, not timed)")
     args = p.parse_args()
     args.work = os.path.abspath(args.work)
+    global REPEAT
+    REPEAT = max(1, args.repeat)
     os.makedirs(args.work, exist_ok=True)
     bins = {"sim": os.path.join(args.build, "tools", "sim", "trevasc-sim"),
             "trevasc": os.path.join(args.build, "trevasc")}
