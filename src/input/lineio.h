@@ -1,9 +1,11 @@
 // Line and field utilities used by every reader of the system's text files.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)
@@ -40,10 +42,10 @@ inline const char* findTabOrNul(const char* p, const char* end) {
     constexpr unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
     while (end - p >= 8) {
         unsigned long long w;
-        __builtin_memcpy(&w, p, 8);
+        std::memcpy(&w, p, 8);
         const unsigned long long t = w ^ (ones * '\t');
         const unsigned long long hit = ((t - ones) & ~t & highs) | ((w - ones) & ~w & highs);
-        if (hit != 0) return p + (__builtin_ctzll(hit) >> 3);
+        if (hit != 0) return p + (std::countr_zero(static_cast<unsigned long long>(hit)) >> 3);
         p += 8;
     }
     while (p < end && *p != '\t' && *p != '\0') ++p;
@@ -139,7 +141,7 @@ inline size_t LineReader::nextEnd() {
         ends_ = m;
         scanned_ += 64;
     }
-    return scanned_ - 64 + static_cast<size_t>(__builtin_ctzll(ends_));
+    return scanned_ - 64 + static_cast<size_t>(std::countr_zero(static_cast<unsigned long long>(ends_)));
 }
 
 inline char* LineReader::next() {

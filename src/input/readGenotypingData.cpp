@@ -329,7 +329,7 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
             // The next SNP's rs ID, a tab, two characters above ' ' and "\n".
             const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + static_cast<size_t>(next) * 16));
             const unsigned recordTab = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, tab)));
-            const unsigned idSize = static_cast<unsigned>(__builtin_ctz(recordTab | 0x10000u));
+            const unsigned idSize = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(recordTab | 0x10000u)));
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, r)));
             const unsigned want = (2u << idSize) - 1;  // the rs ID and its tab
@@ -350,14 +350,14 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
         // Any other short plain line.
         const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
         if (lfs == 0) break;
-        const unsigned length = static_cast<unsigned>(__builtin_ctz(lfs));
+        const unsigned length = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(lfs)));
         if (length >= static_cast<size_t>(end - p)) break;  // the LF lies past the data
         const unsigned before = (1u << length) - 1;
         // Signed: bytes above '~' count as below '!'.
         const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, bang))) & before;
         const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
         if (low != tabs || tabs == 0) break;
-        const unsigned idSize = static_cast<unsigned>(__builtin_ctz(tabs));
+        const unsigned idSize = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(tabs)));
         // The call: the first two characters after the tab.
         const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
         const int code = callCodeOf(length - idSize - 1 >= 2 ? call[0] : 0, call[1]);
