@@ -30,9 +30,55 @@ constexpr uint8_t kRemoved = 4;
 
 inline double product(const HSnp& h) { return h.scoreLeft * h.scoreRight; }
 
-// Scores the calls list[a..b] of one chromosome whose SNPs are F..E.
-void scoreChromosome(const Store& store, std::vector<HSnp>& list, long a, long b, long F, long E) {
+// Below this value of lambda * gap a score is at most 1 - 7 e^-6 = 0.9827, so
+// a call with both gaps non-negative and one of them this short can never
+// reach a product above 0.99.
+constexpr double kShortGap = 6.0;
+
+// Expected heterozygous calls per cM at SNP j of the chromosome F..E, divided
+// by k, over a density window of 101 SNPs that is shifted, not cut, at the
+// chromosome ends; not a number when the window has no genetic length.
+double densityLambda(const Store& store, long j, long F, long E) {
     const auto& snp = store.sumSNP;
+    long ws, we;
+    if (j - kWindowHalf < F) {
+        ws = F;
+        we = F + 2 * kWindowHalf;
+    } else if (j + kWindowHalf > E) {
+        ws = E - 2 * kWindowHalf;
+        we = E;
+    } else {
+        ws = j - kWindowHalf;
+        we = j + kWindowHalf;
+    }
+    const double span = snp[we].genMap - snp[ws].genMap;
+    if (!(span > 0)) return std::numeric_limits<double>::quiet_NaN();
+    return snp[j].aveHetero * 50 * 2 / span / kNeighbours;
+}
+
+// Map positions and densities of the analysed SNPs, the same for every
+// subject: built at the first subject of each pool and kept for the others.
+void buildScreeningTables(Store& store, long N, bool firstOfPool) {
+    if (!firstOfPool && static_cast<long>(store.screeningLambda.size()) == N) return;
+    store.screeningGenMap.assign(static_cast<size_t>(N), 0);
+    store.screeningLambda.assign(static_cast<size_t>(N), std::numeric_limits<double>::quiet_NaN());
+    for (long i = 0; i < N; ++i) store.screeningGenMap[i] = store.sumSNP[i].genMap;
+    for (int c = 0; c <= store.lastChromosome - 2; ++c) {
+        const long F = store.chrPosition[c];
+        const long E = static_cast<long>(store.chrPosition[c + 1]) - 1;
+        if (E - F + 1 < kMinChromosomeSnps) continue;
+        for (long j = F; j <= E; ++j) store.screeningLambda[j] = densityLambda(store, j, F, E);
+    }
+}
+
+// Scores the calls list[a..b] of one chromosome whose SNPs are F..E.  With
+// `candidatesOnly`, calls that cannot become candidates keep both scores at 0
+// (their exact scores are never looked at), and the densities come from the
+// tables built for the run.
+void scoreChromosome(const Store& store, std::vector<HSnp>& list, long a, long b, long F, long E,
+                     bool candidatesOnly) {
+    const auto& snp = store.sumSNP;
+    const double* map = store.screeningGenMap.data();
     for (long t = a; t <= b; ++t) {
         const long j = list[t].snp;
         long left, right;
@@ -46,26 +92,44 @@ void scoreChromosome(const Store& store, std::vector<HSnp>& list, long a, long b
             left = list[t - kNeighbours].snp;
             right = list[t + kNeighbours].snp;
         }
-        const double dL = snp[j].genMap - snp[left].genMap;
-        const double dR = snp[right].genMap - snp[j].genMap;
+        const double dL = candidatesOnly ? map[j] - map[left] : snp[j].genMap - snp[left].genMap;
+        const double dR = candidatesOnly ? map[right] - map[j] : snp[right].genMap - snp[j].genMap;
+        const double lambda = candidatesOnly ? store.screeningLambda[j] : densityLambda(store, j, F, E);
+        if (lambda != lambda) continue;  // no genetic length: both scores stay 0
+        const double xL = lambda * dL;
+        const double xR = lambda * dR;
+        if (candidatesOnly && xL >= 0 && xR >= 0 && (xL <= kShortGap || xR <= kShortGap)) continue;
+        list[t].scoreLeft = 1 - std::exp(-lambda * dL) * (1 + xL);
+        list[t].scoreRight = 1 - std::exp(-lambda * dR) * (1 + xR);
+    }
+}
 
-        // The density window is shifted, not cut, at the chromosome ends.
-        long ws, we;
-        if (j - kWindowHalf < F) {
-            ws = F;
-            we = F + 2 * kWindowHalf;
-        } else if (j + kWindowHalf > E) {
-            ws = E - 2 * kWindowHalf;
-            we = E;
-        } else {
-            ws = j - kWindowHalf;
-            we = j + kWindowHalf;
+// Fills hSNPChrStart and scores the calls of every chromosome that is screened.
+void scoreAll(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart,
+              bool candidatesOnly) {
+    const int L = store.lastChromosome;
+    const long B = static_cast<long>(hSNP.size());
+    hSNPChrStart.assign(static_cast<size_t>(L > 0 ? L : 1), 0);
+    if (B == 0) return;
+    // First call of every chromosome index; chromosomes without a call
+    // start where the next one does, the last entry is the list length.
+    int cur = 0;
+    hSNPChrStart[0] = 0;
+    for (long t = 0; t < B; ++t) {
+        while (cur < L - 1 && hSNP[t].snp >= store.chrPosition[cur + 1]) {
+            ++cur;
+            hSNPChrStart[cur] = static_cast<int32_t>(t);
         }
-        const double span = snp[we].genMap - snp[ws].genMap;
-        if (!(span > 0)) continue;  // no genetic length: both scores stay 0
-        const double lambda = snp[j].aveHetero * 50 * 2 / span / kNeighbours;
-        list[t].scoreLeft = 1 - std::exp(-lambda * dL) * (1 + lambda * dL);
-        list[t].scoreRight = 1 - std::exp(-lambda * dR) * (1 + lambda * dR);
+    }
+    for (int c = cur + 1; c <= L - 1; ++c) hSNPChrStart[c] = static_cast<int32_t>(B);
+
+    for (int c = 0; c <= L - 2; ++c) {
+        const long a = hSNPChrStart[c];
+        const long b = static_cast<long>(hSNPChrStart[c + 1]) - 1;
+        const long F = store.chrPosition[c];
+        const long E = static_cast<long>(store.chrPosition[c + 1]) - 1;
+        if (b - a + 1 < 2 * kNeighbours + 1 || E - F + 1 < kMinChromosomeSnps) continue;
+        scoreChromosome(store, hSNP, a, b, F, E, candidatesOnly);
     }
 }
 
@@ -93,30 +157,7 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
 }
 
 void scoreCalls(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart) {
-    const int L = store.lastChromosome;
-    const long B = static_cast<long>(hSNP.size());
-    hSNPChrStart.assign(static_cast<size_t>(L > 0 ? L : 1), 0);
-    if (B == 0) return;
-    // First call of every chromosome index; chromosomes without a call
-    // start where the next one does, the last entry is the list length.
-    int cur = 0;
-    hSNPChrStart[0] = 0;
-    for (long t = 0; t < B; ++t) {
-        while (cur < L - 1 && hSNP[t].snp >= store.chrPosition[cur + 1]) {
-            ++cur;
-            hSNPChrStart[cur] = static_cast<int32_t>(t);
-        }
-    }
-    for (int c = cur + 1; c <= L - 1; ++c) hSNPChrStart[c] = static_cast<int32_t>(B);
-
-    for (int c = 0; c <= L - 2; ++c) {
-        const long a = hSNPChrStart[c];
-        const long b = static_cast<long>(hSNPChrStart[c + 1]) - 1;
-        const long F = store.chrPosition[c];
-        const long E = static_cast<long>(store.chrPosition[c + 1]) - 1;
-        if (b - a + 1 < 2 * kNeighbours + 1 || E - F + 1 < kMinChromosomeSnps) continue;
-        scoreChromosome(store, hSNP, a, b, F, E);
-    }
+    scoreAll(store, hSNP, hSNPChrStart, false);
 }
 
 void screenSubject(Store& store, int pool, int s) {
@@ -137,7 +178,9 @@ void screenSubject(Store& store, int pool, int s) {
                                store.averageMajorAlleleFrequencyWOX,
                                store.averageMinorAlleleFrequencyWOX);
 
+    buildScreeningTables(store, N, s == 0);
     std::vector<HSnp> hSNP;
+    std::vector<HSnp> candidates;
     std::vector<int32_t> hSNPChrStart(static_cast<size_t>(L > 0 ? L : 1), 0);
     for (int pass = 0; pass < kPasses; ++pass) {
         const long B = static_cast<long>(hetero.size());
@@ -146,18 +189,19 @@ void screenSubject(Store& store, int pool, int s) {
         hSNP.resize(static_cast<size_t>(B));
         for (long t = 0; t < B; ++t) hSNP[t] = HSnp{hetero[t], 0, 0};
 
-        scoreCalls(store, hSNP, hSNPChrStart);
+        scoreAll(store, hSNP, hSNPChrStart, true);
 
         // Highest product first.  Only the calls above the candidate limit can
         // be removed and they form the top of the sorted list, so only they
         // are sorted; calls of equal product stay in table order.
-        auto candidatesEnd = std::stable_partition(
-            hSNP.begin(), hSNP.end(), [](const HSnp& h) { return product(h) > kCandidate; });
-        std::stable_sort(hSNP.begin(), candidatesEnd,
+        candidates.clear();
+        for (const HSnp& h : hSNP)
+            if (product(h) > kCandidate) candidates.push_back(h);
+        std::stable_sort(candidates.begin(), candidates.end(),
                          [](const HSnp& x, const HSnp& y) { return hSNPScoreBoth(x, y) < 0; });
 
         int32_t removed = 0;
-        for (auto it = hSNP.begin(); it != candidatesEnd && removed < plannedPerPass; ++it) {
+        for (auto it = candidates.begin(); it != candidates.end() && removed < plannedPerPass; ++it) {
             workGType[it->snp] = kRemoved;
             ++removed;
         }

@@ -117,6 +117,11 @@ struct Store {
     // Gap-free stretches in genome order, the head entry (0, 0) first.
     std::vector<Region> backGroundRegions;
 
+    // Map positions and heterozygous-call densities of the analysed SNPs,
+    // built once by the genotyping-error screening for all its subjects.
+    std::vector<double> screeningGenMap;
+    std::vector<double> screeningLambda;
+
     // --- helpers -------------------------------------------------------
     uint8_t* gTypeOf(int pool, long snp) {
         return gType[pool].data() + static_cast<size_t>(snp) * gTypeStride[pool];
