@@ -181,6 +181,7 @@ void screenSubject(Store& store, int pool, int s) {
     buildScreeningTables(store, N, s == 0);
     std::vector<HSnp> hSNP;
     std::vector<HSnp> candidates;
+    std::vector<int32_t> removedCalls;  // every call turned into a no-call, in removal order
     std::vector<int32_t> hSNPChrStart(static_cast<size_t>(L > 0 ? L : 1), 0);
     for (int pass = 0; pass < kPasses; ++pass) {
         const long B = static_cast<long>(hetero.size());
@@ -203,6 +204,7 @@ void screenSubject(Store& store, int pool, int s) {
         int32_t removed = 0;
         for (auto it = candidates.begin(); it != candidates.end() && removed < plannedPerPass; ++it) {
             workGType[it->snp] = kRemoved;
+            removedCalls.push_back(it->snp);
             ++removed;
         }
         if (removed > 0)
@@ -212,9 +214,11 @@ void screenSubject(Store& store, int pool, int s) {
     }
     std::vector<HSnp>().swap(hSNP);
 
-    // Write back; a removed call is stored as no call.
+    // Write back.  The working codes differ from the stored ones exactly at
+    // the removed calls (heterozygous before, no call now), so only those are
+    // visited; a removed call is stored as no call.
     long changed = 0;
-    for (long i = 0; i < N; ++i) {
+    for (int32_t i : removedCalls) {
         uint8_t* bytes = store.gTypeOf(pool, i);
         if (workGType[i] != getGType(bytes, subject)) {
             ++changed;
