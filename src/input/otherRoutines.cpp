@@ -12,7 +12,8 @@ void fatal(std::string message) { throw FatalError(std::move(message)); }
 
 int runProgramBody(FILE* err, void (*body)(void* context), void* context) {
     static char errBuffer[1 << 16];
-    if (err == stderr) std::setvbuf(stderr, errBuffer, _IOFBF, sizeof errBuffer);
+    // Line-buffered: the messages of a long run appear as it goes.
+    if (err == stderr) std::setvbuf(stderr, errBuffer, _IOLBF, sizeof errBuffer);
     int status = 0;
     try {
         body(context);

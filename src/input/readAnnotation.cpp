@@ -376,7 +376,10 @@ void readAnnotation(Store& store, const std::string& path) {
     long linesRead = 0;
     for (ReadLine& readLine : lines) {
         AnnotationLine a = readLine.line(rsIDs.c_str());
-        if (n % 10000 == 0) std::fprintf(err, "%ld  ", n);
+        if (n % 10000 == 0) {
+            std::fprintf(err, "%ld  ", n);
+            std::fflush(err);  // the progress shows while a large file is read
+        }
         if (a.kind == AnnotationLine::blank || a.kind == AnnotationLine::yLine) continue;
         ++linesRead;
         if (a.kind == AnnotationLine::malformed) {
