@@ -10,6 +10,7 @@
 
 #include "analysis/analysis.h"
 #include "figures/figures.h"
+#include "figures/outFile.h"
 #include "input/lineio.h"
 #include "rhs/rhs.h"
 #include "figures/outFile.h"
@@ -23,12 +24,6 @@ bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
 };
-
-std::string printed(const char* fmt, unsigned long value) {
-    char text[48];
-    std::snprintf(text, sizeof text, fmt, value);
-    return text;
-}
 
 // Length of the last path component of a name built in the output folder.
 size_t componentLength(const Store& store, const std::string& name) {
@@ -116,14 +111,14 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
 
     const unsigned chosenCount = static_cast<unsigned>(selection.patients.size());
     std::string suffixes;
-    for (int s : selection.patients) suffixes += printed("_st%03ld", static_cast<unsigned long>(s) + 1);
-    const std::string base = store.outputFilePath + "/QZ_RHSsSharedBy" + printed("%03u", chosenCount) + suffixes;
+    for (int s : selection.patients) suffixes += formatName("_st%03d", s + 1);
+    const std::string base = store.outputFilePath + "/QZ_RHSsSharedBy" + formatName("%03u", chosenCount) + suffixes;
     const std::string figureName = base + ".ps";
     const std::string reportName = base + ".txt";
     const std::string probabilityName =
-        store.outputFilePath + "/Probability_GeneIsInRegionFor" + printed("%03u", chosenCount) + suffixes + ".ps";
+        store.outputFilePath + "/Probability_GeneIsInRegionFor" + formatName("%03u", chosenCount) + suffixes + ".ps";
     const int analysed = store.analysedChromosomes();
-    auto partName = [&](int c) { return figureName + printed("_chr%03d", static_cast<unsigned long>(c) + 1); };
+    auto partName = [&](int c) { return figureName + formatName("_chr%03d", c + 1); };
 
     // A selection whose names the file system would refuse is turned down
     // before anything is opened, so nothing written earlier is touched.

@@ -160,29 +160,32 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
     // 12.-15. Combined level and subject files.
     std::vector<std::string> parts;
     std::vector<uint8_t> written;
-    auto partsOf = [&](const char* format, long number, const std::vector<uint8_t>& flags, size_t row) {
+    // The parts of one combined file: kind is FoldOverlaps or RHSdata, extension txt or ps.
+    auto partsOf = [&](const char* kind, long number, const char* extension, const std::vector<uint8_t>& flags,
+                       size_t row) {
         parts.clear();
         written.clear();
         for (int c = 0; c < analysed; ++c) {
             if (store.chrEmpty(c)) continue;
-            parts.push_back(formatName(format, dir, number, poolName, static_cast<long>(c + 1)));
+            parts.push_back(formatName("%s/QZ_%03ld_%s_%s_chr%03ld.%s", dir, number, kind, poolName,
+                                        static_cast<long>(c + 1), extension));
             written.push_back(flags[row * chromosomes + static_cast<size_t>(c)]);
         }
     };
     for (long m = n; m >= 2; --m) {
-        partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.txt", m, levelWritten, static_cast<size_t>(m));
+        partsOf("FoldOverlaps", m, "txt", levelWritten, static_cast<size_t>(m));
         joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.txt", dir, m, poolName), parts, written, false);
     }
     for (long m = n; m >= 2; --m) {
-        partsOf("%s/QZ_%03ld_FoldOverlaps_%s_chr%03ld.ps", m, levelWritten, static_cast<size_t>(m));
+        partsOf("FoldOverlaps", m, "ps", levelWritten, static_cast<size_t>(m));
         joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.ps", dir, m, poolName), parts, written, true);
     }
     for (long s = 1; s <= n; ++s) {
-        partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.txt", s, subjectWritten, static_cast<size_t>(s - 1));
+        partsOf("RHSdata", s, "txt", subjectWritten, static_cast<size_t>(s - 1));
         joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.txt", dir, s, poolName), parts, written, false);
     }
     for (long s = 1; s <= n; ++s) {
-        partsOf("%s/QZ_%03ld_RHSdata_%s_chr%03ld.ps", s, subjectWritten, static_cast<size_t>(s - 1));
+        partsOf("RHSdata", s, "ps", subjectWritten, static_cast<size_t>(s - 1));
         joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.ps", dir, s, poolName), parts, written, true);
     }
 }

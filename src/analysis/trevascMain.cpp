@@ -9,6 +9,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "figures/outFile.h"
 #include "input/lineio.h"
 #include "input/store.h"
 #include "rhs/run.h"
@@ -26,13 +27,6 @@ bool readConsoleLine(FILE* in, std::string& line) {
 }
 
 namespace {
-
-std::string format(const char* fmt, const std::string& a, long b) {
-    std::string s(a.size() + 64, '\0');
-    int n = std::snprintf(s.data(), s.size(), fmt, a.c_str(), b);
-    s.resize(static_cast<size_t>(n));
-    return s;
-}
 
 void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
     FILE* err = store.err;
@@ -101,7 +95,7 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
 
     // 14. Gene-location figures.
     for (int p = 0; p < store.noTgPool[enum_patients]; ++p)
-        pGeneIsInRegion(store, run, format("%s/Probability_GeneIsInRegionFor_St%03ld.ps", store.outputFilePath, p + 1), 0, p);
+        pGeneIsInRegion(store, run, formatName("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.outputFilePath.c_str(), p + 1), 0, p);
 
     // 15. Significance, or the interactive selections.
     if (store.noTgPool[enum_controls] > 0) {

@@ -127,7 +127,7 @@ int pellunMain(int argc, char** argv, FILE* err) {
     } context{argc, argv, {}, {}};
     context.store.program = Program::pellun;
     context.store.err = err;
-    context.run.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+    context.run.tempFileStem = "tempFileRepeat";
     return runProgramBody(
         err,
         [](void* p) {

@@ -9,27 +9,30 @@ namespace trevasc {
 
 namespace {
 
+// A tick label is the value in parentheses, printed with at least `width`
+// characters and `decimals` digits after the point.
 struct TickChoice {
     double step;
-    const char* format;
+    int width;
+    int decimals;
 };
 
 // The first row whose limit the range exceeds gives the step and the label
 // format; the last row is the fallback.
 TickChoice xTicks(double xMax) {
-    if (xMax > 4.99999) return {0.5, "(%.1f)"};
-    if (xMax > 1.99999) return {0.2, "(%.1f)"};
-    if (xMax > 0.99999) return {0.1, "(%.1f)"};
-    if (xMax > 0.49999) return {0.05, "(%.2f)"};
-    if (xMax > 0.19999) return {0.02, "(%.2f)"};
-    return {0.01, "(%5.2f)"};
+    if (xMax > 4.99999) return {0.5, 0, 1};
+    if (xMax > 1.99999) return {0.2, 0, 1};
+    if (xMax > 0.99999) return {0.1, 0, 1};
+    if (xMax > 0.49999) return {0.05, 0, 2};
+    if (xMax > 0.19999) return {0.02, 0, 2};
+    return {0.01, 5, 2};
 }
 
 TickChoice yTicks(double yMax) {
-    if (yMax > 0.2) return {0.2, "(%6.1f)"};
-    if (yMax > 0.02) return {0.02, "(%5.2f)"};
-    if (yMax > 0.002) return {0.002, "(%4.3f)"};
-    return {0.0002, "(%3.4f)"};
+    if (yMax > 0.2) return {0.2, 6, 1};
+    if (yMax > 0.02) return {0.02, 5, 2};
+    if (yMax > 0.002) return {0.002, 4, 3};
+    return {0.0002, 3, 4};
 }
 
 // The addend lets a range that is a whole multiple of the step give the full
@@ -44,7 +47,7 @@ void drawAxes(FILE* out, double xMax, double yMax, int logXAxis, const char* xTi
     std::fprintf(out, "/maxXAxis %d def\n", 180);
     std::fprintf(out, "/maxYAxis %d def\n", 120);
 
-    TickChoice x{0, nullptr};
+    TickChoice x{0, 0, 0};
     int nXTics = 4;
     if (!logXAxis) {
         x = xTicks(xMax);
@@ -77,7 +80,7 @@ void drawAxes(FILE* out, double xMax, double yMax, int logXAxis, const char* xTi
         std::fputs("(1.0) 4 dXTics\n", out);
     } else {
         for (int i = 0; i <= nXTics; ++i) {
-            std::fprintf(out, x.format, i * x.step);
+            std::fprintf(out, "(%*.*f)", x.width, x.decimals, i * x.step);
             std::fprintf(out, " %d dXTics\n", i);
         }
     }
@@ -86,7 +89,7 @@ void drawAxes(FILE* out, double xMax, double yMax, int logXAxis, const char* xTi
     std::fprintf(out, "-10 maxYAxis 7 add moveto (%s) show\n", yTitle);
 
     for (int i = 0; i <= nYTics; ++i) {
-        std::fprintf(out, y.format, i * y.step);
+        std::fprintf(out, "(%*.*f)", y.width, y.decimals, i * y.step);
         std::fprintf(out, " %d dYTics\n", i);
     }
 

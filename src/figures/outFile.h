@@ -2,6 +2,7 @@
 // for appending) on construction, closed on destruction.
 #pragma once
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -55,15 +56,20 @@ bool appendPartLines(FILE* out, const std::string& part);
 void appendLines(FILE* out, FILE* in);
 
 // snprintf into a std::string.
-template <class... Args>
-std::string formatName(const char* format, Args... args) {
+[[gnu::format(printf, 1, 2)]] inline std::string formatName(const char* format, ...) {
     std::string s(256, '\0');
-    int n = std::snprintf(s.data(), s.size(), format, args...);
-    if (n < 0) return std::string();
-    if (static_cast<size_t>(n) >= s.size()) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    int n = std::vsnprintf(s.data(), s.size(), format, args);
+    va_end(args);
+    if (n >= 0 && static_cast<size_t>(n) >= s.size()) {
         s.assign(static_cast<size_t>(n) + 1, '\0');
-        std::snprintf(s.data(), s.size(), format, args...);
+        std::vsnprintf(s.data(), s.size(), format, again);
     }
+    va_end(again);
+    if (n < 0) return std::string();
     s.resize(static_cast<size_t>(n));
     return s;
 }

@@ -135,12 +135,13 @@ void formatRHSLine(const Store& store, int subject, int pool, int c, double t, c
     const char* name = static_cast<size_t>(subject) < store.stFile[pool].size()
                            ? fileNameBody(store.stFile[pool][subject].c_str())
                            : "";
-    const char* format = "(%d)\t%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t%13.4f\t%13.4f\n";
     for (;;) {
         if (line.size() < 256) line.resize(256);
-        const int written = std::snprintf(line.data(), line.size(), format, subject + 1, printableDouble(t), name,
-                                          printableDouble(sums.S), printableDouble(sums.S / L), n,
-                                          printableDouble(typeA), printableDouble(typeB));
+        const int written = std::snprintf(line.data(), line.size(),
+                                          "(%d)\t%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t%13.4f\t%13.4f\n", subject + 1,
+                                          printableDouble(t), name, printableDouble(sums.S),
+                                          printableDouble(sums.S / L), n, printableDouble(typeA),
+                                          printableDouble(typeB));
         if (written < 0) {
             line.clear();
             return;

@@ -7,8 +7,8 @@ namespace trevasc {
 
 std::string tempFileName(const Store& store, const Run& run, int c) {
     std::string name(store.outputFilePath.size() + 64, '\0');
-    int n = std::snprintf(name.data(), name.size(), run.tempFileFormat, store.outputFilePath.c_str(),
-                          static_cast<long>(c));
+    int n = std::snprintf(name.data(), name.size(), "%s/%s%03ld.txt", store.outputFilePath.c_str(),
+                          run.tempFileStem, static_cast<long>(c));
     name.resize(static_cast<size_t>(n));
     return name;
 }

@@ -71,9 +71,9 @@ struct Run {
     Legend cb[5];                          // genome-figure legend
     ChrWork work;                          // per-chromosome arrays of the pool under analysis
 
-    // Name of the temporary RHS files inside the output directory, filled with
-    // the chromosome index: the cutoff program uses its own name.
-    const char* tempFileFormat = "%s/tempFile%03ld.txt";
+    // Stem of the temporary RHS files inside the output directory, followed
+    // by the chromosome index: the cutoff program uses its own stem.
+    const char* tempFileStem = "tempFile";
 };
 
 // Name of the temporary RHS file of chromosome index c.

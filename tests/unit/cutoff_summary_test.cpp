@@ -30,7 +30,7 @@ protected:
         dir_ = pattern;
         store_.program = Program::pellun;
         store_.outputFilePath = dir_;
-        run_.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+        run_.tempFileStem = "tempFileRepeat";
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

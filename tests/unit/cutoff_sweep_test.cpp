@@ -105,11 +105,11 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
         const int chromosomes = store.analysedChromosomes();
 
         trevasc::Run fast;
-        fast.tempFileFormat = "%s/fast%03ld.txt";
+        fast.tempFileStem = "fast";
         fast.tempFile.assign(static_cast<size_t>(chromosomes), nullptr);
         fast.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
         trevasc::Run fresh;
-        fresh.tempFileFormat = "%s/fresh%03ld.txt";
+        fresh.tempFileStem = "fresh";
         fresh.tempFile.assign(static_cast<size_t>(chromosomes), nullptr);
         fresh.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
 
@@ -211,7 +211,7 @@ TEST(CutoffSweep, StepFilesEqualAPlainDetectionAtEveryCutoff) {
         const int n = store.noTgPool[enum_patients];
         const int chromosomes = store.analysedChromosomes();
         trevasc::Run run;
-        run.tempFileFormat = "%s/step%03ld.txt";
+        run.tempFileStem = "step";
         run.tempFile.assign(static_cast<size_t>(chromosomes), nullptr);
         run.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
         SweepRuns runs(n, chromosomes);

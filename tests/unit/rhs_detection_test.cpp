@@ -268,11 +268,11 @@ TEST(RhsLine, WithoutCoverageInRhsIsNotTouched) {
 
 TEST(RhsLine, CutoffProgramFileName) {
     Genome g({evenSnps(5)}, {{"AABBA"}}, 1);
-    g.run.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+    g.run.tempFileStem = "tempFileRepeat";
     g.linesOf(0, false);
     EXPECT_EQ(readFile(g.dir.path + "/tempFileRepeat000.txt").substr(0, 4), "(1)\t");
     EXPECT_EQ(tempFileName(g.store, g.run, 123), g.dir.path + "/tempFileRepeat123.txt");
-    g.run.tempFileFormat = "%s/tempFile%03ld.txt";
+    g.run.tempFileStem = "tempFile";
     EXPECT_EQ(tempFileName(g.store, g.run, 9), g.dir.path + "/tempFile009.txt");
 }
 

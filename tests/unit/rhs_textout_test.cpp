@@ -2,6 +2,8 @@
 // fold-overlap summary piece writes at the speed of a plain buffered write.
 #include <chrono>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -13,9 +15,12 @@ using namespace rhs_test;
 
 namespace {
 
-std::string viaPrintf(const char* format, double x) {
+[[gnu::format(printf, 1, 2)]] std::string viaPrintf(const char* format, ...) {
     char buf[400];
-    std::snprintf(buf, sizeof buf, format, x);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
     return buf;
 }
 

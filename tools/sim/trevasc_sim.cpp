@@ -14,6 +14,7 @@
 // from our own generator, and no library distribution is used.
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -676,10 +677,12 @@ public:
     void put(const std::string& s) { put(s.data(), s.size()); }
     void put(const char* s) { put(s, std::strlen(s)); }
     void put(char c) { put(&c, 1); }
-    template <typename... Args>
-    void printf(const char* fmt, Args... args) {
+    [[gnu::format(printf, 2, 3)]] void printf(const char* fmt, ...) {
         char tmp[512];
-        const int k = std::snprintf(tmp, sizeof tmp, fmt, args...);
+        va_list args;
+        va_start(args, fmt);
+        const int k = std::vsnprintf(tmp, sizeof tmp, fmt, args);
+        va_end(args);
         put(tmp, static_cast<size_t>(std::min(k, static_cast<int>(sizeof tmp) - 1)));
     }
     void close() {
