@@ -1,0 +1,278 @@
+// The command-line parser of trevasc and pellun.
+#include "cli/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+#include <system_error>
+
+#ifndef TREVASC_VERSION
+#define TREVASC_VERSION "unknown"
+#endif
+#ifndef TREVASC_BUILD
+#define TREVASC_BUILD "unknown build"
+#endif
+
+namespace trevasc::cli {
+
+namespace {
+
+using Action = ParseResult::Action;
+
+// A decimal number filling the whole text: an optional sign, digits with an
+// optional point, an optional exponent.  Nothing else is accepted: no blanks,
+// no hexadecimal, no "inf" or "nan", no number beyond the range of a double.
+std::optional<double> finiteNumber(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+    if (text.empty() || !(text[0] == '-' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) return std::nullopt;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// A whole decimal number filling the whole text, within the range of T.
+template <typename T>
+std::optional<T> wholeNumber(std::string_view text) {
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
+    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9'))) return std::nullopt;
+    T value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::string quoted(std::string_view value) {
+    std::string text(1, '\'');
+    text.append(value);
+    text.push_back('\'');
+    return text;
+}
+
+std::string seeHelp(Program program) { return std::string("; see '") + programName(program) + " --help'\n"; }
+
+// Stores the value of one option; returns the error line for a bad value,
+// or an empty text.
+using Setter = std::string (*)(Options& options, std::string_view value);
+
+struct Spec {
+    const char* name;       // long name, with its dashes
+    const char* valueName;  // nullptr: the option takes no value
+    Setter store;
+    const char* notForPellun;  // nullptr: pellun takes it too; otherwise the reason it does not
+    bool path = false;         // the value names a file or folder: it must not be empty
+};
+
+std::string storeCutoff(Options& options, std::string_view value) {
+    const auto number = finiteNumber(value);
+    if (!number) return "ERROR: --cutoff " + quoted(value) + " is not a finite number of cM\n";
+    options.cutoff = *number;
+    return {};
+}
+
+std::string storeSelect(Options& options, std::string_view value) {
+    bool digit = false;
+    for (const char ch : value) {
+        if (ch == '\n' || ch == '\r') return "ERROR: --select holds a line break; give each answer its own --select\n";
+        if (ch >= '0' && ch <= '9') digit = true;
+    }
+    if (!digit) return "ERROR: --select " + quoted(value) + " names no patient number\n";
+    options.selections.emplace_back(value);
+    return {};
+}
+
+std::string storeQuiet(Options& options, std::string_view) {
+    options.quiet = true;
+    return {};
+}
+
+std::string storeOutputDir(Options& options, std::string_view value) {
+    options.outputDir = std::string(value);
+    return {};
+}
+
+std::string storeGenes(Options& options, std::string_view value) {
+    options.genesPath = std::string(value);
+    return {};
+}
+
+std::string storeMinSnps(Options& options, std::string_view value) {
+    const auto number = wholeNumber<long>(value);
+    if (!number || *number < 1) return "ERROR: --min-snps " + quoted(value) + " is not a whole number of at least 1\n";
+    options.minSnps = *number;
+    return {};
+}
+
+std::string storeMinKb(Options& options, std::string_view value) {
+    const auto number = finiteNumber(value);
+    if (!number || *number < 0) return "ERROR: --min-kb " + quoted(value) + " is not a finite number of at least 0\n";
+    options.minKb = *number == 0 ? 0.0 : *number;  // -0 is 0
+    return {};
+}
+
+std::string storeThreads(Options& options, std::string_view value) {
+    const auto number = wholeNumber<int>(value);
+    if (!number || *number < 1) return "ERROR: --threads " + quoted(value) + " is not a whole number of at least 1\n";
+    options.threads = *number;
+    return {};
+}
+
+constexpr Spec kSpecs[] = {
+    {"--cutoff", "CM", storeCutoff, "its cutoffs are fixed", false},
+    {"--select", "LIST", storeSelect, "it has no selections dialogue", false},
+    {"--quiet", nullptr, storeQuiet, nullptr, false},
+    {"--output-dir", "DIR", storeOutputDir, nullptr, true},
+    {"--genes", "FILE", storeGenes, "it writes no gene table", true},
+    {"--min-snps", "N", storeMinSnps, nullptr, false},
+    {"--min-kb", "KB", storeMinKb, nullptr, false},
+    {"--threads", "N", storeThreads, nullptr, false},
+};
+
+const Spec* findSpec(std::string_view name) {
+    for (const Spec& spec : kSpecs)
+        if (name == spec.name) return &spec;
+    return nullptr;
+}
+
+ParseResult failure(std::string line) {
+    ParseResult result;
+    result.action = Action::error;
+    result.text = std::move(line);
+    return result;
+}
+
+}  // namespace
+
+const char* programName(Program program) { return program == Program::trevasc ? "trevasc" : "pellun"; }
+
+std::string usageMessage(Program program) {
+    return program == Program::trevasc ? "ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n"
+                                       : "ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n";
+}
+
+ParseResult parseCommandLine(Program program, int argc, const char* const* argv) {
+    ParseResult result;
+    std::vector<std::string> operands;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            operands.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "-h" || arg == "--help") {
+            result.action = Action::help;
+            result.text = helpText(program);
+            return result;
+        }
+        if (arg == "--version") {
+            result.action = Action::version;
+            result.text = versionText(program);
+            return result;
+        }
+
+        // A long option, with its value after "=" or in the next argument.
+        const size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const Spec* spec = name.size() > 2 && name[1] == '-' ? findSpec(name) : nullptr;
+        if (spec == nullptr && (name == "--help" || name == "--version"))
+            return failure("ERROR: Option " + quoted(name) + " takes no value" + seeHelp(program));
+        if (spec == nullptr) return failure("ERROR: Unknown option " + quoted(arg) + seeHelp(program));
+        if (program == Program::pellun && spec->notForPellun != nullptr)
+            return failure("ERROR: Option " + quoted(name) + " does not apply to pellun (" + spec->notForPellun + ")" +
+                           seeHelp(program));
+        std::string_view value;
+        if (spec->valueName == nullptr) {
+            if (equals != std::string_view::npos)
+                return failure("ERROR: Option " + quoted(name) + " takes no value" + seeHelp(program));
+        } else if (equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < argc) {
+            value = argv[++i];
+        } else {
+            return failure("ERROR: Option " + quoted(name) + " needs a value" + seeHelp(program));
+        }
+        if (spec->path && value.empty())
+            return failure("ERROR: Option " + quoted(name) + " needs a value" + seeHelp(program));
+        std::string problem = spec->store(result.options, value);
+        if (!problem.empty()) return failure(std::move(problem));
+    }
+    if (operands.size() != 1) {
+        result.action = Action::usage;
+        result.text = usageMessage(program);
+        return result;
+    }
+    result.options.analysisFile = std::move(operands[0]);
+    return result;
+}
+
+std::string helpText(Program program) {
+    if (program == Program::trevasc)
+        return "Usage: trevasc [OPTIONS] ANALYSIS_FILE\n"
+               "\n"
+               "Homozygosity mapping: finds the runs of homozygous SNPs (RHSs) of at least the\n"
+               "cutoff in every subject of the patient pool and of the optional control pool\n"
+               "named by ANALYSIS_FILE, counts how many subjects share an RHS at every SNP, and\n"
+               "writes the reports and EPS figures into the output directory.  Messages go to\n"
+               "standard error.\n"
+               "\n"
+               "Without --cutoff the cutoff is asked for on the console and read from standard\n"
+               "input, and so are the answers of the selections dialogue that ends a run\n"
+               "without controls.  With --cutoff nothing is read from standard input.\n"
+               "\n"
+               "Options:\n"
+               "  -h, --help          print this help and exit\n"
+               "      --version       print the version and the build and exit\n"
+               "      --cutoff CM     the RHS cutoff in cM (a finite number), in place of the\n"
+               "                      prompt; without --select, the selections dialogue is\n"
+               "                      skipped\n"
+               "      --select LIST   one answer of the selections dialogue: patient numbers\n"
+               "                      such as \"2 7\" or 3,5; repeat it for more selections, which\n"
+               "                      are made in order; only for a run without controls\n"
+               "      --quiet         print only warnings, errors and the final line\n"
+               "      --output-dir DIR\n"
+               "                      write the results into DIR in place of the analysis file's\n"
+               "                      output directory\n"
+               "      --genes FILE    the gene table (in place of the analysis file's)\n"
+               "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
+               "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
+               "      --threads N     the number of threads to use (a whole number, at least 1)\n"
+               "  --                  end of the options: the next argument is the analysis file\n"
+               "\n"
+               "An option's value may also follow an equals sign: --cutoff=2.\n"
+               "Exit status: 0 when the run is completed, 1 on any error.\n";
+    return "Usage: pellun [OPTIONS] ANALYSIS_FILE\n"
+           "\n"
+           "RHS cutoff determination: finds the runs of homozygous SNPs (RHSs) of every\n"
+           "patient named by ANALYSIS_FILE for 100 cutoffs from 0.05 to 5 cM, prints the\n"
+           "mean false-positive and false-negative rates of each cutoff on standard error\n"
+           "and draws them into GraphOfErrors.ps in the output directory.  Nothing is read\n"
+           "from standard input.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help          print this help and exit\n"
+           "      --version       print the version and the build and exit\n"
+           "      --quiet         print only warnings, errors and the final line\n"
+           "      --output-dir DIR\n"
+           "                      write the results into DIR in place of the analysis file's\n"
+           "                      output directory\n"
+           "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
+           "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
+           "      --threads N     the number of threads to use (a whole number, at least 1)\n"
+           "  --                  end of the options: the next argument is the analysis file\n"
+           "\n"
+           "An option's value may also follow an equals sign: --min-snps=20.\n"
+           "The cutoffs of the sweep are fixed: --cutoff, --select and --genes are refused.\n"
+           "Exit status: 0 when the run is completed, 1 on any error.\n";
+}
+
+std::string versionText(Program program) {
+    return std::string(programName(program)) + " " + TREVASC_VERSION + "\n" + "build: " + TREVASC_BUILD + "\n";
+}
+
+}  // namespace trevasc::cli
