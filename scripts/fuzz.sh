@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-12}
 command -v clang++ >/dev/null || { echo "clang++ is needed for fuzzing"; exit 1; }
 cmake -S tests/fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build-fuzz -j"$(nproc)" >/dev/null
+cmake --build build-fuzz -j"${TREVASC_JOBS:-$(nproc)}" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 status=0

@@ -1,20 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the ordinary build, the same suite
-# again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks count),
-# and a bounded fuzzing run of the readers.
+# Builds everything and runs every test: the ordinary build (warnings are
+# errors), the same suite built for x86-64-v3 (every output byte the same),
+# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks
+# count), and a bounded fuzzing run of the readers.
+#   TREVASC_JOBS=8 ./scripts/test.sh     fewer parallel jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 export TREVASC_REQUIRE_GS=1
-jobs=$(nproc)
+jobs=${TREVASC_JOBS:-$(nproc)}
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
+echo "== build and test for x86-64-v3 (AVX2, fused multiply-add): the same bytes"
+if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then
+  cmake -S . -B build-v3 -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON \
+    -DCMAKE_CXX_FLAGS=-march=x86-64-v3 >/dev/null
+  cmake --build build-v3 -j"$jobs"
+  ctest --test-dir build-v3 --output-on-failure -j"$jobs"
+else
+  echo "SKIPPED: this processor cannot run x86-64-v3 code"
+fi
+
 echo "== build and test with sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASC_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASC_SANITIZE=ON \
+  -DTREVASC_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
