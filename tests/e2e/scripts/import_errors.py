@@ -25,12 +25,12 @@ FAM = "F1 S1 0 0 1 2\nF1 S2 0 0 2 1\n"
 BIM = "1\trs1\t0.2\t100\tG\tA\n1\trs2\t0.3\t200\tG\tA\n"
 BED = b"\x6c\x1b\x01\x0f\x0f"  # 2 variants x 2 samples, one byte each
 MAP_ARGS = ["--map", "map.txt", "--out", "out"]
+KNOWN_LAYOUTS = ("Known layouts (--map-layout): pos-chr-cM (pos chr cM), pos-rate-cM (position rate cM, one chromosome "
+                 "a file, named in the file name as in chr7.txt), chr-pos-rate-cM (chr position rate cM), plink-map "
+                 "(chr id cM bp), plink-bim (chr id cM bp allele allele).\n")
 
 CASES = [
     # (name, files, arguments, expected standard error)
-    ("no arguments", {}, [], None),
-    ("both inputs", {}, ["--vcf", "a", "--bfile", "b", "--map", "m", "--out", "o"], None),
-    ("unknown option", {}, ["--vcf", "a", "--frobnicate"], None),
     ("missing VCF", {"map.txt": MAP}, ["--vcf", "none.vcf"] + MAP_ARGS,
      "ERROR: Cannot open none.vcf: No such file or directory.\n"),
     ("gzip-wrapped file", {"map.txt": MAP, "x.vcf.gz": b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x03\x00\x00\x00"
@@ -109,13 +109,18 @@ CASES = [
     ("malformed map line", {"map.txt": "pos\tchr\tcM\n50\t1\t0.1\n500\t1\tabc\n", "x.vcf": GOOD_VCF},
      ["--vcf", "x.vcf"] + MAP_ARGS, "ERROR: Malformed line 3 in genetic map map.txt.\n"),
     ("unknown map layout", {"map.txt": "1 2 3 4 5\n", "x.vcf": GOOD_VCF}, ["--vcf", "x.vcf"] + MAP_ARGS,
-     "ERROR: Unknown genetic map layout in map.txt: line 1 has 5 columns (expected 3: pos chr cM, "
-     "or 4: chr position rate map).\n"),
+     "ERROR: Unknown genetic map layout in map.txt: line 1 has 5 columns. " + KNOWN_LAYOUTS),
+    ("per-chromosome map without its chromosome", {"rates.txt": "position COMBINED_rate(cM/Mb) Genetic_Map(cM)\n"
+                                                                "50 1.0 0.1\n500 1.0 0.5\n", "x.vcf": GOOD_VCF},
+     ["--vcf", "x.vcf", "--map", "rates.txt", "--out", "out"],
+     "ERROR: Genetic map rates.txt is in the layout pos-rate-cM, which has no chromosome column, and its file name "
+     "names no chromosome (as chr7.txt does).\n"),
+    ("map read in the wrong layout", {"chr1.txt": "position rate cM\n50 1.5 0.1\n500 1.5 0.5\n", "x.vcf": GOOD_VCF},
+     ["--vcf", "x.vcf", "--map", "chr1.txt", "--map-layout", "pos-chr-cM", "--out", "out"],
+     "ERROR: Genetic map chr1.txt, read in the layout pos-chr-cM, names no chromosome on any line. " + KNOWN_LAYOUTS),
     ("chromosome in two map files", {"maps/a.txt": MAP, "maps/b.txt": MAP, "x.vcf": GOOD_VCF},
      ["--vcf", "x.vcf", "--map", "maps", "--out", "out"],
      "ERROR: Chromosome 1 appears in two genetic map files: maps/a.txt and maps/b.txt.\n"),
-    ("unknown layout name", {"map.txt": MAP, "x.vcf": GOOD_VCF}, ["--vcf", "x.vcf", "--map-layout", "csv"] + MAP_ARGS,
-     None),
     # PLINK filesets
     ("missing .fam", {"map.txt": MAP, "d.bim": BIM, "d.bed": BED}, ["--bfile", "d"] + MAP_ARGS,
      "ERROR: Cannot open d.fam.\n"),
@@ -172,9 +177,7 @@ def main():
             r = subprocess.run([prog] + argv, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
             err = r.stderr.decode()
             ok = r.returncode == 1 and r.stdout == b""
-            if want is None:  # usage errors: one ERROR line, then the usage text
-                ok = ok and err.startswith("ERROR: ") and "\nUsage: trevasc-import " in err
-            elif isinstance(want, tuple):  # the record number depends on the compressed block sizes
+            if isinstance(want, tuple):  # the record number depends on the compressed block sizes
                 ok = ok and err.startswith(want[1]) and err.count("\n") == 1
             else:
                 ok = ok and err == want

@@ -273,7 +273,10 @@ void Exporter::finish() {
   a += "::control pool\n";
   for (size_t j = s_.nPatients; j < s_.nPatients + s_.nControls; ++j)
     a += path("genotypes/" + fileNames_[j] + ".txt") + "\n";
-  a += "::output directory\n" + path("results") + "\n::use large gap\nYES\n::suspected genotyping error rate\n0\n";
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%g", s_.screeningRate);
+  a += "::output directory\n" + path("results") + "\n::use large gap\nYES\n::suspected genotyping error rate\n";
+  a += std::string(rate) + "\n";
   writeAll(path("analysis.txt"), "wb", a.data(), a.size());
 
   printSummary();

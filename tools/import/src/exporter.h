@@ -29,6 +29,7 @@ struct ExportSetup {
   std::string poolsFrom, freqFrom;
   size_t codeRowSize = 0;
   bool reserveX = false;
+  double screeningRate = 0.01;  // "::suspected genotyping error rate" of the analysis file
   FILE* err = stderr;
   bool progress = true;
 };

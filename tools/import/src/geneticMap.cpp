@@ -4,14 +4,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "textio.h"
 
 namespace imp {
 
+const char kKnownMapLayouts[] =
+    "pos-chr-cM (pos chr cM), pos-rate-cM (position rate cM, one chromosome a file, named in the file name as in "
+    "chr7.txt), chr-pos-rate-cM (chr position rate cM), plink-map (chr id cM bp), plink-bim (chr id cM bp allele "
+    "allele)";
+
 bool parseMapLayout(const std::string& name, MapLayout& layout) {
   if (name == "pos-chr-cM") layout = MapLayout::PosChrCm;
+  else if (name == "pos-rate-cM") layout = MapLayout::PosRateCm;
   else if (name == "chr-pos-rate-cM") layout = MapLayout::ChrPosRateCm;
   else if (name == "plink-map") layout = MapLayout::PlinkMap;
   else if (name == "plink-bim") layout = MapLayout::PlinkBim;
@@ -63,6 +70,39 @@ bool isRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+const char* layoutName(MapLayout layout) {
+  switch (layout) {
+    case MapLayout::PosChrCm: return "pos-chr-cM";
+    case MapLayout::PosRateCm: return "pos-rate-cM";
+    case MapLayout::ChrPosRateCm: return "chr-pos-rate-cM";
+    case MapLayout::PlinkMap: return "plink-map";
+    case MapLayout::PlinkBim: return "plink-bim";
+    case MapLayout::Auto: break;
+  }
+  return "auto";
+}
+
+bool hasLetter(std::string_view s, const char* letters) { return s.find_first_of(letters) != std::string_view::npos; }
+
+// The layout of a file that neither the option nor the file name sets, from its first line: three
+// columns are "pos chr cM" or "position rate cM" (a header says "rate", a rate has a decimal point),
+// four columns "chr position rate cM".
+MapLayout layoutFromFirstLine(const std::vector<std::string_view>& f, const std::string& path, long lineNo) {
+  if (f.size() == 4) return MapLayout::ChrPosRateCm;
+  if (f.size() == 3) {
+    int64_t p = 0;
+    double rate = 0;
+    if (!parseInt64(f[0], p)) {  // a header
+      std::string name(f[1]);
+      for (char& ch : name) ch = char(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+      return name.find("rate") != std::string::npos ? MapLayout::PosRateCm : MapLayout::PosChrCm;
+    }
+    return parseDouble(f[1], rate) && hasLetter(f[1], ".eE") ? MapLayout::PosRateCm : MapLayout::PosChrCm;
+  }
+  fatal("ERROR: Unknown genetic map layout in %s: line %ld has %zu columns. Known layouts (--map-layout): %s.\n",
+        path.c_str(), lineNo, f.size(), kKnownMapLayouts);
+}
+
 MapLayout layoutFromName(const std::string& path) {
   std::string_view p = path;
   if (endsWith(p, ".gz")) p.remove_suffix(3);
@@ -72,6 +112,28 @@ MapLayout layoutFromName(const std::string& path) {
 }
 
 }  // namespace
+
+bool chromFromFileName(const std::string& path, Chrom& c) {
+  std::string_view name = path;
+  if (size_t slash = name.find_last_of('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  auto alnum = [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); };
+  for (size_t i = 0; i + 3 < name.size(); ++i) {
+    const std::string_view head = name.substr(i, 3);
+    if (head != "chr" && head != "Chr" && head != "CHR") continue;
+    size_t end = i + 3;
+    while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+    if (end == i + 3)
+      for (const char* label : {"MT", "X", "Y", "M"})
+        if (name.substr(i + 3, std::strlen(label)) == label) {
+          end = i + 3 + std::strlen(label);
+          break;
+        }
+    if (end == i + 3 || (end < name.size() && alnum(name[end]))) continue;
+    c = parseChrom(name.substr(i + 3, end - i - 3), false);
+    if (c.kind != ChromKind::Other) return true;
+  }
+  return false;
+}
 
 void GeneticMap::open(const std::string& location, MapLayout layout) {
   location_ = location;
@@ -110,26 +172,31 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
   size_t minFields = 0;
   bool plinkCodes = false;
   std::map<int, ChromMap*> seenHere;
-  // Cache of the last chromosome name, the files list one chromosome in long runs.
+  // Cache of the last chromosome name, the files list one chromosome in long runs. A layout
+  // without a chromosome column has the file's chromosome on every line.
   std::string lastName;
   Chrom lastChrom;
+  // Lines with a position and a chromosome this reader knows (Y and MT included): none at all
+  // means the layout was misread.
+  long dataLines = 0, placed = 0;
   while (in.next(line)) {
     splitBlanks(line, f);
     if (f.empty() || f[0][0] == '#') continue;
     if (first) {
-      if (layout == MapLayout::Auto) {
-        if (f.size() == 3) layout = MapLayout::PosChrCm;
-        else if (f.size() == 4) layout = MapLayout::ChrPosRateCm;
-        else
-          fatal("ERROR: Unknown genetic map layout in %s: line %ld has %zu columns (expected 3: pos chr cM, "
-                "or 4: chr position rate map).\n", path.c_str(), in.lineNumber(), f.size());
-      }
+      if (layout == MapLayout::Auto) layout = layoutFromFirstLine(f, path, in.lineNumber());
       switch (layout) {
         case MapLayout::PosChrCm: posCol = 0; chrCol = 1; cmCol = 2; minFields = 3; break;
+        case MapLayout::PosRateCm: posCol = 0; chrCol = -1; cmCol = 2; minFields = 3; break;
         case MapLayout::ChrPosRateCm: chrCol = 0; posCol = 1; cmCol = 3; minFields = 4; break;
         case MapLayout::PlinkMap: chrCol = 0; cmCol = 2; posCol = 3; minFields = 4; plinkCodes = true; break;
         case MapLayout::PlinkBim: chrCol = 0; cmCol = 2; posCol = 3; minFields = 6; plinkCodes = true; break;
         case MapLayout::Auto: break;
+      }
+      if (chrCol < 0) {
+        if (only) lastChrom = *only;
+        else if (!chromFromFileName(path, lastChrom))
+          fatal("ERROR: Genetic map %s is in the layout %s, which has no chromosome column, and its file name names "
+                "no chromosome (as chr7.txt does).\n", path.c_str(), layoutName(layout));
       }
     }
     int64_t p = 0;
@@ -143,11 +210,13 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
       fatal("ERROR: Malformed line %ld in genetic map %s.\n", in.lineNumber(), path.c_str());
     }
     first = false;
-    if (f[chrCol] != lastName) {
+    ++dataLines;
+    if (chrCol >= 0 && f[chrCol] != lastName) {
       lastName.assign(f[chrCol]);
       lastChrom = parseChrom(f[chrCol], plinkCodes);
     }
     const Chrom& c = lastChrom;
+    if (c.kind != ChromKind::Other) ++placed;
     if (c.kind != ChromKind::Autosome && c.kind != ChromKind::X) continue;
     if (only && c.key() != only->key()) continue;
     auto it = seenHere.find(c.key());
@@ -166,6 +235,9 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
     m->pos.push_back(p);
     m->cM.push_back(g);
   }
+  if (dataLines > 0 && placed == 0)
+    fatal("ERROR: Genetic map %s, read in the layout %s, names no chromosome on any line. Known layouts "
+          "(--map-layout): %s.\n", path.c_str(), layoutName(layout), kKnownMapLayouts);
 }
 
 ChromMap& GeneticMap::forChromosome(const Chrom& c) {

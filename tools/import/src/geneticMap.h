@@ -14,12 +14,20 @@ namespace imp {
 enum class MapLayout {
   Auto,          // from the file name and the number of columns
   PosChrCm,      // "pos chr cM", with a header line
+  PosRateCm,     // "position rate(cM/Mb) map(cM)", one chromosome a file, named in the file name
   ChrPosRateCm,  // "chr position rate(cM/Mb) map(cM)", header optional
   PlinkMap,      // PLINK .map: chr id cM bp
   PlinkBim,      // PLINK .bim: chr id cM bp a1 a2
 };
 
 bool parseMapLayout(const std::string& name, MapLayout& layout);
+
+// The layouts by name and columns, for the help text and the messages of maps that cannot be read.
+extern const char kKnownMapLayouts[];
+
+// The chromosome a file name names ("chr7.txt", "genetic_map_chrX_b37.txt.gz": "chr" followed by
+// the chromosome, not followed by a letter or digit); false when it names none.
+bool chromFromFileName(const std::string& path, Chrom& c);
 
 // The map points of one chromosome, sorted by position, cM values never decreasing.
 class ChromMap {

@@ -15,6 +15,7 @@ struct Options {
   MapLayout mapLayout = MapLayout::Auto;
   bool keepIndels = false;
   bool reserveX = false;
+  double errorRate = 0.01;  // the screening rate written into the analysis file
 };
 
 void importVcf(const Options& o, GeneticMap& map);

@@ -35,6 +35,7 @@ ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples,
   s.freqFrom = sel.freqFrom;
   s.codeRowSize = rowSize;
   s.reserveX = o.reserveX;
+  s.screeningRate = o.errorRate;
   return s;
 }
 

@@ -173,3 +173,34 @@ TEST(Numbers, WholeFieldParses) {
   EXPECT_FALSE(parseDouble("cM", d));
   EXPECT_FALSE(parseDouble("nan", d));
 }
+
+TEST(GeneticMapFile, ChromosomeFromTheFileName) {
+  struct Case {
+    const char* path;
+    bool found;
+    ChromKind kind;
+    int number;
+  } cases[] = {
+      {"chr7.txt", true, ChromKind::Autosome, 7},
+      {"maps/chr20.b37.gmap.gz", true, ChromKind::Autosome, 20},
+      {"genetic_map_chr1_combined_b37.txt", true, ChromKind::Autosome, 1},
+      {"chrX.b37.gmap.gz", true, ChromKind::X, 0},
+      {"hapmap/genetic_map_GRCh37_chrX.txt", true, ChromKind::X, 0},
+      {"chrX_par1.b37.gmap.gz", true, ChromKind::X, 0},
+      {"Chr12", true, ChromKind::Autosome, 12},
+      {"chrY.txt", true, ChromKind::Y, 0},
+      {"chr1/map.txt", false, ChromKind::Other, 0},   // a folder name does not count
+      {"chr1x.txt", false, ChromKind::Other, 0},      // "chr1" followed by a letter
+      {"chrom1.txt", false, ChromKind::Other, 0},
+      {"rates.txt", false, ChromKind::Other, 0},
+      {"chr.txt", false, ChromKind::Other, 0},
+      {"achr2_chr3.txt", true, ChromKind::Autosome, 2},  // the first that names one
+  };
+  for (const Case& c : cases) {
+    Chrom got;
+    EXPECT_EQ(chromFromFileName(c.path, got), c.found) << c.path;
+    if (!c.found) continue;
+    EXPECT_EQ(got.kind, c.kind) << c.path;
+    EXPECT_EQ(got.number, c.number) << c.path;
+  }
+}
