@@ -1,0 +1,496 @@
+#!/usr/bin/env python3
+"""Locus-recovery benchmark: how often trevasc and its peers find a planted recessive locus.
+
+Run through bench/recovery.sh (it installs the peers and builds first).  N cohorts (27 by default)
+are simulated with trevasc-sim on the real b37 genetic maps of the 22 autosomes, 300,000 SNPs each,
+over a full design of 3 x 3 x 3 settings (cohort i takes design cell i mod 27 and seed i + 1):
+
+  patients + controls     5+5, 10+10, 20+20
+  genotyping error rate   0, 0.002, 0.01 (laid over the true calls, besides 0.5 % no-calls)
+  consanguinity           second cousins, first cousins, double first cousins (patients and controls)
+
+Every cohort is analysed, cohorts in parallel, by
+
+  trevasc classic         cutoff 1 cM, screening rate = error rate, no minimum size of an RHS
+  trevasc recommended     cutoff 1 cM, screening rate 0.01 and the recommended minimum size of an
+                          RHS, 50 SNPs and 300 kb (--rec-rate, --rec-snps, --rec-kb)
+  PLINK 1.9               plink1.9 --homozyg with its default settings
+  bcftools roh            bcftools roh -G30 with the genetic map, patients only
+
+and each method ranks the regions of the genome:
+
+  trevasc, smallest P     the segments of QZ_P_Value_PatientPool_vs_ControlPool.txt with the
+                          largest -log10 P
+  trevasc, fold level     the segments of the highest fold level of the patient pool
+  peers                   the stretches covered by the runs of the largest number of patients
+
+The locus is found with no false tie when a top-ranked region holds the locus SNP and every other
+top-ranked region overlaps the core that all patients share (truth.txt); a top region off the core
+is a false tie.  The hit region is the top-ranked region that holds the locus; its size (last
+position - first position) is given as the median over the cohorts where the locus lies in a
+top-ranked region, with or without ties.
+
+--what-if SNPS:KB (repeatable) adds lines computed outside the program from the classic run: every
+subject's RHSs (QZ_NNN_RHSdata_*.txt) with fewer than SNPS SNPs or shorter than KB kb are dropped,
+the sharing of both pools and the P values are counted again (the same one-sided test), and the
+regions ranked as above.  --grid adds a set of such lines, to choose the minimum size.
+The report goes to standard output and to WORK/recovery_report.txt; per-cohort figures to
+WORK/recovery_cohorts.tsv.
+"""
+import argparse
+import bisect
+import concurrent.futures
+import math
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tarfile
+import gzip
+import time
+
+SIZES = [(5, 5), (10, 10), (20, 20)]
+ERRORS = [0.0, 0.002, 0.01]
+KINSHIP = ["second-cousins", "first-cousins", "double-first-cousins"]
+CUTOFF = "1"
+LARGE_GAP = 300000
+MAPS = "/usr/share/doc/shapeit4/examples/maps/genetic_maps.b37.tar.gz"
+
+
+def design(i):
+    cell = i % 27
+    size = SIZES[cell % 3]
+    error = ERRORS[(cell // 3) % 3]
+    kin = KINSHIP[cell // 9]
+    return size, error, kin
+
+
+# ------------------------------------------------------------------------------------------
+# Inputs and outputs of the methods.
+
+def read_truth(path):
+    core = locus = None
+    with open(path) as f:
+        for line in f:
+            x = line.rstrip("\n").split("\t")
+            if x[0] == "core":
+                core = (x[1], int(x[2]), int(x[3]))
+            elif x[0] == "locus":
+                locus = (x[1], int(x[2]))
+    return core, locus
+
+
+def read_start_end(path, value_column=None):
+    """Start/end line pairs of trevasc's segment texts -> [(chr, start, end, value)]."""
+    out = []
+    start = None
+    if not os.path.exists(path):
+        return out
+    with open(path) as f:
+        for line in f:
+            x = line.rstrip("\n").split("\t")
+            if len(x) < 5:
+                continue
+            word = x[4] if value_column is None else x[7]
+            if word == "start":
+                start = x
+            elif word == "end" and start is not None:
+                value = None if value_column is None else float(x[value_column])
+                out.append((x[0], int(start[1]), int(x[1]), value))
+                start = None
+    return out
+
+
+def judge(regions, core, locus):
+    """regions: [(chr, start, end, score)], higher score better.  Returns (found, hit, size)."""
+    if not regions:
+        return False, False, None
+    best = max(r[3] for r in regions)
+    top = [r for r in regions if r[3] == best]
+    hit = [r for r in top if r[0] == locus[0] and r[1] <= locus[1] <= r[2]]
+    false_tie = any(not (r[0] == core[0] and r[1] <= core[2] and r[2] >= core[1]) for r in top)
+    size = (hit[0][2] - hit[0][1]) if hit else None
+    return bool(hit) and not false_tie, bool(hit), size
+
+
+def trevasc_regions(out):
+    """The two rankings of a trevasc run from its own files."""
+    p = read_start_end(os.path.join(out, "QZ_P_Value_PatientPool_vs_ControlPool.txt"), value_column=4)
+    levels = [n for n in os.listdir(out) if n.startswith("QZ_") and n.endswith("_FoldOverlaps_PatientPool.txt")]
+    fold = []
+    if levels:
+        top = max(levels, key=lambda n: int(n[3:6]))
+        level = int(top[3:6])
+        fold = [(c, a, b, level) for c, a, b, _ in read_start_end(os.path.join(out, top))]
+    return p, fold
+
+
+def shared_regions(intervals):
+    """intervals: {subject: [(chr, start, end)]} -> the stretches by number of subjects, as
+    [(chr, start, end, count)] (only stretches covered by at least one subject)."""
+    events = {}
+    for runs in intervals.values():
+        for c, a, b in runs:
+            events.setdefault(c, []).append((a, 1))
+            events.setdefault(c, []).append((b + 1, -1))
+    out = []
+    for c, ev in events.items():
+        ev.sort()
+        count = 0
+        i = 0
+        while i < len(ev):
+            pos = ev[i][0]
+            while i < len(ev) and ev[i][0] == pos:
+                count += ev[i][1]
+                i += 1
+            if count > 0 and i < len(ev):
+                out.append((c, pos, ev[i][0] - 1, count))
+    # Neighbouring stretches of one count form one region.
+    merged = []
+    for r in sorted(out, key=lambda r: (r[0], r[1])):
+        if merged and merged[-1][0] == r[0] and merged[-1][3] == r[3] and merged[-1][2] + 1 == r[1]:
+            merged[-1] = (r[0], merged[-1][1], r[2], r[3])
+        else:
+            merged.append(r)
+    return merged
+
+
+def plink_patients(path):
+    runs = {}
+    with open(path) as f:
+        next(f)
+        for line in f:
+            x = line.split()
+            if x[2] != "2":
+                continue
+            runs.setdefault(x[1], []).append((x[3], int(x[6]), int(x[7])))
+    return runs
+
+
+def bcftools_runs(path):
+    runs = {}
+    with open(path) as f:
+        for line in f:
+            if line.startswith("RG\t"):
+                x = line.split("\t")
+                runs.setdefault(x[1], []).append((x[2], int(x[3]), int(x[4])))
+    return runs
+
+
+# ------------------------------------------------------------------------------------------
+# What-if: minimum RHS size applied outside the program to the classic run's RHSs.
+
+def z_statistic(nP, nC, kP, kC):
+    p1 = (kP + 0.5) / (nP + 1)
+    p2 = (kC + 0.5) / (nC + 1)
+    p = (kP + kC + 0.5) / (nP + nC + 1)
+    return (p1 - p2) / math.sqrt((1 - p) * p * (1.0 / nP + 1.0 / nC))
+
+
+class Annotation:
+    def __init__(self, path):
+        self.pos = {}
+        order = []
+        with open(path) as f:
+            for line in f:
+                x = line.split("\t", 2)
+                if x[0] == "X":
+                    continue
+                if x[0] not in self.pos:
+                    self.pos[x[0]] = []
+                    order.append(x[0])
+                self.pos[x[0]].append(int(x[1]))
+        self.chrs = order
+
+
+def subject_rhs(out, pool, n):
+    """Every subject's RHS segments from the classic run: [[(chr, start, end)]]."""
+    return [[(c, a, b) for c, a, b, _ in read_start_end(os.path.join(out, f"QZ_{s + 1:03d}_RHSdata_{pool}.txt"))]
+            for s in range(n)]
+
+
+def what_if(ann, patients, controls, min_snps, min_kb):
+    """Drops the RHS segments below the minimum size, counts the sharing again and returns the
+    two rankings (P segments scored by the test statistic, top fold level segments)."""
+    nP, nC = len(patients), len(controls)
+    counts = {}
+    for pool, subjects in ((0, patients), (1, controls)):
+        for runs in subjects:
+            for c, a, b in runs:
+                pos = ann.pos[c]
+                i = bisect.bisect_left(pos, a)
+                j = bisect.bisect_left(pos, b)
+                if j - i + 1 < min_snps or (b - a) < min_kb * 1000:
+                    continue
+                d = counts.setdefault(c, ([0] * (len(pos) + 1), [0] * (len(pos) + 1)))[pool]
+                d[i] += 1
+                d[j + 1] -= 1
+    p_regions, fold_regions = [], []
+    for c in ann.chrs:
+        if c not in counts:
+            continue
+        pos = ann.pos[c]
+        dP, dC = counts[c]
+        kP = kC = 0
+        seg = None  # [start index, end index, kP, kC]
+        segs = []
+        for i in range(len(pos)):
+            kP += dP[i]
+            kC += dC[i]
+            cut = seg is not None and (pos[i] - pos[i - 1] >= LARGE_GAP)
+            if seg is not None and (cut or (kP, kC) != (seg[2], seg[3])):
+                segs.append(seg)
+                seg = None
+            if seg is None and (kP or kC):
+                seg = [i, i, kP, kC]
+            elif seg is not None:
+                seg[1] = i
+        if seg is not None:
+            segs.append(seg)
+        for a, b, p, q in segs:
+            p_regions.append((c, pos[a], pos[b], z_statistic(nP, nC, p, q)))
+        # Fold levels: runs of the same patient count.
+        run = None
+        for a, b, p, q in segs:
+            if run is not None and run[2] == p and a == run[1] + 1 and pos[a] - pos[run[1]] < LARGE_GAP:
+                run[1] = b
+            else:
+                if run is not None and run[2] > 0:
+                    fold_regions.append((c, pos[run[0]], pos[run[1]], run[2]))
+                run = [a, b, p]
+        if run is not None and run[2] > 0:
+            fold_regions.append((c, pos[run[0]], pos[run[1]], run[2]))
+    top = max((r[3] for r in fold_regions), default=0)
+    # Only the top fold level is ranked; a level of 1 has no fold-overlap file.
+    fold_regions = [r for r in fold_regions if r[3] == top] if top >= 2 else []
+    return p_regions, fold_regions
+
+
+# ------------------------------------------------------------------------------------------
+# One cohort.
+
+def set_labels(text, rate, min_snps, min_kb):
+    """The simulator's analysis file with the screening rate and the minimum-size labels replaced."""
+    lines = text.split("\n")
+    out = []
+    skip = False
+    for line in lines:
+        if skip:
+            skip = False
+            continue
+        if line.startswith("::suspected genotyping error rate") or line.startswith("::minimum SNPs per RHS") \
+                or line.startswith("::minimum kb per RHS"):
+            skip = True
+            continue
+        out.append(line)
+    while out and out[-1] == "":
+        out.pop()
+    out += ["", "::suspected genotyping error rate", f"{rate:g}"]
+    if min_snps:
+        out += ["", "::minimum SNPs per RHS", str(min_snps)]
+    if min_kb:
+        out += ["", "::minimum kb per RHS", f"{min_kb:g}"]
+    return "\n".join(out) + "\n"
+
+
+def run_trevasc(bins, work, name, analysis_text):
+    with open(os.path.join(work, f"analysis_{name}.txt"), "w") as f:
+        f.write(analysis_text.replace("\nout\n", f"\nout_{name}\n"))
+    out = os.path.join(work, f"out_{name}")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    with open(os.path.join(work, f"trevasc_{name}.log"), "wb") as log:
+        r = subprocess.run([bins["trevasc"], f"analysis_{name}.txt"], cwd=work, input=f"{CUTOFF}\n".encode(),
+                           stdout=log, stderr=subprocess.STDOUT)
+    if r.returncode != 0:
+        raise RuntimeError(f"trevasc ({name}) ended with status {r.returncode} in {work}")
+    return out
+
+
+def cohort(i, args, bins):
+    (patients, controls), error, kin = design(i)
+    seed = args.seed + i
+    work = os.path.join(args.work, f"cohort{i + 1:03d}")
+    shutil.rmtree(work, ignore_errors=True)
+    t0 = time.monotonic()
+    subprocess.run([bins["sim"], "--out", work, "--snps", str(args.snps), "--genetic-map", args.map,
+                    "--patients", str(patients), "--controls", str(controls), "--inbreeding", kin,
+                    "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "trevasc,plink,vcf"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    core, locus = read_truth(os.path.join(work, "truth.txt"))
+    with open(os.path.join(work, "analysis.txt")) as f:
+        analysis = f.read()
+    res = {"i": i, "seed": seed, "patients": patients, "controls": controls, "error": error, "kin": kin,
+           "core": core, "locus": locus, "m": {}}
+    m = res["m"]
+
+    out = run_trevasc(bins, work, "classic", set_labels(analysis, error, 0, 0))
+    p, fold = trevasc_regions(out)
+    m["classic_p"] = judge(p, core, locus)
+    m["classic_fold"] = judge(fold, core, locus)
+    if args.what_if:
+        ann = Annotation(os.path.join(work, "annotation.txt"))
+        pat = subject_rhs(out, "PatientPool", patients)
+        con = subject_rhs(out, "ControlPool", controls)
+        for snps, kb in args.what_if:
+            wp, wf = what_if(ann, pat, con, snps, kb)
+            m[f"whatif_p_{snps}_{kb:g}"] = judge(wp, core, locus)
+            m[f"whatif_fold_{snps}_{kb:g}"] = judge(wf, core, locus)
+
+    rate = error if args.rec_rate < 0 else args.rec_rate
+    out = run_trevasc(bins, work, "recommended", set_labels(analysis, rate, args.rec_snps, args.rec_kb))
+    p, fold = trevasc_regions(out)
+    m["rec_p"] = judge(p, core, locus)
+    m["rec_fold"] = judge(fold, core, locus)
+
+    if not args.no_peers:
+        subprocess.run(["plink1.9", "--file", "cohort", "--homozyg", "--out", "plink_roh", "--threads", "1"],
+                       cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        m["plink"] = judge(shared_regions(plink_patients(os.path.join(work, "plink_roh.hom"))), core, locus)
+        names = ",".join(f"P{s + 1:03d}" for s in range(patients))
+        subprocess.run(["bcftools", "roh", "--AF-tag", "AF", "-G30", "-m", "map/chr{CHROM}.txt", "-s", names,
+                        "-Or", "-o", "bcftools_roh.txt", "cohort.vcf"],
+                       cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        m["bcftools"] = judge(shared_regions(bcftools_runs(os.path.join(work, "bcftools_roh.txt"))), core, locus)
+    if not args.keep:
+        shutil.rmtree(work, ignore_errors=True)
+    res["seconds"] = time.monotonic() - t0
+    return res
+
+
+# ------------------------------------------------------------------------------------------
+
+def method_names(args):
+    rec = f"screening {'= error rate' if args.rec_rate < 0 else f'{args.rec_rate:g}'}"
+    if args.rec_snps:
+        rec += f", >= {args.rec_snps} SNPs"
+    if args.rec_kb:
+        rec += f", >= {args.rec_kb:g} kb"
+    names = [("plink", "PLINK 1.9 --homozyg, region shared by most patients"),
+             ("bcftools", "bcftools roh, region shared by most patients"),
+             ("classic_fold", "trevasc 1 cM, highest patient fold level, screening = error rate"),
+             ("classic_p", "trevasc 1 cM, smallest P, screening = error rate"),
+             ("rec_fold", f"trevasc recommended, highest patient fold level ({rec})"),
+             ("rec_p", f"trevasc recommended, smallest P ({rec})")]
+    for snps, kb in args.what_if:
+        names.append((f"whatif_fold_{snps}_{kb:g}",
+                      f"what-if: classic, RHSs below {snps} SNPs or {kb:g} kb dropped, fold level"))
+        names.append((f"whatif_p_{snps}_{kb:g}",
+                      f"what-if: classic, RHSs below {snps} SNPs or {kb:g} kb dropped, smallest P"))
+    if args.no_peers:
+        names = names[2:]
+    return names
+
+
+def report(results, args, seconds):
+    lines = []
+    say = lines.append
+    n = len(results)
+    say(f"Locus recovery: {n} cohorts, {args.snps} SNPs on the b37 maps of chromosomes 1-22, cutoff {CUTOFF} cM; "
+        f"{seconds:.0f} s with {args.jobs} cohorts at a time")
+    cores = [r["core"][2] - r["core"][1] for r in results]
+    say(f"core shared by all patients (truth.txt): median {statistics.median(cores) / 1e6:.2f} Mb, "
+        f"smallest {min(cores) / 1e6:.2f} Mb, largest {max(cores) / 1e6:.2f} Mb")
+    say("")
+    width = max(len(t) for _, t in method_names(args))
+    say(f"{'method':<{width}}  {'found, no false tie':>20}  {'median hit size':>15}  {'hit, with ties':>14}")
+    for key, title in method_names(args):
+        found = sum(1 for r in results if r["m"][key][0])
+        sizes = [r["m"][key][2] for r in results if r["m"][key][1]]
+        med = f"{statistics.median(sizes) / 1e6:.2f} Mb" if sizes else "-"
+        say(f"{title:<{width}}  {f'{found} / {n}':>20}  {med:>15}  {f'{len(sizes)} / {n}':>14}")
+    say("")
+    say("Cohorts where a method misses (x: locus not in a top region, t: a false region ties with it):")
+    for key, title in method_names(args):
+        bad = []
+        for r in results:
+            found, hit, _ = r["m"][key]
+            if not found:
+                bad.append(f"{r['i'] + 1}{'t' if hit else 'x'}")
+        if bad:
+            say(f"  {key}: " + " ".join(bad))
+    text = "\n".join(lines) + "\n"
+    print("\n" + text)
+    with open(os.path.join(args.work, "recovery_report.txt"), "w") as f:
+        f.write(text)
+    keys = [k for k, _ in method_names(args)]
+    with open(os.path.join(args.work, "recovery_cohorts.tsv"), "w") as f:
+        f.write("cohort\tseed\tpatients\tcontrols\terror\tconsanguinity\tcore\t" +
+                "\t".join(f"{k}_found\t{k}_hit\t{k}_size" for k in keys) + "\n")
+        for r in results:
+            c = r["core"]
+            f.write(f"{r['i'] + 1}\t{r['seed']}\t{r['patients']}\t{r['controls']}\t{r['error']:g}\t{r['kin']}\t"
+                    f"{c[0]}:{c[1]}-{c[2]}\t" +
+                    "\t".join(f"{int(r['m'][k][0])}\t{int(r['m'][k][1])}\t{r['m'][k][2] if r['m'][k][2] is not None else ''}"
+                              for k in keys) + "\n")
+
+
+def concatenated_maps(work):
+    """The b37 maps of chromosomes 1-22 as one file of 'pos chr cM' lines (each piece keeps its
+    header line, which the simulator skips)."""
+    path = os.path.join(work, "b37_autosomes.txt")
+    if os.path.exists(path):
+        return path
+    with tarfile.open(MAPS) as tar, open(path + ".part", "wb") as out:
+        for c in range(1, 23):
+            member = tar.extractfile(f"chr{c}.b37.gmap.gz")
+            out.write(gzip.decompress(member.read()))
+    os.replace(path + ".part", path)
+    return path
+
+
+def parse_what_if(text):
+    snps, kb = text.split(":")
+    return int(snps), float(kb)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--build", default="build-recovery", help="build folder with trevasc and tools/sim")
+    p.add_argument("--work", default="build-recovery/bench-recovery", help="work folder")
+    p.add_argument("--cohorts", type=int, default=27, help="number of cohorts (27)")
+    p.add_argument("--jobs", type=int, default=8, help="cohorts at a time (8)")
+    p.add_argument("--snps", type=int, default=300000)
+    p.add_argument("--seed", type=int, default=1, help="seed of the first cohort (1)")
+    p.add_argument("--map", help="genetic map for the simulator (default: the b37 maps of chromosomes 1-22)")
+    p.add_argument("--rec-snps", type=int, default=50, help="recommended minimum SNPs per RHS (50)")
+    p.add_argument("--rec-kb", type=float, default=300, help="recommended minimum kb per RHS (300)")
+    p.add_argument("--rec-rate", type=float, default=0.01,
+                   help="screening rate of the recommended run (0.01, as trevasc-import writes; "
+                        "a negative value: the error rate)")
+    p.add_argument("--what-if", action="append", default=[], type=parse_what_if, metavar="SNPS:KB",
+                   help="also rank the classic run with RHSs below SNPS SNPs or KB kb dropped (repeatable)")
+    p.add_argument("--grid", action="store_true", help="a grid of --what-if lines")
+    p.add_argument("--no-peers", action="store_true", help="leave PLINK and bcftools out")
+    p.add_argument("--keep", action="store_true", help="keep the cohorts and outputs")
+    p.add_argument("--only", help="only these cohorts, e.g. 9,24 (numbered from 1)")
+    args = p.parse_args()
+    args.work = os.path.abspath(args.work)
+    os.makedirs(args.work, exist_ok=True)
+    if args.grid:
+        args.what_if += [(0, 0), (20, 0), (50, 0), (80, 0), (0, 100), (0, 200), (0, 300), (0, 500),
+                         (50, 200), (50, 300), (80, 300), (100, 500)]
+    bins = {"sim": os.path.join(args.build, "tools", "sim", "trevasc-sim"),
+            "trevasc": os.path.join(args.build, "trevasc")}
+    for k, v in bins.items():
+        if not os.path.exists(v):
+            sys.exit(f"recovery: {v} is not built")
+        bins[k] = os.path.abspath(v)
+    args.map = os.path.abspath(args.map) if args.map else concatenated_maps(args.work)
+    t0 = time.monotonic()
+    results = []
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        wanted = range(args.cohorts) if not args.only else [int(k) - 1 for k in args.only.split(",")]
+        futures = [pool.submit(cohort, i, args, bins) for i in wanted]
+        for fut in concurrent.futures.as_completed(futures):
+            r = fut.result()
+            results.append(r)
+            print(f"  cohort {r['i'] + 1:3d}: {r['patients']}+{r['controls']}, error {r['error']:g}, {r['kin']}: "
+                  f"{r['seconds']:.1f} s", flush=True)
+    results.sort(key=lambda r: r["i"])
+    report(results, args, time.monotonic() - t0)
+
+
+if __name__ == "__main__":
+    main()
