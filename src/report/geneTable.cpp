@@ -1,0 +1,246 @@
+// Gene table readers (BED, GFF3, GTF; plain or gzipped through zlib) and the
+// genes of the candidate regions.
+#include "report/geneTable.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace trevasc::report {
+
+namespace {
+
+// Reads lines through zlib, which passes a file that is not compressed
+// through unchanged.
+class LineSource {
+public:
+    explicit LineSource(const std::string& path) : file_(gzopen(path.c_str(), "rb")) {
+        if (file_ != nullptr) gzbuffer(file_, 1 << 17);
+    }
+    ~LineSource() {
+        if (file_ != nullptr) gzclose(file_);
+    }
+    LineSource(const LineSource&) = delete;
+    LineSource& operator=(const LineSource&) = delete;
+    bool isOpen() const { return file_ != nullptr; }
+    bool failed() const { return failed_; }
+
+    // The next line without its line end; false at the end or on an error.
+    bool next(std::string& line) {
+        line.clear();
+        char buffer[1 << 16];
+        for (;;) {
+            if (gzgets(file_, buffer, sizeof buffer) == nullptr) {
+                int code = 0;
+                gzerror(file_, &code);
+                if (code != Z_OK && code != Z_STREAM_END) failed_ = true;
+                if (failed_) return false;
+                break;
+            }
+            const size_t n = std::strlen(buffer);
+            line.append(buffer, n);
+            if (n > 0 && buffer[n - 1] == '\n') break;
+        }
+        if (line.empty() && gzeof(file_)) return false;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        return true;
+    }
+
+private:
+    gzFile file_;
+    bool failed_ = false;
+};
+
+std::vector<std::string_view> splitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t from = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', from);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(from));
+            break;
+        }
+        fields.push_back(line.substr(from, tab - from));
+        from = tab + 1;
+    }
+    if (fields.size() == 1) {
+        // Blank-separated BED, as some tools write it.
+        fields.clear();
+        size_t k = 0;
+        while (k < line.size()) {
+            while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+            const size_t b = k;
+            while (k < line.size() && line[k] != ' ' && line[k] != '\t') ++k;
+            if (k > b) fields.push_back(line.substr(b, k - b));
+        }
+    }
+    return fields;
+}
+
+bool wholeNumber(std::string_view text, int64_t& value) {
+    if (text.empty()) return false;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool startsWith(std::string_view text, std::string_view head) {
+    return text.size() >= head.size() && text.substr(0, head.size()) == head;
+}
+
+// Chromosome number of a name such as 7 or chr7; 0 for any other name.
+int32_t chromosomeNumber(std::string_view name) {
+    if (name.size() > 3 && (name[0] == 'c' || name[0] == 'C') && (name[1] == 'h' || name[1] == 'H') &&
+        (name[2] == 'r' || name[2] == 'R'))
+        name.remove_prefix(3);
+    int64_t v = 0;
+    if (!wholeNumber(name, v) || v < 1 || v > 100000) return 0;
+    return static_cast<int32_t>(v);
+}
+
+// An attribute of a GFF3 (key=value;...) or GTF (key "value"; ...) column.
+bool attribute(std::string_view attrs, std::string_view key, std::string& value) {
+    size_t k = 0;
+    while (k < attrs.size()) {
+        size_t end = attrs.find(';', k);
+        if (end == std::string_view::npos) end = attrs.size();
+        std::string_view item = attrs.substr(k, end - k);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        if (startsWith(item, key) && item.size() > key.size()) {
+            std::string_view rest = item.substr(key.size());
+            if (rest.front() == '=') {
+                value.assign(rest.substr(1));
+                return !value.empty();
+            }
+            if (rest.front() == ' ') {
+                while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+                while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+                if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"') rest = rest.substr(1, rest.size() - 2);
+                value.assign(rest);
+                return !value.empty();
+            }
+        }
+        k = end + 1;
+    }
+    return false;
+}
+
+enum class Layout { unknown, bed, gff };
+
+}  // namespace
+
+bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::string& error) {
+    genes.clear();
+    LineSource source(path);
+    if (!source.isOpen()) {
+        error = "ERROR: Cannot read the gene table " + path + "\n";
+        return false;
+    }
+    auto bad = [&](long lineNo, const char* what) {
+        error = "ERROR: Gene table " + path + ", line " + std::to_string(lineNo) + ": " + what + "\n";
+        return false;
+    };
+    Layout layout = Layout::unknown;
+    std::string line;
+    std::string name;
+    long lineNo = 0;
+    while (source.next(line)) {
+        ++lineNo;
+        std::string_view text(line);
+        if (text.empty() || text[0] == '#' || startsWith(text, "track") || startsWith(text, "browser")) {
+            if (layout == Layout::gff && startsWith(text, "##FASTA")) break;
+            continue;
+        }
+        if (text.find_first_not_of(" \t") == std::string_view::npos) continue;
+        const auto f = splitFields(text);
+        int64_t a = 0;
+        int64_t b = 0;
+        if (layout == Layout::unknown) {
+            if (f.size() >= 3 && wholeNumber(f[1], a) && wholeNumber(f[2], b)) {
+                layout = Layout::bed;
+            } else if (f.size() >= 9 && wholeNumber(f[3], a) && wholeNumber(f[4], b)) {
+                layout = Layout::gff;
+            } else {
+                return bad(lineNo, "neither a BED line (chromosome, start, end, name) nor a GFF3/GTF line "
+                                   "(nine tab-separated fields)");
+            }
+        }
+        Gene g;
+        if (layout == Layout::bed) {
+            if (f.size() < 4) return bad(lineNo, "a BED line needs four fields: chromosome, start, end, name");
+            if (!wholeNumber(f[1], a) || !wholeNumber(f[2], b) || a < 0 || b < a)
+                return bad(lineNo, "start and end must be whole numbers with 0 <= start <= end");
+            if (f[3].empty()) return bad(lineNo, "the gene name is empty");
+            g.chr = chromosomeNumber(f[0]);
+            g.start = a + 1;
+            g.end = b;
+            g.name.assign(f[3]);
+            if (b == a) continue;  // an empty feature covers no base
+        } else {
+            if (f.size() < 9) return bad(lineNo, "a GFF3/GTF line needs nine tab-separated fields");
+            if (!wholeNumber(f[3], a) || !wholeNumber(f[4], b) || a < 1 || b < a)
+                return bad(lineNo, "start and end must be whole numbers with 1 <= start <= end");
+            const std::string_view type = f[2];
+            if (type.size() < 4 || type.substr(type.size() - 4) != "gene") continue;
+            if (!attribute(f[8], "Name", name) && !attribute(f[8], "gene_name", name) &&
+                !attribute(f[8], "gene_id", name)) {
+                if (!attribute(f[8], "ID", name))
+                    return bad(lineNo, "the gene has no Name, gene_name, gene_id or ID attribute");
+                if (startsWith(name, "gene:") && name.size() > 5) name.erase(0, 5);
+            }
+            g.chr = chromosomeNumber(f[0]);
+            g.start = a;
+            g.end = b;
+            g.name = name;
+        }
+        if (g.chr == 0) continue;
+        genes.push_back(std::move(g));
+    }
+    if (source.failed()) {
+        error = "ERROR: Cannot read the gene table " + path + " (line " + std::to_string(lineNo + 1) + ")\n";
+        return false;
+    }
+    return true;
+}
+
+void assignGenes(const std::vector<Gene>& genes, const SnpColumns& snps, std::vector<CandidateRegion>& regions) {
+    std::vector<const Gene*> order;
+    order.reserve(genes.size());
+    for (const Gene& g : genes) order.push_back(&g);
+    std::sort(order.begin(), order.end(), [](const Gene* a, const Gene* b) {
+        if (a->chr != b->chr) return a->chr < b->chr;
+        if (a->start != b->start) return a->start < b->start;
+        if (a->end != b->end) return a->end < b->end;
+        return a->name < b->name;
+    });
+    // Largest end so far along each chromosome: the backward search below
+    // stops where no earlier gene can reach the region.
+    std::vector<int64_t> reach(order.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        reach[k] = (k > 0 && order[k - 1]->chr == order[k]->chr) ? std::max(reach[k - 1], order[k]->end)
+                                                                  : order[k]->end;
+    std::vector<const Gene*> hits;
+    for (CandidateRegion& r : regions) {
+        r.genes.clear();
+        const int32_t chr = snps.chr[r.first];
+        const int64_t lo = snps.pos[r.first];
+        const int64_t hi = snps.pos[r.last];
+        auto after = std::upper_bound(order.begin(), order.end(), std::make_pair(chr, hi),
+                                      [](const std::pair<int32_t, int64_t>& v, const Gene* g) {
+                                          return v.first != g->chr ? v.first < g->chr : v.second < g->start;
+                                      });
+        hits.clear();
+        for (size_t k = static_cast<size_t>(after - order.begin()); k-- > 0;) {
+            if (order[k]->chr != chr || reach[k] < lo) break;
+            if (order[k]->end >= lo) hits.push_back(order[k]);
+        }
+        std::reverse(hits.begin(), hits.end());
+        for (const Gene* g : hits)
+            if (std::find(r.genes.begin(), r.genes.end(), g->name) == r.genes.end()) r.genes.push_back(g->name);
+    }
+}
+
+}  // namespace trevasc::report

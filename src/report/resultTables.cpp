@@ -1,0 +1,381 @@
+// Candidate regions and per-subject runs: the region rule, the ranking and
+// the TSV/BED writers.
+#include "report/resultTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "rhs/textOut.h"
+
+namespace trevasc::report {
+
+namespace {
+
+struct Interval {
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+// Every subject's RHSs as covered stretches: sorted, and overlapping or
+// touching RHSs joined, so that each stretch is one entry of the subject and
+// one exit.
+std::vector<std::vector<Interval>> coveredStretches(const PoolRuns& pool) {
+    std::vector<std::vector<Interval>> out(pool.samples.size());
+    for (const RhsRow& r : pool.runs)
+        if (r.subject >= 0 && static_cast<size_t>(r.subject) < out.size() && r.first <= r.last)
+            out[static_cast<size_t>(r.subject)].push_back(Interval{r.first, r.last});
+    for (auto& list : out) {
+        std::sort(list.begin(), list.end(),
+                  [](const Interval& a, const Interval& b) { return a.first < b.first; });
+        size_t kept = 0;
+        for (const Interval& iv : list) {
+            if (kept > 0 && iv.first <= list[kept - 1].last + 1) {
+                list[kept - 1].last = std::max(list[kept - 1].last, iv.last);
+            } else {
+                list[kept++] = iv;
+            }
+        }
+        list.resize(kept);
+    }
+    return out;
+}
+
+// The subjects whose stretches cover table index i, ascending.
+std::vector<int> coveringSubjects(const std::vector<std::vector<Interval>>& stretches, int32_t i) {
+    std::vector<int> out;
+    for (size_t s = 0; s < stretches.size(); ++s) {
+        const auto& list = stretches[s];
+        auto it = std::upper_bound(list.begin(), list.end(), i,
+                                   [](int32_t v, const Interval& iv) { return v < iv.first; });
+        if (it != list.begin() && std::prev(it)->last >= i) out.push_back(static_cast<int>(s));
+    }
+    return out;
+}
+
+// A change of one pool's count at a table index.
+struct Event {
+    int32_t index = 0;
+    int8_t patients = 0;
+    int8_t controls = 0;
+};
+
+void addEvents(const std::vector<std::vector<Interval>>& stretches, bool isPatients, std::vector<Event>& events) {
+    for (const auto& list : stretches)
+        for (const Interval& iv : list) {
+            const int8_t one = 1;
+            events.push_back(isPatients ? Event{iv.first, one, 0} : Event{iv.first, 0, one});
+            events.push_back(isPatients ? Event{iv.last + 1, -1, 0} : Event{iv.last + 1, 0, -1});
+        }
+}
+
+unsigned regionFlags(const SnpColumns& snps, const CandidateRegion& r, int32_t largeGap) {
+    unsigned flags = 0;
+    if (r.last - r.first + 1 < kFewSnps) flags |= flagFewSnps;
+    double largestStep = 0;
+    for (int32_t k = r.first + 1; k <= r.last; ++k) {
+        const double step = snps.cM[k] - snps.cM[k - 1];
+        if (step > largestStep) largestStep = step;
+        if (static_cast<int64_t>(snps.pos[k]) - snps.pos[k - 1] >= largeGap) flags |= flagLargeGap;
+    }
+    const double length = snps.cM[r.last] - snps.cM[r.first];
+    if (r.last - r.first >= 2 && length > 0 && largestStep * 2 >= length) flags |= flagMapJump;
+    return flags;
+}
+
+// Text helpers over the project's buffered writer.
+void putText(BufferedOut& out, std::string_view text) {
+    // Tabs and line ends inside a name would break the table.
+    size_t from = 0;
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char ch = text[k];
+        if (ch == '\t' || ch == '\n' || ch == '\r') {
+            out.write(text.data() + from, k - from);
+            out.write("_", 1);
+            from = k + 1;
+        }
+    }
+    out.write(text.data() + from, text.size() - from);
+}
+
+void putLong(BufferedOut& out, long long v) {
+    char* p = out.reserve(24);
+    out.commit(appendLong(p, v));
+}
+
+void putFixed6(BufferedOut& out, double v) {
+    char* p = out.reserve(kFixed6MaxLength);
+    out.commit(appendFixed6(p, v));
+}
+
+// A distance in bp as Mb with six decimals, exactly.
+void putMb(BufferedOut& out, int64_t bp) {
+    char* p = out.reserve(32);
+    if (bp < 0) {
+        *p++ = '-';
+        bp = -bp;
+    }
+    p = appendUnsigned(p, static_cast<unsigned long long>(bp / 1000000));
+    *p++ = '.';
+    int64_t frac = bp % 1000000;
+    for (int k = 5; k >= 0; --k) {
+        p[k] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    out.commit(p + 6);
+}
+
+void tab(BufferedOut& out) { out.write("\t", 1); }
+
+void putNames(BufferedOut& out, const std::vector<int>& list, const PoolRuns& pool) {
+    for (size_t k = 0; k < list.size(); ++k) {
+        if (k > 0) out.write(",", 1);
+        const size_t s = static_cast<size_t>(list[k]);
+        if (s < pool.samples.size()) putText(out, pool.samples[s]);
+    }
+}
+
+// Chromosome, first and last bp and cM, lengths, SNPs, the heterozygous
+// calls when given, first and last rs ID.
+void putSpan(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last,
+             const int32_t* hets = nullptr) {
+    putLong(out, snps.chr[first]);
+    tab(out);
+    putLong(out, snps.pos[first]);
+    tab(out);
+    putLong(out, snps.pos[last]);
+    tab(out);
+    putFixed6(out, snps.cM[first]);
+    tab(out);
+    putFixed6(out, snps.cM[last]);
+    tab(out);
+    putMb(out, static_cast<int64_t>(snps.pos[last]) - snps.pos[first]);
+    tab(out);
+    putFixed6(out, snps.cM[last] - snps.cM[first]);
+    tab(out);
+    putLong(out, static_cast<long long>(last) - first + 1);
+    tab(out);
+    if (hets != nullptr) {
+        putLong(out, *hets);
+        tab(out);
+    }
+    putText(out, snps.rsID[first]);
+    tab(out);
+    putText(out, snps.rsID[last]);
+}
+
+void putBedStart(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last) {
+    out.write("chr", 3);
+    putLong(out, snps.chr[first]);
+    tab(out);
+    putLong(out, static_cast<long long>(snps.pos[first]) - 1);
+    tab(out);
+    putLong(out, snps.pos[last]);
+    tab(out);
+}
+
+bool finish(BufferedOut& out) {
+    out.flush();
+    return !out.failed();
+}
+
+}  // namespace
+
+std::string flagText(unsigned flags) {
+    std::string text;
+    auto add = [&](unsigned bit, const char* name) {
+        if (!(flags & bit)) return;
+        if (!text.empty()) text += ',';
+        text += name;
+    };
+    add(flagFewSnps, "few_snps");
+    add(flagMapJump, "map_jump");
+    add(flagLargeGap, "large_gap");
+    return text;
+}
+
+std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const PoolRuns& patients,
+                                                  const PoolRuns* controls, const RegionSettings& settings) {
+    const auto patientStretches = coveredStretches(patients);
+    const auto controlStretches = controls != nullptr ? coveredStretches(*controls)
+                                                      : std::vector<std::vector<Interval>>();
+    std::vector<Event> events;
+    addEvents(patientStretches, true, events);
+    addEvents(controlStretches, false, events);
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.index < b.index; });
+
+    const int minPatients = patients.samples.size() == 1 ? 1 : 2;
+    const int32_t n = static_cast<int32_t>(snps.size());
+    std::vector<CandidateRegion> regions;
+    size_t e = 0;
+    int kP = 0;
+    int kC = 0;
+    int32_t start = 0;
+    for (int32_t j = 0; j <= n; ++j) {
+        const bool change = e < events.size() && events[e].index == j;
+        const bool cut = j == 0 || j == n || change || snps.chr[j] != snps.chr[j - 1] ||
+                         snps.included[j] != snps.included[j - 1];
+        if (cut && j > 0 && snps.included[start] && kP >= minPatients) {
+            CandidateRegion r;
+            r.first = start;
+            r.last = j - 1;
+            r.patients = kP;
+            r.controls = kC;
+            regions.push_back(std::move(r));
+        }
+        if (j == n) break;
+        for (; e < events.size() && events[e].index == j; ++e) {
+            kP += events[e].patients;
+            kC += events[e].controls;
+        }
+        if (cut) start = j;
+    }
+
+    const bool withControls = controls != nullptr && settings.minusLog10P != nullptr;
+    if (withControls) {
+        const int nP = static_cast<int>(patients.samples.size());
+        const int nC = static_cast<int>(controls->samples.size());
+        std::unordered_map<uint64_t, double> known;
+        for (CandidateRegion& r : regions) {
+            const uint64_t key = (static_cast<uint64_t>(r.patients) << 32) | static_cast<uint32_t>(r.controls);
+            auto it = known.find(key);
+            if (it == known.end()) {
+                double v = settings.minusLog10P(nP, nC, r.patients, r.controls);
+                if (std::isnan(v)) v = -HUGE_VAL;
+                it = known.emplace(key, v).first;
+            }
+            r.minusLog10P = it->second;
+        }
+    }
+    auto better = [&](const CandidateRegion& a, const CandidateRegion& b) {
+        if (withControls) {
+            if (a.minusLog10P != b.minusLog10P) return a.minusLog10P > b.minusLog10P;
+        } else if (a.patients != b.patients) {
+            return a.patients > b.patients;
+        }
+        const double la = snps.cM[a.last] - snps.cM[a.first];
+        const double lb = snps.cM[b.last] - snps.cM[b.first];
+        if (la != lb) return la > lb;
+        const int64_t ba = static_cast<int64_t>(snps.pos[a.last]) - snps.pos[a.first];
+        const int64_t bb = static_cast<int64_t>(snps.pos[b.last]) - snps.pos[b.first];
+        if (ba != bb) return ba > bb;
+        return a.first < b.first;
+    };
+    if (regions.size() > settings.maxRegions) {
+        std::partial_sort(regions.begin(), regions.begin() + static_cast<std::ptrdiff_t>(settings.maxRegions),
+                          regions.end(), better);
+        regions.resize(settings.maxRegions);
+    } else {
+        std::sort(regions.begin(), regions.end(), better);
+    }
+    for (CandidateRegion& r : regions) {
+        r.flags = regionFlags(snps, r, settings.largeGap);
+        r.patientList = coveringSubjects(patientStretches, r.first);
+        if (controls != nullptr) r.controlList = coveringSubjects(controlStretches, r.first);
+    }
+    return regions;
+}
+
+bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
+                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes) {
+    BufferedOut out(f, size_t{1} << 20);
+    out.write("rank\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
+              "first_rsID\tlast_rsID\tpatients\tpatient_samples");
+    if (controls != nullptr) out.write("\tcontrols\tcontrol_samples\tminus_log10_P");
+    out.write("\tflags");
+    if (withGenes) out.write("\tgenes");
+    out.write("\n", 1);
+    long rank = 0;
+    for (const CandidateRegion& r : regions) {
+        putLong(out, ++rank);
+        tab(out);
+        putSpan(out, snps, r.first, r.last);
+        tab(out);
+        putLong(out, r.patients);
+        tab(out);
+        putNames(out, r.patientList, patients);
+        if (controls != nullptr) {
+            tab(out);
+            putLong(out, r.controls);
+            tab(out);
+            putNames(out, r.controlList, *controls);
+            tab(out);
+            putFixed6(out, r.minusLog10P);
+        }
+        tab(out);
+        out.write(flagText(r.flags).c_str());
+        if (withGenes) {
+            tab(out);
+            for (size_t k = 0; k < r.genes.size(); ++k) {
+                if (k > 0) out.write(",", 1);
+                putText(out, r.genes[k]);
+            }
+        }
+        out.write("\n", 1);
+    }
+    return finish(out);
+}
+
+bool writeCandidateRegionsBed(FILE* f, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
+                              const PoolRuns& patients) {
+    BufferedOut out(f, size_t{1} << 20);
+    out.write("track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients "
+              "sharing)\" useScore=1\n");
+    const long poolSize = static_cast<long>(patients.samples.size());
+    long rank = 0;
+    for (const CandidateRegion& r : regions) {
+        ++rank;
+        putBedStart(out, snps, r.first, r.last);
+        out.write("rank", 4);
+        putLong(out, rank);
+        out.write("_", 1);
+        putLong(out, r.patients);
+        out.write("of", 2);
+        putLong(out, poolSize);
+        tab(out);
+        putLong(out, poolSize > 0 ? (1000L * r.patients + poolSize / 2) / poolSize : 0);
+        out.write("\n", 1);
+    }
+    return finish(out);
+}
+
+bool writeRunsTsv(FILE* f, const SnpColumns& snps, const PoolRuns& pool) {
+    std::vector<RhsRow> rows(pool.runs);
+    std::sort(rows.begin(), rows.end(), [](const RhsRow& a, const RhsRow& b) {
+        return a.subject != b.subject ? a.subject < b.subject : a.first < b.first;
+    });
+    BufferedOut out(f);
+    out.write("sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
+              "het_calls\tfirst_rsID\tlast_rsID\n");
+    for (const RhsRow& r : rows) {
+        if (r.subject < 0 || static_cast<size_t>(r.subject) >= pool.samples.size()) continue;
+        putText(out, pool.samples[static_cast<size_t>(r.subject)]);
+        tab(out);
+        putSpan(out, snps, r.first, r.last, &r.hets);
+        out.write("\n", 1);
+    }
+    return finish(out);
+}
+
+bool writeRunsBed(FILE* f, const SnpColumns& snps, const PoolRuns& pool) {
+    std::vector<RhsRow> rows(pool.runs);
+    std::sort(rows.begin(), rows.end(), [](const RhsRow& a, const RhsRow& b) {
+        return a.first != b.first ? a.first < b.first : a.subject < b.subject;
+    });
+    BufferedOut out(f);
+    out.write("track name=\"");
+    putText(out, pool.name);
+    out.write(" runs\" description=\"trevasc runs of homozygous SNPs, ");
+    putText(out, pool.name);
+    out.write("\"\n");
+    for (const RhsRow& r : rows) {
+        if (r.subject < 0 || static_cast<size_t>(r.subject) >= pool.samples.size()) continue;
+        putBedStart(out, snps, r.first, r.last);
+        putText(out, pool.samples[static_cast<size_t>(r.subject)]);
+        out.write("\n", 1);
+    }
+    return finish(out);
+}
+
+}  // namespace trevasc::report

@@ -1,0 +1,107 @@
+// The result tables a person reads: the candidate regions of a run (ranked
+// stretches of the genome with the patients and controls whose runs of
+// homozygous SNPs cover them) and every subject's runs, as TSV tables and as
+// BED tracks for genome browsers.
+//
+// The tables are built from plain data: the analysed SNPs (table order) and,
+// per pool, the sample names and every RHS found in the pool's own run.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevasc::report {
+
+// The analysed SNPs, one entry per table index, in table order (chromosome,
+// then position).
+struct SnpColumns {
+    std::vector<int32_t> chr;              // chromosome number
+    std::vector<int32_t> pos;              // position in bp (1-based)
+    std::vector<double> cM;                // genetic position
+    std::vector<std::string_view> rsID;    // views into the SNP table
+    std::vector<uint8_t> included;         // 1 inside an analysed (included) region
+    size_t size() const { return chr.size(); }
+};
+
+// One RHS of one subject: table indices of its first and last SNP (both
+// belong to it) and the heterozygous calls strictly between them.
+struct RhsRow {
+    int32_t subject = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t hets = 0;
+};
+
+// One pool of a run: its name ("PatientPool", "ControlPool"), the sample
+// names in pool order and every RHS of its subjects.
+struct PoolRuns {
+    std::string name;
+    std::vector<std::string> samples;
+    std::vector<RhsRow> runs;
+};
+
+// Flags of a candidate region.
+enum RegionFlag : unsigned {
+    flagFewSnps = 1u,    // fewer than kFewSnps SNPs
+    flagMapJump = 2u,    // of 3 SNPs or more, one SNP-to-SNP step holds at least half its genetic length
+    flagLargeGap = 4u,   // it spans a large gap between two of its SNPs
+};
+constexpr int32_t kFewSnps = 10;
+// At most this many regions are listed (the best ranked).
+constexpr size_t kMaxCandidateRegions = 1000;
+
+struct CandidateRegion {
+    int32_t first = 0;                 // table index of its first SNP
+    int32_t last = 0;                  // table index of its last SNP
+    int patients = 0;                  // patients whose RHSs cover it
+    int controls = 0;                  // controls whose RHSs cover it
+    double minusLog10P = 0;            // with a control pool
+    unsigned flags = 0;
+    std::vector<int> patientList;      // patient indexes, ascending
+    std::vector<int> controlList;      // control indexes, ascending
+    std::vector<std::string> genes;    // genes it overlaps, by position
+};
+
+struct RegionSettings {
+    int32_t largeGap = 300000;         // bp at which neighbouring SNPs are apart
+    // -log10 of the one-sided P value of kP of nP patients against kC of nC
+    // controls; needed with a control pool.
+    double (*minusLog10P)(int nP, int nC, int kP, int kC) = nullptr;
+    size_t maxRegions = kMaxCandidateRegions;
+};
+
+// The candidate regions, ranked (rank 1 first).
+//
+// A SNP's sharing is the set of patients and the set of controls whose RHSs
+// cover it.  A region is a maximal stretch of consecutive included SNPs of one
+// chromosome with the same sharing; so neighbouring stretches that only a
+// large gap separates are one region when every subject covers both.
+// Listed are the regions shared by at least two patients (by the one patient
+// of a one-patient pool), ranked by -log10 P when there is a control pool,
+// else by the number of patients; ties go to the longer region in cM, then in
+// bp, then to the one that comes first in the genome.  Only the first
+// `maxRegions` are kept.  `controls` is null without a control pool.
+std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const PoolRuns& patients,
+                                                  const PoolRuns* controls, const RegionSettings& settings);
+
+// Writes candidate_regions.tsv into `out` (header line, one row per region).
+// The control columns and -log10 P come only with a control pool, the gene
+// column only when `withGenes` is set.  Returns false when a write failed.
+bool writeCandidateRegionsTsv(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
+                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes);
+// The same regions as a BED track.
+bool writeCandidateRegionsBed(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
+                              const PoolRuns& patients);
+
+// runs_<pool>.tsv: one row per RHS, by sample (pool order) and position.
+bool writeRunsTsv(FILE* out, const SnpColumns& snps, const PoolRuns& pool);
+// runs_<pool>.bed: the same runs as one BED track, by position.
+bool writeRunsBed(FILE* out, const SnpColumns& snps, const PoolRuns& pool);
+
+// The flags of a region as written in the tables ("few_snps,map_jump").
+std::string flagText(unsigned flags);
+
+}  // namespace trevasc::report

@@ -1,0 +1,108 @@
+// The run record (trevasc_run.json: what was run, on what, with which
+// settings, and which files it wrote) and the output journal behind it: every
+// file a run is about to create in its output directory is noted on disk
+// first, so that the next run into the same directory can remove whatever an
+// earlier run left, even one that was killed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace trevasc::report {
+
+constexpr const char* kRecordName = "trevasc_run.json";
+constexpr const char* kJournalName = "trevasc_run.journal";
+
+// A value of the record: a text or a number (written as JSON).
+struct RecordValue {
+    std::string key;
+    std::string text;
+    bool isNumber = false;
+    static RecordValue str(std::string key, std::string text) { return {std::move(key), std::move(text), false}; }
+    static RecordValue num(std::string key, double v);
+    static RecordValue num(std::string key, long long v);
+};
+
+struct RecordInput {
+    std::string role;     // "analysis file", "annotation file", "genotypes", ...
+    std::string path;     // as given
+    long long bytes = -1; // -1 when its size cannot be read
+};
+
+struct RecordPool {
+    std::string name;
+    std::vector<std::string> samples;
+    long long removedCalls = 0;  // calls the screening turned into no-calls
+};
+
+struct RunRecord {
+    std::string program;
+    std::string version;
+    std::string date;                       // UTC, ISO 8601
+    std::vector<std::string> commandLine;
+    std::vector<RecordValue> settings;      // the analysis file's settings as used
+    double cutoff = 0;
+    std::vector<RecordInput> inputs;
+    std::vector<RecordPool> pools;
+    double screeningRate = 0;               // 0: no screening
+    std::vector<std::string> selections;    // answers of the selection dialogue
+    std::vector<std::string> warnings;
+    std::vector<std::string> files;         // files of the output directory this run wrote
+};
+
+// The record as JSON text (two-space indentation, a line end at the end).
+std::string recordJson(const RunRecord& record);
+// The current time, UTC, as 2026-12-20T14:05:09Z.
+std::string utcNow();
+// The size of a file in bytes, -1 when it cannot be read.
+long long fileSize(const std::string& path);
+
+// The file names listed under "files" in a record's text (JSON strings).
+std::vector<std::string> recordedFiles(const std::string& json);
+
+class OutputJournal {
+public:
+    OutputJournal() = default;
+    ~OutputJournal();
+    OutputJournal(const OutputJournal&) = delete;
+    OutputJournal& operator=(const OutputJournal&) = delete;
+
+    // Starts the journal of a run writing into `dir`: the files that an
+    // earlier run's record or journal lists are removed (plain file names
+    // only, nothing outside the directory), and so are that record and
+    // journal; the names stay in the new journal until they are gone.
+    // Returns the number of files removed; false in `ok` when the journal
+    // cannot be created.
+    size_t begin(const std::string& dir, bool& ok);
+    bool started() const { return journal_ != nullptr; }
+    const std::string& directory() const { return dir_; }
+
+    // Notes that `path` is about to be created; paths outside the directory
+    // are not noted.  False when the note cannot be written.
+    bool willCreate(const std::string& path);
+
+    // The noted files that exist now (the run's results): names in the
+    // directory, sorted, each once.  Temporary and part files that the run
+    // removed again are not among them.
+    std::vector<std::string> existingFiles() const;
+
+    // Writes the record (through a part file renamed into place) and removes
+    // the journal.  False when the record cannot be written.
+    bool finish(const std::string& recordText);
+
+    // After a failed run: the journal is removed when none of the files it
+    // names exists any more, else kept for the next run.
+    void abandon();
+
+private:
+    bool note(const std::string& name);
+    std::string dir_;
+    FILE* journal_ = nullptr;
+    std::vector<std::string> names_;         // in the order noted
+    std::unordered_set<std::string> noted_;  // the same, to note each once
+};
+
+}  // namespace trevasc::report
