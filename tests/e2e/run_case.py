@@ -11,7 +11,10 @@ A case is a folder:
   expected/stderr   standard error, exactly
   expected/stdout   standard output, exactly (absent: must be empty)
   expected/out/     the output folder after the run: exactly these files with
-                    exactly this content (absent: not compared)
+                    exactly this content (absent: not compared); the result tables,
+                    run record, journal and report of a run (RESULT_FILES) are only
+                    compared when expected/out holds them, the record with its
+                    date and version masked
   everything else   input files, copied into the work folder
 
 Every .ps file the run leaves in the output folder is also rendered with
@@ -23,7 +26,9 @@ TREVASC_REQUIRE_GS=1.
 """
 import argparse
 import filecmp
+import json
 import os
+import re
 import shlex
 import shutil
 import subprocess
@@ -68,6 +73,26 @@ def render_ps(path):
         return ""
     finally:
         os.unlink(name)
+
+
+# Files a run writes beside the classic outputs: a case compares them only
+# when its expected/out holds them, so that the cases written before them
+# keep their expected folders as they are.
+RESULT_FILES = {
+    "candidate_regions.tsv", "candidate_regions.bed",
+    "runs_PatientPool.tsv", "runs_PatientPool.bed", "runs_ControlPool.tsv", "runs_ControlPool.bed",
+    "trevasc_run.json", "trevasc_run.journal", "report.html", "cutoff_sweep.tsv", "cutoff_sweep.html",
+}
+RECORD = "trevasc_run.json"
+
+
+def masked_record(data, prog, name):
+    """The run record with the values that differ between runs masked."""
+    text = data.decode("utf-8", "replace")
+    text = re.sub(r'("date": )"[^"]*"', r'\1"<date>"', text)
+    text = re.sub(r'("version": )"[^"]*"', r'\1"<version>"', text)
+    text = text.replace(json.dumps(prog), json.dumps(name))
+    return text.encode()
 
 
 def list_files(root):
@@ -127,10 +152,18 @@ def main():
                 with open(os.path.join(expected, "stdout"), "wb") as f:
                     f.write(r.stdout)
             exp_out = os.path.join(expected, "out")
+            had = set(list_files(exp_out)) if os.path.isdir(exp_out) else None
             if os.path.isdir(exp_out):
                 shutil.rmtree(exp_out)
             if os.path.isdir(out_dir):
                 shutil.copytree(out_dir, exp_out)
+                for name in list_files(exp_out):
+                    full = os.path.join(exp_out, name)
+                    if name in RESULT_FILES and had is not None and name not in had:
+                        os.unlink(full)
+                    elif name == RECORD:
+                        with open(full, "wb") as f:
+                            f.write(masked_record(read(full), prog, argv[0]))
             print(f"updated {case}")
             return 0
 
@@ -156,9 +189,17 @@ def main():
                 sys.stderr.write(f"missing output file {name}\n")
                 ok = False
             for name in sorted(set(have) - set(want)):
+                if name in RESULT_FILES:
+                    continue
                 sys.stderr.write(f"unexpected output file {name}\n")
                 ok = False
             for name in sorted(set(want) & set(have)):
+                if name == RECORD:
+                    actual = masked_record(read(have[name]), prog, argv[0])
+                    if actual != read(want[name]):
+                        show_diff(name, read(want[name]), actual)
+                        ok = False
+                    continue
                 if not filecmp.cmp(want[name], have[name], shallow=False):
                     show_diff(name, read(want[name]), read(have[name]))
                     ok = False
