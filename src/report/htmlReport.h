@@ -1,0 +1,132 @@
+// The HTML report of an analysis run: one self-contained page (inline CSS,
+// script and SVG, nothing fetched) with the settings and inputs, a
+// genome-wide picture of the sharing, the candidate regions, the runs of
+// every subject and the run's warnings.  It is written from the plain
+// structs below, which the analysis fills from its results.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trevasc::report {
+
+// One piece of a step track: `value` holds from startBp to endBp (both
+// included).  Pieces are in position order and do not overlap; positions
+// not covered by any piece have the value 0.
+struct Step {
+    int64_t startBp = 0;
+    int64_t endBp = 0;
+    double value = 0;
+};
+
+// One analysed chromosome of the genome-wide picture.
+struct ChromosomeView {
+    std::string name;      // "1" .. "22", "X"
+    int64_t lengthBp = 0;  // drawn length (the position of its last SNP)
+    std::vector<Step> patients;     // number of patients sharing an RHS
+    std::vector<Step> controls;     // number of controls sharing an RHS
+    std::vector<Step> minusLog10P;  // patients against controls (with controls only)
+};
+
+// One row of the candidate-region table; `chromosome` indexes
+// ReportData::chromosomes.
+struct RegionView {
+    int rank = 0;
+    int chromosome = 0;
+    int64_t startBp = 0;
+    int64_t endBp = 0;
+    double startCm = 0;
+    double endCm = 0;
+    long snps = 0;
+    std::string firstRs;
+    std::string lastRs;
+    std::vector<std::string> patients;  // sample names of the patients sharing
+    std::vector<std::string> controls;  // sample names of the controls sharing
+    double minusLog10P = 0;             // shown with controls only
+    std::vector<std::string> genes;
+    std::vector<std::string> flags;
+};
+
+// One RHS of a subject; `chromosome` indexes ReportData::chromosomes.
+struct RunView {
+    int chromosome = 0;
+    int64_t startBp = 0;
+    int64_t endBp = 0;
+    double lengthCm = 0;
+    long snps = 0;
+};
+
+// A subject with its RHSs, sorted by chromosome and start.
+struct SubjectView {
+    std::string name;
+    bool control = false;
+    bool hasCalls = true;  // false: the genotypes held no call at all
+    std::vector<RunView> runs;
+};
+
+struct InputFile {
+    std::string role;  // e.g. "annotation", "patient genotypes"
+    std::string path;
+    long long bytes = -1;  // size, or -1 when unknown
+};
+
+struct ReportData {
+    std::string program = "trevasc";
+    std::string version;
+    std::vector<std::pair<std::string, std::string>> settings;  // label, value
+    std::vector<InputFile> inputs;
+    bool hasControls = false;
+    int patientCount = 0;
+    int controlCount = 0;
+    std::vector<ChromosomeView> chromosomes;
+    std::vector<RegionView> regions;  // in rank order
+    std::vector<SubjectView> subjects;  // patients first, then controls
+    std::vector<std::string> warnings;
+};
+
+// Regions after this many (in table order) get no picture of their own, so a
+// long table stays small; the table itself lists every region.
+constexpr size_t kRegionPictures = 100;
+// Regions marked on the genome-wide picture.
+constexpr size_t kMarkedRegions = 10;
+
+// `text` with &, <, >, " and ' written as character references, and control
+// characters other than tab and line ends as U+FFFD, so it is safe in element
+// content and in quoted attribute values.
+std::string escapeHtml(std::string_view text);
+void appendEscaped(std::string& out, std::string_view text);
+
+// Horizontal scale of the pictures: base pairs to drawing units.
+struct MbScale {
+    double left = 0;        // drawing unit of position 0
+    double unitsPerBp = 0;  // drawing units per base pair
+    // A scale that puts lengthBp (> 0) at width units right of left.
+    static MbScale fit(double left, double width, int64_t lengthBp);
+    double x(int64_t bp) const { return left + static_cast<double>(bp) * unitsPerBp; }
+};
+
+// Spacing of the axis ticks in Mb: 1, 2 or 5 times a power of ten, the
+// smallest that puts at most maxTicks intervals on spanMb (> 0).
+double tickStepMb(double spanMb, int maxTicks);
+
+// A step track reduced to columns of columnBp base pairs each: column k
+// covers positions k * columnBp .. (k + 1) * columnBp - 1 and takes the
+// largest value of the pieces that touch it, so a short piece with a high
+// value stays visible.  Neighbouring columns of equal value are joined; pieces
+// of value 0 (or not a number) leave their columns empty.  The result lists
+// runs of columns [first, last] with their value, in order.
+struct ColumnRun {
+    int64_t first = 0;
+    int64_t last = 0;
+    double value = 0;
+};
+std::vector<ColumnRun> toColumns(const std::vector<Step>& steps, int64_t columnBp);
+
+// The whole page.
+std::string renderReport(const ReportData& data);
+// Writes the page to `path`; false when the file cannot be written.
+bool writeReport(const std::string& path, const ReportData& data);
+
+}  // namespace trevasc::report
