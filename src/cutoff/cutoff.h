@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/store.h"
+#include "report/cutoffSweep.h"
 #include "rhs/rhs.h"
 #include "rhs/run.h"
 
@@ -86,6 +87,12 @@ private:
     std::vector<SubjectRuns> runs_;  // [c * n + q]
     std::string line_;
 };
+
+// The sweep as rows of the cutoff_sweep files, with the graph's best cutoff
+// and axis ranges.
+report::SweepView sweepView(const ErrorRates& rates);
+// Writes "cutoff_sweep.tsv" and "cutoff_sweep.html" into the output directory.
+void writeSweepFiles(const Store& store, const ErrorRates& rates);
 
 // Runs the 100 steps of the sweep over the loaded patient pool: per step the
 // temporary RHS files, the table line and the entry of `rates`.

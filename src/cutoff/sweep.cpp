@@ -111,6 +111,7 @@ void runProgram(Store& store, Run& run, int argc, char** argv) {
     static ErrorRates rates;
     runSweep(store, run, rates);
     GraphOfErrors(store, rates);
+    writeSweepFiles(store, rates);
 
     std::vector<uint8_t>().swap(run.targetSt[enum_patients]);
     std::fputs("\nCompleted!\n", err);

@@ -7,127 +7,26 @@
 #include <cmath>
 #include <cstdio>
 
+#include "report/pageText.h"
+
 namespace trevasc::report {
 
 namespace {
+
+using namespace page;
 
 // Colours of the pools and of the P-value strip (also named in the CSS).
 constexpr const char* kPatientColour = "#1f5fa8";
 constexpr const char* kControlColour = "#d9822b";
 constexpr const char* kPColour = "#8b1a1a";
 
-void appendInt(std::string& out, long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, r.ptr);
-}
-
-// A number with a fixed count of decimals; not-a-number and infinities as
-// words, so a damaged value shows as such.
-void appendFixed(std::string& out, double v, int decimals) {
-    if (std::isnan(v)) {
-        out += "NaN";
-        return;
-    }
-    if (std::isinf(v)) {
-        out += v > 0 ? "Infinity" : "-Infinity";
-        return;
-    }
-    char buf[400];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-    out.append(buf, r.ptr);
-}
-
-// A drawing coordinate: one decimal, finite values only.
-void appendCoord(std::string& out, double v) {
-    if (!std::isfinite(v)) v = 0;
-    const double r = std::round(v * 10) / 10;
-    appendFixed(out, r == 0 ? 0.0 : r, 1);
-}
-
-// A position in bp with thousands separators, as people read it.
-void appendBp(std::string& out, long long v) {
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v < 0 ? -v : v);
-    const int digits = static_cast<int>(r.ptr - buf);
-    if (v < 0) out += '-';
-    for (int i = 0; i < digits; ++i) {
-        if (i > 0 && (digits - i) % 3 == 0) out += ',';
-        out += buf[i];
-    }
-}
-
-// Decimals that tell apart the ticks of a step (in Mb).
-int tickDecimals(double stepMb) {
-    if (stepMb >= 1) return 0;
-    if (stepMb >= 0.1) return 1;
-    if (stepMb >= 0.01) return 2;
-    return 3;
-}
-
-double mb(int64_t bp) { return static_cast<double>(bp) / 1e6; }
-
-void svgText(std::string& out, double x, double y, const char* cls, const char* anchor, std::string_view text) {
-    out += "<text x=\"";
-    appendCoord(out, x);
-    out += "\" y=\"";
-    appendCoord(out, y);
-    out += '"';
-    if (cls != nullptr) {
-        out += " class=\"";
-        out += cls;
-        out += '"';
-    }
-    if (anchor != nullptr) {
-        out += " text-anchor=\"";
-        out += anchor;
-        out += '"';
-    }
-    out += '>';
-    appendEscaped(out, text);
-    out += "</text>";
-}
-
-void svgRect(std::string& out, double x, double y, double w, double h, const char* fill, const char* extra = nullptr) {
-    out += "<rect x=\"";
-    appendCoord(out, x);
-    out += "\" y=\"";
-    appendCoord(out, y);
-    out += "\" width=\"";
-    appendCoord(out, w);
-    out += "\" height=\"";
-    appendCoord(out, h);
-    out += "\" fill=\"";
-    out += fill;
-    out += '"';
-    if (extra != nullptr) {
-        out += ' ';
-        out += extra;
-    }
-    out += "/>";
-}
-
-void svgLine(std::string& out, double x1, double y1, double x2, double y2, const char* cls) {
-    out += "<line x1=\"";
-    appendCoord(out, x1);
-    out += "\" y1=\"";
-    appendCoord(out, y1);
-    out += "\" x2=\"";
-    appendCoord(out, x2);
-    out += "\" y2=\"";
-    appendCoord(out, y2);
-    out += "\" class=\"";
-    out += cls;
-    out += "\"/>";
-}
-
 // A Mb axis: tick lines from yTop to yBottom and labels above yTop (and
 // below yBottom when `both`).
 void mbAxis(std::string& out, const MbScale& scale, int64_t fromBp, int64_t toBp, double yTop, double yBottom,
             bool both, int maxTicks) {
     const double span = std::max(mb(toBp - fromBp), 1e-6);
-    const double step = tickStepMb(span, maxTicks);
-    const int decimals = tickDecimals(step);
+    const double step = niceStep(span, maxTicks);
+    const int decimals = stepDecimals(step);
     const double firstTick = std::ceil(mb(fromBp) / step - 1e-9) * step;
     std::string label;
     for (int k = 0;; ++k) {
@@ -931,13 +830,18 @@ MbScale MbScale::fit(double left, double width, int64_t lengthBp) {
     return s;
 }
 
-double tickStepMb(double spanMb, int maxTicks) {
-    if (!(spanMb > 0) || maxTicks < 1) return 1;
-    for (int e = static_cast<int>(std::floor(std::log10(spanMb / maxTicks)));; ++e) {
+double niceStep(double span, int maxTicks) {
+    if (!(span > 0) || maxTicks < 1) return 1;
+    for (int e = static_cast<int>(std::floor(std::log10(span / maxTicks)));; ++e) {
         const double power = std::pow(10.0, e);
         for (double m : {1.0, 2.0, 5.0})
-            if (spanMb / (m * power) <= maxTicks + 1e-9) return m * power;
+            if (span / (m * power) <= maxTicks + 1e-9) return m * power;
     }
+}
+
+int stepDecimals(double step) {
+    if (!(step > 0) || step >= 1) return 0;
+    return std::min(12, static_cast<int>(std::ceil(-std::log10(step) - 1e-9)));
 }
 
 std::vector<ColumnRun> toColumns(const std::vector<Step>& steps, int64_t columnBp) {
@@ -1059,12 +963,7 @@ std::string renderReport(const ReportData& data) {
 }
 
 bool writeReport(const std::string& path, const ReportData& data) {
-    const std::string page = renderReport(data);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(page.data(), 1, page.size(), f) == page.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
+    return writeWholeFile(path, renderReport(data));
 }
 
 }  // namespace trevasc::report

@@ -107,9 +107,11 @@ struct MbScale {
     double x(int64_t bp) const { return left + static_cast<double>(bp) * unitsPerBp; }
 };
 
-// Spacing of the axis ticks in Mb: 1, 2 or 5 times a power of ten, the
-// smallest that puts at most maxTicks intervals on spanMb (> 0).
-double tickStepMb(double spanMb, int maxTicks);
+// Spacing of axis ticks: 1, 2 or 5 times a power of ten, the smallest that
+// puts at most maxTicks intervals on span (> 0).
+double niceStep(double span, int maxTicks);
+// Decimals that tell apart ticks `step` apart.
+int stepDecimals(double step);
 
 // A step track reduced to columns of columnBp base pairs each: column k
 // covers positions k * columnBp .. (k + 1) * columnBp - 1 and takes the

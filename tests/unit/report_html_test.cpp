@@ -73,7 +73,13 @@ TEST(ReportScale, TickSteps) {
         {0.03, 8, 0.005},
         {1, 1, 1},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(tickStepMb(c.spanMb, c.maxTicks), c.step) << c.spanMb;
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(niceStep(c.spanMb, c.maxTicks), c.step) << c.spanMb;
+}
+
+TEST(ReportScale, TickDecimals) {
+    const std::vector<std::pair<double, int>> cases = {{50, 0}, {1, 0}, {0.5, 1}, {0.2, 1}, {0.1, 1},
+                                                       {0.05, 2}, {0.01, 2}, {0.0002, 4}};
+    for (const auto& [step, decimals] : cases) EXPECT_EQ(stepDecimals(step), decimals) << step;
 }
 
 struct ColumnCase {

@@ -1,0 +1,31 @@
+// The sweep's table and page beside the graph of errors: cutoff_sweep.tsv
+// and cutoff_sweep.html in the output directory.
+#include <cmath>
+#include <string>
+
+#include "cutoff/cutoff.h"
+#include "report/cutoffSweep.h"
+
+namespace trevasc::cutoff {
+
+report::SweepView sweepView(const ErrorRates& rates) {
+    report::SweepView view;
+    view.rows.reserve(kSteps);
+    for (int k = 1; k <= kSteps; ++k) {
+        const ErrorRate& e = rates[static_cast<size_t>(k)];
+        view.rows.push_back({stepCutoff(k), e.typeA, e.typeB, e.fn6, e.fn10});
+    }
+    // The best cutoff and the axis ranges are those of the graph of errors.
+    const GraphRanges g = graphRanges(rates);
+    if (g.hasBestCutoff) view.best = static_cast<int>(std::lround(g.bestCutoff * 20)) - 1;
+    view.xMax = g.xMax;
+    view.yMax = g.yMax;
+    return view;
+}
+
+void writeSweepFiles(const Store& store, const ErrorRates& rates) {
+    const std::string failed = report::writeSweep(store.outputFilePath, sweepView(rates));
+    if (!failed.empty()) fatal("Can't open " + failed + "\n");
+}
+
+}  // namespace trevasc::cutoff
