@@ -630,6 +630,7 @@ def check_pellun():
     patients = [Subject(g, n, 0) for n in PATIENTS]
     chk.block("Number of regions 3\n", "number of regions")
     text = "\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n"
+    sweep = []
     for k in range(1, 101):
         t = k / 20
         lines_of = [s.lines(g, t) for s in patients]
@@ -640,12 +641,28 @@ def check_pellun():
         fn6 = 1 - math.exp(-0.06 * x) * (0.06 * x + 1)
         fn10 = 1 - math.exp(-0.1 * x) * (0.1 * x + 1)
         text += "OutputData%02d\t%s\t%.5f\t%.5f\t%.5f\t%.5f\n" % (int(x * 20), cut, ta, tb, fn6, fn10)
+        sweep.append((t, ta, tb, 1 - math.exp(-0.06 * t) * (0.06 * t + 1), 1 - math.exp(-0.1 * t) * (0.1 * t + 1)))
     chk.block(text + "\nCompleted!\n", "cutoff table")
     if chk.cursor != len(chk.stderr):
         chk.problems.append("stderr goes on after the closing message")
     names = sorted(os.listdir(os.path.join(chk.exp, "out")))
-    if names != ["GraphOfErrors.ps"]:
+    if names != ["GraphOfErrors.ps", "cutoff_sweep.html", "cutoff_sweep.tsv"]:
         chk.problems.append(f"output folder holds {names}")
+    # The sweep table: the same means unrounded, the best cutoff the one of
+    # the smallest total (the first on a tie).
+    best, low = None, None
+    for i, (t, ta, tb, f6, f10) in enumerate(sweep):
+        total = ta + tb + f10
+        if not math.isnan(total) and (low is None or total < low):
+            best, low = i, total
+    want = ("cutoff_cM\tmean_false_positive_rate\tmean_false_negative_rate\ttotal\t"
+            "type_A_false_positive_rate\ttype_B_false_positive_rate\tfalse_negative_rate_m+n=6\tbest\n")
+    for i, (t, ta, tb, f6, f10) in enumerate(sweep):
+        want += "%.2f\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%.6f\t%s\n" % (
+            t, ta + tb, f10, ta + tb + f10, ta, tb, f6, "*" if i == best else "")
+    with open(os.path.join(chk.exp, "out", "cutoff_sweep.tsv")) as f:
+        if f.read() != want:
+            chk.problems.append("cutoff_sweep.tsv differs from the recomputed table")
     return chk.problems
 
 
