@@ -12,7 +12,7 @@ command -v python3 >/dev/null || need+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v gs >/dev/null || need+=(ghostscript)
 [ -f /usr/include/htslib/vcf.h ] || need+=(libhts-dev)
-# Gzipped gene tables.
+# Gzipped gene tables and genetic maps.
 [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
 command -v bcftools >/dev/null || need+=(bcftools)
 # Real chromosome-20 genotypes and genetic maps for the import walk-through and its test.

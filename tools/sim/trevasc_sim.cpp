@@ -8,8 +8,9 @@
 // Genotyping errors and no-calls are laid over the true genotypes.
 //
 // The cohort is written as the analysis program's inputs (annotation file, one genotyping file
-// per subject, analysis file), as PLINK text files (.ped/.map with cM), as VCF with a genetic map
-// per chromosome, and a truth file that tells where the locus, each patient's stretch and the
+// per subject, analysis file), as PLINK text files (.ped/.map with cM) and binary files
+// (.bed/.bim/.fam), as VCF with the sample lists of the two pools and a genetic map per
+// chromosome, and a truth file that tells where the locus, each patient's stretch and the
 // shared core lie.  The same seed gives the same files on every platform: the random numbers come
 // from our own generator, and no library distribution is used.
 #include <algorithm>
@@ -23,6 +24,15 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
+
+#ifndef TREVASC_VERSION
+#define TREVASC_VERSION "unknown"
+#endif
+#ifndef TREVASC_BUILD
+#define TREVASC_BUILD "unknown build"
+#endif
 
 namespace {
 
@@ -131,7 +141,7 @@ struct Options {
     std::vector<double> chrLengthsMb;
     double xLengthMb = -1;
     double cmPerMb = 1.0;
-    std::string geneticMap;
+    std::vector<std::string> geneticMaps;  // files, folders or {chr} patterns
     int patients = 8;
     int controls = 8;
     uint64_t seed = 1;
@@ -146,13 +156,14 @@ struct Options {
     double mafMin = 0.05;
     bool noLargeGap = false;
     bool absolutePaths = false;
-    bool writeTrevasc = true, writePlink = true, writeVcf = true;
+    bool writeTrevasc = true, writePlink = true, writeBed = true, writeVcf = true;
 };
 
 const char* usageText =
     "Usage: trevasc-sim --out DIR [options]\n"
     "Writes a synthetic cohort for homozygosity mapping into DIR.\n"
     "\n"
+    "  --out DIR                folder to write (created when missing)\n"
     "Genome:\n"
     "  --snps N                 number of SNPs, X included (300000)\n"
     "  --chromosomes K          autosomes 1..K with human lengths (22)\n"
@@ -160,27 +171,43 @@ const char* usageText =
     "                           with --chromosomes K a single length stands for all K\n"
     "  --x-length MB            length of the X block (human X, or the mean autosome)\n"
     "  --cm-per-mb R            genetic length per Mb without a map (1.0)\n"
-    "  --genetic-map FILE       place SNPs and cM by a map: lines 'pos chr cM'\n"
+    "  --genetic-map MAP        place SNPs and cM by a map of lines 'pos chr cM' (plain or\n"
+    "                           gzip-compressed): a file, a folder of files, or a pattern\n"
+    "                           with {chr} (1..22, X; e.g. maps/chr{chr}.b37.gmap.gz);\n"
+    "                           may be given several times\n"
     "  --maf-min F              smallest minor-allele frequency (0.05)\n"
     "Cohort:\n"
-    "  --patients N (8)  --controls N (8)  --seed S (1)\n"
+    "  --patients N             patients (8)\n"
+    "  --controls N             controls (8)\n"
+    "  --seed S                 seed of the random numbers (1)\n"
     "  --inbreeding MODEL       none, first-cousins (default), second-cousins,\n"
     "                           first-cousins-once-removed, double-first-cousins,\n"
     "                           uncle-niece, half-sibs, or F:M (autozygous fraction F,\n"
     "                           M meioses in the loop: segments average 100/M cM)\n"
     "  --control-inbreeding MODEL   the controls' model (as the patients')\n"
     "Locus:\n"
-    "  --locus-chr C  --locus-pos BP   where the recessive locus lies (drawn)\n"
+    "  --locus-chr C            chromosome of the recessive locus (drawn)\n"
+    "  --locus-pos BP           its position: the SNP nearest to it (drawn)\n"
     "  --locus-side-cm MEAN     mean extent of a patient's stretch on each side of the\n"
     "                           locus, exponential (100/M of the patients' model, or 10)\n"
     "Calls:\n"
-    "  --error-rate E (0.001)  --nocall-rate Q (0.005)\n"
+    "  --error-rate E           share of wrong calls (0.001)\n"
+    "  --nocall-rate Q          share of no-calls (0.005)\n"
     "Files:\n"
     "  --screening-rate R       error rate written into the analysis file (E)\n"
     "  --no-large-gap           the analysis file switches large gaps off\n"
     "  --absolute-paths         absolute paths in the analysis file (default: relative to\n"
     "                           DIR, so run 'cd DIR && trevasc analysis.txt')\n"
-    "  --formats LIST           any of trevasc,plink,vcf (all)\n";
+    "  --formats LIST           any of trevasc, plink (.ped/.map), bed (.bed/.bim/.fam)\n"
+    "                           and vcf (with patients.txt and controls.txt) (all)\n"
+    "\n"
+    "  -h, --help               this text\n"
+    "  --version                version and build\n";
+
+const char seeHelp[] = "; see 'trevasc-sim --help'";
+
+// A fault of the command line itself: one line, and where to look.
+[[noreturn]] void badCommandLine(const std::string& message) { die(message + seeHelp); }
 
 double parseNumber(const std::string& option, const std::string& text) {
     char* end = nullptr;
@@ -196,18 +223,29 @@ long parseInteger(const std::string& option, const std::string& text, long min) 
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0) die("option " + option + ": '" + text + "' is not a whole number");
-    if (v < min) die("option " + option + ": must be at least " + std::to_string(min));
+    if (v < min) die("option " + option + ": '" + text + "' must be at least " + std::to_string(min));
     return v;
 }
 
 Options parseOptions(int argc, char** argv) {
     Options o;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') badCommandLine("unexpected argument '" + arg + "'");
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
             std::exit(0);
         }
+        if (arg == "--version") {
+            std::printf("trevasc-sim %s\nbuild: %s\n", TREVASC_VERSION, TREVASC_BUILD);
+            std::exit(0);
+        }
+        const std::string whole = arg;
         std::string value;
         bool hasValue = false;
         if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
@@ -216,13 +254,20 @@ Options parseOptions(int argc, char** argv) {
             hasValue = true;
         }
         auto flag = [&]() {
-            if (hasValue) die("option " + arg + " takes no value");
+            if (hasValue) badCommandLine("option '" + arg + "' takes no value");
         };
         auto next = [&]() -> std::string {
             if (hasValue) return value;
-            if (i + 1 >= argc) die("option " + arg + " needs a value");
+            if (i + 1 >= argc) badCommandLine("option '" + arg + "' needs a value");
             return argv[++i];
         };
+        // A number that must lie in a range; the message names the value and the rule.
+        auto ranged = [&](const std::string& text, bool inRange(double), const char* rule) {
+            const double v = parseNumber(arg, text);
+            if (!inRange(v)) die("option " + arg + ": '" + text + "' " + rule);
+            return v;
+        };
+        auto positive = [](double v) { return v > 0; };
         if (arg == "--out") o.outDir = next();
         else if (arg == "--snps") o.snps = parseInteger(arg, next(), 4);
         else if (arg == "--chromosomes") {
@@ -234,21 +279,19 @@ Options parseOptions(int argc, char** argv) {
             size_t start = 0;
             while (start <= list.size()) {
                 const size_t comma = std::min(list.find(',', start), list.size());
-                const double mb = parseNumber(arg, list.substr(start, comma - start));
-                if (!(mb > 0)) die("option --chr-lengths: lengths must be above 0");
-                o.chrLengthsMb.push_back(mb);
+                o.chrLengthsMb.push_back(ranged(list.substr(start, comma - start), positive, "must be above 0"));
                 start = comma + 1;
             }
         } else if (arg == "--x-length") {
-            o.xLengthMb = parseNumber(arg, next());
-            if (!(o.xLengthMb > 0)) die("option --x-length: must be above 0");
+            o.xLengthMb = ranged(next(), positive, "must be above 0");
         } else if (arg == "--cm-per-mb") {
-            o.cmPerMb = parseNumber(arg, next());
-            if (!(o.cmPerMb > 0)) die("option --cm-per-mb: must be above 0");
-        } else if (arg == "--genetic-map") o.geneticMap = next();
+            o.cmPerMb = ranged(next(), positive, "must be above 0");
+        } else if (arg == "--genetic-map") {
+            o.geneticMaps.push_back(next());
+            if (o.geneticMaps.back().empty()) badCommandLine("option '--genetic-map' needs a value");
+        }
         else if (arg == "--maf-min") {
-            o.mafMin = parseNumber(arg, next());
-            if (!(o.mafMin >= 0 && o.mafMin <= 0.5)) die("option --maf-min: must be between 0 and 0.5");
+            o.mafMin = ranged(next(), [](double v) { return v >= 0 && v <= 0.5; }, "must be between 0 and 0.5");
         } else if (arg == "--patients") o.patients = static_cast<int>(parseInteger(arg, next(), 1));
         else if (arg == "--controls") o.controls = static_cast<int>(parseInteger(arg, next(), 0));
         else if (arg == "--seed") o.seed = static_cast<uint64_t>(parseInteger(arg, next(), 0));
@@ -259,11 +302,9 @@ Options parseOptions(int argc, char** argv) {
         } else if (arg == "--locus-chr") o.locusChr = static_cast<int>(parseInteger(arg, next(), 1));
         else if (arg == "--locus-pos") o.locusPos = parseInteger(arg, next(), 1);
         else if (arg == "--locus-side-cm") {
-            o.locusSideCm = parseNumber(arg, next());
-            if (!(o.locusSideCm > 0)) die("option --locus-side-cm: must be above 0");
+            o.locusSideCm = ranged(next(), positive, "must be above 0");
         } else if (arg == "--error-rate" || arg == "--nocall-rate" || arg == "--screening-rate") {
-            const double v = parseNumber(arg, next());
-            if (!(v >= 0 && v < 1)) die("option " + arg + ": must be at least 0 and below 1");
+            const double v = ranged(next(), [](double r) { return r >= 0 && r < 1; }, "must be at least 0 and below 1");
             (arg == "--error-rate" ? o.errorRate : arg == "--nocall-rate" ? o.noCallRate : o.screeningRate) = v;
         } else if (arg == "--no-large-gap") {
             flag();
@@ -272,7 +313,7 @@ Options parseOptions(int argc, char** argv) {
             flag();
             o.absolutePaths = true;
         } else if (arg == "--formats") {
-            o.writeTrevasc = o.writePlink = o.writeVcf = false;
+            o.writeTrevasc = o.writePlink = o.writeBed = o.writeVcf = false;
             const std::string list = next();
             size_t start = 0;
             while (start <= list.size()) {
@@ -280,19 +321,18 @@ Options parseOptions(int argc, char** argv) {
                 const std::string f = list.substr(start, comma - start);
                 if (f == "trevasc") o.writeTrevasc = true;
                 else if (f == "plink") o.writePlink = true;
+                else if (f == "bed") o.writeBed = true;
                 else if (f == "vcf") o.writeVcf = true;
                 else die("option --formats: unknown format '" + f + "'");
                 start = comma + 1;
             }
+        } else if (arg == "--help" || arg == "--version") {
+            badCommandLine("option '" + arg + "' takes no value");
         } else {
-            std::fputs(usageText, stderr);
-            die("unknown option '" + arg + "'");
+            badCommandLine("unknown option '" + whole + "'");
         }
     }
-    if (o.outDir.empty()) {
-        std::fputs(usageText, stderr);
-        die("--out DIR is required");
-    }
+    if (o.outDir.empty()) die("--out DIR is required" + std::string(seeHelp));
     if (o.chromosomesGiven && !o.chrLengthsMb.empty()) {
         // One length for K chromosomes: K chromosomes of that length.
         if (o.chrLengthsMb.size() == 1) o.chrLengthsMb.assign(static_cast<size_t>(o.chromosomes), o.chrLengthsMb[0]);
@@ -332,40 +372,139 @@ const double humanMb[] = {249.25, 243.20, 198.02, 191.15, 180.92, 171.12, 159.14
                           81.20,  78.08,  59.13,  63.03,  48.13,  51.30};
 const double humanXMb = 155.27;
 
-// Genetic map file: whitespace-separated lines "pos chr cM"; blank lines, lines beginning with
+// Reads a text file line by line, plain or gzip-compressed alike.
+class TextFile {
+public:
+    explicit TextFile(const std::string& path) : path_(path), f_(gzopen(path.c_str(), "rb")) {
+        if (!f_) die("cannot open genetic map " + path);
+        gzbuffer(f_, 1 << 17);
+    }
+    ~TextFile() {
+        if (f_) gzclose(f_);
+    }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    // The next line without its line end; false at the end of the file.
+    bool next(std::string& line) {
+        line.clear();
+        char chunk[4096];
+        while (gzgets(f_, chunk, sizeof chunk)) {
+            line += chunk;
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                return true;
+            }
+        }
+        int code = 0;
+        gzerror(f_, &code);
+        if (code != Z_OK && code != Z_STREAM_END) die("cannot read genetic map " + path_ + ": the file is damaged");
+        return !line.empty();
+    }
+
+private:
+    std::string path_;
+    gzFile f_;
+};
+
+// The files a --genetic-map names: the file itself, every file of a folder (in name order), or
+// for a pattern holding "{chr}" the files of chromosomes 1 to 22 (and on while they exist) and X.
+void addGeneticMapFiles(const std::string& source, std::vector<std::string>& files) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (source.find("{chr}") != std::string::npos) {
+        auto expand = [&](const std::string& label) {
+            std::string path = source;
+            for (size_t at; (at = path.find("{chr}")) != std::string::npos;) path.replace(at, 5, label);
+            return path;
+        };
+        const size_t before = files.size();
+        for (int k = 1;; ++k) {
+            const std::string path = expand(std::to_string(k));
+            const bool exists = fs::is_regular_file(path, ec);
+            if (exists) files.push_back(path);
+            else if (k > 22) break;
+        }
+        if (fs::is_regular_file(expand("X"), ec)) files.push_back(expand("X"));
+        if (files.size() == before) die("genetic map " + source + ": no file for chromosomes 1 to 22 or X");
+    } else if (fs::is_directory(source, ec)) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(source, ec))
+            if (entry.path().filename().string()[0] != '.' && entry.is_regular_file(ec)) names.push_back(entry.path().string());
+        if (names.empty()) die("genetic map folder " + source + " holds no file");
+        std::sort(names.begin(), names.end());
+        files.insert(files.end(), names.begin(), names.end());
+    } else {
+        files.push_back(source);
+    }
+}
+
+// Genetic map files: whitespace-separated lines "pos chr cM"; blank lines, lines beginning with
 // '#' and lines whose first field is no number (a header) are skipped.  Chromosome names may
-// carry a "chr" prefix; Y and mitochondrial lines are ignored.
-void readGeneticMap(const std::string& path, std::vector<Chromosome>& chrs) {
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) die("cannot open genetic map " + path);
+// carry a "chr" prefix; Y and mitochondrial lines are ignored.  A chromosome must come from one
+// file only.
+void readGeneticMap(const std::vector<std::string>& sources, std::vector<Chromosome>& chrs) {
+    std::vector<std::string> files;
+    for (const std::string& source : sources) addGeneticMapFiles(source, files);
     std::vector<std::vector<std::pair<long, double>>> autosomes;
     std::vector<std::pair<long, double>> x;
-    char line[4096];
-    long lineNo = 0;
-    while (std::fgets(line, sizeof line, f)) {
-        ++lineNo;
-        char posText[256], chrText[256], cmText[256];
-        if (line[0] == '#' || std::sscanf(line, "%255s %255s %255s", posText, chrText, cmText) != 3) continue;
-        char* end = nullptr;
-        const long pos = std::strtol(posText, &end, 10);
-        if (*end != '\0') continue;  // header
-        const double cm = std::strtod(cmText, &end);
-        if (*end != '\0' || pos < 1 || !std::isfinite(cm))
-            die("genetic map " + path + ", line " + std::to_string(lineNo) + ": expected 'pos chr cM'");
-        const char* c = chrText;
-        if (std::strncmp(c, "chr", 3) == 0) c += 3;
-        if (*c == 'X' || *c == 'x') {
-            x.emplace_back(pos, cm);
-            continue;
+    std::vector<std::string> fileOf;  // by autosome number - 1; X last
+    std::string xFile;
+    auto claim = [&](std::string& owner, const std::string& name, const std::string& path) {
+        if (owner.empty()) owner = path;
+        else if (owner != path)
+            die("genetic map: chromosome " + name + " appears in two files: " + owner + " and " + path);
+    };
+    std::string line;
+    for (const std::string& path : files) {
+        TextFile in(path);
+        long lineNo = 0;
+        long lastNumber = -1;  // the chromosome of the line before, -1 none, 0 X
+        while (in.next(line)) {
+            ++lineNo;
+            if (line.empty() || line[0] == '#') continue;
+            // The first three whitespace-separated fields.
+            const char* field[3];
+            size_t length[3];
+            size_t n = 0;
+            for (const char* p = line.c_str(); *p && n < 3;) {
+                while (*p == ' ' || *p == '\t') ++p;
+                if (!*p) break;
+                const char* start = p;
+                while (*p && *p != ' ' && *p != '\t') ++p;
+                field[n] = start;
+                length[n++] = static_cast<size_t>(p - start);
+            }
+            if (n < 3) continue;
+            const std::string posText(field[0], length[0]), chrText(field[1], length[1]), cmText(field[2], length[2]);
+            char* end = nullptr;
+            const long pos = std::strtol(posText.c_str(), &end, 10);
+            if (*end != '\0') continue;  // header
+            const double cm = std::strtod(cmText.c_str(), &end);
+            if (*end != '\0' || pos < 1 || !std::isfinite(cm))
+                die("genetic map " + path + ", line " + std::to_string(lineNo) + ": expected 'pos chr cM'");
+            const char* c = chrText.c_str();
+            if (std::strncmp(c, "chr", 3) == 0) c += 3;
+            if ((*c == 'X' || *c == 'x') && c[1] == '\0') {
+                if (lastNumber != 0) claim(xFile, "X", path);
+                lastNumber = 0;
+                x.emplace_back(pos, cm);
+                continue;
+            }
+            const long number = std::strtol(c, &end, 10);
+            if (*end != '\0' || number < 1) continue;  // Y, MT and other contigs
+            if (number > 1000) die("genetic map " + path + ": chromosome number " + std::to_string(number) + " too high");
+            if (autosomes.size() < static_cast<size_t>(number)) {
+                autosomes.resize(static_cast<size_t>(number));
+                fileOf.resize(static_cast<size_t>(number));
+            }
+            if (number != lastNumber) claim(fileOf[static_cast<size_t>(number - 1)], std::to_string(number), path);
+            lastNumber = number;
+            autosomes[static_cast<size_t>(number - 1)].emplace_back(pos, cm);
         }
-        const long number = std::strtol(c, &end, 10);
-        if (*end != '\0' || number < 1) continue;  // Y, MT and other contigs
-        if (number > 1000) die("genetic map " + path + ": chromosome number " + std::to_string(number) + " too high");
-        if (autosomes.size() < static_cast<size_t>(number)) autosomes.resize(static_cast<size_t>(number));
-        autosomes[static_cast<size_t>(number - 1)].emplace_back(pos, cm);
     }
-    std::fclose(f);
-    auto add = [&](std::vector<std::pair<long, double>>& points, const std::string& name, bool isX) {
+    auto add = [&](std::vector<std::pair<long, double>>& points, const std::string& name, bool isX,
+                   const std::string& path) {
         std::sort(points.begin(), points.end());
         if (points.size() < 2 || points.back().first == points.front().first)
             die("genetic map " + path + ": chromosome " + name + " needs at least two positions");
@@ -382,15 +521,19 @@ void readGeneticMap(const std::string& path, std::vector<Chromosome>& chrs) {
         chrs.push_back(std::move(c));
     };
     for (size_t k = 0; k < autosomes.size(); ++k)
-        if (!autosomes[k].empty()) add(autosomes[k], std::to_string(k + 1), false);
-    if (chrs.empty()) die("genetic map " + path + ": no autosome found");
-    if (!x.empty()) add(x, "X", true);
+        if (!autosomes[k].empty()) add(autosomes[k], std::to_string(k + 1), false, fileOf[k]);
+    if (chrs.empty()) {
+        std::string all;
+        for (const std::string& source : sources) all += (all.empty() ? "" : ", ") + source;
+        die("genetic map " + all + ": no autosome found");
+    }
+    if (!x.empty()) add(x, "X", true, xFile);
 }
 
 Genome buildGenome(const Options& o) {
     Genome g;
-    if (!o.geneticMap.empty()) {
-        readGeneticMap(o.geneticMap, g.chrs);
+    if (!o.geneticMaps.empty()) {
+        readGeneticMap(o.geneticMaps, g.chrs);
     } else {
         std::vector<double> mb = o.chrLengthsMb;
         if (mb.empty()) {
@@ -410,7 +553,7 @@ Genome buildGenome(const Options& o) {
         double meanMb = 0;
         for (const auto& c : g.chrs) meanMb += static_cast<double>(c.hi - c.lo + 1) / 1e6;
         meanMb /= static_cast<double>(g.chrs.size());
-        const bool human = o.geneticMap.empty() && o.chrLengthsMb.empty();
+        const bool human = o.geneticMaps.empty() && o.chrLengthsMb.empty();
         const double xMb = o.xLengthMb > 0 ? o.xLengthMb : human ? humanXMb : meanMb;
         Chromosome c;
         c.name = "X";
@@ -777,6 +920,47 @@ void writePlink(const Genome& g, const std::vector<Subject>& subjects, const std
     }
 }
 
+// PLINK 1 binary fileset, SNP-major.  Allele 1 of the .bim is allele B and allele 2 allele A, so
+// that allele A is the second allele, as PLINK writes the more common one.
+void writeBed(const Genome& g, const std::vector<Subject>& subjects, const std::filesystem::path& dir) {
+    const size_t n = g.pos.size();
+    {
+        Writer w(dir / "cohort.bim");
+        for (size_t i = 0; i < n; ++i)
+            w.printf("%s\t%s\t%.6f\t%d\t%c\t%c\n", g.chrs[static_cast<size_t>(g.chrOf[i])].name.c_str(), g.rs[i].c_str(),
+                     g.cm[i], g.pos[i], g.alleleB[i], g.alleleA[i]);
+    }
+    {
+        Writer w(dir / "cohort.fam");
+        for (const Subject& s : subjects) w.printf("%s %s 0 0 2 %d\n", s.id.c_str(), s.id.c_str(), s.pool == 0 ? 2 : 1);
+    }
+    // Two bits per subject, the first subject in the lowest bits: 00 homozygous allele 1 (B),
+    // 01 missing, 10 heterozygous, 11 homozygous allele 2 (A).
+    static const uint8_t code[4] = {1, 3, 0, 2};  // by Call: noCall, AA, BB, AB
+    Writer w(dir / "cohort.bed");
+    w.put("\x6c\x1b\x01", 3);
+    std::vector<char> row((subjects.size() + 3) / 4);
+    for (size_t i = 0; i < n; ++i) {
+        std::fill(row.begin(), row.end(), 0);
+        for (size_t k = 0; k < subjects.size(); ++k)
+            row[k >> 2] = static_cast<char>(row[k >> 2] | code[subjects[k].get(i)] << ((k & 3) * 2));
+        w.put(row.data(), row.size());
+    }
+}
+
+// The VCF sample IDs of each pool, one a line, as the importer's --patients and --controls read
+// them; no control list when there are no controls.
+void writePoolLists(const std::vector<Subject>& subjects, const std::filesystem::path& dir) {
+    for (int pool = 0; pool < 2; ++pool) {
+        bool any = false;
+        for (const Subject& s : subjects) any = any || s.pool == pool;
+        if (!any) continue;
+        Writer w(dir / (pool == 0 ? "patients.txt" : "controls.txt"));
+        for (const Subject& s : subjects)
+            if (s.pool == pool) w.put(s.id + "\n");
+    }
+}
+
 void writeVcf(const Genome& g, const std::vector<Subject>& subjects, const std::filesystem::path& dir) {
     const size_t n = g.pos.size();
     Writer w(dir / "cohort.vcf");
@@ -865,7 +1049,11 @@ int main(int argc, char** argv) {
 
     if (o.writeTrevasc) writeTrevascInputs(o, g, subjects, dir);
     if (o.writePlink) writePlink(g, subjects, dir);
-    if (o.writeVcf) writeVcf(g, subjects, dir);
+    if (o.writeBed) writeBed(g, subjects, dir);
+    if (o.writeVcf) {
+        writeVcf(g, subjects, dir);
+        writePoolLists(subjects, dir);
+    }
     writeGeneticMap(g, dir);
     writeTruth(o, g, L, subjects, dir);
 

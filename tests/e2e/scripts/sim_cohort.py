@@ -4,16 +4,20 @@
   * the same seed gives byte-identical files; another seed gives other genotypes;
   * the annotation is ordered (chromosomes ascending, X last, positions increasing, cM above 0
     and not decreasing) and the analysis file names every subject;
-  * the genotyping files, the PLINK .ped/.map and the VCF hold the same calls;
+  * the genotyping files, the PLINK .ped/.map, the PLINK .bed/.bim/.fam and the VCF hold the same
+    calls, and patients.txt / controls.txt list the VCF samples of each pool;
   * every patient is homozygous over its stretch around the locus (up to the genotyping-error
     rate), all patients share one haplotype over the core, and the core is the intersection of
     the patients' stretches;
   * the autozygous fraction of offspring of first cousins is close to 1/16;
-  * a genetic map file ('pos chr cM') places the SNPs inside its range with interpolated cM;
+  * a genetic map file ('pos chr cM') places the SNPs inside its range with interpolated cM; the
+    same map split into gzip-compressed files per chromosome, given as a folder, a {chr} pattern
+    or several files, gives the same cohort;
   * bad options end with status 1 and a message.
 """
 import argparse
 import filecmp
+import gzip
 import os
 import subprocess
 import sys
@@ -151,6 +155,30 @@ def main():
                     check(False, f"ped calls of {ids[k]} differ at SNP {i}")
                     break
 
+    # The PLINK binary fileset: allele 1 is B, allele 2 is A; .bed codes 00 BB, 01 missing, 10 AB, 11 AA.
+    bim = read_table(os.path.join(a, "cohort.bim"))
+    check([tuple(x) for x in bim] == [(x[0], x[3], x[4], x[1], alleles[i][1], alleles[i][0])
+                                      for i, x in enumerate(ann)], "cohort.bim differs from the annotation")
+    with open(os.path.join(a, "cohort.fam")) as f:
+        fam = [line.split() for line in f]
+    with open(os.path.join(a, "cohort.ped")) as f:
+        check(fam == [line.split()[:6] for line in f], "cohort.fam differs from the .ped")
+    with open(os.path.join(a, "cohort.bed"), "rb") as f:
+        bed = f.read()
+    per_snp = (len(ids) + 3) // 4
+    check(bed[:3] == b"\x6c\x1b\x01" and len(bed) == 3 + 3000 * per_snp, "cohort.bed header or size")
+    bed_code = {0: "BB", 1: "NoCall", 2: "AB", 3: "AA"}
+    for k, sid in enumerate(ids):
+        bcalls = [bed_code[(bed[3 + i * per_snp + k // 4] >> (2 * (k % 4))) & 3] for i in range(3000)]
+        check(bcalls == calls[sid], f".bed calls of {sid} differ from its genotyping file")
+    check(open(os.path.join(a, "patients.txt")).read() == "".join(f"{i}\n" for i in ids[:6]) and
+          open(os.path.join(a, "controls.txt")).read() == "".join(f"{i}\n" for i in ids[6:]),
+          "patients.txt / controls.txt do not list the pools")
+    p = os.path.join(tmp, "p")
+    r = sim(binary, p, "--snps", "300", "--chr-lengths", "20", "--controls", "0", "--formats", "vcf")
+    check(r.returncode == 0 and os.path.exists(os.path.join(p, "patients.txt")) and
+          not os.path.exists(os.path.join(p, "controls.txt")), "without controls: patients.txt and no controls.txt")
+
     # The planted locus.
     truth = read_truth(os.path.join(a, "truth.txt"))
     index = {r: i for i, r in enumerate(rs)}
@@ -214,6 +242,39 @@ def main():
         if not ok:
             check(False, f"SNP {x} not placed by the map")
             break
+
+    # The same map in gzip-compressed files per chromosome: a folder, a pattern and several files.
+    maps = os.path.join(tmp, "maps")
+    os.makedirs(maps)
+    lines = {"1": "pos chr cM\n2000 1 1.0\n4000000 1 9.0\n",
+             "2": "1000 chr2 0.5\n5000000 chr2 10.5\n3000000 chr2 2.5\n",
+             "X": "# X\n2000 X 0.1\n3000000 X 3.1\n"}
+    for chrom, text in lines.items():
+        with gzip.open(os.path.join(maps, f"chr{chrom}.gmap.gz"), "wt") as f:
+            f.write(text)
+    for name, how in (("folder", ["--genetic-map", maps]),
+                      ("pattern", ["--genetic-map", os.path.join(maps, "chr{chr}.gmap.gz")]),
+                      ("several files", [x for c in ("X", "1", "2")
+                                         for x in ("--genetic-map", os.path.join(maps, f"chr{c}.gmap.gz"))])):
+        out = os.path.join(tmp, "e-" + name.replace(" ", "-"))
+        r = sim(binary, out, *how, "--snps", "300", "--formats", "trevasc")
+        check(r.returncode == 0 and same_tree(e, out), f"a map as {name}: {r.stderr.decode()}")
+    bad = os.path.join(tmp, "bad")
+    for how, want in ((["--genetic-map", maps, "--genetic-map", gm],
+                       f"genetic map: chromosome 2 appears in two files: {maps}/chr2.gmap.gz and {gm}"),
+                      (["--genetic-map", os.path.join(tmp, "none{chr}.txt")],
+                       f"genetic map {tmp}/none{{chr}}.txt: no file for chromosomes 1 to 22 or X"),
+                      (["--genetic-map", os.path.join(tmp, "empty")], "genetic map folder ")):
+        os.makedirs(os.path.join(tmp, "empty"), exist_ok=True)
+        r = sim(binary, bad, *how)
+        check(r.returncode == 1 and want in r.stderr.decode() and r.stderr.count(b"\n") == 1,
+              f"{how}: status {r.returncode}, {r.stderr!r}")
+    damaged = os.path.join(tmp, "damaged.gz")
+    with open(damaged, "wb") as f:
+        f.write(gzip.compress(("pos chr cM\n" + "".join(f"{1000 * i} 1 {i / 100}\n" for i in range(1, 5000))).encode())[:-200])
+    r = sim(binary, bad, "--genetic-map", damaged)
+    check(r.returncode == 1 and r.stderr.decode() == f"trevasc-sim: cannot read genetic map {damaged}: the file is damaged\n",
+          f"damaged map: {r.stderr!r}")
 
     # The locus where it is asked for; controls without inbreeding; absolute paths.
     g = os.path.join(tmp, "g")

@@ -2,7 +2,6 @@
 // file for trevasc and pellun from VCF/BCF or PLINK genotypes and a genetic map.
 #include <htslib/hts_log.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,8 +9,11 @@
 #include "sources.h"
 #include "textio.h"
 
-#ifndef TREVASC_VERSION_TEXT
-#define TREVASC_VERSION_TEXT "development build"
+#ifndef TREVASC_VERSION
+#define TREVASC_VERSION "unknown"
+#endif
+#ifndef TREVASC_BUILD
+#define TREVASC_BUILD "unknown build"
 #endif
 
 namespace {
@@ -48,75 +50,68 @@ const char kUsage[] =
     "  -h, --help          this text\n"
     "  --version           version and build\n";
 
-// A command-line fault: one line naming the option or the value, and where to look.
-[[noreturn]] void badCommandLine(const std::string& what) {
-  imp::fatal("trevasc-import: %s (see trevasc-import --help)\n", what.c_str());
-}
+const char kSeeHelp[] = "; see 'trevasc-import --help'";
 
-// The whole-field rate in [0, 1).
-double parseRate(const std::string& option, const std::string& text) {
-  double v = 0;
-  if (!imp::parseDouble(text, v) || !(v >= 0 && v < 1))
-    badCommandLine("option " + option + ": '" + text + "' is not a number from 0 up to below 1");
-  return v;
-}
+// A command-line fault: one line naming the option or the value.
+[[noreturn]] void badCommandLine(const std::string& what) { imp::fatal("ERROR: %s\n", what.c_str()); }
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Reads the command line; false when it asked for the help or the version (printed).
 bool parseCommandLine(int argc, char** argv, imp::Options& o) {
   std::string layout, errorRate;
+  bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (optionsEnded || a.size() < 2 || a[0] != '-') badCommandLine("Unexpected argument " + quoted(a) + kSeeHelp);
+    if (a == "--") {
+      optionsEnded = true;
+      continue;
+    }
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return false;
     }
     if (a == "--version") {
-      std::printf("trevasc-import %s\n", TREVASC_VERSION_TEXT);
+      std::printf("trevasc-import %s\nbuild: %s\n", TREVASC_VERSION, TREVASC_BUILD);
       return false;
     }
-    if (a.size() < 2 || a[0] != '-') badCommandLine("unexpected argument " + a);
-    std::string value;
-    bool inlineValue = false;
-    if (const size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = a.substr(eq + 1);
-      a.resize(eq);
-      inlineValue = true;
-    }
+    const size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+    const std::string name = a.substr(0, eq);
     bool* flag = nullptr;
-    if (a == "--keep-indels") flag = &o.keepIndels;
-    else if (a == "--reserve-x") flag = &o.reserveX;
-    if (flag) {
-      if (inlineValue) badCommandLine("option " + a + " takes no value");
+    if (name == "--keep-indels") flag = &o.keepIndels;
+    else if (name == "--reserve-x") flag = &o.reserveX;
+    std::string* target = nullptr;
+    if (name == "--vcf") target = &o.vcf;
+    else if (name == "--bfile") target = &o.bfile;
+    else if (name == "--map") target = &o.map;
+    else if (name == "--map-layout") target = &layout;
+    else if (name == "--out") target = &o.out;
+    else if (name == "--patients") target = &o.patients;
+    else if (name == "--controls") target = &o.controls;
+    else if (name == "--freq-from") target = &o.freqFrom;
+    else if (name == "--error-rate") target = &errorRate;
+    if (flag || name == "--help" || name == "--version") {
+      if (eq != std::string::npos || !flag) badCommandLine("Option " + quoted(name) + " takes no value" + kSeeHelp);
       *flag = true;
       continue;
     }
-    std::string* target = nullptr;
-    if (a == "--vcf") target = &o.vcf;
-    else if (a == "--bfile") target = &o.bfile;
-    else if (a == "--map") target = &o.map;
-    else if (a == "--map-layout") target = &layout;
-    else if (a == "--out") target = &o.out;
-    else if (a == "--patients") target = &o.patients;
-    else if (a == "--controls") target = &o.controls;
-    else if (a == "--freq-from") target = &o.freqFrom;
-    else if (a == "--error-rate") target = &errorRate;
-    if (!target) badCommandLine("unknown option " + a);
-    if (!inlineValue) {
-      // The next argument is the value, unless there is none or it is the next option.
-      if (i + 1 >= argc || (argv[i + 1][0] == '-' && argv[i + 1][1] == '-' && argv[i + 1][2] != 0))
-        badCommandLine("option " + a + " needs a value");
-      value = argv[++i];
-    }
-    if (value.empty()) badCommandLine("option " + a + " needs a value");
+    if (!target) badCommandLine("Unknown option " + quoted(a) + kSeeHelp);
+    std::string value;
+    if (eq != std::string::npos) value = a.substr(eq + 1);
+    else if (i + 1 < argc) value = argv[++i];
+    if (value.empty()) badCommandLine("Option " + quoted(name) + " needs a value" + kSeeHelp);
     *target = value;
   }
   if (!layout.empty() && !imp::parseMapLayout(layout, o.mapLayout))
-    badCommandLine("option --map-layout: unknown layout '" + layout +
-                   "' (pos-chr-cM, pos-rate-cM, chr-pos-rate-cM, plink-map or plink-bim)");
-  if (!errorRate.empty()) o.errorRate = parseRate("--error-rate", errorRate);
-  if (o.vcf.empty() == o.bfile.empty()) badCommandLine("give one input: --vcf FILE or --bfile PREFIX");
-  if (o.map.empty()) badCommandLine("--map MAP is required");
-  if (o.out.empty()) badCommandLine("--out DIR is required");
+    badCommandLine("--map-layout " + quoted(layout) +
+                   " is not a layout: pos-chr-cM, pos-rate-cM, chr-pos-rate-cM, plink-map or plink-bim");
+  if (!errorRate.empty() && !(imp::parseDouble(errorRate, o.errorRate) && o.errorRate >= 0 && o.errorRate < 1))
+    badCommandLine("--error-rate " + quoted(errorRate) + " is not a number from 0 up to below 1");
+  if (o.vcf.empty() == o.bfile.empty())
+    badCommandLine(std::string("Give one input: --vcf FILE or --bfile PREFIX") + kSeeHelp);
+  if (o.map.empty()) badCommandLine(std::string("--map MAP is required") + kSeeHelp);
+  if (o.out.empty()) badCommandLine(std::string("--out DIR is required") + kSeeHelp);
   return true;
 }
 
