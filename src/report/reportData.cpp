@@ -1,0 +1,261 @@
+// The report's data from the result tables' data.
+#include "report/reportData.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace trevasc::report {
+
+namespace {
+
+// A subject's RHSs as covered stretches of table indexes: sorted, touching
+// or overlapping RHSs joined.
+struct Stretch {
+    int32_t subject;
+    int32_t first;
+    int32_t last;
+};
+
+std::vector<Stretch> stretches(const PoolRuns& pool, size_t snps) {
+    std::vector<Stretch> out;
+    out.reserve(pool.runs.size());
+    for (const RhsRow& r : pool.runs)
+        if (r.subject >= 0 && static_cast<size_t>(r.subject) < pool.samples.size() && r.first >= 0 &&
+            r.first <= r.last && static_cast<size_t>(r.last) < snps)
+            out.push_back({r.subject, r.first, r.last});
+    std::sort(out.begin(), out.end(), [](const Stretch& a, const Stretch& b) {
+        return a.subject != b.subject ? a.subject < b.subject : a.first < b.first;
+    });
+    size_t kept = 0;
+    for (const Stretch& s : out) {
+        if (kept > 0 && out[kept - 1].subject == s.subject && s.first <= out[kept - 1].last + 1) {
+            out[kept - 1].last = std::max(out[kept - 1].last, s.last);
+        } else {
+            out[kept++] = s;
+        }
+    }
+    out.resize(kept);
+    return out;
+}
+
+// Sharing counts of one pool: at every SNP, and on the stretch from SNP i to
+// SNP i + 1 (entry i).
+struct Sharing {
+    std::vector<int32_t> atSnp;
+    std::vector<int32_t> afterSnp;
+};
+
+Sharing sharing(const PoolRuns& pool, const SnpColumns& snps) {
+    const size_t n = snps.size();
+    Sharing s;
+    std::vector<int32_t> point(n + 1, 0);
+    std::vector<int32_t> gap(n + 1, 0);
+    for (const Stretch& st : stretches(pool, n)) {
+        ++point[static_cast<size_t>(st.first)];
+        --point[static_cast<size_t>(st.last) + 1];
+        ++gap[static_cast<size_t>(st.first)];
+        --gap[static_cast<size_t>(st.last)];
+    }
+    s.atSnp.assign(n, 0);
+    s.afterSnp.assign(n, 0);
+    int32_t p = 0;
+    int32_t g = 0;
+    for (size_t i = 0; i < n; ++i) {
+        p += point[i];
+        g += gap[i];
+        const bool in = snps.included[i] != 0;
+        s.atSnp[i] = in ? p : 0;
+        const bool nextIn = i + 1 < n && snps.included[i + 1] != 0 && snps.chr[i + 1] == snps.chr[i];
+        s.afterSnp[i] = in && nextIn ? g : 0;
+    }
+    return s;
+}
+
+// Appends a piece to a step track, joining it to the last piece when both
+// hold the same value and touch.  A piece that starts inside the last one (a
+// position shared by two SNPs) keeps only its part after it.
+void push(std::vector<Step>& track, int64_t start, int64_t end, double value) {
+    if (!track.empty()) {
+        Step& back = track.back();
+        if (start <= back.endBp) {
+            if (end <= back.endBp) {
+                if (value > back.value && back.startBp == back.endBp) back.value = value;
+                return;
+            }
+            start = back.endBp + 1;
+        }
+        if (back.value == value && start == back.endBp + 1) {
+            back.endBp = end;
+            return;
+        }
+    }
+    track.push_back({start, end, value});
+}
+
+// -log10 P of every pair of counts, computed once per pair.
+class PTable {
+public:
+    PTable(int nP, int nC, double (*f)(int, int, int, int))
+        : nP_(nP), nC_(nC), f_(f), values_(static_cast<size_t>(nP + 1) * static_cast<size_t>(nC + 1), -1) {}
+    double operator()(int kP, int kC) {
+        if (f_ == nullptr || kP < 0 || kC < 0 || kP > nP_ || kC > nC_) return 0;
+        double& v = values_[static_cast<size_t>(kP) * static_cast<size_t>(nC_ + 1) + static_cast<size_t>(kC)];
+        if (v < 0) {
+            v = f_(nP_, nC_, kP, kC);
+            if (!(v >= 0)) v = 0;  // not a number or below 0: nothing to draw
+        }
+        return v;
+    }
+
+private:
+    int nP_;
+    int nC_;
+    double (*f_)(int, int, int, int);
+    std::vector<double> values_;
+};
+
+void names(const PoolRuns& pool, const std::vector<int>& list, std::vector<std::string>& out) {
+    out.clear();
+    out.reserve(list.size());
+    for (int k : list)
+        if (k >= 0 && static_cast<size_t>(k) < pool.samples.size()) out.push_back(pool.samples[static_cast<size_t>(k)]);
+}
+
+}  // namespace
+
+void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
+                     const std::vector<CandidateRegion>& regions, double (*minusLog10P)(int, int, int, int)) {
+    const size_t n = snps.size();
+    data.hasControls = controls != nullptr;
+    data.patientCount = static_cast<int>(patients.samples.size());
+    data.controlCount = controls != nullptr ? static_cast<int>(controls->samples.size()) : 0;
+
+    // Chromosomes in table order, and the view index of every SNP.
+    data.chromosomes.clear();
+    std::vector<int32_t> view(n, 0);
+    std::vector<size_t> begin;
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0 || snps.chr[i] != snps.chr[i - 1]) {
+            ChromosomeView c;
+            c.name = std::to_string(snps.chr[i]);
+            data.chromosomes.push_back(std::move(c));
+            begin.push_back(i);
+        }
+        data.chromosomes.back().lengthBp = std::max<int64_t>(data.chromosomes.back().lengthBp, snps.pos[i]);
+        view[i] = static_cast<int32_t>(data.chromosomes.size() - 1);
+    }
+    begin.push_back(n);
+
+    const Sharing sp = sharing(patients, snps);
+    const Sharing sc = controls != nullptr ? sharing(*controls, snps) : Sharing{};
+    PTable pTable(data.patientCount, data.controlCount, minusLog10P);
+    for (size_t c = 0; c < data.chromosomes.size(); ++c) {
+        ChromosomeView& v = data.chromosomes[c];
+        auto piece = [&](int64_t start, int64_t end, int32_t kP, int32_t kC) {
+            push(v.patients, start, end, kP);
+            if (controls == nullptr) return;
+            push(v.controls, start, end, kC);
+            push(v.minusLog10P, start, end, pTable(kP, kC));
+        };
+        for (size_t i = begin[c]; i < begin[c + 1]; ++i) {
+            const int64_t pos = snps.pos[i];
+            piece(pos, pos, sp.atSnp[i], controls != nullptr ? sc.atSnp[i] : 0);
+            if (i + 1 < begin[c + 1] && snps.pos[i + 1] > pos + 1)
+                piece(pos + 1, snps.pos[i + 1] - 1, sp.afterSnp[i], controls != nullptr ? sc.afterSnp[i] : 0);
+        }
+    }
+
+    data.regions.clear();
+    data.regions.reserve(regions.size());
+    for (size_t k = 0; k < regions.size(); ++k) {
+        const CandidateRegion& r = regions[k];
+        if (r.first < 0 || r.first > r.last || static_cast<size_t>(r.last) >= n) continue;
+        const auto f = static_cast<size_t>(r.first);
+        const auto l = static_cast<size_t>(r.last);
+        RegionView v;
+        v.rank = static_cast<int>(k) + 1;
+        v.chromosome = view[f];
+        v.startBp = snps.pos[f];
+        v.endBp = snps.pos[l];
+        v.startCm = snps.cM[f];
+        v.endCm = snps.cM[l];
+        v.snps = r.last - r.first + 1;
+        v.firstRs = std::string(snps.rsID[f]);
+        v.lastRs = std::string(snps.rsID[l]);
+        names(patients, r.patientList, v.patients);
+        if (controls != nullptr) names(*controls, r.controlList, v.controls);
+        v.minusLog10P = r.minusLog10P;
+        v.genes = r.genes;
+        const std::string flags = flagText(r.flags);
+        for (size_t a = 0; a < flags.size();) {
+            size_t b = flags.find(',', a);
+            if (b == std::string::npos) b = flags.size();
+            v.flags.push_back(flags.substr(a, b - a));
+            a = b + 1;
+        }
+        data.regions.push_back(std::move(v));
+    }
+
+    data.subjects.clear();
+    for (int g = 0; g < 2; ++g) {
+        const PoolRuns* pool = g == 0 ? &patients : controls;
+        if (pool == nullptr) continue;
+        const size_t first = data.subjects.size();
+        for (const std::string& name : pool->samples) {
+            SubjectView s;
+            s.name = name;
+            s.control = g == 1;
+            data.subjects.push_back(std::move(s));
+        }
+        for (const RhsRow& r : pool->runs) {
+            if (r.subject < 0 || static_cast<size_t>(r.subject) >= pool->samples.size()) continue;
+            if (r.first < 0 || r.first > r.last || static_cast<size_t>(r.last) >= n) continue;
+            const auto f = static_cast<size_t>(r.first);
+            const auto l = static_cast<size_t>(r.last);
+            data.subjects[first + static_cast<size_t>(r.subject)].runs.push_back(
+                {view[f], snps.pos[f], snps.pos[l], snps.cM[l] - snps.cM[f], static_cast<long>(r.last - r.first + 1)});
+        }
+        for (size_t s = first; s < data.subjects.size(); ++s) {
+            auto& runs = data.subjects[s].runs;
+            std::sort(runs.begin(), runs.end(), [](const RunView& a, const RunView& b) {
+                return a.chromosome != b.chromosome ? a.chromosome < b.chromosome : a.startBp < b.startBp;
+            });
+        }
+    }
+}
+
+std::vector<std::string> derivedWarnings(const ReportData& data) {
+    std::vector<std::string> out;
+    size_t more = 0;
+    for (const RegionView& r : data.regions) {
+        const bool jump = std::find(r.flags.begin(), r.flags.end(), "map_jump") != r.flags.end();
+        const bool few = std::find(r.flags.begin(), r.flags.end(), "few_snps") != r.flags.end();
+        if (!jump && !few) continue;
+        if (out.size() >= kFlaggedRegionWarnings) {
+            ++more;
+            continue;
+        }
+        std::string w = "Candidate region rank " + std::to_string(r.rank) + " (chr";
+        w += r.chromosome >= 0 && static_cast<size_t>(r.chromosome) < data.chromosomes.size()
+                 ? data.chromosomes[static_cast<size_t>(r.chromosome)].name
+                 : "?";
+        w += ':' + std::to_string(r.startBp) + '-' + std::to_string(r.endBp) + ") ";
+        if (jump) {
+            w += "rests on one large step of the genetic map (map_jump)";
+            if (few) w += " and ";
+        }
+        if (few) w += "holds only " + std::to_string(r.snps) + (r.snps == 1 ? " SNP" : " SNPs") + " (few_snps)";
+        w += ": check the map before trusting it.";
+        out.push_back(std::move(w));
+    }
+    if (more > 0)
+        out.push_back(std::to_string(more) + " more candidate " + (more == 1 ? "region is" : "regions are") +
+                      " flagged map_jump or few_snps: see the Flags column.");
+    for (const SubjectView& s : data.subjects)
+        if (!s.hasCalls)
+            out.push_back((s.control ? "Control " : "Patient ") + s.name +
+                          " has no genotype call on the analysed chromosomes; it takes part in no RHS.");
+    return out;
+}
+
+}  // namespace trevasc::report
