@@ -4,26 +4,21 @@
 // table is printed and their gene-location figure drawn.
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "common/numberFormat.h"
+#include "common/partFiles.h"
 #include "figures/figures.h"
-#include "figures/outFile.h"
 #include "input/lineio.h"
 #include "rhs/rhs.h"
-#include "figures/outFile.h"
 
 namespace trevasc {
 
 namespace {
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 
 // Length of the last path component of a name built in the output folder.
 size_t componentLength(const Store& store, const std::string& name) {
@@ -111,14 +106,14 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
 
     const unsigned chosenCount = static_cast<unsigned>(selection.patients.size());
     std::string suffixes;
-    for (int s : selection.patients) suffixes += formatName("_st%03d", s + 1);
-    const std::string base = store.outputFilePath + "/QZ_RHSsSharedBy" + formatName("%03u", chosenCount) + suffixes;
+    for (int s : selection.patients) suffixes += formatText("_st%03d", s + 1);
+    const std::string base = store.outputFilePath + "/QZ_RHSsSharedBy" + formatText("%03u", chosenCount) + suffixes;
     const std::string figureName = base + ".ps";
     const std::string reportName = base + ".txt";
     const std::string probabilityName =
-        store.outputFilePath + "/Probability_GeneIsInRegionFor" + formatName("%03u", chosenCount) + suffixes + ".ps";
+        store.outputFilePath + "/Probability_GeneIsInRegionFor" + formatText("%03u", chosenCount) + suffixes + ".ps";
     const int analysed = store.analysedChromosomes();
-    auto partName = [&](int c) { return figureName + formatName("_chr%03d", c + 1); };
+    auto partName = [&](int c) { return figureName + formatText("_chr%03d", c + 1); };
 
     // A selection whose names the file system would refuse is turned down
     // before anything is opened, so nothing written earlier is touched.
@@ -172,31 +167,10 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
 
     displayHFInformation(store, run, enum_patients);
 
-    // Join the figure parts in chromosome order.
-    std::unique_ptr<FILE, FileCloser> figure;
-    for (int c = 0; c < analysed; ++c) {
-        const std::string part = partName(c);
-        if (!written[static_cast<size_t>(c)]) {
-            std::remove(part.c_str());  // a leftover of an earlier run, removed unread
-            continue;
-        }
-        FILE* in = std::fopen(part.c_str(), "rb");
-        if (in == nullptr) continue;
-        if (!figure) {
-            figure.reset(std::fopen(figureName.c_str(), "w"));
-            if (!figure) {
-                std::fclose(in);
-                fatal("ERROR: Can't output " + figureName + "\n");
-            }
-            std::setvbuf(figure.get(), nullptr, _IOFBF, 1 << 16);
-            std::fprintf(err, "Writing %s\n", figureName.c_str());
-            writeSelectionPrologue(figure.get());
-        }
-        appendLines(figure.get(), in);
-        std::fclose(in);
-        std::remove(part.c_str());
-    }
-    if (figure && !closeStream(figure.release())) fatal("ERROR: Can't output " + figureName + "\n");
+    // The figure parts in chromosome order.
+    std::vector<std::string> parts;
+    for (int c = 0; c < analysed; ++c) parts.push_back(partName(c));
+    joinParts(err, figureName, parts, written, writeSelectionPrologue);
 
     geneLocationFigure(store, run, probabilityName, probabilityName, selection.patients);
     return 1;

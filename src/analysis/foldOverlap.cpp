@@ -4,54 +4,18 @@
 // joined into one file per level and per subject.
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "common/allocate.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
+#include "common/partFiles.h"
 #include "figures/figures.h"
-#include "figures/outFile.h"
 #include "rhs/rhs.h"
 
 namespace trevasc {
-
-namespace {
-
-// Joins the parts of one level or subject (one name per analysed chromosome,
-// in chromosome order) into `combined`, created at the first part that
-// exists, and removes the parts.  With `prologue`, the combined figure starts with the
-// genome frame and the background stretches.  Only the parts this pool wrote
-// (`written`) are joined; a file of the same name left in the output
-// directory by an earlier, interrupted run is removed unread.
-void joinParts(const Store& store, const std::string& combined, const std::vector<std::string>& parts,
-               const std::vector<uint8_t>& written, bool prologue) {
-    std::unique_ptr<OutFile> file;
-    for (size_t k = 0; k < parts.size(); ++k) {
-        const std::string& part = parts[k];
-        if (!written[k]) {
-            std::remove(part.c_str());
-            continue;
-        }
-        FILE* in = std::fopen(part.c_str(), "rb");
-        if (in == nullptr) continue;
-        if (!file) {
-            file = std::make_unique<OutFile>(combined, "w");
-            if (!file->isOpen()) {
-                std::fclose(in);
-                fatal(formatName("ERROR: Can't output %s\n", combined.c_str()));
-            }
-            std::fprintf(store.err, "Writing %s\n", combined.c_str());
-            if (prologue) writeCombinedPrologue(file->get(), store);
-        }
-        appendLines(file->get(), in);
-        std::fclose(in);
-        std::remove(part.c_str());
-    }
-    if (file && !file->close()) fatal(formatName("ERROR: Can't output %s\n", combined.c_str()));
-}
-
-}  // namespace
 
 void foldOverlapAnalysis(Store& store, Run& run, int r) {
     const int n = store.noTgPool[r];
@@ -63,11 +27,7 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
     // 1.-3. Every subject takes part; temporary files; fold flags.
     run.targetSt[r].assign(static_cast<size_t>(n), 1);
     openTempFiles(store, run);
-    try {
-        run.foldOverlapFileFlagTXT.assign(static_cast<size_t>(n) + 1, 0);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    }
+    assignOr(run.foldOverlapFileFlagTXT, static_cast<size_t>(n) + 1, uint8_t{0}, kAllocationFailed);
 
     // 4.-5.
     std::fprintf(err, "\n\n%s\n", poolName);
@@ -93,13 +53,13 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
         const long top = std::min<long>(n, static_cast<long>(run.maxOverlapChr[static_cast<size_t>(c)]));
         for (long m = top; m >= 2; --m) {
             if (Set_up_start_end(store, static_cast<uint64_t>(m), 1, r, c) != 1) continue;
-            Output_black_and_whitePS(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
+            Output_black_and_whitePS(store, formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
                                      c);
             // The level's text part of this chromosome is opened for
             // appending when an earlier chromosome started the level: a file
             // of that name left by an interrupted earlier run must not keep
             // its lines.
-            const std::string text = formatName("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.txt", dir, m, poolName, c + 1);
+            const std::string text = formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.txt", dir, m, poolName, c + 1);
             std::remove(text.c_str());
             Output_foldoverlap_textQZ(store, run, text, n, static_cast<int>(m), r, c);
             levelWritten[static_cast<size_t>(m) * chromosomes + static_cast<size_t>(c)] = 1;
@@ -119,10 +79,10 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
             for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = mark[i - first];
             if (Set_up_start_end(store, 1, 1, r, c) == 1) {
                 const long number = s + 1;
-                Output_black_and_whitePS(store, formatName("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", dir, number, poolName, c + 1),
+                Output_black_and_whitePS(store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", dir, number, poolName, c + 1),
                                          c);
                 OutputBlackAndWhiteText(
-                    store, formatName("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), r, c);
+                    store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), r, c);
                 subjectWritten[static_cast<size_t>(s) * chromosomes + static_cast<size_t>(c)] = 1;
             }
         }
@@ -144,17 +104,16 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
 
     // 11. Fold-overlap summary.
     {
-        const std::string name = formatName("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
-        OutFile file(name, "w");
-        if (!file.isOpen()) fatal(formatName("ERROR: Can't output %s\n", name.c_str()));
+        const std::string name = formatText("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
+        OutputFile file(name, formatText("ERROR: Can't output %s\n", name.c_str()));
         std::fprintf(err, "\nWriting %s\n", name.c_str());
         for (int c = 0; c < analysed; ++c) {
             if (store.chrEmpty(c)) continue;
-            const std::string part = formatName("%s/QZ_FoldOverlap_Summary_%s_chr%03ld.txt", dir, poolName,
+            const std::string part = formatText("%s/QZ_FoldOverlap_Summary_%s_chr%03ld.txt", dir, poolName,
                                                 static_cast<long>(c + 1));
             if (appendPartLines(file.get(), part)) std::remove(part.c_str());
         }
-        if (!file.close()) fatal(formatName("ERROR: Can't output %s\n", name.c_str()));
+        file.close();
     }
 
     // 12.-15. Combined level and subject files.
@@ -167,26 +126,28 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
         written.clear();
         for (int c = 0; c < analysed; ++c) {
             if (store.chrEmpty(c)) continue;
-            parts.push_back(formatName("%s/QZ_%03ld_%s_%s_chr%03ld.%s", dir, number, kind, poolName,
+            parts.push_back(formatText("%s/QZ_%03ld_%s_%s_chr%03ld.%s", dir, number, kind, poolName,
                                         static_cast<long>(c + 1), extension));
             written.push_back(flags[row * chromosomes + static_cast<size_t>(c)]);
         }
     };
     for (long m = n; m >= 2; --m) {
         partsOf("FoldOverlaps", m, "txt", levelWritten, static_cast<size_t>(m));
-        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.txt", dir, m, poolName), parts, written, false);
+        joinParts(err, formatText("%s/QZ_%03ld_FoldOverlaps_%s.txt", dir, m, poolName), parts, written);
     }
+    // The combined figures start with the genome frame and the background stretches.
+    const PartsPrologue prologue = [&store](FILE* out) { writeCombinedPrologue(out, store); };
     for (long m = n; m >= 2; --m) {
         partsOf("FoldOverlaps", m, "ps", levelWritten, static_cast<size_t>(m));
-        joinParts(store, formatName("%s/QZ_%03ld_FoldOverlaps_%s.ps", dir, m, poolName), parts, written, true);
+        joinParts(err, formatText("%s/QZ_%03ld_FoldOverlaps_%s.ps", dir, m, poolName), parts, written, prologue);
     }
     for (long s = 1; s <= n; ++s) {
         partsOf("RHSdata", s, "txt", subjectWritten, static_cast<size_t>(s - 1));
-        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.txt", dir, s, poolName), parts, written, false);
+        joinParts(err, formatText("%s/QZ_%03ld_RHSdata_%s.txt", dir, s, poolName), parts, written);
     }
     for (long s = 1; s <= n; ++s) {
         partsOf("RHSdata", s, "ps", subjectWritten, static_cast<size_t>(s - 1));
-        joinParts(store, formatName("%s/QZ_%03ld_RHSdata_%s.ps", dir, s, poolName), parts, written, true);
+        joinParts(err, formatText("%s/QZ_%03ld_RHSdata_%s.ps", dir, s, poolName), parts, written, prologue);
     }
 }
 

@@ -3,13 +3,13 @@
 // in the population (logarithmic axis, 0.0001 to 1), for 6 and 10 meioses.
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
 
 namespace trevasc {
 
@@ -31,10 +31,6 @@ double geneLocationProbability(const Run& run, const std::vector<int>& patients,
 
 namespace {
 
-struct FileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
-
 // One curve of 801 points, e from -4 in steps of 0.005 while below 0.0001; the
 // table line of every point goes to standard error.
 void drawCurve(FILE* out, FILE* err, const Run& run, const std::vector<int>& patients, double pMissed) {
@@ -55,10 +51,8 @@ void geneLocationFigure(Store& store, const Run& run, const std::string& path, c
     const double p6 = shortStretchProbability(run.threshold, 0.06);
     const double p10 = shortStretchProbability(run.threshold, 0.1);
 
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "w"));
-    if (!file) fatal("Cannot open " + path + "\n");
+    OutputFile file(path, formatText("Cannot open %s\n", path.c_str()));
     FILE* out = file.get();
-    std::setvbuf(out, nullptr, _IOFBF, 1 << 16);
 
     drawAxes(out, 1.0, 1.0, 1, "Frequency of the gene in population",
              "Probability of the gene to be located in RHS overlap", true);
@@ -80,7 +74,7 @@ void geneLocationFigure(Store& store, const Run& run, const std::string& path, c
     std::fputs("40 50 lineto stroke\n", out);
     std::fputs("43 49 moveto\n", out);
     std::fputs("(m+n=10) show\n", out);
-    if (!closeStream(file.release())) fatal("Cannot open " + path + "\n");
+    file.close();
 }
 
 void pGeneIsInRegion(Store& store, Run& run, const std::string& path, int /*mode*/, int subject) {

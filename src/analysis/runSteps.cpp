@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "common/outputFile.h"
 #include "input/lineio.h"
 
 namespace trevasc {
@@ -12,16 +13,15 @@ namespace trevasc {
 void writeGenotypeSummary(const Store& store, int pool) {
     const std::string path =
         store.outputFilePath + "/QZ_HomozygosityMapping_Summary_" + store.stringTgPool[pool] + ".txt";
-    const std::string failure = "ERROR: Can't output\"" + store.outputFilePath + "QZ_HomozygosityMapping_Summary_" +
-                                store.stringTgPool[pool] + ".txt\"\n";
     const int n = store.noTgPool[pool];
     // Everything that allocates comes before the file is opened.
-    std::vector<char> buffer(1 << 20);
     std::string row;
     row.reserve(static_cast<size_t>(n) * 3);
-    FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr) fatal(failure);
-    std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+    OutputFile file(path,
+                    "ERROR: Can't output\"" + store.outputFilePath + "QZ_HomozygosityMapping_Summary_" +
+                        store.stringTgPool[pool] + ".txt\"\n",
+                    OutputFile::Mode::create, size_t{1} << 20);
+    FILE* f = file.get();
 
     std::fputs("chr\tpos\tgen map\trsID\t'A' frequency\t", f);
     for (int s = 0; s < n; ++s) {
@@ -41,8 +41,7 @@ void writeGenotypeSummary(const Store& store, int pool) {
         std::fwrite(row.data(), 1, row.size(), f);
         std::fprintf(f, "%ld\n", i);
     }
-    const bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || failed) fatal(failure);
+    file.close();
 }
 
 void computeAveHetero(Store& store) {

@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "analysis/analysis.h"
-#include "figures/outFile.h"
+#include "common/allocate.h"
+#include "common/numberFormat.h"
 #include "input/lineio.h"
 #include "input/store.h"
 #include "rhs/run.h"
@@ -83,11 +82,9 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
     const int analysed = store.lastChromosome - 1;
     run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
     run.maxOverlapChr.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
-    try {
-        for (int pool = 0; pool < 2; ++pool) run.targetSt[pool].assign(static_cast<size_t>(store.noTgPool[pool]), 0);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Cannot allocate memory.\n");
-    }
+    for (int pool = 0; pool < 2; ++pool)
+        assignOr(run.targetSt[pool], static_cast<size_t>(store.noTgPool[pool]), uint8_t{0},
+                 "ERROR: Cannot allocate memory.\n");
 
     // 13. Fold-overlap analysis of each pool.
     for (int pool = 0; pool < 2; ++pool)
@@ -95,7 +92,7 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
 
     // 14. Gene-location figures.
     for (int p = 0; p < store.noTgPool[enum_patients]; ++p)
-        pGeneIsInRegion(store, run, formatName("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.outputFilePath.c_str(), p + 1), 0, p);
+        pGeneIsInRegion(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.outputFilePath.c_str(), p + 1), 0, p);
 
     // 15. Significance, or the interactive selections.
     if (store.noTgPool[enum_controls] > 0) {
@@ -118,21 +115,10 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
 }  // namespace
 
 int trevascMain(int argc, char** argv, FILE* in, FILE* err) {
-    struct Context {
-        int argc;
-        char** argv;
-        FILE* in;
-        Store store;
-        Run run;
-    } context{argc, argv, in, {}, {}};
-    context.store.err = err;
-    return runProgramBody(
-        err,
-        [](void* p) {
-            auto* c = static_cast<Context*>(p);
-            runSequence(c->store, c->run, c->argc, c->argv, c->in);
-        },
-        &context);
+    Store store;
+    Run run;
+    store.err = err;
+    return runProgram(err, [&] { runSequence(store, run, argc, argv, in); });
 }
 
 }  // namespace trevasc

@@ -6,7 +6,8 @@
 
 #include "cutoff/cutoff.h"
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
 
 namespace trevasc::cutoff {
 
@@ -122,12 +123,9 @@ void writeGraphOfErrors(FILE* out, const ErrorRates& rates) {
 
 void GraphOfErrors(const Store& store, const ErrorRates& rates) {
     const std::string path = store.outputFilePath + "/GraphOfErrors.ps";
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (out == nullptr) fatal("Can't open " + path + "\n");
-    static char buffer[1 << 16];
-    std::setvbuf(out, buffer, _IOFBF, sizeof buffer);
-    writeGraphOfErrors(out, rates);
-    if (!closeStream(out)) fatal("Can't open " + path + "\n");
+    OutputFile file(path, formatText("Can't open %s\n", path.c_str()));
+    writeGraphOfErrors(file.get(), rates);
+    file.close();
 }
 
 }  // namespace trevasc::cutoff

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cutoff/cutoff.h"
+#include "common/numberFormat.h"
 #include "input/lineio.h"
 #include "rhs/rhs.h"
 
@@ -29,8 +30,7 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
                           double& meanTypeB) {
     std::vector<double> sumA(static_cast<size_t>(n), 0.0);
     std::vector<double> sumB(static_cast<size_t>(n), 0.0);
-    std::unique_ptr<char*[]> fields(new (std::nothrow) char*[kMaxFields]);
-    if (!fields) fatal("ERROR: Failed to allocate memory\n");
+    std::vector<char*> fields(kMaxFields);
 
     // Chromosomes that carry lines: every chromosome with at least two SNPs
     // and a genetic span above 0.  The others add 0 to every sum, as they add
@@ -41,7 +41,7 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
         if (!chrHasRHSLines(store, c)) continue;
         auto reader = std::make_unique<LineReader>();
         const std::string name = tempFileName(store, run, c);
-        if (!reader->open(name)) fatal("ERROR: Cannot open temporary file " + name + ".\n");
+        if (!reader->open(name)) fatal("ERROR: Cannot open temporary file %s.\n", name.c_str());
         files[static_cast<size_t>(c)] = std::move(reader);
     }
 
@@ -58,7 +58,7 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
         for (int q = 0; q < n; ++q) {
             char* line = file->next();
             if (line == nullptr) fatal("ERROR: Inappropriate temporary file.\n");
-            if (split(line, fields.get(), "\t", kMaxFields) < kLineFields)
+            if (split(line, fields.data(), "\t", kMaxFields) < kLineFields)
                 fatal("ERROR: Inappropriate temporary file.\n");
             if (q == 0) {
                 cutoffText = fields[kFieldCutoff];

@@ -1,9 +1,9 @@
 // Entry of the cutoff program and its sweep over 100 RHS cutoffs.
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "common/allocate.h"
 #include "cutoff/cutoff.h"
 #include "input/lineio.h"
 #include "rhs/rhs.h"
@@ -77,14 +77,14 @@ void runSweep(Store& store, Run& run, ErrorRates& rates) {
 
 namespace {
 
-void runProgram(Store& store, Run& run, int argc, char** argv) {
+void runCutoffProgram(Store& store, Run& run, int argc, char** argv) {
     FILE* err = store.err;
     store.stringTgPool[enum_patients] = "PatientPool";
     store.stringTgPool[enum_controls] = "ControlPool";
 
-    static const char* const kUsage = "ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n";
     // A folder cannot be read as a file, although fopen accepts one here.
-    if (argc != 2 || !canOpenForReading(argv[1])) fatal(kUsage);
+    if (argc != 2 || !canOpenForReading(argv[1]))
+        fatal("ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n");
 
     readAnalysisFile(store, argv[1]);
     readAnnotation(store, store.annotationFilePath);
@@ -96,19 +96,12 @@ void runProgram(Store& store, Run& run, int argc, char** argv) {
     readGenotypingData(store, enum_patients, store.noTgPool[enum_patients]);
 
     const int analysed = store.analysedChromosomes();
-    try {
-        run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    }
-    try {
-        run.targetSt[enum_patients].assign(static_cast<size_t>(store.noTgPool[enum_patients]), 0);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Cannot allocate memory.\n");
-    }
+    run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
+    assignOr(run.targetSt[enum_patients], static_cast<size_t>(store.noTgPool[enum_patients]), uint8_t{0},
+             "ERROR: Cannot allocate memory.\n");
 
     std::fputs("\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n", err);
-    static ErrorRates rates;
+    ErrorRates rates;
     runSweep(store, run, rates);
     GraphOfErrors(store, rates);
     writeSweepFiles(store, rates);
@@ -120,22 +113,12 @@ void runProgram(Store& store, Run& run, int argc, char** argv) {
 }  // namespace
 
 int pellunMain(int argc, char** argv, FILE* err) {
-    struct Context {
-        int argc;
-        char** argv;
-        Store store;
-        Run run;
-    } context{argc, argv, {}, {}};
-    context.store.program = Program::pellun;
-    context.store.err = err;
-    context.run.tempFileStem = "tempFileRepeat";
-    return runProgramBody(
-        err,
-        [](void* p) {
-            auto* c = static_cast<Context*>(p);
-            runProgram(c->store, c->run, c->argc, c->argv);
-        },
-        &context);
+    Store store;
+    Run run;
+    store.program = Program::pellun;
+    store.err = err;
+    run.tempFileStem = "tempFileRepeat";
+    return runProgram(err, [&] { runCutoffProgram(store, run, argc, argv); });
 }
 
 }  // namespace trevasc::cutoff

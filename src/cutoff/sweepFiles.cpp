@@ -25,7 +25,7 @@ report::SweepView sweepView(const ErrorRates& rates) {
 
 void writeSweepFiles(const Store& store, const ErrorRates& rates) {
     const std::string failed = report::writeSweep(store.outputFilePath, sweepView(rates));
-    if (!failed.empty()) fatal("Can't open " + failed + "\n");
+    if (!failed.empty()) fatal("Can't open %s\n", failed.c_str());
 }
 
 }  // namespace trevasc::cutoff

@@ -2,10 +2,10 @@
 // patient-versus-control comparison with its -log10 P and both counts.
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
 
 namespace trevasc {
 
@@ -20,11 +20,8 @@ void writeSignificanceLine(FILE* out, const SnpRecord& s, const char* word) {
 }  // namespace
 
 void fOutput_start_end_text(Store& store, const std::string& path, const std::string& header, int /*slot*/) {
-    FILE* out = std::fopen(path.c_str(), "w");
-    if (out == nullptr) fatal("\nCan't output\"" + path + "\"\n");
-    constexpr size_t kBufferSize = 1 << 16;
-    std::unique_ptr<char[]> buffer(new char[kBufferSize]);
-    std::setvbuf(out, buffer.get(), _IOFBF, kBufferSize);
+    OutputFile file(path, formatText("\nCan't output\"%s\"\n", path.c_str()));
+    FILE* out = file.get();
 
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
     const SnpRecord* snp = store.sumSNP.data();
@@ -34,7 +31,7 @@ void fOutput_start_end_text(Store& store, const std::string& path, const std::st
             writeSignificanceLine(out, snp[a], "start");
             writeSignificanceLine(out, snp[b], "end");
         });
-    if (!closeStream(out)) fatal("\nCan't output\"" + path + "\"\n");
+    file.close();
 }
 
 }  // namespace trevasc

@@ -1,7 +1,7 @@
 // The genome figure of a pool and its segment text: runs of equal fold
 // overlap, darker for more subjects, scaled by the run's highest overlap.
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/numberFormat.h"
 
 namespace trevasc {
 
@@ -26,9 +26,9 @@ void foldOverlapDrawFigures(Store& store, Run& run, int pool) {
     }
 
     const char* name = store.stringTgPool[pool].c_str();
-    Output_birds_eye_viewPS(store, run, formatName("%s/QZ_NoStSharingRHSs_%s.ps", store.outputFilePath.c_str(), name),
+    Output_birds_eye_viewPS(store, run, formatText("%s/QZ_NoStSharingRHSs_%s.ps", store.outputFilePath.c_str(), name),
                             pool);
-    Output_start_end_text(store, formatName("%s/QZ_NoStSharingRHSs_%s.txt", store.outputFilePath.c_str(), name), "",
+    Output_start_end_text(store, formatText("%s/QZ_NoStSharingRHSs_%s.txt", store.outputFilePath.c_str(), name), "",
                           pool);
 }
 

@@ -4,7 +4,8 @@
 #include <climits>
 
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
 
 namespace trevasc {
 
@@ -101,8 +102,7 @@ void writeSegmentBar(FILE* out, const SnpRecord& a, const SnpRecord& b) {
 }
 
 void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, int slot) {
-    OutFile file(path, "w");
-    if (!file.isOpen()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
     writeGenomeFrameOpening(out);
@@ -141,7 +141,7 @@ void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, in
         std::fprintf(out, "%f %f %f setrgbcolor\n", c.red, c.green, c.blue);
         writeSegmentBar(out, snp[a], snp[b]);
     });
-    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
+    file.close();
 }
 
 }  // namespace trevasc

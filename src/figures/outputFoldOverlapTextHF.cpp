@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
 #include "input/lineio.h"
 
 namespace trevasc {
@@ -34,15 +35,15 @@ void Output_foldoverlap_textQZ(Store& store, Run& run, const std::string& path, 
     if (run.foldOverlapFileFlagTXT.size() <= static_cast<size_t>(foldLevel))
         run.foldOverlapFileFlagTXT.resize(static_cast<size_t>(foldLevel) + 1, 0);
     uint8_t& started = run.foldOverlapFileFlagTXT[static_cast<size_t>(foldLevel)];
-    OutFile file(path, started == 0 ? "w" : "a");
-    if (!file.isOpen()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()),
+                    started == 0 ? OutputFile::Mode::create : OutputFile::Mode::append);
     started = 1;
     FILE* out = file.get();
     forEachSegmentOnChromosome(store, chrIndex, [&](int32_t a, int32_t b) {
         writeEnd(out, store, run, a, "start", subjectCount, pool);
         writeEnd(out, store, run, b, "end", subjectCount, pool);
     });
-    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
+    file.close();
 }
 
 }  // namespace trevasc

@@ -1,12 +1,12 @@
 // Text companion of a pool's genome figure: every segment with its count.
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
 
 namespace trevasc {
 
 void Output_start_end_text(Store& store, const std::string& path, const std::string& header, int slot) {
-    OutFile file(path, "w");
-    if (!file.isOpen()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
     const SnpRecord* snp = store.sumSNP.data();
@@ -18,7 +18,7 @@ void Output_start_end_text(Store& store, const std::string& path, const std::str
         std::fprintf(out, "%d\t%ld\t%f\t%s\t%ld\tend\n", e.chr, static_cast<long>(e.pos), e.genMap, e.rsID.c_str(),
                      static_cast<long>(e.foldOverlap[slot]));
     });
-    if (!file.close()) fatal(formatName("ERROR: Can't output\"%s\"\n", path.c_str()));
+    file.close();
 }
 
 }  // namespace trevasc

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -106,12 +105,8 @@ void readAreaLabels(Store& store, const std::string& path) {
 }
 
 // Takes the values of a pool section into the pool's file list.
-void takePool(Store& store, int pool, std::vector<std::string>& values, const char* memoryMessage) {
-    try {
-        store.stFile[pool] = std::move(values);
-    } catch (const std::bad_alloc&) {
-        fatal(memoryMessage);
-    }
+void takePool(Store& store, int pool, std::vector<std::string>& values) {
+    store.stFile[pool] = std::move(values);
     store.noTgPool[pool] = static_cast<int>(store.stFile[pool].size());
 }
 
@@ -119,9 +114,9 @@ void readPatientPool(Store& store, const std::string& path) {
     std::vector<std::string> values;
     if (!sectionValues(path, kPatients, values)) fatal("ERROR: '::Patient pool' label is not found.\n");
     if (values.empty()) fatal("ERROR: Patient pool is not set.\n");
-    takePool(store, enum_patients, values, "ERROR: Failed to allocate memory.\n");
+    takePool(store, enum_patients, values);
     for (const std::string& file : store.stFile[enum_patients])
-        if (!canOpenForReading(file)) fatal("ERROR: Patient file " + file + " is not found.\n");
+        if (!canOpenForReading(file)) fatal("ERROR: Patient file %s is not found.\n", file.c_str());
     std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.noTgPool[enum_patients]);
     for (const std::string& file : store.stFile[enum_patients]) std::fprintf(store.err, "\t%s\n", file.c_str());
 }
@@ -135,9 +130,9 @@ void readControlPool(Store& store, const std::string& path) {
         std::fputs("Control pool is not used.\n", store.err);
         return;
     }
-    takePool(store, enum_controls, values, "ERROR: Failed to allocate memory\n");
+    takePool(store, enum_controls, values);
     for (const std::string& file : store.stFile[enum_controls])
-        if (!canOpenForReading(file)) fatal("ERROR: Control file " + file + " is not found.\n");
+        if (!canOpenForReading(file)) fatal("ERROR: Control file %s is not found.\n", file.c_str());
     std::fprintf(store.err, "Control pool:\ta total of %d subjects\n", store.noTgPool[enum_controls]);
     for (const std::string& file : store.stFile[enum_controls]) std::fprintf(store.err, "\t%s\n", file.c_str());
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/allocate.h"
 #include "input/lineio.h"
 #include "input/store.h"
 
@@ -109,17 +110,6 @@ int clampToInt(long v) {
     if (v > INT_MAX) return INT_MAX;
     if (v < INT_MIN) return INT_MIN;
     return static_cast<int>(v);
-}
-
-template <class T>
-void allocate(std::vector<T>& v, size_t n) {
-    try {
-        v.assign(n, T());
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    } catch (const std::length_error&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    }
 }
 
 // Splits and reads one line: blank lines (spaces and tabs only) and Y lines
@@ -245,12 +235,8 @@ void buildRsIndex(Store& store, long n) {
     };
     const size_t count = static_cast<size_t>(n);
     std::vector<Key> keys, spare;
-    try {
-        keys.resize(count);
-        spare.resize(count);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    }
+    keys.resize(count);
+    spare.resize(count);
     const std::vector<SnpRecord>& snp = store.sumSNP;
     uint64_t any = 0, every = ~uint64_t{0};
     for (size_t i = 0; i < count; ++i) {
@@ -321,23 +307,17 @@ void readAnnotation(Store& store, const std::string& path) {
     bool xOrY = false;
     while (char* line = reader.next()) {
         AnnotationLine a = parseAnnotationLine(line, reader.length());
-        try {
-            // Room for the whole file as its first lines suggest (more only if it must grow).
-            lineBytes += reader.length() + 1;
-            if (lines.size() == 1000 && fileSize > lineBytes) {
-                try {
-                    lines.reserve(static_cast<size_t>(static_cast<double>(fileSize) / lineBytes * 1000 * 1.05));
-                } catch (const std::exception&) {
-                    // left to grow
-                }
+        // Room for the whole file as its first lines suggest (more only if it must grow).
+        lineBytes += reader.length() + 1;
+        if (lines.size() == 1000 && fileSize > lineBytes) {
+            try {
+                lines.reserve(static_cast<size_t>(static_cast<double>(fileSize) / lineBytes * 1000 * 1.05));
+            } catch (const std::exception&) {
+                // left to grow
             }
-            lines.push_back(ReadLine(a, rsIDs.size()));
-            if (a.kind == AnnotationLine::data) rsIDs.append(a.rsID).push_back('\0');
-        } catch (const std::bad_alloc&) {
-            fatal("ERROR: Failed to allocate memory\n");
-        } catch (const std::length_error&) {
-            fatal("ERROR: Failed to allocate memory\n");
         }
+        lines.push_back(ReadLine(a, rsIDs.size()));
+        if (a.kind == AnnotationLine::data) rsIDs.append(a.rsID).push_back('\0');
         switch (a.kind) {
             case AnnotationLine::blank:
                 break;
@@ -359,16 +339,15 @@ void readAnnotation(Store& store, const std::string& path) {
     const int nP = store.noTgPool[enum_patients];
     const int nC = store.noTgPool[enum_controls];
 
-    allocate(store.sumSNP, static_cast<size_t>(linesCounted));
-    allocate(store.pASNP, static_cast<size_t>(linesCounted));
+    store.sumSNP.assign(static_cast<size_t>(linesCounted), {});
+    store.pASNP.assign(static_cast<size_t>(linesCounted), {});
     for (int pool = 0; pool < 2; ++pool) {
         store.gTypeStride[pool] = store.noTgPool[pool] / 4 + 1;
-        allocate(store.gType[pool], static_cast<size_t>(linesCounted) * store.gTypeStride[pool]);
-        allocate(store.nEffectiveSNP[pool],
-                 static_cast<size_t>(store.noTgPool[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0));
+        store.gType[pool].assign(static_cast<size_t>(linesCounted) * store.gTypeStride[pool], {});
+        store.nEffectiveSNP[pool].assign(static_cast<size_t>(store.noTgPool[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0), {});
     }
-    allocate(store.chrPosition, static_cast<size_t>(L) + 1);
-    allocate(store.averageMajorAlleleFrequencyWOXForChrNo, static_cast<size_t>(L) + 1);
+    store.chrPosition.assign(static_cast<size_t>(L) + 1, {});
+    store.averageMajorAlleleFrequencyWOXForChrNo.assign(static_cast<size_t>(L) + 1, {});
 
     // Second pass: check and store.
     std::fputs("\nAnnotation data read = ", err);
@@ -430,11 +409,7 @@ void readAnnotation(Store& store, const std::string& path) {
         r.chr = chr;
         r.pos = static_cast<int32_t>(a.pos);
         r.genMap = a.genMap;
-        try {
-            r.rsID.assign(a.rsID);
-        } catch (const std::bad_alloc&) {
-            fatal("ERROR: Failed to allocate memory.\n");
-        }
+        allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsID.assign(a.rsID); });
         r.freqA = a.freqA;
         r.serial = static_cast<int32_t>(n);
         ++n;

@@ -90,7 +90,7 @@ public:
         keys_.resize(static_cast<size_t>(n));
         // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
         heads_.reset(static_cast<HeadState*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(HeadState))));
-        if (heads_ == nullptr) fatal("ERROR: Failed to allocate memory\n");
+        if (heads_ == nullptr) throw std::bad_alloc();
         size_t slots = 16;
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
         slots_.assign(slots, Slot{0, -1});
@@ -468,11 +468,7 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     printCapacity(err, capacity);
     const int batch = std::min(kBatch, (poolSize + 3) / 4 * 4);
     std::vector<uint8_t> codes;
-    try {
-        codes.assign(static_cast<size_t>(batch) * nSnp, 0);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Failed to allocate memory\n");
-    }
+    codes.assign(static_cast<size_t>(batch) * nSnp, 0);
     std::vector<int32_t> effective(autosomes + 1);
 
     const char* poolWord = pool == enum_patients ? "patient" : "control";
@@ -484,8 +480,7 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
         Tally t;
         for (;;) {  // one reading of the subject's file; repeated when the storage grows
             if (!reader.open(path)) {
-                fatal(std::string("ERROR: ") + (pool == enum_patients ? "Patient" : "Control") + " file " + path +
-                      " is not found.\n");
+                fatal("ERROR: %s file %s is not found.\n", pool == enum_patients ? "Patient" : "Control", path.c_str());
             }
             if (t.lines > 0) std::fill(mine, mine + nSnp, 0);
             index.newSubject(mine);

@@ -10,10 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "common/allocate.h"
 #include "input/lineio.h"
 #include "input/store.h"
 
@@ -45,11 +45,7 @@ long findSnp(const Store& store, long from, long n, long chr, long pos) {
 long setRegion(Store& store, const std::string& excludedPath, const std::string& targetPath, long analysedSnps) {
     const long n = analysedSnps;
     std::vector<uint8_t> flags;
-    try {
-        flags.assign(static_cast<size_t>(n > 0 ? n : 0), 0);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Cannot allocate memory.\n");
-    }
+    assignOr(flags, static_cast<size_t>(n > 0 ? n : 0), uint8_t{0}, "ERROR: Cannot allocate memory.\n");
     const bool target = excludedPath.empty() && !targetPath.empty();
     store.includeRegion.clear();
     store.regionsAscending = true;
@@ -62,9 +58,8 @@ long setRegion(Store& store, const std::string& excludedPath, const std::string&
 
     LineReader reader;
     if (!reader.open(target ? targetPath : excludedPath))
-        fatal(target ? "ERROR: The target area file is not present.\n" : "ERROR: The excluded area file is not present.\n");
-    const char* incompatible =
-        target ? "ERROR: The target area file is not compatible.\n" : "ERROR: The excluded area file is not compatible.\n";
+        fatal("ERROR: The %s area file is not present.\n", target ? "target" : "excluded");
+    const char* area = target ? "target" : "excluded";
 
     std::fill(flags.begin(), flags.end(), target ? 0 : 1);
     long from = 0;
@@ -77,9 +72,9 @@ long setRegion(Store& store, const std::string& excludedPath, const std::string&
         if (line == nullptr) break;  // a last line without partner
         const bool named2 = readChrPos(line, chr2, pos2);
         const long first = named1 ? findSnp(store, from, n, chr1, pos1) : -1;
-        if (first < 0) fatal(incompatible);
+        if (first < 0) fatal("ERROR: The %s area file is not compatible.\n", area);
         const long last = named2 ? findSnp(store, first, n, chr2, pos2) : -1;
-        if (last < 0) fatal(incompatible);
+        if (last < 0) fatal("ERROR: The %s area file is not compatible.\n", area);
         for (long i = first; i <= last; ++i) flags[static_cast<size_t>(i)] = target ? 1 : 0;
         from = last + 1;
     }

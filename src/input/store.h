@@ -10,34 +10,16 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <exception>
 #include <string>
 #include <vector>
+
+#include "common/error.h"
 
 namespace trevasc {
 
 // Pool indexes; the third slot of the per-SNP fold-overlap field is used by
 // the patient-versus-control comparison.
 enum PoolIndex { enum_patients = 0, enum_controls = 1, enum_significance = 2 };
-
-// A fatal error: the message is printed verbatim on standard error by the
-// program entry, which then ends with status 1.
-class FatalError : public std::exception {
-public:
-    explicit FatalError(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-    const std::string& message() const { return message_; }
-
-private:
-    std::string message_;
-};
-
-[[noreturn]] void fatal(std::string message);
-
-// Runs the body of a program with `err` as its buffered message stream: a
-// fatal error (or a failed allocation) prints its message there and gives
-// status 1; otherwise 0.  Both streams are flushed before it returns.
-int runProgramBody(FILE* err, void (*body)(void* context), void* context);
 
 // Which program is running: a few readers differ between the two.
 enum class Program { trevasc, pellun };

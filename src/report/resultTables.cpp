@@ -7,7 +7,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "rhs/textOut.h"
+#include "common/bufferedOut.h"
+#include "common/numberFormat.h"
 
 namespace trevasc::report {
 

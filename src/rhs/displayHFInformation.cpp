@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/numberFormat.h"
 #include "input/lineio.h"
 #include "rhs/rhs.h"
 
@@ -31,7 +32,7 @@ std::string trimmed(const std::string& text) {
 }
 
 [[noreturn]] void cannotOpen(const std::string& name) {
-    fatal("ERROR: Cannot open temporary file " + name + ".\n");
+    fatal("ERROR: Cannot open temporary file %s.\n", name.c_str());
 }
 
 }  // namespace

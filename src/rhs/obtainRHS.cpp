@@ -5,12 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/numberFormat.h"
 #include "input/lineio.h"
 #include "rhs/rhs.h"
 
 namespace trevasc {
-
-double printableDouble(double x) { return std::isnan(x) ? std::fabs(x) : x; }
 
 bool chrHasRHSLines(const Store& store, int c) {
     if (store.chrEmpty(c)) return false;

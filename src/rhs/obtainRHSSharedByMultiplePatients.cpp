@@ -8,8 +8,9 @@
 
 #include "input/lineio.h"
 #include "rhs/rhs.h"
-#include "rhs/textOut.h"
-#include "figures/outFile.h"
+#include "common/bufferedOut.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
 
 namespace trevasc {
 
@@ -25,8 +26,8 @@ std::string pieceName(const Store& store, int pool, int c, bool withSlash) {
     return name;
 }
 
-[[noreturn]] void cannotOutputPiece(const Store& store, int pool, int c) {
-    fatal("ERROR: Can't output\"" + pieceName(store, pool, c, false) + "\n");
+std::string cannotOutputPiece(const Store& store, int pool, int c) {
+    return "ERROR: Can't output\"" + pieceName(store, pool, c, false) + "\n";
 }
 
 // 1 for every SNP of chromosome c that lies in one of the first noRegions
@@ -122,15 +123,14 @@ void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, i
 }
 
 void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
-    FILE* f = std::fopen(pieceName(store, pool, c, true).c_str(), "w");
-    if (f == nullptr) cannotOutputPiece(store, pool, c);
-    std::setvbuf(f, nullptr, _IONBF, 0);  // BufferedOut does the buffering
+    // BufferedOut does the buffering.
+    OutputFile file(pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
     const ChrWork& work = run.work;
     const int32_t first = store.chrFirst(c);
     const int32_t end = store.chrEnd(c);
     const long count = end - first;
     {
-        BufferedOut out(f);
+        BufferedOut out(file.get());
         if (c == 0) {
             out.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
             for (int q = 0; q < n; ++q) {
@@ -228,12 +228,9 @@ void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, 
             }
         }
         out.flush();
-        if (out.failed()) {
-            std::fclose(f);
-            cannotOutputPiece(store, pool, c);
-        }
+        if (out.failed()) file.fail();
     }
-    if (std::fclose(f) != 0) cannotOutputPiece(store, pool, c);
+    file.close();
 }
 
 }  // namespace trevasc

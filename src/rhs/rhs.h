@@ -134,8 +134,4 @@ void closeTempFiles(const Store& store, Run& run);
 // RHS summary table of the selected subjects of a pool; fills run.fCons[pool].
 void displayHFInformation(Store& store, Run& run, int pool);
 
-// A double as printf should show it in the system's outputs: a not-a-number
-// value loses its sign bit, so that it prints as "nan".
-double printableDouble(double x);
-
 }  // namespace trevasc

@@ -1,16 +1,14 @@
 #include "rhs/run.h"
 
 #include <algorithm>
-#include <new>
+
+#include "common/allocate.h"
+#include "common/numberFormat.h"
 
 namespace trevasc {
 
 std::string tempFileName(const Store& store, const Run& run, int c) {
-    std::string name(store.outputFilePath.size() + 64, '\0');
-    int n = std::snprintf(name.data(), name.size(), "%s/%s%03ld.txt", store.outputFilePath.c_str(),
-                          run.tempFileStem, static_cast<long>(c));
-    name.resize(static_cast<size_t>(n));
-    return name;
+    return formatText("%s/%s%03ld.txt", store.outputFilePath.c_str(), run.tempFileStem, static_cast<long>(c));
 }
 
 void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
@@ -37,17 +35,9 @@ void loadChromosome(const Store& store, Run& run, int pool, int n, int c, bool w
     w.count = store.chrEnd(c) - store.chrFirst(c);
     w.subjects = n + 1;
     const size_t cells = static_cast<size_t>(w.subjects) * static_cast<size_t>(w.count);
-    try {
-        w.gTypeBytes.assign(cells, 0);
-    } catch (const std::bad_alloc&) {
-        fatal("ERROR: Cannot allocate memory.\n");
-    }
+    assignOr(w.gTypeBytes, cells, uint8_t{0}, "ERROR: Cannot allocate memory.\n");
     if (withCoverage) {
-        try {
-            w.inRHS.assign(cells, 0);
-        } catch (const std::bad_alloc&) {
-            fatal("ERROR: Failed to allocate memory\n");
-        }
+        assignOr(w.inRHS, cells, uint16_t{0}, kAllocationFailed);
     } else {
         w.inRHS.clear();
         w.inRHS.shrink_to_fit();

@@ -6,7 +6,8 @@
 #include <limits>
 
 #include "figures/figures.h"
-#include "figures/outFile.h"
+#include "common/outputFile.h"
+#include "common/partFiles.h"
 #include "figures_helpers.h"
 
 using namespace trevasc;
@@ -237,12 +238,12 @@ TEST(Prologues, CombinedAndSelection) {
     TempDir dir;
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     {
-        OutFile f(dir / "c.ps", "w");
+        OutputFile f(dir / "c.ps", "unwritable");
         writeCombinedPrologue(f.get(), s);
     }
     EXPECT_EQ(slurp(dir / "c.ps"), std::string(kFrame) + kArea + background("fill") + "0 setgray\n");
     {
-        OutFile f(dir / "s.ps", "w");
+        OutputFile f(dir / "s.ps", "unwritable");
         writeSelectionPrologue(f.get());
     }
     std::string area = kArea;
@@ -347,12 +348,12 @@ TEST(JoinParts, LinesOfAnyLengthAndAnyLineEnd) {
             std::fclose(f);
         }
         {
-            OutFile out(dir / "joined", "w");
+            OutputFile out(dir / "joined", "unwritable");
             ASSERT_TRUE(appendPartLines(out.get(), dir / "part"));
         }
         EXPECT_EQ(slurp(dir / "joined"), k.out) << k.in.substr(0, 20);
     }
-    OutFile out(dir / "joined", "w");
+    OutputFile out(dir / "joined", "unwritable");
     EXPECT_FALSE(appendPartLines(out.get(), dir / "missing"));
 }
 

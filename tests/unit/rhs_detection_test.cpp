@@ -3,6 +3,8 @@
 #include <cmath>
 #include <random>
 
+#include "common/numberFormat.h"
+
 #include "rhs_testkit.h"
 
 using namespace rhs_test;

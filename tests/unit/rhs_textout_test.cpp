@@ -8,7 +8,8 @@
 #include <limits>
 #include <random>
 
-#include "rhs/textOut.h"
+#include "common/bufferedOut.h"
+#include "common/numberFormat.h"
 #include "rhs_testkit.h"
 
 using namespace rhs_test;

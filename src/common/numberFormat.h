@@ -1,15 +1,26 @@
-// Fast text output for the large tables: a write buffer over a stream and
-// number formatters that give exactly the bytes of printf's "%d"/"%ld" and "%f".
+// Number formatting: formatters for the large tables that give exactly the
+// bytes of printf's "%d"/"%ld" and "%f", the printable form of a double, and
+// printf into a std::string.
 #pragma once
 
 #include <bit>
+#include <cstdarg>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <string>
 
 namespace trevasc {
+
+// printf into a std::string.
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same with the arguments of a variadic caller.
+std::string formatTextV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// A double as printf should show it in the outputs: a not-a-number value
+// loses its sign bit, so that it prints as "nan", never "-nan".
+inline double printableDouble(double x) { return std::isnan(x) ? std::fabs(x) : x; }
 
 // Decimal digits of an unsigned value; returns the end of the text.
 inline char* appendUnsigned(char* p, unsigned long long v) {
@@ -84,47 +95,5 @@ inline char* appendFixed6(char* p, double x) {
     return p + 6;
 #endif
 }
-
-// A large write buffer in front of a stream; the bytes reach the stream in
-// order with few large writes.
-class BufferedOut {
-public:
-    explicit BufferedOut(FILE* out, size_t size = size_t{1} << 22)
-        : out_(out), size_(size), data_(new char[size]) {}
-    ~BufferedOut() { flush(); }
-    BufferedOut(const BufferedOut&) = delete;
-    BufferedOut& operator=(const BufferedOut&) = delete;
-
-    // Room for at least n more bytes at cursor() (n at most the buffer size).
-    char* reserve(size_t n) {
-        if (size_ - used_ < n) flush();
-        return data_.get() + used_;
-    }
-    // Marks the bytes up to p (from reserve) as written.
-    void commit(char* p) { used_ = static_cast<size_t>(p - data_.get()); }
-    void write(const char* bytes, size_t n) {
-        if (n > size_ - used_) flush();
-        if (n > size_) {
-            if (std::fwrite(bytes, 1, n, out_) != n) failed_ = true;
-            return;
-        }
-        std::memcpy(data_.get() + used_, bytes, n);
-        used_ += n;
-    }
-    void write(const char* text) { write(text, std::strlen(text)); }
-    void flush() {
-        if (used_ > 0 && std::fwrite(data_.get(), 1, used_, out_) != used_) failed_ = true;
-        used_ = 0;
-    }
-    size_t capacity() const { return size_; }
-    bool failed() const { return failed_; }
-
-private:
-    FILE* out_;
-    size_t size_;
-    size_t used_ = 0;
-    bool failed_ = false;
-    std::unique_ptr<char[]> data_;
-};
 
 }  // namespace trevasc

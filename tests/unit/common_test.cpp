@@ -1,0 +1,153 @@
+// The shared pieces at the bottom of the code: the fatal error, the output
+// file owner, the part joiner and the allocation helper.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common/allocate.h"
+#include "common/error.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
+#include "common/partFiles.h"
+#include "figures_helpers.h"
+
+using namespace trevasc;
+using figtest::slurp;
+using figtest::TempDir;
+
+namespace {
+
+// The message of the fatal error `body` raises; empty when it raises none.
+template <class F>
+std::string fatalMessage(F&& body) {
+    try {
+        body();
+    } catch (const FatalError& e) {
+        return e.message();
+    }
+    return "";
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+TEST(Fatal, FormatsItsMessageExactly) {
+    EXPECT_EQ(fatalMessage([] { fatal("ERROR: Patient file %s is not found.\n", "a%sb.txt"); }),
+              "ERROR: Patient file a%sb.txt is not found.\n");
+    // Longer than any first guess at the room a message needs.
+    const std::string path(5000, 'p');
+    EXPECT_EQ(fatalMessage([&] { fatal("Cannot open %s\n", path.c_str()); }), "Cannot open " + path + "\n");
+    EXPECT_EQ(formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", "out", 7L, "PatientPool", 12),
+              "out/QZ_007_RHSdata_PatientPool_chr012.ps");
+}
+
+TEST(Fatal, ProgramBodyPrintsTheMessageAndGivesStatusOne) {
+    struct Case {
+        void (*body)();
+        std::string printed;
+        int status;
+    } cases[] = {
+        {[] { fatal("ERROR: Output directory does not exist.\n"); }, "ERROR: Output directory does not exist.\n", 1},
+        {[] { throw std::bad_alloc(); }, "ERROR: Failed to allocate memory\n", 1},
+        {[] { std::vector<int>().reserve(std::numeric_limits<size_t>::max()); }, "ERROR: Failed to allocate memory\n", 1},
+        {[] {}, "", 0},
+    };
+    for (const Case& c : cases) {
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(runProgram(err, c.body), c.status);
+        std::rewind(err);
+        std::string printed(256, '\0');
+        printed.resize(std::fread(printed.data(), 1, printed.size(), err));
+        EXPECT_EQ(printed, c.printed);
+        std::fclose(err);
+    }
+}
+
+TEST(Allocation, FailureEndsTheRunWithTheCallersMessage) {
+    std::vector<uint8_t> v;
+    EXPECT_EQ(fatalMessage([&] { assignOr(v, std::numeric_limits<size_t>::max(), uint8_t{0}, "ERROR: Cannot allocate memory.\n"); }),
+              "ERROR: Cannot allocate memory.\n");
+    assignOr(v, 3, uint8_t{7}, "unused");
+    EXPECT_EQ(v, (std::vector<uint8_t>{7, 7, 7}));
+    EXPECT_EQ(allocateOr("unused", [] { return 5; }), 5);
+}
+
+TEST(OutputFile, CreatesAppendsAndEndsTheRunOnFailure) {
+    TempDir dir;
+    const std::string path = dir / "f.txt";
+    {
+        OutputFile f(path, "no");
+        std::fputs("one\n", f.get());
+        f.close();
+        f.close();  // closing twice does nothing
+    }
+    {
+        OutputFile f(path, "no", OutputFile::Mode::append, 0);
+        std::fputs("two\n", f.get());
+        f.close();
+    }
+    EXPECT_EQ(slurp(path), "one\ntwo\n");
+    {
+        OutputFile f(path, "no");  // create replaces
+    }
+    EXPECT_EQ(slurp(path), "");
+
+    EXPECT_EQ(fatalMessage([&] { OutputFile f(dir.path + "/missing/f.txt", "ERROR: Can't output\"x\"\n"); }),
+              "ERROR: Can't output\"x\"\n");
+    // A write that cannot reach the disk is found at close, not lost.
+    EXPECT_EQ(fatalMessage([] {
+                  OutputFile f("/dev/full", "full disk\n");
+                  std::fputs("lost\n", f.get());
+                  f.close();
+              }),
+              "full disk\n");
+    EXPECT_EQ(fatalMessage([] {
+                  OutputFile f("/dev/full", "failed\n");
+                  f.fail();
+              }),
+              "failed\n");
+}
+
+TEST(PartJoiner, JoinsTheWrittenPartsInOrderAndRemovesEveryPart) {
+    TempDir dir;
+    const std::vector<std::string> parts = {dir / "p1", dir / "p2", dir / "p3", dir / "p4"};
+    writeText(parts[0], "a\r\nb");
+    writeText(parts[1], "left by an earlier run\n");
+    // parts[2] was never written (the part's chromosome had no segment).
+    writeText(parts[3], "c\n");
+    std::FILE* console = std::tmpfile();
+    const std::string combined = dir / "all.ps";
+    joinParts(console, combined, parts, {1, 0, 1, 1}, [](FILE* out) { std::fputs("%!prologue\n", out); });
+    EXPECT_EQ(slurp(combined), "%!prologue\na\nb\nc\n");
+    for (const std::string& p : parts) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    std::rewind(console);
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, console), nullptr);
+    EXPECT_EQ(std::string(line), "Writing " + combined + "\n");
+    std::fclose(console);
+}
+
+TEST(PartJoiner, NoPartGivesNoFileAndAnUnwritableFileEndsTheRun) {
+    TempDir dir;
+    std::FILE* console = std::tmpfile();
+    writeText(dir / "old", "stale\n");
+    joinParts(console, dir / "none.txt", {dir / "old", dir / "never"}, {0, 1});
+    EXPECT_FALSE(std::filesystem::exists(dir / "none.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "old"));
+
+    writeText(dir / "p", "x\n");
+    const std::string combined = dir.path + "/missing/all.txt";
+    EXPECT_EQ(fatalMessage([&] { joinParts(console, combined, {dir / "p"}, {1}); }),
+              "ERROR: Can't output " + combined + "\n");
+    std::fclose(console);
+}
