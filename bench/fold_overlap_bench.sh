@@ -7,10 +7,9 @@
 # phase adds follows the largest chromosome, not the genome.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target trevasc_core >/dev/null
-g++ -std=c++20 -O2 -Wall -Wextra -Isrc bench/fold_overlap_bench.cpp build/libtrevasc_core.a -o build/fold_overlap_bench
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
+cmake --build build-bench -j8 --target fold_overlap_bench >/dev/null
 echo "== human chromosome sizes"
-build/fold_overlap_bench "$@"
+build-bench/bench/fold_overlap_bench "$@"
 echo "== all chromosomes of equal size"
-build/fold_overlap_bench --layout flat "$@"
+build-bench/bench/fold_overlap_bench --layout flat "$@"

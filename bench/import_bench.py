@@ -70,8 +70,8 @@ def best_time(argv, repeat):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--build", default="build")
-    ap.add_argument("--work", default="build/bench-import")
+    ap.add_argument("--build", default="build-bench")
+    ap.add_argument("--work", default="build-bench/bench-import")
     ap.add_argument("--variants", type=int, default=1000000)
     ap.add_argument("--samples", type=int, default=100)
     ap.add_argument("--repeat", type=int, default=3)

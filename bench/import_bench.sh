@@ -6,6 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target trevasc-import
-exec python3 bench/import_bench.py --build build --work build/bench-import "$@"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
+cmake --build build-bench -j8 --target trevasc-import
+exec python3 bench/import_bench.py --build build-bench --work build-bench/bench-import "$@"

@@ -31,7 +31,6 @@ import subprocess
 import sys
 import time
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def parse_time_v(path):
@@ -276,8 +275,8 @@ def report(results, args):
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--build", default="build", help="build folder with trevasc, pellun and tools/sim")
-    p.add_argument("--work", default="build/bench-peers", help="work folder (several GB at the full sizes)")
+    p.add_argument("--build", default="build-bench", help="build folder with trevasc, pellun and tools/sim")
+    p.add_argument("--work", default="build-bench/bench-peers", help="work folder (several GB at the full sizes)")
     p.add_argument("--cutoff", default="2", help="RHS cutoff in cM fed to trevasc")
     p.add_argument("--seed", default=1, type=int)
     p.add_argument("--quick", action="store_true", help="small sizes, to try the benchmark out")
@@ -305,8 +304,9 @@ def main():
     if args.profile and shutil.which("perf") is None:
         print("peers: perf is not installed (Debian package linux-perf); no profiles")
         args.profile = False
-    bins["readloop"] = os.path.join(args.work, "readloop")
-    subprocess.run(["g++", "-O2", "-o", bins["readloop"], os.path.join(HERE, "peers_readloop.cpp")], check=True)
+    bins["readloop"] = os.path.abspath(os.path.join(args.build, "bench", "peers_readloop"))
+    if not os.path.exists(bins["readloop"]):
+        sys.exit(f"peers: {bins['readloop']} is not built")
 
     sizes = [("300k", "300,000 x 20+20", 300000, 20, 20, True),
              ("700k", "700,000 x 50+50", 700000, 50, 50, True),

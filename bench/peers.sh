@@ -3,11 +3,11 @@
 # --homozyg, bcftools roh and a plain read of the input on this machine.
 #   bench/peers.sh            full run (300k x 20+20, 700k x 50+50, and the scaling lines)
 #   bench/peers.sh --quick    small sizes, to try it out
-# Further options: see bench/peers.py --help.  Report: build/bench-peers/peers_report.txt
+# Further options: see bench/peers.py --help.  Report: build-bench/bench-peers/peers_report.txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./bench/peers_setup.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)"
-exec python3 bench/peers.py --build build --work build/bench-peers "$@"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
+cmake --build build-bench -j8 --target trevasc pellun trevasc-sim peers_readloop
+exec python3 bench/peers.py --build build-bench --work build-bench/bench-peers "$@"

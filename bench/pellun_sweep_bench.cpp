@@ -173,7 +173,7 @@ int main(int argc, char** argv) {
     // One RHS pass at one cutoff: every patient on every chromosome, with the
     // temporary lines written.
     Run pass;
-    pass.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+    pass.tempFileStem = "tempFileRepeat";
     pass.tempFile.assign(static_cast<size_t>(analysed), nullptr);
     pass.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
     pass.threshold = o.cutoff;
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
     // The whole sweep: 100 cutoffs with their temporary files, table lines and
     // the graph.
     Run sweep;
-    sweep.tempFileFormat = "%s/tempFileRepeat%03ld.txt";
+    sweep.tempFileStem = "tempFileRepeat";
     sweep.tempFile.assign(static_cast<size_t>(analysed), nullptr);
     sweep.targetSt[enum_patients].assign(static_cast<size_t>(n), 0);
     static cutoff::ErrorRates rates;

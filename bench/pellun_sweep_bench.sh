@@ -7,7 +7,6 @@
 #   bench/pellun_sweep_bench.sh --snps 300000 --patients 20
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build --target trevasc_core >/dev/null
-g++ -std=c++20 -O2 -Wall -Wextra -Isrc bench/pellun_sweep_bench.cpp build/libtrevasc_core.a -o build/pellun_sweep_bench
-build/pellun_sweep_bench "$@"
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
+cmake --build build-bench -j8 --target pellun_sweep_bench >/dev/null
+build-bench/bench/pellun_sweep_bench "$@"

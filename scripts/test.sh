@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the ordinary build (warnings are
-# errors), the same suite built for x86-64-v3 (every output byte the same),
+# errors), a build without the importer and the simulator, the same suite built for x86-64-v3 (every output byte the same),
 # the suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks
 # count), and a bounded fuzzing run of the readers.
 #   TREVASC_JOBS=8 ./scripts/test.sh     fewer parallel jobs (default: all cores)
@@ -14,6 +14,14 @@ echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== build without the importer and the simulator (htslib not needed)"
+cmake -S . -B build-minimal -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON -DTREVASC_IMPORT=OFF \
+  -DTREVASC_SIM=OFF -DTREVASC_BENCH=OFF -DTREVASC_TESTS=OFF >/dev/null
+if grep -q '^HTSLIB_' build-minimal/CMakeCache.txt; then echo "htslib was looked for"; exit 1; fi
+cmake --build build-minimal -j"$jobs"
+python3 tests/e2e/run_case.py --bin-dir build-minimal tests/e2e/cases/fold_patients_controls
+python3 tests/e2e/run_case.py --bin-dir build-minimal tests/e2e/cases/pellun_table
 
 echo "== build and test for x86-64-v3 (AVX2, fused multiply-add): the same bytes"
 if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then

@@ -7,12 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#ifndef TREVASC_VERSION
-#define TREVASC_VERSION "unknown"
-#endif
-#ifndef TREVASC_BUILD
-#define TREVASC_BUILD "unknown build"
-#endif
+#include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
 
 namespace trevasc::cli {
 

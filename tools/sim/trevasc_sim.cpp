@@ -27,12 +27,7 @@
 
 #include <zlib.h>
 
-#ifndef TREVASC_VERSION
-#define TREVASC_VERSION "unknown"
-#endif
-#ifndef TREVASC_BUILD
-#define TREVASC_BUILD "unknown build"
-#endif
+#include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
 
 namespace {
 

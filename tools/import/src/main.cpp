@@ -9,12 +9,7 @@
 #include "sources.h"
 #include "textio.h"
 
-#ifndef TREVASC_VERSION
-#define TREVASC_VERSION "unknown"
-#endif
-#ifndef TREVASC_BUILD
-#define TREVASC_BUILD "unknown build"
-#endif
+#include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
 
 namespace {
 
