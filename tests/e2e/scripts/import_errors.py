@@ -24,6 +24,8 @@ MAP = "pos\tchr\tcM\n50\t1\t0.1\n500\t1\t0.5\n50\t2\t0.1\n500\t2\t0.6\n"
 FAM = "F1 S1 0 0 1 2\nF1 S2 0 0 2 1\n"
 BIM = "1\trs1\t0.2\t100\tG\tA\n1\trs2\t0.3\t200\tG\tA\n"
 BED = b"\x6c\x1b\x01\x0f\x0f"  # 2 variants x 2 samples, one byte each
+PMAP = "1 rs1 0.2 100\n1 rs2 0.3 200\n"
+PED = "F1 S1 0 0 1 2 A A G G\nF1 S2 0 0 2 1 A G G A\n"
 MAP_ARGS = ["--map", "map.txt", "--out", "out"]
 KNOWN_LAYOUTS = ("Known layouts (--map-layout): pos-chr-cM (pos chr cM), pos-rate-cM (position rate cM, one chromosome "
                  "a file, named in the file name as in chr7.txt), chr-pos-rate-cM (chr position rate cM), plink-map "
@@ -146,6 +148,29 @@ CASES = [
     ("unsorted .bim", {"map.txt": MAP, "d.bim": "1\trs1\t0.2\t200\tG\tA\n1\trs2\t0.3\t100\tG\tA\n", "d.fam": FAM,
                        "d.bed": BED},
      ["--bfile", "d"] + MAP_ARGS, "ERROR: The input is not sorted: 1:100 comes after 1:200.\n"),
+    # PLINK text filesets
+    ("missing .map", {"map.txt": MAP, "t.ped": PED}, ["--file", "t"] + MAP_ARGS, "ERROR: Cannot open t.map.\n"),
+    ("missing .ped", {"map.txt": MAP, "t.map": PMAP}, ["--file", "t"] + MAP_ARGS, "ERROR: Cannot open t.ped.\n"),
+    ("malformed .map", {"map.txt": MAP, "t.map": PMAP + "1 rs3 0.4 300 x\n", "t.ped": PED},
+     ["--file", "t"] + MAP_ARGS, "ERROR: Malformed line 3 in t.map: expected chr, id, cM, position.\n"),
+    ("position no number in .map", {"map.txt": MAP, "t.map": "1 rs1 100\n1 rs2 2e5\n", "t.ped": PED},
+     ["--file", "t"] + MAP_ARGS, "ERROR: Malformed line 2 in t.map: expected chr, id, cM, position.\n"),
+    ("short .ped line", {"map.txt": MAP, "t.map": PMAP, "t.ped": PED + "F1 S3 0 0 1 2 A A\n"},
+     ["--file", "t"] + MAP_ARGS,
+     "ERROR: Malformed line 3 in t.ped: 8 columns, but 6 and two alleles for each of the 2 variants of t.map make "
+     "10.\n"),
+    ("half-missing call", {"map.txt": MAP, "t.map": PMAP, "t.ped": PED + "F1 S3 0 0 1 2 A A 0 G\n"},
+     ["--file", "t"] + MAP_ARGS, "ERROR: Line 3 of t.ped: the call '0 G' of variant rs2 is half missing.\n"),
+    ("no affected sample in .ped", {"map.txt": MAP, "t.map": PMAP, "t.ped": "F1 S1 0 0 1 1 A A G G\n"},
+     ["--file", "t"] + MAP_ARGS,
+     "ERROR: No patient: the .ped file marks no sample as affected (phenotype 2); name the patients with "
+     "--patients.\n"),
+    ("empty .ped", {"map.txt": MAP, "t.map": PMAP, "t.ped": "\n"}, ["--file", "t"] + MAP_ARGS,
+     "ERROR: t.ped holds no sample.\n"),
+    ("sample twice in .ped", {"map.txt": MAP, "t.map": PMAP, "t.ped": PED + "F1 S1 0 0 1 2 A A G G\n"},
+     ["--file", "t"] + MAP_ARGS, "ERROR: Sample F1 S1 appears twice in t.ped.\n"),
+    ("unsorted .map", {"map.txt": MAP, "t.map": "1 rs1 0 200\n1 rs2 0 100\n", "t.ped": PED},
+     ["--file", "t"] + MAP_ARGS, "ERROR: The input is not sorted: 1:100 comes after 1:200.\n"),
     ("PLINK patient absent", {"map.txt": MAP, "d.bim": BIM, "d.fam": FAM, "d.bed": BED, "p.txt": "F2 S1\n"},
      ["--bfile", "d", "--patients", "p.txt"] + MAP_ARGS, "ERROR: Sample F2 S1 named in p.txt is not in the input.\n"),
 ]

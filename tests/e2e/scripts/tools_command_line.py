@@ -21,9 +21,9 @@ LAYOUTS = "pos-chr-cM, pos-rate-cM, chr-pos-rate-cM, plink-map or plink-bim"
 
 IMPORT_CASES = [
     # (arguments, expected standard error)
-    ([], "ERROR: Give one input: --vcf FILE or --bfile PREFIX" + IMPORT_SEE),
+    ([], "ERROR: Give one input: --vcf FILE, --bfile PREFIX or --file PREFIX" + IMPORT_SEE),
     (["--vcf", "a", "--bfile", "b", "--map", "m", "--out", "o"],
-     "ERROR: Give one input: --vcf FILE or --bfile PREFIX" + IMPORT_SEE),
+     "ERROR: Give one input: --vcf FILE, --bfile PREFIX or --file PREFIX" + IMPORT_SEE),
     (["--vcf", "in.vcf", "--out", "o"], "ERROR: --map MAP is required" + IMPORT_SEE),
     (["--vcf", "in.vcf", "--map", "map.txt"], "ERROR: --out DIR is required" + IMPORT_SEE),
     (INPUTS + ["--frobnicate"], "ERROR: Unknown option '--frobnicate'" + IMPORT_SEE),
@@ -67,7 +67,7 @@ SIM_CASES = [
 ]
 
 # Every option each tool takes: --help must describe them all.
-IMPORT_OPTIONS = ["--vcf", "--bfile", "--map", "--map-layout", "--out", "--error-rate", "--reserve-x",
+IMPORT_OPTIONS = ["--vcf", "--bfile", "--file", "--map", "--map-layout", "--out", "--error-rate", "--reserve-x",
                   "--patients", "--controls", "--freq-from", "--keep-indels", "-h, --help", "--version"]
 SIM_OPTIONS = ["--out", "--snps", "--chromosomes", "--chr-lengths", "--x-length", "--cm-per-mb", "--genetic-map",
                "--maf-min", "--patients", "--controls", "--seed", "--inbreeding", "--control-inbreeding",

@@ -14,13 +14,14 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: trevasc-import (--vcf FILE | --bfile PREFIX) --map MAP --out DIR [options]\n"
+    "Usage: trevasc-import (--vcf FILE | --bfile PREFIX | --file PREFIX) --map MAP --out DIR [options]\n"
     "Writes the annotation file, one genotyping file per sample and an analysis file for\n"
     "trevasc and pellun into DIR.\n"
     "\n"
     "Input (one of):\n"
     "  --vcf FILE          VCF or BCF, plain or bgzip-compressed\n"
     "  --bfile PREFIX      PLINK 1 binary fileset PREFIX.bed/.bim/.fam (SNP-major)\n"
+    "  --file PREFIX       PLINK text fileset PREFIX.ped/.map\n"
     "Genetic map:\n"
     "  --map MAP           one file, a folder of files, or a pattern with {chr}\n"
     "                      (e.g. maps/chr{chr}.b37.gmap.gz); plain or gzip-compressed\n"
@@ -79,6 +80,7 @@ bool parseCommandLine(int argc, char** argv, imp::Options& o) {
     std::string* target = nullptr;
     if (name == "--vcf") target = &o.vcf;
     else if (name == "--bfile") target = &o.bfile;
+    else if (name == "--file") target = &o.file;
     else if (name == "--map") target = &o.map;
     else if (name == "--map-layout") target = &layout;
     else if (name == "--out") target = &o.out;
@@ -103,8 +105,8 @@ bool parseCommandLine(int argc, char** argv, imp::Options& o) {
                    " is not a layout: pos-chr-cM, pos-rate-cM, chr-pos-rate-cM, plink-map or plink-bim");
   if (!errorRate.empty() && !(imp::parseDouble(errorRate, o.errorRate) && o.errorRate >= 0 && o.errorRate < 1))
     badCommandLine("--error-rate " + quoted(errorRate) + " is not a number from 0 up to below 1");
-  if (o.vcf.empty() == o.bfile.empty())
-    badCommandLine(std::string("Give one input: --vcf FILE or --bfile PREFIX") + kSeeHelp);
+  if (int(!o.vcf.empty()) + int(!o.bfile.empty()) + int(!o.file.empty()) != 1)
+    badCommandLine(std::string("Give one input: --vcf FILE, --bfile PREFIX or --file PREFIX") + kSeeHelp);
   if (o.map.empty()) badCommandLine(std::string("--map MAP is required") + kSeeHelp);
   if (o.out.empty()) badCommandLine(std::string("--out DIR is required") + kSeeHelp);
   return true;
@@ -124,7 +126,8 @@ int main(int argc, char** argv) {
     imp::GeneticMap map;
     map.open(o.map, o.mapLayout);
     if (!o.vcf.empty()) imp::importVcf(o, map);
-    else imp::importPlink(o, map);
+    else if (!o.bfile.empty()) imp::importPlink(o, map);
+    else imp::importPed(o, map);
   } catch (const imp::Fatal& e) {
     std::fputs(e.what(), stderr);
     return 1;

@@ -1,3 +1,4 @@
+// PLINK 1 filesets: the binary .bed/.bim/.fam (SNP-major) and the text .ped/.map.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -29,11 +30,76 @@ struct FileCloser {
   }
 };
 
+// The sample columns that .fam and .ped lines begin with: FID IID father mother sex phenotype.
+InputSample plinkSample(const std::vector<std::string_view>& f) {
+  InputSample s;
+  s.fid.assign(f[0]);
+  s.iid.assign(f[1]);
+  s.phenotype = f[5] == "2" ? 2 : f[5] == "1" ? 1 : 0;
+  return s;
+}
+
+// Samples are named by their IID, or by FID_IID when IIDs repeat; a repeated FID and IID pair
+// ends the run.
+void nameSamples(std::vector<InputSample>& samples, const std::string& path) {
+  if (samples.empty()) fatal("ERROR: %s holds no sample.\n", path.c_str());
+  std::unordered_set<std::string> iids;
+  bool unique = true;
+  for (const InputSample& s : samples) unique = iids.insert(s.iid).second && unique;
+  std::unordered_set<std::string> fidIid;
+  for (InputSample& s : samples) {
+    s.name = unique ? s.iid : s.fid + "_" + s.iid;
+    if (!fidIid.insert(s.fid + '\t' + s.iid).second)
+      fatal("ERROR: Sample %s %s appears twice in %s.\n", s.fid.c_str(), s.iid.c_str(), path.c_str());
+  }
+}
+
+// The rules every PLINK variant passes before it is exported: the order check, and the skips
+// of unplaced variants, chromosomes without analysis, multi-allelic sites and indels.
+class PlinkVariantFilter {
+ public:
+  PlinkVariantFilter(Exporter& exp, bool keepIndels) : exp_(exp), keepIndels_(keepIndels) {}
+
+  // The chromosome of a variant to export, or nullptr when it is skipped (and counted).
+  // a1 and a2 are the alleles as the .bim orders them.
+  const Chrom* admit(std::string_view chr, int64_t pos, bool multiAllelic, std::string_view a1, std::string_view a2) {
+    if (chr != lastName_) {
+      lastName_.assign(chr);
+      contig_ = contigIds_.emplace(lastName_, int(contigIds_.size())).first->second;
+      chrom_ = parseChrom(lastName_, true);
+    }
+    if (pos < 1) {  // PLINK marks unplaced or excluded variants by a position of 0 or below
+      exp_.unplaced();
+      return nullptr;
+    }
+    exp_.record(contig_, lastName_.c_str(), pos);
+    SkipReason reason = kReasons;
+    if (chrom_.kind == ChromKind::Y) reason = kChrY;
+    else if (chrom_.kind == ChromKind::MT) reason = kChrMT;
+    else if (chrom_.kind == ChromKind::Other) reason = kOtherContig;
+    else if (multiAllelic) reason = kMultiAllelic;
+    else if ((plinkIndelAllele(a1) || plinkIndelAllele(a2)) && (!keepIndels_ || a1 == "*" || a2 == "*"))
+      reason = kIndel;
+    if (reason != kReasons) {
+      exp_.skip(reason);
+      return nullptr;
+    }
+    return &chrom_;
+  }
+
+ private:
+  Exporter& exp_;
+  bool keepIndels_;
+  std::unordered_map<std::string, int> contigIds_;
+  std::string lastName_;
+  int contig_ = -1;
+  Chrom chrom_;
+};
+
 }  // namespace
 
 void importPlink(const Options& o, GeneticMap& map) {
   const std::string famPath = o.bfile + ".fam", bimPath = o.bfile + ".bim", bedPath = o.bfile + ".bed";
-  // .fam: FID IID father mother sex phenotype
   std::vector<InputSample> samples;
   {
     TextReader in;
@@ -44,23 +110,10 @@ void importPlink(const Options& o, GeneticMap& map) {
       splitBlanks(line, f);
       if (f.empty()) continue;
       if (f.size() < 6) fatal("ERROR: Malformed line %ld in %s: expected 6 columns.\n", in.lineNumber(), famPath.c_str());
-      InputSample s;
-      s.fid.assign(f[0]);
-      s.iid.assign(f[1]);
-      s.phenotype = f[5] == "2" ? 2 : f[5] == "1" ? 1 : 0;
-      samples.push_back(std::move(s));
+      samples.push_back(plinkSample(f));
     }
   }
-  if (samples.empty()) fatal("ERROR: %s holds no sample.\n", famPath.c_str());
-  std::unordered_set<std::string> iids;
-  bool unique = true;
-  for (const InputSample& s : samples) unique = iids.insert(s.iid).second && unique;
-  std::unordered_set<std::string> fidIid;
-  for (InputSample& s : samples) {
-    s.name = unique ? s.iid : s.fid + "_" + s.iid;
-    if (!fidIid.insert(s.fid + '\t' + s.iid).second)
-      fatal("ERROR: Sample %s %s appears twice in %s.\n", s.fid.c_str(), s.iid.c_str(), famPath.c_str());
-  }
+  nameSamples(samples, famPath);
   const size_t n = samples.size();
   const size_t bytesPer = (n + 3) / 4;
 
@@ -99,6 +152,7 @@ void importPlink(const Options& o, GeneticMap& map) {
   char desc[512];
   std::snprintf(desc, sizeof desc, "Input: %s (.bed/.bim/.fam, %zu samples)", o.bfile.c_str(), n);
   Exporter exp(makeSetup(o, samples, sel, rowOf, bytesPer * 4, desc), map);
+  PlinkVariantFilter filter(exp, o.keepIndels);
 
   static unsigned char table[256][4];
   for (int b = 0; b < 256; ++b) decodeBedByte((unsigned char)b, table[b]);
@@ -107,10 +161,6 @@ void importPlink(const Options& o, GeneticMap& map) {
   if (!in.open(bimPath)) fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
   std::string_view line;
   std::vector<std::string_view> f;
-  std::unordered_map<std::string, int> contigIds;
-  std::string lastName;
-  int contig = -1;
-  Chrom c;
   while (in.next(line)) {
     splitBlanks(line, f);
     if (f.empty()) continue;
@@ -119,28 +169,140 @@ void importPlink(const Options& o, GeneticMap& map) {
       fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position, allele 1, allele 2.\n",
             in.lineNumber(), bimPath.c_str());
     if (std::fread(bytes.data(), 1, bytesPer, bed.f) != bytesPer) fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
-    if (f[0] != lastName) {
-      lastName.assign(f[0]);
-      auto it = contigIds.emplace(lastName, int(contigIds.size())).first;
-      contig = it->second;
-      c = parseChrom(lastName, true);
-    }
-    if (pos < 1) {  // PLINK marks unplaced or excluded variants by a position of 0 or below
-      exp.unplaced();
-      continue;
-    }
-    exp.record(contig, lastName.c_str(), pos);
-    if (c.kind == ChromKind::Y) { exp.skip(kChrY); continue; }
-    if (c.kind == ChromKind::MT) { exp.skip(kChrMT); continue; }
-    if (c.kind == ChromKind::Other) { exp.skip(kOtherContig); continue; }
-    const std::string_view a1 = f[4], a2 = f[5];
-    if ((plinkIndelAllele(a1) || plinkIndelAllele(a2)) && (!o.keepIndels || a1 == "*" || a2 == "*")) {
-      exp.skip(kIndel);
-      continue;
-    }
+    const Chrom* c = filter.admit(f[0], pos, false, f[4], f[5]);
+    if (!c) continue;
     uint8_t* row = exp.codeRow();
     for (size_t k = 0; k < bytesPer; ++k) std::memcpy(row + 4 * k, table[bytes[k]], 4);
-    exp.add(c, pos, f[1], a2, a1);
+    exp.add(*c, pos, f[1], f[5], f[4]);
+  }
+  exp.finish();
+}
+
+PedAlleles::Call PedAlleles::code(std::string_view a, std::string_view b, bool& halfMissing) {
+  halfMissing = false;
+  const bool missingA = a == "0", missingB = b == "0";
+  if (missingA || missingB) {
+    halfMissing = missingA != missingB;
+    return kMissing;
+  }
+  const int x = index(a), y = index(b);
+  if (x < 0 || y < 0) {
+    multiAllelic = true;
+    return kMissing;
+  }
+  ++count[x];
+  ++count[y];
+  return x != y ? kHet : x == 0 ? kHomFirst : kHomSecond;
+}
+
+int PedAlleles::index(std::string_view a) {
+  for (int k = 0; k < 2; ++k) {
+    if (!known[k]) {
+      allele[k].assign(a);
+      known[k] = true;
+      return k;
+    }
+    if (allele[k] == a) return k;
+  }
+  return -1;
+}
+
+bool PedAlleles::firstIsA() const { return count[0] >= count[1]; }
+
+void importPed(const Options& o, GeneticMap& map) {
+  const std::string pedPath = o.file + ".ped", mapPath = o.file + ".map";
+  // .map: chr id cM bp, or chr id bp; every line the same.
+  struct Variant {
+    uint32_t chr;  // index into chrNames
+    uint32_t idOff, idLen;
+    int64_t pos;
+  };
+  std::vector<Variant> vars;
+  std::vector<std::string> chrNames;
+  std::vector<char> ids;
+  {
+    TextReader in;
+    if (!in.open(mapPath)) fatal("ERROR: Cannot open %s.\n", mapPath.c_str());
+    std::string_view line;
+    std::vector<std::string_view> f;
+    size_t columns = 0;
+    while (in.next(line)) {
+      splitBlanks(line, f);
+      if (f.empty()) continue;
+      if (columns == 0 && (f.size() == 3 || f.size() == 4)) columns = f.size();
+      Variant v;
+      if (f.size() != columns || !parseInt64(f[columns - 1], v.pos))
+        fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position.\n", in.lineNumber(), mapPath.c_str());
+      if (chrNames.empty() || chrNames.back() != f[0]) chrNames.emplace_back(f[0]);
+      v.chr = uint32_t(chrNames.size() - 1);
+      v.idOff = uint32_t(ids.size());
+      v.idLen = uint32_t(f[1].size());
+      ids.insert(ids.end(), f[1].begin(), f[1].end());
+      vars.push_back(v);
+    }
+  }
+  const size_t nVar = vars.size();
+  const size_t bytesPer = (nVar + 3) / 4;
+
+  // .ped: the sample columns, then two alleles per variant. The calls are kept two bits each,
+  // one row of bytes per sample, as codes of the alleles in the order they first appear.
+  std::vector<InputSample> samples;
+  std::vector<PedAlleles> alleles(nVar);
+  std::vector<uint8_t> calls;
+  {
+    TextReader in;
+    if (!in.open(pedPath)) fatal("ERROR: Cannot open %s.\n", pedPath.c_str());
+    std::string_view line;
+    std::vector<std::string_view> f;
+    while (in.next(line)) {
+      splitBlanks(line, f);
+      if (f.empty()) continue;
+      if (f.size() != 6 + 2 * nVar)
+        fatal("ERROR: Malformed line %ld in %s: %zu columns, but 6 and two alleles for each of the %zu variants "
+              "of %s make %zu.\n", in.lineNumber(), pedPath.c_str(), f.size(), nVar, mapPath.c_str(), 6 + 2 * nVar);
+      samples.push_back(plinkSample(f));
+      calls.resize(calls.size() + bytesPer, 0);
+      uint8_t* row = calls.data() + calls.size() - bytesPer;
+      for (size_t v = 0; v < nVar; ++v) {
+        bool halfMissing = false;
+        const PedAlleles::Call c = alleles[v].code(f[6 + 2 * v], f[7 + 2 * v], halfMissing);
+        if (halfMissing)
+          fatal("ERROR: Line %ld of %s: the call '%.*s %.*s' of variant %.*s is half missing.\n", in.lineNumber(),
+                pedPath.c_str(), int(f[6 + 2 * v].size()), f[6 + 2 * v].data(), int(f[7 + 2 * v].size()),
+                f[7 + 2 * v].data(), int(vars[v].idLen), ids.data() + vars[v].idOff);
+        row[v >> 2] = uint8_t(row[v >> 2] | c << (2 * (v & 3)));
+      }
+    }
+  }
+  nameSamples(samples, pedPath);
+  const size_t n = samples.size();
+
+  Selection sel = selectSamples(samples, true, o.patients, o.controls, o.freqFrom, ".ped");
+  std::vector<int> rowOf(n);
+  for (size_t i = 0; i < n; ++i) rowOf[i] = int(i);
+  char desc[512];
+  std::snprintf(desc, sizeof desc, "Input: %s (.ped/.map, %zu samples)", o.file.c_str(), n);
+  Exporter exp(makeSetup(o, samples, sel, rowOf, n, desc), map);
+  PlinkVariantFilter filter(exp, o.keepIndels);
+
+  // Allele A is the more common allele (the first to appear on a tie), as PLINK orders a
+  // fileset it converts; an allele that never appears is written "0".
+  static const uint8_t firstIsA[4] = {kNoCallCode, kAA, kBB, kAB};
+  static const uint8_t secondIsA[4] = {kNoCallCode, kBB, kAA, kAB};
+  for (size_t v = 0; v < nVar; ++v) {
+    const PedAlleles& a = alleles[v];
+    const bool first = a.firstIsA();
+    const int k = first ? 0 : 1;
+    const std::string_view alleleA = a.known[k] ? std::string_view(a.allele[k]) : std::string_view("0");
+    const std::string_view alleleB = a.known[1 - k] ? std::string_view(a.allele[1 - k]) : std::string_view("0");
+    const Chrom* c = filter.admit(chrNames[vars[v].chr], vars[v].pos, a.multiAllelic, alleleB, alleleA);
+    if (!c) continue;
+    const uint8_t* decode = first ? firstIsA : secondIsA;
+    uint8_t* row = exp.codeRow();
+    const uint8_t* byte = calls.data() + (v >> 2);
+    const int shift = int(2 * (v & 3));
+    for (size_t s = 0; s < n; ++s, byte += bytesPer) row[s] = decode[(*byte >> shift) & 3];
+    exp.add(*c, vars[v].pos, std::string_view(ids.data() + vars[v].idOff, vars[v].idLen), alleleA, alleleB);
   }
   exp.finish();
 }

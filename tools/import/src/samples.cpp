@@ -49,7 +49,8 @@ std::vector<int> readSampleList(const std::string& path, const std::vector<Input
 }
 
 Selection selectSamples(const std::vector<InputSample>& samples, bool plink, const std::string& patientsPath,
-                        const std::string& controlsPath, const std::string& freqPath) {
+                        const std::string& controlsPath, const std::string& freqPath,
+                        const char* phenotypeFile) {
   Selection sel;
   if (!patientsPath.empty() || !controlsPath.empty()) {
     if (patientsPath.empty()) fatal("ERROR: --controls needs --patients as well.\n");
@@ -66,9 +67,9 @@ Selection selectSamples(const std::vector<InputSample>& samples, bool plink, con
       else if (samples[i].phenotype == 1) sel.controls.push_back(int(i));
     }
     if (sel.patients.empty())
-      fatal("ERROR: No patient: the .fam file marks no sample as affected (phenotype 2); name the patients "
-            "with --patients.\n");
-    sel.poolsFrom = "the .fam phenotypes";
+      fatal("ERROR: No patient: the %s file marks no sample as affected (phenotype 2); name the patients "
+            "with --patients.\n", phenotypeFile);
+    sel.poolsFrom = std::string("the ") + phenotypeFile + " phenotypes";
   } else {
     for (size_t i = 0; i < samples.size(); ++i) sel.patients.push_back(int(i));
     sel.poolsFrom = "all samples (no --patients list)";

@@ -23,8 +23,10 @@ struct Selection {
 // For PLINK input a line may also hold "FID IID".
 std::vector<int> readSampleList(const std::string& path, const std::vector<InputSample>& samples, bool plink);
 
+// Without lists, PLINK pools come from the phenotypes of phenotypeFile (".fam" or ".ped").
 Selection selectSamples(const std::vector<InputSample>& samples, bool plink, const std::string& patientsPath,
-                        const std::string& controlsPath, const std::string& freqPath);
+                        const std::string& controlsPath, const std::string& freqPath,
+                        const char* phenotypeFile = ".fam");
 
 // File names of the genotyping files: the sample ID with every character other than
 // letters, digits, '.', '-' and '_' replaced by '_', made unique by a suffix "_2", "_3", ...

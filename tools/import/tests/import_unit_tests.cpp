@@ -204,3 +204,28 @@ TEST(GeneticMapFile, ChromosomeFromTheFileName) {
     EXPECT_EQ(got.number, c.number) << c.path;
   }
 }
+
+TEST(PedAlleles, CallsAndAlleleA) {
+  // Allele A is the more common allele; on a tie the first to appear.
+  PedAlleles tie;
+  bool half = false;
+  EXPECT_EQ(tie.code("C", "T", half), PedAlleles::kHet);
+  EXPECT_EQ(tie.code("T", "T", half), PedAlleles::kHomSecond);
+  EXPECT_EQ(tie.code("C", "C", half), PedAlleles::kHomFirst);
+  EXPECT_EQ(tie.code("0", "0", half), PedAlleles::kMissing);
+  EXPECT_FALSE(half);
+  EXPECT_TRUE(tie.firstIsA());
+  EXPECT_EQ(tie.code("T", "C", half), PedAlleles::kHet);  // the order within a call does not matter
+  EXPECT_TRUE(tie.firstIsA());
+  EXPECT_EQ(tie.code("T", "T", half), PedAlleles::kHomSecond);
+  EXPECT_FALSE(tie.firstIsA());
+  EXPECT_FALSE(tie.multiAllelic);
+
+  PedAlleles odd;
+  EXPECT_EQ(odd.code("A", "0", half), PedAlleles::kMissing);
+  EXPECT_TRUE(half);
+  EXPECT_FALSE(odd.known[0]);  // a half-missing call names no allele
+  EXPECT_EQ(odd.code("AT", "A", half), PedAlleles::kHet);  // alleles are whole texts
+  EXPECT_EQ(odd.code("A", "G", half), PedAlleles::kMissing);
+  EXPECT_TRUE(odd.multiAllelic);
+}
