@@ -1,0 +1,82 @@
+// report.html of a trevasc run.
+#include "report/runReport.h"
+
+#include <charconv>
+
+#include "report/reportData.h"
+#include "report/runRecord.h"
+#include "stats/p_value.h"
+
+namespace trevasc::report {
+
+namespace {
+
+// The shortest text that reads back as the same number.
+std::string number(double v) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string orNone(const std::string& path) { return path.empty() ? "none" : path; }
+
+}  // namespace
+
+ReportData runReportData(const Store& store, const Run& run, const SnpColumns& snps, const PoolRuns& patients,
+                         const PoolRuns* controls, const std::vector<CandidateRegion>& regions,
+                         const std::vector<std::string>& warnings) {
+    ReportData data;
+    fillFromResults(data, snps, patients, controls, regions, minusLog10PValue);
+
+    data.settings = {
+        {"RHS cutoff", number(run.threshold) + " cM"},
+        {"Patients", std::to_string(data.patientCount)},
+        {"Controls", controls != nullptr ? std::to_string(data.controlCount) : "none"},
+        {"Large gap", store.largeGap >= 900000000 ? "not used" : number(store.largeGap) + " bp"},
+        {"Genotyping-error screening",
+         store.suspectedGenotypingErrorRate != 0 ? "suspected error rate " + number(store.suspectedGenotypingErrorRate)
+                                                 : "off"},
+        {"Excluded area file", orNone(store.exclusionFilePath)},
+        {"Target area file", orNone(store.targetFilePath)},
+        {"Output directory", store.outputFilePath},
+    };
+    auto input = [&](const char* role, const std::string& path) {
+        if (!path.empty()) data.inputs.push_back({role, path, fileSize(path)});
+    };
+    input("annotation", store.annotationFilePath);
+    input("excluded areas", store.exclusionFilePath);
+    input("target areas", store.targetFilePath);
+    for (int pool = 0; pool < 2; ++pool)
+        for (const std::string& file : store.stFile[pool])
+            input(pool == enum_patients ? "patient genotypes" : "control genotypes", file);
+
+    // A subject without a single call on the analysed chromosomes.
+    const int analysed = store.analysedChromosomes();
+    size_t first = 0;
+    for (int pool = 0; pool < 2; ++pool) {
+        if (pool == enum_controls && controls == nullptr) break;
+        const std::vector<int32_t>& called = store.nEffectiveSNP[pool];
+        const size_t n = pool == enum_patients ? patients.samples.size() : controls->samples.size();
+        for (size_t s = 0; s < n && first + s < data.subjects.size(); ++s) {
+            long total = 0;
+            for (int c = 0; c < analysed; ++c) {
+                const size_t k = s * static_cast<size_t>(analysed) + static_cast<size_t>(c);
+                if (k < called.size()) total += called[k];
+            }
+            if (analysed > 0 && called.size() >= (s + 1) * static_cast<size_t>(analysed) && total == 0)
+                data.subjects[first + s].hasCalls = false;
+        }
+        first += n;
+    }
+
+    data.warnings = warnings;
+    for (std::string& w : derivedWarnings(data)) data.warnings.push_back(std::move(w));
+    return data;
+}
+
+void writeRunReport(const Store& store, const ReportData& data) {
+    const std::string path = store.outPath("report.html");
+    if (!writeReport(path, data)) fatal("ERROR: Can't output " + path + "\n");
+}
+
+}  // namespace trevasc::report
