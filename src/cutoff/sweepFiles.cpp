@@ -1,8 +1,10 @@
 // The sweep's table and page beside the graph of errors: cutoff_sweep.tsv
 // and cutoff_sweep.html in the output directory.
 #include <cmath>
+#include <cstdio>
 #include <string>
 
+#include "common/outputFile.h"
 #include "cutoff/cutoff.h"
 #include "report/cutoffSweep.h"
 
@@ -23,9 +25,20 @@ report::SweepView sweepView(const ErrorRates& rates) {
     return view;
 }
 
+namespace {
+
+void writeText(const std::string& path, const std::string& text) {
+    OutputFile out(path, "Can't open " + path + "\n", OutputFile::Mode::create, 0);
+    if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) out.fail();
+    out.close();
+}
+
+}  // namespace
+
 void writeSweepFiles(const Store& store, const ErrorRates& rates) {
-    const std::string failed = report::writeSweep(store.outputFilePath, sweepView(rates));
-    if (!failed.empty()) fatal("Can't open %s\n", failed.c_str());
+    const report::SweepView view = sweepView(rates);
+    writeText(store.outputFilePath + "/cutoff_sweep.tsv", report::sweepTable(view));
+    writeText(store.outputFilePath + "/cutoff_sweep.html", report::sweepPage(view));
 }
 
 }  // namespace trevasc::cutoff

@@ -262,12 +262,4 @@ std::string sweepPage(const SweepView& sweep) {
     return out;
 }
 
-std::string writeSweep(const std::string& dir, const SweepView& sweep) {
-    const std::string table = dir + "/cutoff_sweep.tsv";
-    if (!writeWholeFile(table, sweepTable(sweep))) return table;
-    const std::string page = dir + "/cutoff_sweep.html";
-    if (!writeWholeFile(page, sweepPage(sweep))) return page;
-    return "";
-}
-
 }  // namespace trevasc::report

@@ -33,8 +33,5 @@ struct SweepView {
 std::string sweepTable(const SweepView& sweep);
 // The page with the graph and the table.
 std::string sweepPage(const SweepView& sweep);
-// Write the two files into `dir`: cutoff_sweep.tsv, then cutoff_sweep.html.
-// Returns the path that could not be written, or "" when both were.
-std::string writeSweep(const std::string& dir, const SweepView& sweep);
 
 }  // namespace trevasc::report

@@ -962,8 +962,4 @@ std::string renderReport(const ReportData& data) {
     return out;
 }
 
-bool writeReport(const std::string& path, const ReportData& data) {
-    return writeWholeFile(path, renderReport(data));
-}
-
 }  // namespace trevasc::report

@@ -128,7 +128,5 @@ std::vector<ColumnRun> toColumns(const std::vector<Step>& steps, int64_t columnB
 
 // The whole page.
 std::string renderReport(const ReportData& data);
-// Writes the page to `path`; false when the file cannot be written.
-bool writeReport(const std::string& path, const ReportData& data);
 
 }  // namespace trevasc::report

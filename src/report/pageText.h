@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -110,15 +109,6 @@ inline void svgLine(std::string& out, double x1, double y1, double x2, double y2
     out += "\" class=\"";
     out += cls;
     out += "\"/>";
-}
-
-// Writes `text` as the whole file `path`; false when it cannot be written.
-inline bool writeWholeFile(const std::string& path, const std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    const bool closed = std::fclose(f) == 0;
-    return written && closed;
 }
 
 }  // namespace trevasc::report::page

@@ -2,6 +2,9 @@
 #include "report/runReport.h"
 
 #include <charconv>
+#include <cstdio>
+
+#include "common/outputFile.h"
 
 #include "report/reportData.h"
 #include "report/runRecord.h"
@@ -75,8 +78,11 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
 }
 
 void writeRunReport(const Store& store, const ReportData& data) {
+    const std::string page = renderReport(data);
     const std::string path = store.outPath("report.html");
-    if (!writeReport(path, data)) fatal("ERROR: Can't output " + path + "\n");
+    OutputFile out(path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
+    if (std::fwrite(page.data(), 1, page.size(), out.get()) != page.size()) out.fail();
+    out.close();
 }
 
 }  // namespace trevasc::report
