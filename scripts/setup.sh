@@ -10,6 +10,7 @@ command -v clang++ >/dev/null || need+=(clang)
 ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
 command -v python3 >/dev/null || need+=(python3)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
 command -v gs >/dev/null || need+=(ghostscript)
 [ -f /usr/include/htslib/vcf.h ] || need+=(libhts-dev)
 # Gzipped gene tables and genetic maps.

@@ -1,6 +1,5 @@
 // Shared-RHS scan of a pool: coverage, fold overlap in the included regions,
 // the fold-overlap summary piece and the temporary file life cycle.
-#include <chrono>
 #include <random>
 
 #include "rhs_testkit.h"
@@ -174,48 +173,6 @@ TEST(TempFiles, OneFilePerNonEmptyChromosomeAndOpenFailure) {
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Cannot open temporary file.\n");
     }
-}
-
-// A measurement, not a check: run with --gtest_also_run_disabled_tests.
-// One chromosome of 100,000 SNPs and 1,000 subjects (a tenth of the large
-// genome): unpacking, the scan with coverage and fold overlap, the piece.
-TEST(FoldOverlap, DISABLED_ScanSpeed) {
-    const int count = 100000, n = 1000;
-    std::mt19937 rng(3);
-    std::uniform_real_distribution<double> u(0, 1);
-    std::vector<SnpSpec> snps;
-    int32_t pos = 1000;
-    for (int i = 0; i < count; ++i) {
-        snps.push_back(SnpSpec{pos, 0.5 + 0.003 * i});
-        pos += u(rng) < 0.001 ? 400000 : 3000;
-    }
-    std::vector<std::vector<std::string>> geno(n);
-    for (int s = 0; s < n; ++s) {
-        std::string g(count, 'A');
-        // Mostly heterozygous-rich genotypes with a few long homozygous stretches.
-        for (int i = 0; i < count; ++i) {
-            const bool stretch = (i / 5000 + s) % 7 == 0;
-            const double x = u(rng);
-            g[i] = x < 0.01 ? '.' : (!stretch && x < 0.3) ? 'H' : (x < 0.65 ? 'A' : 'B');
-        }
-        geno[s] = {g};
-    }
-    Genome g({snps}, geno, 1);
-    openTempFiles(g.store, g.run);
-    auto t0 = std::chrono::steady_clock::now();
-    loadChromosome(g.store, g.run, enum_patients, n, 0, true);
-    auto t1 = std::chrono::steady_clock::now();
-    loadChromosome(g.store, g.run, enum_patients, n, 0, true);  // arrays already in place
-    auto t1b = std::chrono::steady_clock::now();
-    countRHSSharedByMultiplePatients(g.store, g.run, enum_patients, n, 0, 0);
-    auto t2 = std::chrono::steady_clock::now();
-    writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, n, 0);
-    auto t3 = std::chrono::steady_clock::now();
-    releaseChromosome(g.run);
-    closeTempFiles(g.store, g.run);
-    auto s = [](auto a, auto b) { return std::chrono::duration<double>(b - a).count(); };
-    std::printf("unpack %.3f s (%.3f s into existing arrays), scan %.3f s, piece %.3f s (max overlap %u)\n", s(t0, t1), s(t1, t1b), s(t1b, t2), s(t2, t3),
-                g.run.maxOverlapChr[0]);
 }
 
 TEST(LoadChromosome, UnpacksEverySubjectAcrossTiles) {

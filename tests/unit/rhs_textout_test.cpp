@@ -1,6 +1,6 @@
 // The fast number formatters of the large tables equal printf, and the
-// fold-overlap summary piece writes at the speed of a plain buffered write.
-#include <chrono>
+// fold-overlap summary piece equals the same rows written with printf (its
+// speed against a plain buffered write: bench/micro_bench.cpp).
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -173,45 +173,4 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
         want += buf;
     }
     EXPECT_EQ(readFile(g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"), want);
-}
-
-// A measurement, not a check: run with --gtest_also_run_disabled_tests.
-// Compares writing a summary piece with writing the same bytes through a
-// plain buffered stream: 100,000 SNPs x 1,000 subjects and 1,000,000 SNPs x
-// 100 subjects.
-static void measurePiece(int count, int n) {
-    std::vector<SnpSpec> snps;
-    for (int i = 0; i < count; ++i) snps.push_back(SnpSpec{1000 * (i + 1), 0.001 * i + 0.5});
-    Genome g({snps}, std::vector<std::vector<std::string>>(n, std::vector<std::string>{std::string(count, 'A')}), 1);
-    loadChromosome(g.store, g.run, enum_patients, n, 0, true);
-    std::mt19937 rng(1);
-    for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>((rng() % 10) == 0);
-    auto t0 = std::chrono::steady_clock::now();
-    writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, n, 0);
-    auto t1 = std::chrono::steady_clock::now();
-    const std::string path = g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt";
-    const std::string bytes = readFile(path);
-    // The same bytes, line by line, through a stream with a large buffer.
-    const std::string plain = g.dir.path + "/plain.txt";
-    auto t2 = std::chrono::steady_clock::now();
-    FILE* f = std::fopen(plain.c_str(), "w");
-    static char buffer[1 << 22];
-    std::setvbuf(f, buffer, _IOFBF, sizeof buffer);
-    size_t at = 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find('\n', at) + 1;
-        std::fwrite(bytes.data() + at, 1, end - at, f);
-        at = end;
-    }
-    std::fclose(f);
-    auto t3 = std::chrono::steady_clock::now();
-    const double piece = std::chrono::duration<double>(t1 - t0).count();
-    const double write = std::chrono::duration<double>(t3 - t2).count();
-    std::printf("%d SNPs x %d subjects, piece %.1f MB: %.3f s; plain buffered write: %.3f s; ratio %.2f\n", count,
-                n, bytes.size() / 1e6, piece, write, piece / write);
-}
-
-TEST(TextOut, DISABLED_PieceSpeed) {
-    measurePiece(100000, 1000);
-    measurePiece(1000000, 100);
 }

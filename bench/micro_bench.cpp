@@ -1,0 +1,178 @@
+// Micro-benchmarks of the per-chromosome work of the fold-overlap phase on one
+// large chromosome built in memory: unpacking the genotypes of a pool, the
+// shared-RHS scan with coverage and fold overlap, and writing a fold-overlap
+// summary piece next to a plain buffered write of the same bytes.
+//
+//   build-bench/bench/micro_bench                      every benchmark
+//   build-bench/bench/micro_bench --benchmark_filter=Piece
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "input/store.h"
+#include "rhs/rhs.h"
+#include "rhs/run.h"
+
+using namespace trevasc;
+
+namespace {
+
+// Genotype codes: 0 no call, 1 AA, 2 BB, 3 AB.
+enum class Pattern {
+    // Calls at random, about a third heterozygous, with long homozygous
+    // stretches that differ between subjects, and a few no-calls.
+    stretches,
+    // Homozygous everywhere (the summary piece does not look at the calls).
+    homozygous,
+};
+
+// One chromosome of `count` SNPs (slot 0, an empty X slot after it) with a
+// patient pool of `subjects`, its store and run state, and a scratch output
+// folder removed at the end.
+struct Chromosome {
+    Store store;
+    Run run;
+    std::string dir;
+    FILE* err = std::tmpfile();
+
+    Chromosome(int count, int subjects, Pattern pattern) {
+        char tmpl[] = "/tmp/trevasc-micro-XXXXXX";
+        dir = mkdtemp(tmpl);
+        store.err = err;
+        store.outputFilePath = dir;
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> unit(0, 1);
+
+        store.lastChromosome = 2;
+        store.chrPosition = {0, count, count};
+        int32_t pos = 1000;
+        for (int i = 0; i < count; ++i) {
+            SnpRecord r;
+            r.chr = 1;
+            r.pos = pos;
+            r.genMap = 0.5 + 0.003 * i;
+            r.rsID = "rs" + std::to_string(i + 1);
+            r.freqA = 0.5f;
+            r.serial = i;
+            store.sumSNP.push_back(r);
+            // A large gap now and then, as between the arms of a chromosome.
+            pos += pattern == Pattern::stretches && unit(rng) < 0.001 ? 400000 : 3000;
+        }
+        store.totalAnnotationDataCount = count;
+        for (int p = 0; p < 2; ++p) {
+            const int size = p == enum_patients ? subjects : 0;
+            store.noTgPool[p] = size;
+            store.gTypeStride[p] = size / 4 + 1;
+            store.gType[p].assign(static_cast<size_t>(count) * static_cast<size_t>(store.gTypeStride[p]), 0);
+            store.nEffectiveSNP[p].assign(static_cast<size_t>(size + 1), 0);
+            for (int s = 0; s < size; ++s) store.stFile[p].push_back("/data/geno/st" + std::to_string(s + 1) + ".txt");
+            run.targetSt[p].assign(static_cast<size_t>(size), 1);
+            run.fCons[p].assign(static_cast<size_t>(size), 0.0);
+        }
+        for (int s = 0; s < subjects; ++s)
+            for (int i = 0; i < count; ++i) {
+                int code = 1;
+                if (pattern == Pattern::stretches) {
+                    const bool stretch = (i / 5000 + s) % 7 == 0;
+                    const double x = unit(rng);
+                    code = x < 0.01 ? 0 : (!stretch && x < 0.3) ? 3 : (x < 0.65 ? 1 : 2);
+                }
+                putGType(store.gTypeOf(enum_patients, i), static_cast<unsigned>(s), code);
+                if (code != 0) ++store.nEffectiveSNP[enum_patients][static_cast<size_t>(s)];
+            }
+        store.averageMajorAlleleFrequencyWOXForChrNo.assign(3, 0.5);
+        store.totalGenetDistanceWOX = store.chrSpan(0);
+        store.includeRegion.push_back(Region{0, count - 1});
+        store.noRegions = 1;
+        run.threshold = 1;
+        run.tempFile.assign(1, nullptr);
+        run.maxOverlapChr.assign(1, 0);
+    }
+    ~Chromosome() {
+        closeTempFiles(store, run);
+        releaseChromosome(run);
+        std::fclose(err);
+        std::filesystem::remove_all(dir);
+    }
+    int subjects() const { return store.noTgPool[enum_patients]; }
+    std::string piecePath() const { return dir + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"; }
+};
+
+// Arguments of every benchmark: SNPs, subjects.
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Args({100000, 1000})->Args({1000000, 100})->Unit(benchmark::kMillisecond);
+}
+
+void UnpackChromosome(benchmark::State& state) {
+    Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::stretches);
+    loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);  // the arrays are in place from now on
+    for (auto _ : state) loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);
+}
+BENCHMARK(UnpackChromosome)->Apply(sizes);
+
+void SharedScan(benchmark::State& state) {
+    Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::stretches);
+    openTempFiles(g.store, g.run);
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);
+        state.ResumeTiming();
+        countRHSSharedByMultiplePatients(g.store, g.run, enum_patients, g.subjects(), 0, 0);
+    }
+    state.counters["max overlap"] = g.run.maxOverlapChr[0];
+}
+BENCHMARK(SharedScan)->Apply(sizes);
+
+// The coverage values of a piece: one subject-SNP in ten covered.
+void coverTenth(Chromosome& g) {
+    loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);
+    std::mt19937 rng(1);
+    for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>((rng() % 10) == 0);
+}
+
+void SummaryPiece(benchmark::State& state) {
+    Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::homozygous);
+    coverTenth(g);
+    for (auto _ : state) writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, g.subjects(), 0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(g.piecePath())));
+}
+BENCHMARK(SummaryPiece)->Apply(sizes);
+
+// The floor of SummaryPiece: the bytes of the same piece written line by line
+// through a stream with a large buffer.
+void PlainWriteOfPiece(benchmark::State& state) {
+    Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::homozygous);
+    coverTenth(g);
+    writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, g.subjects(), 0);
+    std::ifstream in(g.piecePath(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    const std::string plain = g.dir + "/plain.txt";
+    std::vector<char> buffer(1 << 22);
+    for (auto _ : state) {
+        FILE* f = std::fopen(plain.c_str(), "w");
+        std::setvbuf(f, buffer.data(), _IOFBF, buffer.size());
+        size_t at = 0;
+        while (at < bytes.size()) {
+            const size_t end = bytes.find('\n', at) + 1;
+            std::fwrite(bytes.data() + at, 1, end - at, f);
+            at = end;
+        }
+        std::fclose(f);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(PlainWriteOfPiece)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
