@@ -28,13 +28,12 @@
 #include <zlib.h>
 
 #include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
+#include "common/error.h"
 
 namespace {
 
-[[noreturn]] void die(const std::string& message) {
-    std::fprintf(stderr, "trevasc-sim: %s\n", message.c_str());
-    std::exit(1);
-}
+// Ends the run with the simulator's message, through the suite's one fatal error.
+[[noreturn]] void die(const std::string& message) { trevasc::fatal("trevasc-sim: %s\n", message.c_str()); }
 
 // ---------------------------------------------------------------------------------------------
 // Random numbers: xoshiro256** seeded through splitmix64.  Each purpose (SNP placement, allele
@@ -152,6 +151,7 @@ struct Options {
     bool noLargeGap = false;
     bool absolutePaths = false;
     bool writeTrevasc = true, writePlink = true, writeBed = true, writeVcf = true;
+    bool helpOrVersion = false;  // printed: nothing to simulate
 };
 
 const char* usageText =
@@ -234,11 +234,13 @@ Options parseOptions(int argc, char** argv) {
         }
         if (arg == "--help" || arg == "-h") {
             std::fputs(usageText, stdout);
-            std::exit(0);
+            o.helpOrVersion = true;
+            return o;
         }
         if (arg == "--version") {
             std::printf("trevasc-sim %s\nbuild: %s\n", TREVASC_VERSION, TREVASC_BUILD);
-            std::exit(0);
+            o.helpOrVersion = true;
+            return o;
         }
         const std::string whole = arg;
         std::string value;
@@ -798,6 +800,13 @@ std::vector<Subject> simulateCohort(const Options& o, const Genome& g, Locus& L)
 // ---------------------------------------------------------------------------------------------
 // Writing.
 
+// Creates a folder of the output (and its parents) or ends the run.
+void makeFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec) die("cannot create " + path.string() + ": " + ec.message());
+}
+
 class Writer {
 public:
     explicit Writer(const std::filesystem::path& path) : path_(path.string()) {
@@ -805,7 +814,10 @@ public:
         if (!f_) die("cannot create " + path_);
         buf_.reserve(1 << 20);
     }
-    ~Writer() { close(); }
+    // Closes without checking: only reached without close() when the run is already ending.
+    ~Writer() {
+        if (f_) std::fclose(f_);
+    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
     void put(const char* s, size_t n) {
@@ -823,17 +835,20 @@ public:
         va_end(args);
         put(tmp, static_cast<size_t>(std::min(k, static_cast<int>(sizeof tmp) - 1)));
     }
+    // Writes the rest and closes the file; a failed write ends the run.
     void close() {
         if (!f_) return;
         flush();
-        if (std::fclose(f_) != 0) die("cannot write " + path_);
+        FILE* f = f_;
         f_ = nullptr;
+        if (std::fclose(f) != 0) die("cannot write " + path_);
     }
 
 private:
     void flush() {
-        if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) die("cannot write " + path_);
+        const bool failed = !buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size();
         buf_.clear();
+        if (failed) die("cannot write " + path_);
     }
     std::string path_;
     FILE* f_ = nullptr;
@@ -850,6 +865,7 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
         for (size_t i = 0; i < n; ++i)
             w.printf("%s\t%d\t%.4f\t%s\t%.6f\n", g.chrs[static_cast<size_t>(g.chrOf[i])].name.c_str(), g.pos[i],
                      g.freqA[i], g.rs[i].c_str(), g.cm[i]);
+        w.close();
     }
     // One "rsID<TAB>" prefix per SNP, shared by all genotyping files.
     std::string prefixes;
@@ -860,8 +876,8 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
         prefixes += '\t';
     }
     at[n] = prefixes.size();
-    std::filesystem::create_directories(dir / "patients");
-    if (o.controls > 0) std::filesystem::create_directories(dir / "controls");
+    makeFolder(dir / "patients");
+    if (o.controls > 0) makeFolder(dir / "controls");
     for (const Subject& s : subjects) {
         Writer w(dir / (s.pool == 0 ? "patients" : "controls") / (s.id + ".txt"));
         for (size_t i = 0; i < n; ++i) {
@@ -869,8 +885,9 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
             w.put(callText[s.get(i)]);
             w.put('\n');
         }
+        w.close();
     }
-    std::filesystem::create_directories(dir / "out");
+    makeFolder(dir / "out");
     auto path = [&](const std::filesystem::path& p) {
         return o.absolutePaths ? std::filesystem::absolute(dir / p).lexically_normal().string() : p.string();
     };
@@ -887,6 +904,7 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
     w.put("\n::output directory\n" + path("out") + "\n\n");
     w.put(std::string("::use large gap\n") + (o.noLargeGap ? "NO" : "YES") + "\n\n");
     w.printf("::suspected genotyping error rate\n%g\n", o.screeningRate);
+    w.close();
 }
 
 void writePlink(const Genome& g, const std::vector<Subject>& subjects, const std::filesystem::path& dir) {
@@ -896,6 +914,7 @@ void writePlink(const Genome& g, const std::vector<Subject>& subjects, const std
         for (size_t i = 0; i < n; ++i)
             w.printf("%s\t%s\t%.6f\t%d\n", g.chrs[static_cast<size_t>(g.chrOf[i])].name.c_str(), g.rs[i].c_str(),
                      g.cm[i], g.pos[i]);
+        w.close();
     }
     Writer w(dir / "cohort.ped");
     std::vector<char> line(4 * n);
@@ -913,6 +932,7 @@ void writePlink(const Genome& g, const std::vector<Subject>& subjects, const std
         w.put(line.data(), line.size());
         w.put('\n');
     }
+    w.close();
 }
 
 // PLINK 1 binary fileset, SNP-major.  Allele 1 of the .bim is allele B and allele 2 allele A, so
@@ -924,10 +944,12 @@ void writeBed(const Genome& g, const std::vector<Subject>& subjects, const std::
         for (size_t i = 0; i < n; ++i)
             w.printf("%s\t%s\t%.6f\t%d\t%c\t%c\n", g.chrs[static_cast<size_t>(g.chrOf[i])].name.c_str(), g.rs[i].c_str(),
                      g.cm[i], g.pos[i], g.alleleB[i], g.alleleA[i]);
+        w.close();
     }
     {
         Writer w(dir / "cohort.fam");
         for (const Subject& s : subjects) w.printf("%s %s 0 0 2 %d\n", s.id.c_str(), s.id.c_str(), s.pool == 0 ? 2 : 1);
+        w.close();
     }
     // Two bits per subject, the first subject in the lowest bits: 00 homozygous allele 1 (B),
     // 01 missing, 10 heterozygous, 11 homozygous allele 2 (A).
@@ -941,6 +963,7 @@ void writeBed(const Genome& g, const std::vector<Subject>& subjects, const std::
             row[k >> 2] = static_cast<char>(row[k >> 2] | code[subjects[k].get(i)] << ((k & 3) * 2));
         w.put(row.data(), row.size());
     }
+    w.close();
 }
 
 // The VCF sample IDs of each pool, one a line, as the importer's --patients and --controls read
@@ -953,6 +976,7 @@ void writePoolLists(const std::vector<Subject>& subjects, const std::filesystem:
         Writer w(dir / (pool == 0 ? "patients.txt" : "controls.txt"));
         for (const Subject& s : subjects)
             if (s.pool == pool) w.put(s.id + "\n");
+        w.close();
     }
 }
 
@@ -974,8 +998,9 @@ void writeVcf(const Genome& g, const std::vector<Subject>& subjects, const std::
         for (const Subject& s : subjects) w.put(gt[s.get(i)], 4);
         w.put('\n');
     }
+    w.close();
     // The genetic map per chromosome, in the layout "position COMBINED_rate(cM/Mb) Genetic_Map(cM)".
-    std::filesystem::create_directories(dir / "map");
+    makeFolder(dir / "map");
     for (const auto& c : g.chrs) {
         Writer m(dir / "map" / ("chr" + c.name + ".txt"));
         m.put("position COMBINED_rate(cM/Mb) Genetic_Map(cM)\n");
@@ -985,6 +1010,7 @@ void writeVcf(const Genome& g, const std::vector<Subject>& subjects, const std::
             if (i + 1 < c.end) rate = (g.cm[u + 1] - g.cm[u]) / ((g.pos[u + 1] - g.pos[u]) / 1e6);
             m.printf("%d %.6f %.6f\n", g.pos[u], rate, g.cm[u]);
         }
+        m.close();
     }
 }
 
@@ -993,6 +1019,7 @@ void writeGeneticMap(const Genome& g, const std::filesystem::path& dir) {
     w.put("pos\tchr\tcM\n");
     for (size_t i = 0; i < g.pos.size(); ++i)
         w.printf("%d\t%s\t%.6f\n", g.pos[i], g.chrs[static_cast<size_t>(g.chrOf[i])].name.c_str(), g.cm[i]);
+    w.close();
 }
 
 void writeTruth(const Options& o, const Genome& g, const Locus& L, const std::vector<Subject>& subjects,
@@ -1027,16 +1054,15 @@ void writeTruth(const Options& o, const Genome& g, const Locus& L, const std::ve
             w.put("autozygous\t" + s.id + "\t");
             segment(seg);
         }
+    w.close();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The whole run: options, genome, cohort, files, and the summary on standard error.
+void simulate(int argc, char** argv) {
     const Options o = parseOptions(argc, argv);
+    if (o.helpOrVersion) return;
     const std::filesystem::path dir(o.outDir);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) die("cannot create " + o.outDir + ": " + ec.message());
+    makeFolder(dir);
 
     Genome g = buildGenome(o);
     Locus L = placeLocus(o, g);
@@ -1069,5 +1095,10 @@ int main(int argc, char** argv) {
                      "trevasc-sim: note: %ld gaps of 300 kb or more between neighbouring SNPs split the runs of "
                      "homozygosity; use more SNPs, shorter chromosomes or --no-large-gap\n",
                      largeGaps);
-    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return trevasc::runProgram(stderr, [&] { simulate(argc, argv); });
 }

@@ -304,6 +304,19 @@ def main():
           and all(names.count(k) == 100 for k in set(names)), "--chromosomes 5 --chr-lengths 10")
     r = sim(binary, f, "--chromosomes", "2", "--chr-lengths", "10,20,30")
     check(r.returncode == 1 and b"does not match" in r.stderr, "--chromosomes against --chr-lengths")
+    # A file that cannot be created or written ends the run with one line naming it.
+    h = os.path.join(tmp, "h")
+    os.makedirs(os.path.join(h, "annotation.txt"))
+    r = sim(binary, h, "--snps", "100", "--chr-lengths", "5")
+    check(r.returncode == 1 and r.stderr.decode() == f"trevasc-sim: cannot create {h}/annotation.txt\n",
+          f"unwritable annotation: {r.stderr!r}")
+    if os.path.exists("/dev/full"):
+        k = os.path.join(tmp, "k")
+        os.makedirs(k)
+        os.symlink("/dev/full", os.path.join(k, "cohort.vcf"))
+        r = sim(binary, k, "--snps", "100", "--chr-lengths", "5")
+        check(r.returncode == 1 and r.stderr.decode() == f"trevasc-sim: cannot write {k}/cohort.vcf\n",
+              f"full disk: {r.stderr!r}")
     r = subprocess.run([binary], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(r.returncode == 1 and b"--out DIR is required" in r.stderr, "no --out")
 

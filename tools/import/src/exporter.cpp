@@ -41,10 +41,10 @@ const size_t kCallLen[4] = {6, 2, 2, 2};
 
 void writeAll(const std::string& path, const char* mode, const char* data, size_t n) {
   FILE* f = std::fopen(path.c_str(), mode);
-  if (!f) fatal("ERROR: Cannot write %s: %s.\n", path.c_str(), std::strerror(errno));
+  if (!f) trevasc::fatal("ERROR: Cannot write %s: %s.\n", path.c_str(), std::strerror(errno));
   bool ok = std::fwrite(data, 1, n, f) == n;
   ok = (std::fclose(f) == 0) && ok;
-  if (!ok) fatal("ERROR: Cannot write %s: %s.\n", path.c_str(), std::strerror(errno));
+  if (!ok) trevasc::fatal("ERROR: Cannot write %s: %s.\n", path.c_str(), std::strerror(errno));
 }
 
 }  // namespace
@@ -108,12 +108,15 @@ std::string Exporter::path(const std::string& name) const { return s_.outDir + "
 void Exporter::record(int contig, const char* contigName, int64_t pos) {
   ++read_;
   if (s_.progress && read_ % 100000 == 0) {
-    if (isatty(fileno(s_.err))) std::fprintf(s_.err, "\rVariants read: %ld", read_);
+    if (isatty(fileno(s_.err))) {
+      std::fprintf(s_.err, "\rVariants read: %ld", read_);
+      std::fflush(s_.err);  // a line without its end
+    }
     else if (read_ % 1000000 == 0) std::fprintf(s_.err, "Variants read: %ld\n", read_);
   }
   if (contig != lastContig_) {
     if (contig >= 0 && size_t(contig) < contigSeen_.size() && contigSeen_[contig])
-      fatal("ERROR: The input is not sorted: chromosome %s appears again after chromosome %s.\n", contigName,
+      trevasc::fatal("ERROR: The input is not sorted: chromosome %s appears again after chromosome %s.\n", contigName,
             lastContigName_.c_str());
     if (contig >= 0) {
       if (size_t(contig) >= contigSeen_.size()) contigSeen_.resize(contig + 1, 0);
@@ -122,7 +125,7 @@ void Exporter::record(int contig, const char* contigName, int64_t pos) {
     lastContig_ = contig;
     lastContigName_ = contigName;
   } else if (pos < lastPos_) {
-    fatal("ERROR: The input is not sorted: %s:%lld comes after %s:%lld.\n", contigName, (long long)pos,
+    trevasc::fatal("ERROR: The input is not sorted: %s:%lld comes after %s:%lld.\n", contigName, (long long)pos,
           lastContigName_.c_str(), (long long)lastPos_);
   }
   lastPos_ = pos;
@@ -167,7 +170,7 @@ void Exporter::add(const Chrom& c, int64_t pos, std::string_view rawId, std::str
   const int key = c.key();
   if (key != curKey_) {
     if (c.kind == ChromKind::X ? xSeen_ : (size_t(key) < keySeen_.size() && keySeen_[key]))
-      fatal("ERROR: The input is not sorted: chromosome %s appears again after chromosome %s.\n", c.label().c_str(),
+      trevasc::fatal("ERROR: The input is not sorted: chromosome %s appears again after chromosome %s.\n", c.label().c_str(),
             blocks_.back().label.c_str());
     if (c.kind == ChromKind::X) xSeen_ = true;
     else {
@@ -181,7 +184,7 @@ void Exporter::add(const Chrom& c, int64_t pos, std::string_view rawId, std::str
   }
   // Two contig names of one chromosome ("1", then "chr1") must still come in position order.
   if (pos < curPos_)
-    fatal("ERROR: The input is not sorted: %s:%lld comes after %s:%lld.\n", blocks_.back().label.c_str(),
+    trevasc::fatal("ERROR: The input is not sorted: %s:%lld comes after %s:%lld.\n", blocks_.back().label.c_str(),
           (long long)pos, blocks_.back().label.c_str(), (long long)curPos_);
   curPos_ = pos;
   variantId(rawId, blocks_.back().label, pos, alleleA, alleleB, idTmp_);
@@ -208,7 +211,7 @@ void Exporter::add(const Chrom& c, int64_t pos, std::string_view rawId, std::str
 void Exporter::flush() {
   if (blockCount_ == 0) return;
   if (!flushedOnce_ && !makeDirs(path("genotypes")))
-    fatal("ERROR: Cannot create the folder %s.\n", path("genotypes").c_str());
+    trevasc::fatal("ERROR: Cannot create the folder %s.\n", path("genotypes").c_str());
   size_t bytes = 0;
   for (size_t v = 0; v < blockCount_; ++v) bytes += recs_[blockFirst_ + v].idLen + 8;
   outBuf_.resize(bytes);
@@ -238,7 +241,7 @@ void Exporter::finish() {
   flush();
   if (recs_.empty()) {
     printSummary();
-    fatal("ERROR: No variant left to export.\n");
+    trevasc::fatal("ERROR: No variant left to export.\n");
   }
   // Annotation: chromosomes in ascending order, X last.
   std::vector<Block> order;
@@ -266,7 +269,7 @@ void Exporter::finish() {
   writeAll(path("annotation.txt"), "wb", out.data(), out.size());
 
   // Analysis file: pools, output folder and the default settings.
-  if (!makeDirs(path("results"))) fatal("ERROR: Cannot create the folder %s.\n", path("results").c_str());
+  if (!makeDirs(path("results"))) trevasc::fatal("ERROR: Cannot create the folder %s.\n", path("results").c_str());
   std::string a = "::annotation file\n" + path("annotation.txt") + "\n::excluded area file\n::target area file\n";
   a += "::patient pool\n";
   for (size_t j = 0; j < s_.nPatients; ++j) a += path("genotypes/" + fileNames_[j] + ".txt") + "\n";

@@ -99,7 +99,7 @@ MapLayout layoutFromFirstLine(const std::vector<std::string_view>& f, const std:
     }
     return parseDouble(f[1], rate) && hasLetter(f[1], ".eE") ? MapLayout::PosRateCm : MapLayout::PosChrCm;
   }
-  fatal("ERROR: Unknown genetic map layout in %s: line %ld has %zu columns. Known layouts (--map-layout): %s.\n",
+  trevasc::fatal("ERROR: Unknown genetic map layout in %s: line %ld has %zu columns. Known layouts (--map-layout): %s.\n",
         path.c_str(), lineNo, f.size(), kKnownMapLayouts);
 }
 
@@ -144,7 +144,7 @@ void GeneticMap::open(const std::string& location, MapLayout layout) {
   }
   if (isDirectory(location)) {
     DIR* d = opendir(location.c_str());
-    if (!d) fatal("ERROR: Cannot open genetic map folder %s.\n", location.c_str());
+    if (!d) trevasc::fatal("ERROR: Cannot open genetic map folder %s.\n", location.c_str());
     std::vector<std::string> names;
     while (dirent* e = readdir(d)) {
       if (e->d_name[0] == '.') continue;
@@ -153,7 +153,7 @@ void GeneticMap::open(const std::string& location, MapLayout layout) {
     }
     closedir(d);
     std::sort(names.begin(), names.end());
-    if (names.empty()) fatal("ERROR: Genetic map folder %s holds no file.\n", location.c_str());
+    if (names.empty()) trevasc::fatal("ERROR: Genetic map folder %s holds no file.\n", location.c_str());
     for (const std::string& f : names) readFile(f, nullptr);
   } else {
     readFile(location, nullptr);
@@ -163,7 +163,7 @@ void GeneticMap::open(const std::string& location, MapLayout layout) {
 
 void GeneticMap::readFile(const std::string& path, const Chrom* only) {
   TextReader in;
-  if (!in.open(path)) fatal("ERROR: Cannot open genetic map %s.\n", path.c_str());
+  if (!in.open(path)) trevasc::fatal("ERROR: Cannot open genetic map %s.\n", path.c_str());
   MapLayout layout = layout_ != MapLayout::Auto ? layout_ : layoutFromName(path);
   std::vector<std::string_view> f;
   std::string_view line;
@@ -195,7 +195,7 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
       if (chrCol < 0) {
         if (only) lastChrom = *only;
         else if (!chromFromFileName(path, lastChrom))
-          fatal("ERROR: Genetic map %s is in the layout %s, which has no chromosome column, and its file name names "
+          trevasc::fatal("ERROR: Genetic map %s is in the layout %s, which has no chromosome column, and its file name names "
                 "no chromosome (as chr7.txt does).\n", path.c_str(), layoutName(layout));
       }
     }
@@ -207,7 +207,7 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
         first = false;
         continue;
       }
-      fatal("ERROR: Malformed line %ld in genetic map %s.\n", in.lineNumber(), path.c_str());
+      trevasc::fatal("ERROR: Malformed line %ld in genetic map %s.\n", in.lineNumber(), path.c_str());
     }
     first = false;
     ++dataLines;
@@ -224,7 +224,7 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
     if (it == seenHere.end()) {
       auto existing = chroms_.find(c.key());
       if (existing != chroms_.end())
-        fatal("ERROR: Chromosome %s appears in two genetic map files: %s and %s.\n", c.label().c_str(),
+        trevasc::fatal("ERROR: Chromosome %s appears in two genetic map files: %s and %s.\n", c.label().c_str(),
               existing->second.source.c_str(), path.c_str());
       m = &chroms_[c.key()];
       m->source = path;
@@ -236,7 +236,7 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
     m->cM.push_back(g);
   }
   if (dataLines > 0 && placed == 0)
-    fatal("ERROR: Genetic map %s, read in the layout %s, names no chromosome on any line. Known layouts "
+    trevasc::fatal("ERROR: Genetic map %s, read in the layout %s, names no chromosome on any line. Known layouts "
           "(--map-layout): %s.\n", path.c_str(), layoutName(layout), kKnownMapLayouts);
 }
 
@@ -248,20 +248,20 @@ ChromMap& GeneticMap::forChromosome(const Chrom& c) {
     const std::string label = c.label();
     for (size_t at; (at = path.find("{chr}")) != std::string::npos;) path.replace(at, 5, label);
     if (!isRegularFile(path))
-      fatal("ERROR: The genetic map does not cover chromosome %s: %s does not exist.\n", label.c_str(), path.c_str());
+      trevasc::fatal("ERROR: The genetic map does not cover chromosome %s: %s does not exist.\n", label.c_str(), path.c_str());
     readFile(path, &c);
     it = chroms_.find(c.key());
     if (it != chroms_.end()) it->second.finish();
   }
   if (it == chroms_.end())
-    fatal("ERROR: The genetic map does not cover chromosome %s: %s has no point on it.\n", c.label().c_str(),
+    trevasc::fatal("ERROR: The genetic map does not cover chromosome %s: %s has no point on it.\n", c.label().c_str(),
           location_.c_str());
   ChromMap& m = it->second;
   bool any = false;
   for (double v : m.cM)
     if (v != 0) { any = true; break; }
   if (!any)
-    fatal("ERROR: The genetic map does not cover chromosome %s: all its cM values in %s are 0.\n",
+    trevasc::fatal("ERROR: The genetic map does not cover chromosome %s: all its cM values in %s are 0.\n",
           c.label().c_str(), m.source.c_str());
   return m;
 }

@@ -49,7 +49,7 @@ const char kUsage[] =
 const char kSeeHelp[] = "; see 'trevasc-import --help'";
 
 // A command-line fault: one line naming the option or the value.
-[[noreturn]] void badCommandLine(const std::string& what) { imp::fatal("ERROR: %s\n", what.c_str()); }
+[[noreturn]] void badCommandLine(const std::string& what) { trevasc::fatal("ERROR: %s\n", what.c_str()); }
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -116,10 +116,10 @@ bool parseCommandLine(int argc, char** argv, imp::Options& o) {
 
 int main(int argc, char** argv) {
   hts_set_log_level(HTS_LOG_OFF);
-  try {
+  return trevasc::runProgram(stderr, [&] {
     imp::Options o;
-    if (!parseCommandLine(argc, argv, o)) return 0;
-    if (!imp::makeDirs(o.out)) imp::fatal("ERROR: Cannot create the output folder %s.\n", o.out.c_str());
+    if (!parseCommandLine(argc, argv, o)) return;
+    if (!imp::makeDirs(o.out)) trevasc::fatal("ERROR: Cannot create the output folder %s.\n", o.out.c_str());
     // An analysis file left by an earlier run must not point at a half-written new one.
     std::string oldAnalysis = o.out + "/analysis.txt";
     std::remove(oldAnalysis.c_str());
@@ -128,9 +128,5 @@ int main(int argc, char** argv) {
     if (!o.vcf.empty()) imp::importVcf(o, map);
     else if (!o.bfile.empty()) imp::importPlink(o, map);
     else imp::importPed(o, map);
-  } catch (const imp::Fatal& e) {
-    std::fputs(e.what(), stderr);
-    return 1;
-  }
-  return 0;
+  });
 }

@@ -42,7 +42,7 @@ InputSample plinkSample(const std::vector<std::string_view>& f) {
 // Samples are named by their IID, or by FID_IID when IIDs repeat; a repeated FID and IID pair
 // ends the run.
 void nameSamples(std::vector<InputSample>& samples, const std::string& path) {
-  if (samples.empty()) fatal("ERROR: %s holds no sample.\n", path.c_str());
+  if (samples.empty()) trevasc::fatal("ERROR: %s holds no sample.\n", path.c_str());
   std::unordered_set<std::string> iids;
   bool unique = true;
   for (const InputSample& s : samples) unique = iids.insert(s.iid).second && unique;
@@ -50,7 +50,7 @@ void nameSamples(std::vector<InputSample>& samples, const std::string& path) {
   for (InputSample& s : samples) {
     s.name = unique ? s.iid : s.fid + "_" + s.iid;
     if (!fidIid.insert(s.fid + '\t' + s.iid).second)
-      fatal("ERROR: Sample %s %s appears twice in %s.\n", s.fid.c_str(), s.iid.c_str(), path.c_str());
+      trevasc::fatal("ERROR: Sample %s %s appears twice in %s.\n", s.fid.c_str(), s.iid.c_str(), path.c_str());
   }
 }
 
@@ -103,13 +103,13 @@ void importPlink(const Options& o, GeneticMap& map) {
   std::vector<InputSample> samples;
   {
     TextReader in;
-    if (!in.open(famPath)) fatal("ERROR: Cannot open %s.\n", famPath.c_str());
+    if (!in.open(famPath)) trevasc::fatal("ERROR: Cannot open %s.\n", famPath.c_str());
     std::string_view line;
     std::vector<std::string_view> f;
     while (in.next(line)) {
       splitBlanks(line, f);
       if (f.empty()) continue;
-      if (f.size() < 6) fatal("ERROR: Malformed line %ld in %s: expected 6 columns.\n", in.lineNumber(), famPath.c_str());
+      if (f.size() < 6) trevasc::fatal("ERROR: Malformed line %ld in %s: expected 6 columns.\n", in.lineNumber(), famPath.c_str());
       samples.push_back(plinkSample(f));
     }
   }
@@ -121,29 +121,29 @@ void importPlink(const Options& o, GeneticMap& map) {
   long nVar = 0;
   {
     TextReader in;
-    if (!in.open(bimPath)) fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
+    if (!in.open(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
     std::string_view line;
     while (in.next(line))
       if (!trimBlanks(line).empty()) ++nVar;
   }
   FileCloser bed;
   bed.f = std::fopen(bedPath.c_str(), "rb");
-  if (!bed.f) fatal("ERROR: Cannot open %s.\n", bedPath.c_str());
+  if (!bed.f) trevasc::fatal("ERROR: Cannot open %s.\n", bedPath.c_str());
   std::setvbuf(bed.f, nullptr, _IOFBF, 1 << 20);
   unsigned char magic[3] = {0, 0, 0};
   size_t got = std::fread(magic, 1, 3, bed.f);
   if (got < 2 || magic[0] != 0x6c || magic[1] != 0x1b)
-    fatal("ERROR: %s is not a PLINK .bed file (its first bytes are not 6c 1b).\n", bedPath.c_str());
+    trevasc::fatal("ERROR: %s is not a PLINK .bed file (its first bytes are not 6c 1b).\n", bedPath.c_str());
   if (got < 3 || magic[2] != 0x01) {
     if (got == 3 && magic[2] == 0x00)
-      fatal("ERROR: %s is in individual-major mode; only SNP-major .bed files are read.\n", bedPath.c_str());
-    fatal("ERROR: %s is not a PLINK .bed file (unknown mode byte).\n", bedPath.c_str());
+      trevasc::fatal("ERROR: %s is in individual-major mode; only SNP-major .bed files are read.\n", bedPath.c_str());
+    trevasc::fatal("ERROR: %s is not a PLINK .bed file (unknown mode byte).\n", bedPath.c_str());
   }
   struct stat st;
-  if (fstat(fileno(bed.f), &st) != 0) fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
+  if (fstat(fileno(bed.f), &st) != 0) trevasc::fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
   const long long want = 3 + (long long)nVar * (long long)bytesPer;
   if ((long long)st.st_size != want)
-    fatal("ERROR: %s has %lld bytes, but %ld variants of %zu samples need %lld.\n", bedPath.c_str(),
+    trevasc::fatal("ERROR: %s has %lld bytes, but %ld variants of %zu samples need %lld.\n", bedPath.c_str(),
           (long long)st.st_size, nVar, n, want);
 
   Selection sel = selectSamples(samples, true, o.patients, o.controls, o.freqFrom);
@@ -158,7 +158,7 @@ void importPlink(const Options& o, GeneticMap& map) {
   for (int b = 0; b < 256; ++b) decodeBedByte((unsigned char)b, table[b]);
   std::vector<unsigned char> bytes(bytesPer);
   TextReader in;
-  if (!in.open(bimPath)) fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
+  if (!in.open(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
   std::string_view line;
   std::vector<std::string_view> f;
   while (in.next(line)) {
@@ -166,9 +166,9 @@ void importPlink(const Options& o, GeneticMap& map) {
     if (f.empty()) continue;
     int64_t pos = 0;
     if (f.size() < 6 || !parseInt64(f[3], pos))
-      fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position, allele 1, allele 2.\n",
+      trevasc::fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position, allele 1, allele 2.\n",
             in.lineNumber(), bimPath.c_str());
-    if (std::fread(bytes.data(), 1, bytesPer, bed.f) != bytesPer) fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
+    if (std::fread(bytes.data(), 1, bytesPer, bed.f) != bytesPer) trevasc::fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
     const Chrom* c = filter.admit(f[0], pos, false, f[4], f[5]);
     if (!c) continue;
     uint8_t* row = exp.codeRow();
@@ -222,7 +222,7 @@ void importPed(const Options& o, GeneticMap& map) {
   std::vector<char> ids;
   {
     TextReader in;
-    if (!in.open(mapPath)) fatal("ERROR: Cannot open %s.\n", mapPath.c_str());
+    if (!in.open(mapPath)) trevasc::fatal("ERROR: Cannot open %s.\n", mapPath.c_str());
     std::string_view line;
     std::vector<std::string_view> f;
     size_t columns = 0;
@@ -232,7 +232,7 @@ void importPed(const Options& o, GeneticMap& map) {
       if (columns == 0 && (f.size() == 3 || f.size() == 4)) columns = f.size();
       Variant v;
       if (f.size() != columns || !parseInt64(f[columns - 1], v.pos))
-        fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position.\n", in.lineNumber(), mapPath.c_str());
+        trevasc::fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position.\n", in.lineNumber(), mapPath.c_str());
       if (chrNames.empty() || chrNames.back() != f[0]) chrNames.emplace_back(f[0]);
       v.chr = uint32_t(chrNames.size() - 1);
       v.idOff = uint32_t(ids.size());
@@ -251,14 +251,14 @@ void importPed(const Options& o, GeneticMap& map) {
   std::vector<uint8_t> calls;
   {
     TextReader in;
-    if (!in.open(pedPath)) fatal("ERROR: Cannot open %s.\n", pedPath.c_str());
+    if (!in.open(pedPath)) trevasc::fatal("ERROR: Cannot open %s.\n", pedPath.c_str());
     std::string_view line;
     std::vector<std::string_view> f;
     while (in.next(line)) {
       splitBlanks(line, f);
       if (f.empty()) continue;
       if (f.size() != 6 + 2 * nVar)
-        fatal("ERROR: Malformed line %ld in %s: %zu columns, but 6 and two alleles for each of the %zu variants "
+        trevasc::fatal("ERROR: Malformed line %ld in %s: %zu columns, but 6 and two alleles for each of the %zu variants "
               "of %s make %zu.\n", in.lineNumber(), pedPath.c_str(), f.size(), nVar, mapPath.c_str(), 6 + 2 * nVar);
       samples.push_back(plinkSample(f));
       calls.resize(calls.size() + bytesPer, 0);
@@ -267,7 +267,7 @@ void importPed(const Options& o, GeneticMap& map) {
         bool halfMissing = false;
         const PedAlleles::Call c = alleles[v].code(f[6 + 2 * v], f[7 + 2 * v], halfMissing);
         if (halfMissing)
-          fatal("ERROR: Line %ld of %s: the call '%.*s %.*s' of variant %.*s is half missing.\n", in.lineNumber(),
+          trevasc::fatal("ERROR: Line %ld of %s: the call '%.*s %.*s' of variant %.*s is half missing.\n", in.lineNumber(),
                 pedPath.c_str(), int(f[6 + 2 * v].size()), f[6 + 2 * v].data(), int(f[7 + 2 * v].size()),
                 f[7 + 2 * v].data(), int(vars[v].idLen), ids.data() + vars[v].idOff);
         row[v >> 2] = uint8_t(row[v >> 2] | c << (2 * (v & 3)));

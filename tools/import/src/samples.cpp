@@ -14,7 +14,7 @@ std::vector<int> readSampleList(const std::string& path, const std::vector<Input
     if (plink) byFidIid.emplace(samples[i].fid + '\t' + samples[i].iid, int(i));
   }
   TextReader in;
-  if (!in.open(path)) fatal("ERROR: Cannot open sample list %s.\n", path.c_str());
+  if (!in.open(path)) trevasc::fatal("ERROR: Cannot open sample list %s.\n", path.c_str());
   std::vector<int> out;
   std::set<int> seen;
   std::string_view line;
@@ -33,18 +33,18 @@ std::vector<int> readSampleList(const std::string& path, const std::vector<Input
         auto it = byFidIid.find(std::string(f[0]) + '\t' + std::string(f[1]));
         if (it != byFidIid.end()) index = it->second;
       } else {
-        fatal("ERROR: Line %ld of sample list %s holds more than FID and IID.\n", in.lineNumber(), path.c_str());
+        trevasc::fatal("ERROR: Line %ld of sample list %s holds more than FID and IID.\n", in.lineNumber(), path.c_str());
       }
     } else {
       auto it = byName.find(shown);
       if (it != byName.end()) index = it->second;
     }
-    if (index < 0) fatal("ERROR: Sample %s named in %s is not in the input.\n", shown.c_str(), path.c_str());
+    if (index < 0) trevasc::fatal("ERROR: Sample %s named in %s is not in the input.\n", shown.c_str(), path.c_str());
     if (!seen.insert(index).second)
-      fatal("ERROR: Sample %s is named twice in %s.\n", shown.c_str(), path.c_str());
+      trevasc::fatal("ERROR: Sample %s is named twice in %s.\n", shown.c_str(), path.c_str());
     out.push_back(index);
   }
-  if (out.empty()) fatal("ERROR: Sample list %s names no sample.\n", path.c_str());
+  if (out.empty()) trevasc::fatal("ERROR: Sample list %s names no sample.\n", path.c_str());
   return out;
 }
 
@@ -53,13 +53,13 @@ Selection selectSamples(const std::vector<InputSample>& samples, bool plink, con
                         const char* phenotypeFile) {
   Selection sel;
   if (!patientsPath.empty() || !controlsPath.empty()) {
-    if (patientsPath.empty()) fatal("ERROR: --controls needs --patients as well.\n");
+    if (patientsPath.empty()) trevasc::fatal("ERROR: --controls needs --patients as well.\n");
     sel.patients = readSampleList(patientsPath, samples, plink);
     if (!controlsPath.empty()) sel.controls = readSampleList(controlsPath, samples, plink);
     std::set<int> p(sel.patients.begin(), sel.patients.end());
     for (int c : sel.controls)
       if (p.count(c))
-        fatal("ERROR: Sample %s is named both as a patient and as a control.\n", samples[c].name.c_str());
+        trevasc::fatal("ERROR: Sample %s is named both as a patient and as a control.\n", samples[c].name.c_str());
     sel.poolsFrom = "the sample lists";
   } else if (plink) {
     for (size_t i = 0; i < samples.size(); ++i) {
@@ -67,7 +67,7 @@ Selection selectSamples(const std::vector<InputSample>& samples, bool plink, con
       else if (samples[i].phenotype == 1) sel.controls.push_back(int(i));
     }
     if (sel.patients.empty())
-      fatal("ERROR: No patient: the %s file marks no sample as affected (phenotype 2); name the patients "
+      trevasc::fatal("ERROR: No patient: the %s file marks no sample as affected (phenotype 2); name the patients "
             "with --patients.\n", phenotypeFile);
     sel.poolsFrom = std::string("the ") + phenotypeFile + " phenotypes";
   } else {

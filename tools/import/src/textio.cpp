@@ -3,22 +3,12 @@
 #include <htslib/hts.h>
 #include <htslib/kstring.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
 namespace imp {
-
-void fatal(const char* format, ...) {
-  char text[4096];
-  va_list ap;
-  va_start(ap, format);
-  std::vsnprintf(text, sizeof text, format, ap);
-  va_end(ap);
-  throw Fatal(text);
-}
 
 TextReader::~TextReader() {
   if (fp_) hts_close(static_cast<htsFile*>(fp_));

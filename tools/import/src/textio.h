@@ -1,21 +1,16 @@
-// Small shared pieces of trevasc-import: the fatal error, a text reader that
-// takes plain or gzip-compressed files alike, field splitting and number parsing.
+// Small shared pieces of trevasc-import: a text reader that takes plain or
+// gzip-compressed files alike, field splitting and number parsing. Faults end
+// the run through the suite's one fatal error (common/error.h).
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/error.h"
+
 namespace imp {
-
-// Ends the run: main prints the message verbatim to standard error and returns 1.
-struct Fatal : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-[[noreturn]] void fatal(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Reads a text file line by line (plain, gzip or bgzip); a line ending "\r\n" loses its "\r".
 class TextReader {

@@ -65,16 +65,16 @@ void importVcf(const Options& o, GeneticMap& map) {
   HtsCloser h;
   h.fp = hts_open(o.vcf.c_str(), "r");
   if (!h.fp) {
-    if (errno == ENOEXEC) fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
-    fatal("ERROR: Cannot open %s: %s.\n", o.vcf.c_str(), std::strerror(errno));
+    if (errno == ENOEXEC) trevasc::fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
+    trevasc::fatal("ERROR: Cannot open %s: %s.\n", o.vcf.c_str(), std::strerror(errno));
   }
   const htsFormat* fmt = hts_get_format(h.fp);
-  if (fmt->format != vcf && fmt->format != bcf) fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
+  if (fmt->format != vcf && fmt->format != bcf) trevasc::fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
   const bool isBcf = fmt->format == bcf;
   h.hdr = bcf_hdr_read(h.fp);
-  if (!h.hdr) fatal("ERROR: Cannot read the header of %s.\n", o.vcf.c_str());
+  if (!h.hdr) trevasc::fatal("ERROR: Cannot read the header of %s.\n", o.vcf.c_str());
   const int nAll = bcf_hdr_nsamples(h.hdr);
-  if (nAll == 0) fatal("ERROR: %s holds no sample.\n", o.vcf.c_str());
+  if (nAll == 0) trevasc::fatal("ERROR: %s holds no sample.\n", o.vcf.c_str());
   std::vector<InputSample> samples(nAll);
   for (int i = 0; i < nAll; ++i) samples[i].name = h.hdr->samples[i];
   Selection sel = selectSamples(samples, false, o.patients, o.controls, o.freqFrom);
@@ -96,7 +96,7 @@ void importVcf(const Options& o, GeneticMap& map) {
   }
   if (subset && bcf_hdr_set_samples(h.hdr, list.c_str(), 0) != 0) subset = false;
   if (subset) {
-    if (bcf_hdr_nsamples(h.hdr) != nNeeded) fatal("ERROR: Cannot select the samples of %s.\n", o.vcf.c_str());
+    if (bcf_hdr_nsamples(h.hdr) != nNeeded) trevasc::fatal("ERROR: Cannot select the samples of %s.\n", o.vcf.c_str());
     for (int i = 0, k = 0; i < nAll; ++i)
       if (needed[i]) rowOf[i] = k++;
   } else {
@@ -123,10 +123,10 @@ void importVcf(const Options& o, GeneticMap& map) {
     const char* cname = bcf_hdr_id2name(h.hdr, rid);
     const int64_t pos = int64_t(rec->pos) + 1;
     if (pos < 1)
-      fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
+      trevasc::fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
             exp.recordsRead() + 1, o.vcf.c_str(), cname);
     if (rec->n_sample != uint32_t(nRow))
-      fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
+      trevasc::fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
             exp.recordsRead() + 1, o.vcf.c_str(), cname, (long long)pos, rec->n_sample, nAll);
     exp.record(rid, cname, pos);
     lastPos = pos;
@@ -188,14 +188,14 @@ void importVcf(const Options& o, GeneticMap& map) {
   }
   // A damaged or cut compressed stream reads like an early end of file: never export half a file.
   if (h.fp->format.compression != no_compression && h.fp->fp.bgzf && h.fp->fp.bgzf->errcode) {
-    if (exp.recordsRead() == 0) fatal("ERROR: %s is truncated or damaged before its first record.\n", o.vcf.c_str());
-    fatal("ERROR: %s is truncated or damaged after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
+    if (exp.recordsRead() == 0) trevasc::fatal("ERROR: %s is truncated or damaged before its first record.\n", o.vcf.c_str());
+    trevasc::fatal("ERROR: %s is truncated or damaged after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
           exp.lastContigName().c_str(), (long long)lastPos);
   }
   if (r < -1 || r == 0) {
     if (exp.recordsRead() == 0)
-      fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", o.vcf.c_str());
-    fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
+      trevasc::fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", o.vcf.c_str());
+    trevasc::fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
           exp.lastContigName().c_str(), (long long)lastPos);
   }
   exp.finish();
