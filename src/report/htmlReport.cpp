@@ -273,8 +273,9 @@ void genomePicture(std::string& out, const ReportData& data) {
     for (const ChromosomeView& c : data.chromosomes) longest = std::max(longest, c.lengthBp);
     const double plotW = kWidth - kLeft - kRight;
     const MbScale scale = MbScale::fit(kLeft, plotW, longest);
-    // Half a drawing unit per column on the longest chromosome.
-    const int64_t columnBp = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(static_cast<double>(longest) / (plotW * 2))));
+    // One drawing unit (about a pixel on a laptop screen) per column on the
+    // longest chromosome.
+    const int64_t columnBp = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(static_cast<double>(longest) / plotW)));
     const bool controls = data.hasControls;
     const double rowH = kPatH + (controls ? kCtlH + 2 + kPH : 0) + kRowGap;
     const double bottom = kAxisTop + rowH * static_cast<double>(data.chromosomes.size()) + 4;
@@ -331,18 +332,25 @@ void genomePicture(std::string& out, const ReportData& data) {
         out += "</g>";
     }
 
-    // The top regions, numbered, drawn last so they stay on top.
+    // The top regions, drawn last so they stay on top: each region shaded,
+    // and a numbered triangle above it; regions whose triangles would touch
+    // share one, labelled with all their ranks.
+    struct Mark {
+        int chromosome;
+        double x;
+        std::vector<const RegionView*> regions;
+    };
+    std::vector<Mark> marks;
     for (size_t k = 0; k < data.regions.size() && k < kMarkedRegions; ++k) {
         const RegionView& r = data.regions[k];
         if (r.chromosome < 0 || static_cast<size_t>(r.chromosome) >= data.chromosomes.size()) continue;
         const double y0 = kAxisTop + rowH * r.chromosome;
         const double x0 = scale.x(r.startBp);
         const double x1 = std::max(scale.x(r.endBp), x0 + 1.5);
-        const double xc = (x0 + x1) / 2;
         const bool first = r.rank == 1;
         out += "<a href=\"#region-";
         appendInt(out, r.rank);
-        out += "\" class=\"mark";
+        out += "\" class=\"region-mark";
         if (first) out += " rank1";
         out += "\" data-rank=\"";
         appendInt(out, r.rank);
@@ -353,23 +361,61 @@ void genomePicture(std::string& out, const ReportData& data) {
         out += "</title>";
         svgRect(out, x0, y0, x1 - x0, kPatH + (controls ? kCtlH : 0), "#d62828",
                 first ? "fill-opacity=\"0.35\"" : "fill-opacity=\"0.2\"");
-        out += "<polygon points=\"";
-        appendCoord(out, xc - 5);
+        out += "</a>";
+        const double xc = (x0 + x1) / 2;
+        bool joined = false;
+        for (Mark& m : marks)
+            if (m.chromosome == r.chromosome && std::fabs(m.x - xc) < 16) {
+                m.regions.push_back(&r);
+                joined = true;
+                break;
+            }
+        if (!joined) marks.push_back({r.chromosome, xc, {&r}});
+    }
+    for (const Mark& m : marks) {
+        const RegionView& best = *m.regions.front();
+        const bool first = best.rank == 1;
+        const double y0 = kAxisTop + rowH * m.chromosome;
+        // Ranks in order, consecutive ones as a range: "1-3,5".
+        std::vector<int> ranks;
+        for (const RegionView* r : m.regions) ranks.push_back(r->rank);
+        std::sort(ranks.begin(), ranks.end());
+        std::string label;
+        for (size_t i = 0; i < ranks.size();) {
+            size_t j = i;
+            while (j + 1 < ranks.size() && ranks[j + 1] == ranks[j] + 1) ++j;
+            if (!label.empty()) label += ',';
+            appendInt(label, ranks[i]);
+            if (j > i) {
+                label += j > i + 1 ? "\xE2\x80\x93" : ",";
+                appendInt(label, ranks[j]);
+            }
+            i = j + 1;
+        }
+        out += "<a href=\"#region-";
+        appendInt(out, best.rank);
+        out += "\" class=\"mark";
+        if (first) out += " rank1";
+        out += "\" data-ranks=\"";
+        out += label;
+        out += "\"><title>Rank ";
+        out += label;
+        out += "</title><polygon points=\"";
+        appendCoord(out, m.x - 5);
         out += ',';
         appendCoord(out, y0 - 9);
         out += ' ';
-        appendCoord(out, xc + 5);
+        appendCoord(out, m.x + 5);
         out += ',';
         appendCoord(out, y0 - 9);
         out += ' ';
-        appendCoord(out, xc);
+        appendCoord(out, m.x);
         out += ',';
         appendCoord(out, y0 - 1);
         out += "\" fill=\"";
         out += first ? "#d62828" : "#555";
         out += "\"/>";
-        std::string label = std::to_string(r.rank);
-        svgText(out, xc + 6, y0 - 1, first ? "chr" : "small", nullptr, label);
+        svgText(out, m.x + 6, y0 - 1, first ? "chr" : "small", nullptr, label);
         out += "</a>";
     }
     out += "</svg>\n";
