@@ -9,6 +9,7 @@
 #include "analysis/analysis.h"
 #include "common/allocate.h"
 #include "common/numberFormat.h"
+#include "common/parallel.h"
 #include "input/lineio.h"
 #include "input/store.h"
 #include "rhs/run.h"
@@ -118,6 +119,7 @@ int trevascMain(int argc, char** argv, FILE* in, FILE* err) {
     Store store;
     Run run;
     store.err = err;
+    store.threads = availableCores();
     return runProgram(err, [&] { runSequence(store, run, argc, argv, in); });
 }
 

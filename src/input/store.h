@@ -62,6 +62,9 @@ struct Store {
     std::string outputFilePath;
     int32_t largeGap = 300000;
     double suspectedGenotypingErrorRate = 0;
+    // Threads for the per-subject work and the large tables (at least 1);
+    // the outputs are the same for every count.
+    int threads = 1;
 
     // Pools.
     int noTgPool[2] = {0, 0};

@@ -62,3 +62,55 @@ TEST_F(InputTest, AveHeteroWindowsAreCutAtChromosomeEnds) {
     EXPECT_EQ(store.sumSNP[121].aveHetero, 0);
     EXPECT_EQ(store.sumSNP[122].aveHetero, 0);
 }
+
+TEST_F(InputTest, GenotypeSummaryRowsEqualPrintfForEverySubjectCountAndThreadCount) {
+    // Every call at every subject position, pool sizes around the four
+    // subjects of a genotype byte, odd positions and map values.
+    std::string text;
+    const int snps = 300;
+    for (int i = 0; i < snps; ++i)
+        text += std::to_string(1 + i / 150) + "\t" + std::to_string(1000003 * (i + 1) % 2147483647) + "\t" +
+                std::to_string((i % 101) / 100.0) + "\trs" + std::to_string(i * 37) + "\t" +
+                std::to_string(0.0000005 + i * 0.987654321) + "\n";
+    const std::string a = write("annot.txt", text);
+    static const char* const calls[4] = {"--", "AA", "BB", "AB"};
+    std::filesystem::create_directory(path("out"));
+    for (int n : {1, 3, 4, 5, 8, 9, 13}) {
+        Store s;
+        s.err = errFile;
+        s.outputFilePath = path("out");
+        s.noTgPool[enum_patients] = n;
+        for (int q = 0; q < n; ++q) {
+            std::string g;
+            for (int i = 0; i < snps; ++i) g += "rs" + std::to_string(i * 37) + "\t" + calls[(i + q * q) % 4] + "\n";
+            s.stFile[enum_patients].push_back(write("s" + std::to_string(q) + ".txt", g));
+        }
+        ASSERT_EQ(fatalOf([&] {
+                      readAnnotation(s, a);
+                      readGenotypingData(s, enum_patients, n);
+                  }),
+                  "");
+        std::string want = "chr\tpos\tgen map\trsID\t'A' frequency\t";
+        for (int q = 0; q < n; ++q) want += "s" + std::to_string(q) + ".txt\t";
+        want += "No.\n";
+        char buf[512];
+        for (long i = 0; i < s.totalAnnotationDataCount; ++i) {
+            const SnpRecord& r = s.sumSNP[static_cast<size_t>(i)];
+            std::snprintf(buf, sizeof buf, "%d\t%ld\t%f\t%s\t%f\t", r.chr, static_cast<long>(r.pos), r.genMap,
+                          r.rsID.c_str(), static_cast<double>(r.freqA));
+            want += buf;
+            for (int q = 0; q < n; ++q) {
+                const int code = getGType(s.gTypeOf(enum_patients, i), static_cast<unsigned>(q));
+                want += code == 0 ? "\t" : std::string(calls[code]) + "\t";
+            }
+            std::snprintf(buf, sizeof buf, "%ld\n", i);
+            want += buf;
+        }
+        for (int threads : {1, 3}) {
+            s.threads = threads;
+            ASSERT_EQ(fatalOf([&] { writeGenotypeSummary(s, enum_patients); }), "");
+            EXPECT_EQ(readFile(path("out/QZ_HomozygosityMapping_Summary_PatientPool.txt")), want)
+                << n << " subjects, " << threads << " threads";
+        }
+    }
+}
