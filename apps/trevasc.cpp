@@ -1,6 +1,6 @@
 // trevasc: homozygosity mapping of a patient pool and an optional control pool.
 #include <cstdio>
 
-#include "analysis/trevascMain.h"
+#include "analysis/runAnalysis.h"
 
 int main(int argc, char** argv) { return trevasc::trevascMain(argc, argv, stdin, stderr); }

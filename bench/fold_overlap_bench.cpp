@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "analysis/foldOverlap.h"
 #include "input/store.h"
-#include "rhs/run.h"
+#include "rhs/runState.h"
 
 using namespace trevasc;
 

@@ -17,8 +17,11 @@
 #include <vector>
 
 #include "input/store.h"
-#include "rhs/rhs.h"
-#include "rhs/run.h"
+#include "rhs/chromosomeWork.h"
+#include "rhs/foldOverlapSummary.h"
+#include "rhs/runState.h"
+#include "rhs/sharedScan.h"
+#include "rhs/tempFiles.h"
 
 using namespace trevasc;
 
@@ -97,7 +100,7 @@ struct Chromosome {
     }
     ~Chromosome() {
         closeTempFiles(store, run);
-        releaseChromosome(run);
+        releaseChromosome(run.work);
         std::fclose(err);
         std::filesystem::remove_all(dir);
     }
@@ -112,8 +115,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 void UnpackChromosome(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::stretches);
-    loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);  // the arrays are in place from now on
-    for (auto _ : state) loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);
+    loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);  // the arrays are in place from now on
+    for (auto _ : state) loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);
 }
 BENCHMARK(UnpackChromosome)->Apply(sizes);
 
@@ -122,7 +125,7 @@ void SharedScan(benchmark::State& state) {
     openTempFiles(g.store, g.run);
     for (auto _ : state) {
         state.PauseTiming();
-        loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);
+        loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);
         state.ResumeTiming();
         countRHSSharedByMultiplePatients(g.store, g.run, enum_patients, g.subjects(), 0, 0);
     }
@@ -132,7 +135,7 @@ BENCHMARK(SharedScan)->Apply(sizes);
 
 // The coverage values of a piece: one subject-SNP in ten covered.
 void coverTenth(Chromosome& g) {
-    loadChromosome(g.store, g.run, enum_patients, g.subjects(), 0, true);
+    loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);
     std::mt19937 rng(1);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>((rng() % 10) == 0);
 }

@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "cutoff/cutoff.h"
+#include "cutoff/graphOfErrors.h"
+#include "cutoff/stepRates.h"
+#include "cutoff/sweep.h"
 #include "input/store.h"
-#include "rhs/rhs.h"
-#include "rhs/run.h"
+#include "rhs/chromosomeWork.h"
+#include "rhs/detection.h"
+#include "rhs/runState.h"
+#include "rhs/tempFiles.h"
 
 using namespace trevasc;
 
@@ -181,9 +185,9 @@ int main(int argc, char** argv) {
     openTempFiles(store, pass);
     for (int c = 0; c < analysed; ++c) {
         if (store.chrEmpty(c)) continue;
-        loadChromosome(store, pass, enum_patients, n, c, false);
+        loadChromosome(store, pass.work, enum_patients, n, c, false);
         for (int q = 0; q < n; ++q) obtainRHS(store, pass, q, enum_patients, c, false);
-        releaseChromosome(pass);
+        releaseChromosome(pass.work);
     }
     closeTempFiles(store, pass);
     const auto p1 = std::chrono::steady_clock::now();

@@ -2,7 +2,7 @@
 // reader and does nothing else: the floor under the loading time.
 #include <cstdio>
 
-#include "input/lineio.h"
+#include "input/lineReader.h"
 
 int main(int argc, char** argv) {
     long lines = 0, bytes = 0;

@@ -2,18 +2,25 @@
 // chromosome, the fold levels and the subjects' own RHSs written as part files
 // per chromosome, the pool's summary table and genome figure, and the parts
 // joined into one file per level and per subject.
+#include "analysis/foldOverlap.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "analysis/genotypeSummary.h"
 #include "common/allocate.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "common/partFiles.h"
-#include "figures/figures.h"
-#include "rhs/rhs.h"
+#include "figures/chromosomeParts.h"
+#include "figures/genomeFigure.h"
+#include "figures/levelText.h"
+#include "figures/segments.h"
+#include "rhs/sharedScan.h"
+#include "rhs/summaryTable.h"
+#include "rhs/tempFiles.h"
 
 namespace trevasc {
 
@@ -45,7 +52,7 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
     // 6. Chromosome by chromosome.
     for (int c = 0; c < analysed; ++c) {
         if (store.chrEmpty(c)) continue;
-        loadChromosome(store, run, r, n, c, true);
+        loadChromosome(store, run.work, r, n, c, true);
         countRHSSharedByMultiplePatients(store, run, r, n, c, 1);
 
         // Levels above the chromosome's highest count have no segment (their
@@ -87,7 +94,7 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
             }
         }
         for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = snp[i].savedFoldOverlap;
-        releaseChromosome(run);
+        releaseChromosome(run.work);
     }
 
     // 7. The run's highest overlap; it is not reset between pools.

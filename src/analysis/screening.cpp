@@ -15,7 +15,7 @@
 #include <limits>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "analysis/genotypeSummary.h"
 
 namespace trevasc {
 

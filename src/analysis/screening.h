@@ -1,4 +1,5 @@
-// Genotyping-error screening: the pieces shared with the tests.
+// Genotyping-error screening: calls that look like genotyping errors are
+// taken out of the subject's genotypes.
 #pragma once
 
 #include <cstdint>
@@ -27,4 +28,6 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
 // list of heterozygous calls in table order, against its own chromosome.
 void scoreCalls(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart);
 
+// Genotyping-error screening of subject s of a pool.
+void screenSubject(Store& store, int pool, int s);
 }  // namespace trevasc

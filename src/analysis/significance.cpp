@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "analysis/analysis.h"
-#include "figures/figures.h"
-#include "stats/p_value.h"
+#include "analysis/genotypeSummary.h"
+#include "figures/genomeFigure.h"
+#include "figures/segmentText.h"
+#include "figures/segments.h"
+#include "stats/distributions.h"
 
 namespace trevasc {
 

@@ -1,7 +1,11 @@
-// Patient-pool versus control-pool significance: the pieces shared with the tests.
+// Patient-pool versus control-pool significance.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "input/store.h"
+#include "rhs/runState.h"
 
 namespace trevasc {
 
@@ -10,4 +14,6 @@ namespace trevasc {
 // pool sizes; it is 0 exactly when neither pool shares an RHS at the SNP.
 uint64_t significancePairCode(int32_t patients, int32_t controls);
 
+// Patient-pool versus control-pool significance figure and text.
+void significance(Store& store, Run& run, const std::string& figurePath, const std::string& textPath);
 }  // namespace trevasc

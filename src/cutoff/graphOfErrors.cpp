@@ -1,13 +1,15 @@
 // The graph of errors: the summed false-positive rate and the two
 // false-negative rates against the RHS cutoff, in one EPS figure.
+#include "cutoff/graphOfErrors.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "cutoff/cutoff.h"
-#include "figures/figures.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "cutoff/stepRates.h"
+#include "figures/plotFrame.h"
 
 namespace trevasc::cutoff {
 

@@ -1,12 +1,17 @@
-// Entry of the cutoff program and its sweep over 100 RHS cutoffs.
+// The sweep over 100 RHS cutoffs: runs found once, lines per step.
+#include "cutoff/sweep.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/allocate.h"
-#include "cutoff/cutoff.h"
-#include "input/lineio.h"
-#include "rhs/rhs.h"
+#include "cutoff/stepRates.h"
+#include "input/lineReader.h"
+#include "rhs/detection.h"
+#include "rhs/sharedScan.h"
+#include "rhs/summaryTable.h"
+#include "rhs/tempFiles.h"
 
 namespace trevasc::cutoff {
 
@@ -16,9 +21,9 @@ void SweepRuns::find(Store& store, Run& run, int pool, double minLength) {
     runs_.assign(static_cast<size_t>(chromosomes_) * static_cast<size_t>(n_), SubjectRuns());
     for (int c = 0; c < chromosomes_; ++c) {
         if (store.chrEmpty(c)) continue;
-        loadChromosome(store, run, pool, n_, c, false);
+        loadChromosome(store, run.work, pool, n_, c, false);
         for (int q = 0; q < n_; ++q) findRuns(store, run.work, q, c, minLength, at(c, q));
-        releaseChromosome(run);
+        releaseChromosome(run.work);
     }
 }
 
@@ -73,52 +78,6 @@ void runSweep(Store& store, Run& run, ErrorRates& rates) {
         std::fputc('\n', store.err);
         std::fflush(store.err);
     }
-}
-
-namespace {
-
-void runCutoffProgram(Store& store, Run& run, int argc, char** argv) {
-    FILE* err = store.err;
-    store.stringTgPool[enum_patients] = "PatientPool";
-    store.stringTgPool[enum_controls] = "ControlPool";
-
-    // A folder cannot be read as a file, although fopen accepts one here.
-    if (argc != 2 || !canOpenForReading(argv[1]))
-        fatal("ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n");
-
-    readAnalysisFile(store, argv[1]);
-    readAnnotation(store, store.annotationFilePath);
-    store.noRegions = setRegion(store, store.exclusionFilePath, store.targetFilePath,
-                                store.chrPosition[static_cast<size_t>(store.lastChromosome - 1)]);
-    if (store.noRegions == 0) fatal("ERROR: There are no regions to be analyzed.\n");
-    std::fprintf(err, "Number of regions %ld\n", store.noRegions);
-
-    readGenotypingData(store, enum_patients, store.noTgPool[enum_patients]);
-
-    const int analysed = store.analysedChromosomes();
-    run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
-    assignOr(run.targetSt[enum_patients], static_cast<size_t>(store.noTgPool[enum_patients]), uint8_t{0},
-             "ERROR: Cannot allocate memory.\n");
-
-    std::fputs("\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n", err);
-    ErrorRates rates;
-    runSweep(store, run, rates);
-    GraphOfErrors(store, rates);
-    writeSweepFiles(store, rates);
-
-    std::vector<uint8_t>().swap(run.targetSt[enum_patients]);
-    std::fputs("\nCompleted!\n", err);
-}
-
-}  // namespace
-
-int pellunMain(int argc, char** argv, FILE* err) {
-    Store store;
-    Run run;
-    store.program = Program::pellun;
-    store.err = err;
-    run.tempFileStem = "tempFileRepeat";
-    return runProgram(err, [&] { runCutoffProgram(store, run, argc, argv); });
 }
 
 }  // namespace trevasc::cutoff

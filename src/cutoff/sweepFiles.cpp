@@ -1,11 +1,14 @@
 // The sweep's table and page beside the graph of errors: cutoff_sweep.tsv
 // and cutoff_sweep.html in the output directory.
+#include "cutoff/sweepFiles.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "common/outputFile.h"
-#include "cutoff/cutoff.h"
+#include "cutoff/graphOfErrors.h"
+#include "cutoff/stepRates.h"
 #include "report/cutoffSweep.h"
 
 namespace trevasc::cutoff {

@@ -8,7 +8,7 @@
 
 #include "report/reportData.h"
 #include "report/runRecord.h"
-#include "stats/p_value.h"
+#include "stats/distributions.h"
 
 namespace trevasc::report {
 

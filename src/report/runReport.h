@@ -7,7 +7,7 @@
 #include "input/store.h"
 #include "report/htmlReport.h"
 #include "report/resultTables.h"
-#include "rhs/run.h"
+#include "rhs/runState.h"
 
 namespace trevasc::report {
 

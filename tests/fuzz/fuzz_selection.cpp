@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/analysis.h"
+#include "analysis/selections.h"
 
 namespace {
 bool isDigit(char c) { return c >= '0' && c <= '9'; }

@@ -16,8 +16,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis/trevascMain.h"
-#include "cutoff/cutoff.h"
+#include "analysis/runAnalysis.h"
+#include "cutoff/runCutoffSweep.h"
 #include "fuzz_common.h"
 
 namespace {

@@ -13,8 +13,11 @@
 
 #include <unistd.h>
 
-#include "cutoff/cutoff.h"
-#include "figures/figures.h"
+#include "cutoff/graphOfErrors.h"
+#include "cutoff/stepRates.h"
+#include "cutoff/sweep.h"
+#include "figures/plotFrame.h"
+#include "figures/segments.h"
 
 using namespace trevasc;
 using namespace trevasc::cutoff;

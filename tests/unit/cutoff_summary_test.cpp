@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "cutoff/cutoff.h"
-#include "rhs/run.h"
+#include "cutoff/stepRates.h"
+#include "rhs/runState.h"
+#include "rhs/tempFiles.h"
 
 using namespace trevasc;
 using namespace trevasc::cutoff;

@@ -13,10 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "cutoff/cutoff.h"
-#include "input/lineio.h"
-#include "rhs/rhs.h"
-#include "rhs/run.h"
+#include "cutoff/stepRates.h"
+#include "cutoff/sweep.h"
+#include "input/lineReader.h"
+#include "rhs/chromosomeWork.h"
+#include "rhs/detection.h"
+#include "rhs/runState.h"
+#include "rhs/tempFiles.h"
 
 using namespace trevasc;
 using namespace trevasc::cutoff;
@@ -127,9 +130,9 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
             openTempFiles(store, fresh);
             for (int c = 0; c < chromosomes; ++c) {
                 if (store.chrEmpty(c)) continue;
-                loadChromosome(store, fresh, enum_patients, n, c, false);
+                loadChromosome(store, fresh.work, enum_patients, n, c, false);
                 for (int q = 0; q < n; ++q) obtainRHS(store, fresh, q, enum_patients, c, false);
-                releaseChromosome(fresh);
+                releaseChromosome(fresh.work);
             }
             closeTempFiles(store, fresh);
 

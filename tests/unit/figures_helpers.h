@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "input/store.h"
-#include "rhs/run.h"
+#include "rhs/runState.h"
 
 namespace figtest {
 

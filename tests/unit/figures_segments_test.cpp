@@ -1,7 +1,7 @@
 // The start/end segment table.
 #include <gtest/gtest.h>
 
-#include "figures/figures.h"
+#include "figures/segments.h"
 #include "figures_helpers.h"
 
 using namespace trevasc;

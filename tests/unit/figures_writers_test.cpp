@@ -5,9 +5,13 @@
 #include <cmath>
 #include <limits>
 
-#include "figures/figures.h"
 #include "common/outputFile.h"
 #include "common/partFiles.h"
+#include "figures/chromosomeParts.h"
+#include "figures/genomeFigure.h"
+#include "figures/levelText.h"
+#include "figures/segmentText.h"
+#include "figures/segments.h"
 #include "figures_helpers.h"
 
 using namespace trevasc;

@@ -1,7 +1,7 @@
 #include <filesystem>
 #include <string>
 
-#include "input/lineio.h"
+#include "input/lineReader.h"
 #include "input/store.h"
 #include "input_fixture.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "input/lineio.h"
+#include "input/lineReader.h"
 #include "input/store.h"
 #include "input_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "input/lineio.h"
+#include "input/lineReader.h"
 
 using namespace trevasc;
 

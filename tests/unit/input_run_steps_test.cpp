@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <string>
 
-#include "analysis/analysis.h"
+#include "analysis/genotypeSummary.h"
 #include "input/store.h"
 #include "input_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "input/lineio.h"
+#include "input/lineReader.h"
 #include "input/store.h"
 
 #include <gtest/gtest.h>

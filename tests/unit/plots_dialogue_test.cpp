@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "analysis/selections.h"
 
 using namespace trevasc;
 namespace fs = std::filesystem;

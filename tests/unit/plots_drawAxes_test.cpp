@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "figures/figures.h"
+#include "figures/plotFrame.h"
+#include "figures/segments.h"
 
 using namespace trevasc;
 

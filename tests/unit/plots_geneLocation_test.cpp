@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "analysis/analysis.h"
-#include "figures/figures.h"
+#include "analysis/geneLocation.h"
+#include "figures/plotFrame.h"
+#include "figures/segments.h"
 
 using namespace trevasc;
 

@@ -1,7 +1,7 @@
 // The candidate-region rule (sharing, merging, ranking, flags) and the
 // result-table writers, on small designed cohorts.
 #include "report/resultTables.h"
-#include "stats/p_value.h"
+#include "stats/distributions.h"
 
 #include <gtest/gtest.h>
 

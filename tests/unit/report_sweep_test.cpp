@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "cutoff/cutoff.h"
+#include "cutoff/graphOfErrors.h"
+#include "cutoff/stepRates.h"
+#include "cutoff/sweep.h"
+#include "cutoff/sweepFiles.h"
 #include "report/cutoffSweep.h"
 
 using namespace trevasc;

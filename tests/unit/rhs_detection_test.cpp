@@ -135,7 +135,7 @@ class RunRules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(RunRules, IntervalsMarksSumsAndCoverage) {
     const RuleCase& tc = GetParam();
     Genome g({tc.snps}, {{tc.genotypes}}, tc.cutoff);
-    loadChromosome(g.store, g.run, enum_patients, 1, 0, true);
+    loadChromosome(g.store, g.run.work, enum_patients, 1, 0, true);
 
     std::vector<RhsInterval> found;
     findRHS(g.store, g.run.work, 0, 0, tc.cutoff, found);
@@ -312,7 +312,7 @@ TEST(RhsRandom, SameAsMarkBasedRulesAboveZero) {
         for (double t : cutoffs) {
             Genome g({snps}, geno, t);
             openTempFiles(g.store, g.run);
-            loadChromosome(g.store, g.run, enum_patients, 4, 0, true);
+            loadChromosome(g.store, g.run.work, enum_patients, 4, 0, true);
             std::string lines;
             for (int s = 0; s < 4; ++s) {
                 obtainRHS(g.store, g.run, s, enum_patients, 0, true);
@@ -338,7 +338,7 @@ TEST(RhsRandom, SweepGivesObtainRhsLineForEveryCutoff) {
         std::vector<std::vector<std::string>> geno;
         for (int s = 0; s < 3; ++s) geno.push_back({randomGenotypes(rng, count, 0.03 + 0.04 * s, 0.05)});
         Genome g({snps}, geno, 0);
-        loadChromosome(g.store, g.run, enum_patients, 3, 0, false);
+        loadChromosome(g.store, g.run.work, enum_patients, 3, 0, false);
         std::vector<SubjectRuns> runs(3);
         for (int s = 0; s < 3; ++s) findRuns(g.store, g.run.work, s, 0, 0.05, runs[s]);
         for (int k = 1; k <= 100; ++k) {
@@ -370,7 +370,7 @@ TEST(RhsRandom, CutoffZeroStaysSound) {
         const int count = 20 + static_cast<int>(rng() % 100);
         std::vector<SnpSpec> snps = randomChromosome(rng, count);
         Genome g({snps}, {{randomGenotypes(rng, count, 0.3, 0.1)}}, 0);
-        loadChromosome(g.store, g.run, enum_patients, 1, 0, true);
+        loadChromosome(g.store, g.run.work, enum_patients, 1, 0, true);
         SubjectRuns all;
         findRuns(g.store, g.run.work, 0, 0, -1e300, all);
         openTempFiles(g.store, g.run);

@@ -55,9 +55,9 @@ TEST(RhsWithReaders, SummaryTableOfFilesReadFromDisk) {
     openTempFiles(store, run);
     for (int c = 0; c < analysed; ++c) {
         if (store.chrEmpty(c)) continue;
-        loadChromosome(store, run, enum_patients, 2, c, true);
+        loadChromosome(store, run.work, enum_patients, 2, c, true);
         countRHSSharedByMultiplePatients(store, run, enum_patients, 2, c, 1);
-        releaseChromosome(run);
+        releaseChromosome(run.work);
     }
     closeTempFiles(store, run);
     const long before = std::ftell(err);

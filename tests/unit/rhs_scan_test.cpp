@@ -10,7 +10,7 @@ namespace {
 
 void scanPool(Genome& g, int c, int writeFlag) {
     const int n = g.subjects();
-    loadChromosome(g.store, g.run, g.pool(), n, c, true);
+    loadChromosome(g.store, g.run.work, g.pool(), n, c, true);
     countRHSSharedByMultiplePatients(g.store, g.run, g.pool(), n, c, writeFlag);
 }
 
@@ -186,7 +186,7 @@ TEST(LoadChromosome, UnpacksEverySubjectAcrossTiles) {
             geno[s] = {std::string(10, 'A'), g};
         }
         Genome g({evenSnps(10), evenSnps(count)}, geno, 1);
-        loadChromosome(g.store, g.run, enum_patients, n, 1, true);
+        loadChromosome(g.store, g.run.work, enum_patients, n, 1, true);
         ASSERT_EQ(g.run.work.first, 10);
         ASSERT_EQ(g.run.work.subjects, n + 1);
         for (int s = 0; s <= n; ++s)

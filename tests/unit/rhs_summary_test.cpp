@@ -13,9 +13,9 @@ void scanAndSummarise(Genome& g) {
     openTempFiles(g.store, g.run);
     for (int c = 0; c < g.store.analysedChromosomes(); ++c) {
         if (g.store.chrEmpty(c)) continue;
-        loadChromosome(g.store, g.run, g.pool(), g.subjects(), c, true);
+        loadChromosome(g.store, g.run.work, g.pool(), g.subjects(), c, true);
         countRHSSharedByMultiplePatients(g.store, g.run, g.pool(), g.subjects(), c, 0);
-        releaseChromosome(g.run);
+        releaseChromosome(g.run.work);
     }
     closeTempFiles(g.store, g.run);
     displayHFInformation(g.store, g.run, g.pool());

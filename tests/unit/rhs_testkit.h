@@ -12,10 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "input/lineio.h"
+#include "input/lineReader.h"
 #include "input/store.h"
-#include "rhs/rhs.h"
-#include "rhs/run.h"
+#include "rhs/chromosomeWork.h"
+#include "rhs/detection.h"
+#include "rhs/foldOverlapSummary.h"
+#include "rhs/runState.h"
+#include "rhs/sharedScan.h"
+#include "rhs/summaryTable.h"
+#include "rhs/tempFiles.h"
 
 namespace rhs_test {
 
@@ -153,7 +158,7 @@ struct Genome {
 
     // Loads chromosome c and runs obtainRHS for every subject, with coverage.
     void detectAll(int c, bool coverage = true) {
-        loadChromosome(store, run, pool(), subjects(), c, coverage);
+        loadChromosome(store, run.work, pool(), subjects(), c, coverage);
         for (int s = 0; s < subjects(); ++s) obtainRHS(store, run, s, pool(), c, coverage);
     }
     // The temporary lines of one chromosome after detectAll (files reopened).

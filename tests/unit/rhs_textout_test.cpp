@@ -150,7 +150,7 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
     Genome g({snps}, geno, 1);
     g.store.includeRegion = {Region{20, 150}, Region{200, 250}};
     g.store.noRegions = 2;
-    loadChromosome(g.store, g.run, enum_patients, 12, 0, true);
+    loadChromosome(g.store, g.run.work, enum_patients, 12, 0, true);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 70000 : rng() % 2);
     for (int i = 0; i < 300; ++i) g.store.sumSNP[i].foldOverlap[enum_patients] = rng() % 13;
     writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, 12, 0);

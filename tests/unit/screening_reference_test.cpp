@@ -1,7 +1,6 @@
 // The screening against a plain, step-by-step re-computation on random
 // subjects: whole list sorted with the ordering function, every call of the
 // sorted list tested, chromosome starts taken from the `chr` field.
-#include "analysis/analysis.h"
 #include "analysis/screening.h"
 #include "input/store.h"
 

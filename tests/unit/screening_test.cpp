@@ -1,4 +1,3 @@
-#include "analysis/analysis.h"
 #include "analysis/screening.h"
 #include "input/store.h"
 

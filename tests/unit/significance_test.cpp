@@ -1,9 +1,9 @@
-#include "analysis/analysis.h"
 #include "analysis/significance.h"
-#include "figures/figures.h"
+#include "figures/segmentText.h"
+#include "figures/segments.h"
 #include "input/store.h"
-#include "rhs/run.h"
-#include "stats/p_value.h"
+#include "rhs/runState.h"
+#include "stats/distributions.h"
 
 #include <gtest/gtest.h>
 

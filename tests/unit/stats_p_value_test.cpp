@@ -1,4 +1,4 @@
-#include "stats/p_value.h"
+#include "stats/distributions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,122 @@
+// Entry and run sequence of the analysis program.
+#include "analysis/runAnalysis.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "analysis/foldOverlap.h"
+#include "analysis/geneLocation.h"
+#include "analysis/genotypeSummary.h"
+#include "analysis/screening.h"
+#include "analysis/selections.h"
+#include "analysis/significance.h"
+#include "common/allocate.h"
+#include "common/numberFormat.h"
+#include "common/parallel.h"
+#include "input/lineReader.h"
+#include "input/store.h"
+#include "rhs/runState.h"
+#include "rhs/tempFiles.h"
+
+namespace trevasc {
+
+namespace {
+
+void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
+    FILE* err = store.err;
+    // 1. Pool names.
+    store.stringTgPool[enum_patients] = "PatientPool";
+    store.stringTgPool[enum_controls] = "ControlPool";
+
+    // 2. Command line.
+    if (argc != 2 || !canOpenForReading(argv[1]))
+        fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");
+
+    // 3. Analysis file.
+    readAnalysisFile(store, argv[1]);
+    for (int pool = 0; pool < 2; ++pool) run.fCons[pool].assign(static_cast<size_t>(store.noTgPool[pool]), 0.0);
+
+    // 4. Cutoff prompt.
+    std::fputs("Input RHS cutoff in cM:  ", err);
+    std::fflush(err);
+    std::string line;
+    run.threshold = 0;
+    if (readConsoleLine(in, line)) {
+        double value = 0;
+        // nan and inf (also an overflowing 1e999) are no usable cutoff: like a
+        // line without a number they leave the cutoff at 0.
+        if (std::sscanf(line.c_str(), " %lf", &value) == 1 && std::isfinite(value)) run.threshold = value;
+    }
+    std::fprintf(err, "Cutoff is %.2f cM\n", run.threshold);
+
+    // 5.-7. Annotation, background stretches, regions.
+    readAnnotation(store, store.annotationFilePath);
+    setBackgroundRegion(store);
+    store.noRegions = setRegion(store, store.exclusionFilePath, store.targetFilePath,
+                                store.chrPosition[store.lastChromosome - 1]);
+    if (store.noRegions == 0) fatal("ERROR: There are no regions to be analyzed.\n");
+    std::fprintf(err, "Number of regions %ld\n", store.noRegions);
+
+    // 8. Genotypes.
+    for (int pool = 0; pool < 2; ++pool)
+        if (store.noTgPool[pool] > 0) readGenotypingData(store, pool, store.noTgPool[pool]);
+
+    // 9. Genotype summary files.
+    for (int pool = 0; pool < 2; ++pool)
+        if (store.noTgPool[pool] > 0) writeGenotypeSummary(store, pool);
+
+    // 10. Local expected heterozygosity.
+    computeAveHetero(store);
+
+    // 11. Genotyping-error screening.
+    if (store.suspectedGenotypingErrorRate != 0)
+        for (int pool = 0; pool < 2; ++pool)
+            for (int s = 0; s < store.noTgPool[pool]; ++s) screenSubject(store, pool, s);
+
+    // 12. Per-chromosome tables and the selection flags.
+    const int analysed = store.lastChromosome - 1;
+    run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
+    run.maxOverlapChr.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
+    for (int pool = 0; pool < 2; ++pool)
+        assignOr(run.targetSt[pool], static_cast<size_t>(store.noTgPool[pool]), uint8_t{0},
+                 "ERROR: Cannot allocate memory.\n");
+
+    // 13. Fold-overlap analysis of each pool.
+    for (int pool = 0; pool < 2; ++pool)
+        if (store.noTgPool[pool] > 0) foldOverlapAnalysis(store, run, pool);
+
+    // 14. Gene-location figures.
+    for (int p = 0; p < store.noTgPool[enum_patients]; ++p)
+        pGeneIsInRegion(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.outputFilePath.c_str(), p + 1), 0, p);
+
+    // 15. Significance, or the interactive selections.
+    if (store.noTgPool[enum_controls] > 0) {
+        significance(store, run, store.outPath("QZ_P_Value_PatientPool_vs_ControlPool.ps"),
+                     store.outPath("QZ_P_Value_PatientPool_vs_ControlPool.txt"));
+    } else {
+        while (customCombinationHF(store, run, in) != 0) {
+        }
+    }
+
+    // 16. Temporary RHS files.
+    for (int c = 0; c < analysed; ++c)
+        if (!store.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
+    for (auto& t : run.targetSt) std::vector<uint8_t>().swap(t);
+
+    // 17. Done.
+    std::fputs("\nCompleted!\n", err);
+}
+
+}  // namespace
+
+int trevascMain(int argc, char** argv, FILE* in, FILE* err) {
+    Store store;
+    Run run;
+    store.err = err;
+    store.threads = availableCores();
+    return runProgram(err, [&] { runSequence(store, run, argc, argv, in); });
+}
+
+}  // namespace trevasc

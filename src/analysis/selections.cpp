@@ -1,0 +1,196 @@
+// Interactive patient selections of a run without controls: the user names a
+// set of patients at the prompt; their RHSs are found again, the segments all
+// of them share are written as one figure and one report, their RHS summary
+// table is printed and their gene-location figure drawn.
+#include "analysis/selections.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "analysis/geneLocation.h"
+#include "common/numberFormat.h"
+#include "common/partFiles.h"
+#include "figures/chromosomeParts.h"
+#include "figures/genomeFigure.h"
+#include "figures/levelText.h"
+#include "figures/segments.h"
+#include "input/lineReader.h"
+#include "rhs/sharedScan.h"
+#include "rhs/summaryTable.h"
+#include "rhs/tempFiles.h"
+
+namespace trevasc {
+
+namespace {
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+// Length of the last path component of a name built in the output folder.
+size_t componentLength(const Store& store, const std::string& name) {
+    return name.size() - store.outputFilePath.size() - 1;
+}
+
+}  // namespace
+
+bool readConsoleLine(FILE* in, std::string& line) {
+    line.clear();
+    int ch;
+    while ((ch = std::getc(in)) != EOF) {
+        line.push_back(static_cast<char>(ch));
+        if (ch == '\n') break;
+    }
+    return !line.empty();
+}
+
+Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
+    Selection result;
+    if (atEnd || line.empty() || line[0] == '\n' || line[0] == '\r') return result;
+
+    bool anyDigit = false;
+    for (char ch : line)
+        if (isDigit(ch)) anyDigit = true;
+    if (!anyDigit) {
+        result.kind = Selection::noDigit;
+        return result;
+    }
+
+    std::vector<char> marked(static_cast<size_t>(poolSize > 0 ? poolSize : 0), 0);
+    bool firstRun = true;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (!isDigit(line[i])) {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < line.size() && isDigit(line[i])) ++i;
+        if (firstRun && line[0] == '0' && (line.size() < 2 || !isDigit(line[1]))) {
+            result.kind = Selection::lone0;
+            return result;
+        }
+        firstRun = false;
+
+        // The number without its leading zeros; one of more than nine digits
+        // is beyond any pool and is shown as typed.
+        size_t lead = start;
+        while (lead + 1 < i && line[lead] == '0') ++lead;
+        const std::string digits = line.substr(lead, i - lead);
+        long value = digits.size() > 9 ? -1 : std::stol(digits);
+        if (value < 1 || value > poolSize) {
+            result.kind = Selection::outOfRange;
+            result.number = digits;
+            result.patients.clear();
+            return result;
+        }
+        marked[static_cast<size_t>(value - 1)] = 1;
+    }
+    result.kind = Selection::chosen;
+    for (int s = 0; s < poolSize; ++s)
+        if (marked[static_cast<size_t>(s)]) result.patients.push_back(s);
+    return result;
+}
+
+int customCombinationHF(Store& store, Run& run, FILE* in) {
+    FILE* err = store.err;
+    const int n = store.noTgPool[enum_patients];
+    std::vector<uint8_t>& target = run.targetSt[enum_patients];
+    target.assign(static_cast<size_t>(n), 0);
+
+    std::fputs("\nInput the numbers for the subjects among whom you wish to obtain the RHSs (just hit return to exit) ",
+               err);
+    std::fflush(err);
+    std::string line;
+    const bool atEnd = !readConsoleLine(in, line);
+
+    const Selection selection = parseSelection(line, atEnd, n);
+    switch (selection.kind) {
+        case Selection::end:
+            return 0;
+        case Selection::lone0:
+            std::fputs("Completed.\n", err);
+            return 0;
+        case Selection::noDigit:
+            std::fputs("\nThe patient number(s) is out of range\n", err);
+            return 1;
+        case Selection::outOfRange:
+            std::fprintf(err, "\nPatient No. %s out of range\n", selection.number.c_str());
+            return 1;
+        case Selection::chosen:
+            break;
+    }
+
+    const unsigned chosenCount = static_cast<unsigned>(selection.patients.size());
+    std::string suffixes;
+    for (int s : selection.patients) suffixes += formatText("_st%03d", s + 1);
+    const std::string base = store.outputFilePath + "/QZ_RHSsSharedBy" + formatText("%03u", chosenCount) + suffixes;
+    const std::string figureName = base + ".ps";
+    const std::string reportName = base + ".txt";
+    const std::string probabilityName =
+        store.outputFilePath + "/Probability_GeneIsInRegionFor" + formatText("%03u", chosenCount) + suffixes + ".ps";
+    const int analysed = store.analysedChromosomes();
+    auto partName = [&](int c) { return figureName + formatText("_chr%03d", c + 1); };
+
+    // A selection whose names the file system would refuse is turned down
+    // before anything is opened, so nothing written earlier is touched.
+    const std::string longest = partName(analysed > 0 ? analysed - 1 : 0);
+    const size_t nameLength = std::max(componentLength(store, longest), componentLength(store, probabilityName));
+    const size_t pathLength = std::max(longest.size(), probabilityName.size());
+    if (nameLength > kMaxFileNameLength || pathLength > kMaxPathLength) {
+        std::fprintf(err,
+                     "\nThe file names for these %u patients would be too long (%zu characters, at most %zu); "
+                     "please choose fewer patients\n",
+                     chosenCount, nameLength > kMaxFileNameLength ? nameLength : pathLength,
+                     nameLength > kMaxFileNameLength ? kMaxFileNameLength : kMaxPathLength);
+        return 1;
+    }
+    for (int s : selection.patients) target[static_cast<size_t>(s)] = 1;
+
+    for (int c = 0; c < analysed; ++c)
+        if (!store.chrEmpty(c)) run.maxOverlapChr[static_cast<size_t>(c)] = 0;
+    openTempFiles(store, run);
+    run.foldOverlapFileFlagTXT.assign(chosenCount + 1, 0);
+
+    // The figure parts this selection writes: only these are joined, so a
+    // part of the same name left by an interrupted earlier run never reaches
+    // the figure.
+    std::vector<uint8_t> written(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
+    for (int c = 0; c < analysed; ++c) {
+        if (store.chrEmpty(c)) continue;
+        loadChromosome(store, run.work, enum_patients, n, c, true);
+        countRHSSharedByMultiplePatients(store, run, enum_patients, n, c, 0);
+        if (Set_up_start_end(store, chosenCount, 1, enum_patients, c) == 1) {
+            Output_black_and_whitePS(store, partName(c), c);
+            written[static_cast<size_t>(c)] = 1;
+            Output_foldoverlap_textQZ(store, run, reportName, n, static_cast<int>(chosenCount), enum_patients, c);
+        }
+        releaseChromosome(run.work);
+    }
+
+    for (int c = 0; c < analysed; ++c)
+        if (!store.chrEmpty(c) && run.maxOverlapChr[static_cast<size_t>(c)] > run.maxOverlap)
+            run.maxOverlap = run.maxOverlapChr[static_cast<size_t>(c)];
+
+    if (run.maxOverlap < chosenCount) {
+        std::fputs("\nNo common regions found.\n", err);
+        closeTempFiles(store, run);
+        std::vector<uint8_t>().swap(run.foldOverlapFileFlagTXT);
+        return 1;
+    }
+    std::vector<uint8_t>().swap(run.foldOverlapFileFlagTXT);
+    std::fputs("\nCompleted.\n\n", err);
+    closeTempFiles(store, run);
+
+    displayHFInformation(store, run, enum_patients);
+
+    // The figure parts in chromosome order.
+    std::vector<std::string> parts;
+    for (int c = 0; c < analysed; ++c) parts.push_back(partName(c));
+    joinParts(err, figureName, parts, written, writeSelectionPrologue);
+
+    geneLocationFigure(store, run, probabilityName, probabilityName, selection.patients);
+    return 1;
+}
+
+}  // namespace trevasc

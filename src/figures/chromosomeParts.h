@@ -1,0 +1,16 @@
+// The figure and text parts of one chromosome, joined later into the level
+// and subject files.
+#pragma once
+
+#include <string>
+
+#include "input/store.h"
+
+namespace trevasc {
+
+// The bar lines of the chromosome's segments.
+void Output_black_and_whitePS(Store& store, const std::string& path, int chrIndex);
+// A start and an end line per segment of the chromosome.
+void OutputBlackAndWhiteText(Store& store, const std::string& path, int pool, int chrIndex);
+
+}  // namespace trevasc

@@ -1,0 +1,177 @@
+// The genome figure: the frame, the legend, the background stretches and one
+// coloured bar per segment; a pool's figure is shaded by its fold overlap.
+#include "figures/genomeFigure.h"
+
+#include <climits>
+#include <cmath>
+
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
+#include "figures/segmentText.h"
+#include "figures/segments.h"
+
+namespace trevasc {
+
+Rgb colourRamp(double g) {
+    if (!std::isfinite(g)) g = 1;
+    Rgb c;
+    if (g < 0.33) {
+        c.blue = 3 * g;
+    } else if (g < 0.67) {
+        c.green = 3 * (g - 0.33);
+        c.blue = 1;
+    } else {
+        c.red = 3 * (g - 0.67);
+        c.green = 1;
+        c.blue = 1;
+    }
+    return c;
+}
+
+void writeGenomeFrameOpening(FILE* out) {
+    std::fprintf(out, "%%!PS-Adobe-3.1 EPSF-3.0\n");
+    std::fputs("28.3 28.3 translate\n"
+               "/str 20 string def\n"
+               "/Helvetica findfont 12 scalefont setfont\n"
+               "1 1 22 { dup -8 exch 1 sub 0.75 mul 1.15 add 18 mul moveto (22) stringwidth pop 2 div neg 0 "
+               "rmoveto str cvs dup stringwidth pop 2 div neg 0 rmoveto show } for\n"
+               "2.83 2.83 scale\n"
+               "0 setgray\n"
+               "0.5 setlinewidth\n"
+               "25 0 moveto 29 -2.5 lineto 29 -1.75 lineto 82 -1.75 lineto 82 1.75 lineto 29 1.75 lineto 29 2.5 "
+               "lineto closepath stroke\n"
+               "150 0 moveto 146 -2.5 lineto 146 -1.75 lineto 92 -1.75 lineto 92 1.75 lineto 146 1.75 lineto 146 "
+               "2.5 lineto closepath stroke\n"
+               "/Helvetica findfont 5 scalefont setfont\n"
+               "10 -1.5 moveto (p-ter) show\n"
+               "165 -1.5 moveto (q-ter) dup stringwidth pop neg 0 rmoveto show\n"
+               "0.353357 0.353357 scale\n",
+               out);
+}
+
+namespace {
+
+// The first three lines of the chromosome area set-up (the frame in white).
+void writeChromosomeArea(FILE* out) {
+    std::fputs("0 setlinewidth\n"
+               "1 setgray\n"
+               "0.02 18 scale\t0 1 moveto 24572.955 0 rlineto 0 22.5 rlineto -24572.955 0 rlineto 0 1 lineto "
+               "closepath stroke\n",
+               out);
+}
+
+// One rectangle per background stretch, outlined ("stroke") or filled.
+void writeBackground(FILE* out, const Store& store, const char* paint) {
+    const size_t count = store.sumSNP.size();
+    for (const Region& r : store.backGroundRegions) {
+        if (static_cast<size_t>(r.first) >= count || static_cast<size_t>(r.last) >= count) continue;
+        const SnpRecord& a = store.sumSNP[static_cast<size_t>(r.first)];
+        const SnpRecord& b = store.sumSNP[static_cast<size_t>(r.last)];
+        std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\n", a.chr, a.pos / 10000.0);
+        std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath %s\n", b.chr,
+                     b.pos / 10000.0, paint);
+    }
+}
+
+// A legend value as a whole number; a value that is not finite shows as 0.
+int wholeLabel(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+void writeCombinedPrologue(FILE* out, const Store& store) {
+    writeGenomeFrameOpening(out);
+    writeChromosomeArea(out);
+    std::fputs("0.95 setgray\n", out);
+    writeBackground(out, store, "fill");
+    std::fputs("0 setgray\n", out);
+}
+
+void writeSelectionPrologue(FILE* out) {
+    writeGenomeFrameOpening(out);
+    writeChromosomeArea(out);
+    std::fputs("0 setgray\n", out);
+}
+
+void writeSegmentBar(FILE* out, const SnpRecord& a, const SnpRecord& b) {
+    std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%%%%s\tstart\t%ld\n", a.chr,
+                 a.pos / 10000.0, a.rsID.c_str(), static_cast<long>(a.serial));
+    std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%%%%s\tend\n", b.chr,
+                 b.pos / 10000.0, b.rsID.c_str());
+}
+
+void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, int slot) {
+    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+    FILE* out = file.get();
+
+    writeGenomeFrameOpening(out);
+
+    const bool pool = slot == enum_patients || slot == enum_controls;
+    const bool significanceSlot = slot == enum_significance;
+    if (pool || significanceSlot) {
+        std::fputs("2.83 2.83 scale\n/Helvetica findfont 4 scalefont setfont\n", out);
+        for (int i = 0; i < 5; ++i) {
+            const Legend& e = run.cb[i];
+            std::fprintf(out, "%d %d moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath ", 140, 95 - 5 * i);
+            const Rgb c = colourRamp(e.cbGrayLevel);
+            std::fprintf(out, "%lf %lf %lf setrgbcolor fill ", c.red, c.green, c.blue);
+            if (pool) {
+                std::fprintf(out, "0 0 0 setrgbcolor %f %f moveto (%d) show\n", 147.0, 96.5 - 5 * i,
+                             wholeLabel(e.cbValue));
+            } else {
+                const double v = std::isfinite(e.cbValue) ? e.cbValue : 0.0;
+                std::fprintf(out, "0 0 0 setrgbcolor %f %f moveto (%.2f) show\n", 147.0, 96.5 - 5 * i, v);
+            }
+        }
+        if (pool)
+            std::fprintf(out, "0 0 0 setrgbcolor %f %f moveto (Number) show\n", 147.0, 101.5);
+        else
+            std::fprintf(out, "0 0 0 setrgbcolor %f %f moveto (-log10(P)) show\n", 147.0, 101.5);
+        std::fputs("0.353357 0.353357 scale\n", out);
+    }
+
+    writeChromosomeArea(out);
+    std::fputs("0.95 setgray\n", out);
+    writeBackground(out, store, "stroke");
+
+    const SnpRecord* snp = store.sumSNP.data();
+    forEachSegmentInRegions(store, [&](int32_t a, int32_t b) {
+        const Rgb c = colourRamp(static_cast<double>(snp[a].grayLevel));
+        std::fprintf(out, "%f %f %f setrgbcolor\n", c.red, c.green, c.blue);
+        writeSegmentBar(out, snp[a], snp[b]);
+    });
+    file.close();
+}
+
+void foldOverlapDrawFigures(Store& store, Run& run, int pool) {
+    for (int c = 0; c <= store.lastChromosome - 2; ++c) Set_up_start_end(store, 0, 0, pool, c);
+
+    // With no RHS anywhere so far (maximum 0) nothing has a count: every
+    // SNP and every swatch is white and the legend reads 0.
+    const double M = static_cast<double>(run.maxOverlap);
+    SnpRecord* snp = store.sumSNP.data();
+    for (long k = 0; k < store.noRegions; ++k) {
+        const Region& r = store.includeRegion[static_cast<size_t>(k)];
+        for (int32_t j = r.first; j <= r.last; ++j) {
+            const double v = static_cast<double>(snp[j].foldOverlap[pool]);
+            snp[j].grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
+        }
+    }
+    for (int i = 0; i < 5; ++i) {
+        const double value = M * (5 - i) / 5;
+        run.cb[i].cbValue = value;
+        run.cb[i].cbGrayLevel = M > 0 ? 1 - value * value * value / M / M / M : 1.0;
+    }
+
+    const char* name = store.stringTgPool[pool].c_str();
+    Output_birds_eye_viewPS(store, run, formatText("%s/QZ_NoStSharingRHSs_%s.ps", store.outputFilePath.c_str(), name),
+                            pool);
+    Output_start_end_text(store, formatText("%s/QZ_NoStSharingRHSs_%s.txt", store.outputFilePath.c_str(), name), "",
+                          pool);
+}
+
+}  // namespace trevasc

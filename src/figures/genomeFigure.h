@@ -1,0 +1,38 @@
+// The genome figure: the frame, the legend, the background stretches and one
+// coloured bar per segment; the prologues of the joined figures.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "input/store.h"
+#include "rhs/runState.h"
+
+namespace trevasc {
+
+// The colour ramp of the genome figures.
+struct Rgb {
+    double red = 0, green = 0, blue = 0;
+};
+// A grey level that is not a number (a legend or bar scaled by a maximum of
+// 0) is drawn white.
+Rgb colourRamp(double grayLevel);
+
+// The two PostScript lines of one segment bar (start, end) into the
+// chromosome area of a genome figure.
+void writeSegmentBar(FILE* out, const SnpRecord& first, const SnpRecord& last);
+
+// The fourteen lines that open every genome figure.
+void writeGenomeFrameOpening(FILE* out);
+// Prologue of the joined level and subject figures: frame opening, chromosome
+// area set-up with the filled background stretches, then black.
+void writeCombinedPrologue(FILE* out, const Store& store);
+// Prologue of an interactive selection's figure: as above without background.
+void writeSelectionPrologue(FILE* out);
+
+// The genome figure of the segments marked from foldOverlap[slot].
+void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, int slot);
+// The genome figure and segment text of a pool, scaled by the run's highest overlap.
+void foldOverlapDrawFigures(Store& store, Run& run, int pool);
+
+}  // namespace trevasc

@@ -1,0 +1,16 @@
+// Text companions of the genome figures: every segment with its count, or
+// with its -log10 P and both counts.
+#pragma once
+
+#include <string>
+
+#include "input/store.h"
+
+namespace trevasc {
+
+// Every segment of a pool's genome figure with its count.
+void Output_start_end_text(Store& store, const std::string& path, const std::string& header, int slot);
+// Every segment of the patient-versus-control comparison.
+void fOutput_start_end_text(Store& store, const std::string& path, const std::string& header, int slot);
+
+}  // namespace trevasc

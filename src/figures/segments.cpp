@@ -1,0 +1,101 @@
+// The start/end segment table.
+#include "figures/segments.h"
+
+namespace trevasc {
+
+namespace {
+
+// Level of a SNP: 0 outside the count, else the value (mode 0) or 1 (mode 1).
+inline uint64_t levelOf(uint64_t v, uint64_t minValue, int mode) {
+    if (v < minValue) return 0;
+    if (mode == 0) return v;
+    if (mode == 1) return 1;
+    return 0;
+}
+
+}  // namespace
+
+int Set_up_start_end(Store& store, uint64_t minValue, int mode, int slot, int chrIndex) {
+    const int32_t first = store.chrFirst(chrIndex);
+    const int32_t end = store.chrEnd(chrIndex);
+    if (end <= first) return 0;
+    SnpRecord* snp = store.sumSNP.data();
+    const long regions = store.noRegions;
+    const Region* region = store.includeRegion.data();
+
+    // Every mark of the chromosome is cleared, inside the regions or not.
+    // The scan below writes both marks of every SNP of the regions it
+    // walks, so when the chromosome's regions come in table order without
+    // overlap only the SNPs between them need clearing here; otherwise the
+    // whole chromosome is cleared first.
+    bool ordered = true;
+    int32_t previousLast = first - 1;
+    for (long k = 0; k < regions && ordered; ++k) {
+        const Region& r = region[k];
+        if (r.first < first || r.last >= end || r.first > r.last) continue;
+        ordered = r.first > previousLast;
+        previousLast = r.last;
+    }
+    auto clear = [&](int32_t a, int32_t b) {  // [a, b)
+        for (int32_t i = a; i < b; ++i) {
+            snp[i].startMark = 0;
+            snp[i].endMark = 0;
+        }
+    };
+    if (!ordered) clear(first, end);
+
+    // The level of each SNP is derived on the fly from its value: one pass
+    // over the SNPs of the regions on this chromosome, no work array.
+    const int32_t largeGap = store.largeGap;
+    int result = 0;
+    int32_t cleared = first;  // SNPs before this one are done
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = region[k];
+        if (r.first < first || r.last >= end || r.first > r.last) continue;
+        if (ordered) {
+            clear(cleared, r.first);
+            cleared = r.last + 1;
+        }
+        bool inside = false;
+        uint64_t level = levelOf(snp[r.first].foldOverlap[slot], minValue, mode);
+        for (int32_t j = r.first; j <= r.last; ++j) {
+            uint64_t nextLevel = 0;
+            bool closes;
+            if (j == r.last) {
+                closes = true;
+            } else {
+                nextLevel = levelOf(snp[j + 1].foldOverlap[slot], minValue, mode);
+                closes = snp[j + 1].pos - snp[j].pos >= largeGap || nextLevel != level;
+            }
+            int16_t startHere = 0;
+            int16_t endHere = 0;
+            if (!inside) {
+                if (level != 0) {
+                    startHere = 1;
+                    if (closes) {
+                        endHere = 1;
+                        result = 1;
+                    } else {
+                        inside = true;
+                    }
+                }
+            } else if (closes) {
+                endHere = 1;
+                result = 1;
+                inside = false;
+            }
+            if (ordered) {
+                snp[j].startMark = startHere;
+                snp[j].endMark = endHere;
+            } else {  // overlapping regions add their marks to each other's
+                if (startHere) snp[j].startMark = 1;
+                if (endHere) snp[j].endMark = 1;
+            }
+            level = nextLevel;
+        }
+    }
+    if (ordered) clear(cleared, end);
+    return result;
+}
+
+}  // namespace trevasc

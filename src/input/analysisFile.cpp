@@ -1,0 +1,196 @@
+// The analysis file: labelled sections naming every input, the output
+// directory and two settings.
+//
+// Each label is searched from the top of the file on its own, so labels may
+// come in any order.  A label line is a line whose first N characters equal
+// the first N characters of the label.  Its section runs up to the next line
+// that begins with ':' (or the end of the file); section lines are trimmed and
+// empty ones skipped.  The two settings take the raw line right after their
+// label line.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "input/lineReader.h"
+#include "input/store.h"
+
+namespace trevasc {
+
+namespace {
+
+struct Label {
+    const char* text;
+    size_t compared;  // number of leading characters that must match
+};
+
+const Label kAnnotation = {"::annotation file", 17};
+const Label kExcluded = {"::excluded area file", 18};
+const Label kTarget = {"::target area file", 16};
+const Label kPatients = {"::patient pool", 14};
+const Label kControls = {"::control pool", 14};
+const Label kOutput = {"::output directory", 18};
+const Label kLargeGap = {"::use large gap", 15};
+const Label kErrorRate = {"::suspected genotyping error rate", 22};
+
+bool isLabelLine(const char* line, const Label& label) {
+    return std::strncmp(line, label.text, label.compared) == 0;
+}
+
+// Opens the analysis file afresh and moves past the first line matching the
+// label.  False when the label is absent (or the file cannot be read).
+bool findLabel(LineReader& reader, const std::string& path, const Label& label) {
+    if (!reader.open(path)) return false;
+    while (char* line = reader.next())
+        if (isLabelLine(line, label)) return true;
+    return false;
+}
+
+// The values of the section of a label: absent label gives false.
+bool sectionValues(const std::string& path, const Label& label, std::vector<std::string>& values) {
+    values.clear();
+    LineReader reader;
+    if (!findLabel(reader, path, label)) return false;
+    while (char* line = reader.next()) {
+        if (line[0] == ':') break;
+        char* value = strip(line);
+        if (*value != '\0') values.emplace_back(value);
+    }
+    return true;
+}
+
+// The raw line right after a label line: false when the label is absent or
+// its line is the last of the file.
+bool lineAfterLabel(const std::string& path, const Label& label, std::string& line) {
+    LineReader reader;
+    if (!findLabel(reader, path, label)) return false;
+    char* next = reader.next();
+    if (next == nullptr) return false;
+    line.assign(next);
+    return true;
+}
+
+void readAnnotationLabel(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    if (!sectionValues(path, kAnnotation, values)) fatal("ERROR: '::annotation file' label is not found.\n");
+    if (values.empty()) fatal("ERROR: Annotation file is not set.\n");
+    store.annotationFilePath = values[0];
+    if (!canOpenForReading(store.annotationFilePath)) fatal("ERROR: Cannot open annotation file.\n");
+    std::fprintf(store.err, "Annotation file:\t%s\n", store.annotationFilePath.c_str());
+}
+
+void readAreaLabels(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    if (!sectionValues(path, kExcluded, values)) fatal("ERROR: '::Excluded area file' label is not found.\n");
+    if (!values.empty()) {
+        store.exclusionFilePath = values[0];
+        store.targetFilePath.clear();
+        if (!canOpenForReading(store.exclusionFilePath)) fatal("ERROR: Cannot open excluded area file.\n");
+        std::fprintf(store.err, "Excluded area file:\t%s\n", store.exclusionFilePath.c_str());
+    } else {
+        std::fputs("Excluded area file is not set.\n", store.err);
+        store.exclusionFilePath.clear();
+    }
+    if (!store.exclusionFilePath.empty()) return;
+    if (sectionValues(path, kTarget, values) && !values.empty()) {
+        store.targetFilePath = values[0];
+        if (!canOpenForReading(store.targetFilePath)) fatal("ERROR: Cannot open target area file.\n");
+        std::fprintf(store.err, "Target area file:\t%s\n", store.targetFilePath.c_str());
+    } else {
+        std::fputs("Target area file is not set.\n", store.err);
+        store.targetFilePath.clear();
+    }
+}
+
+// Takes the values of a pool section into the pool's file list.
+void takePool(Store& store, int pool, std::vector<std::string>& values) {
+    store.stFile[pool] = std::move(values);
+    store.noTgPool[pool] = static_cast<int>(store.stFile[pool].size());
+}
+
+void readPatientPool(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    if (!sectionValues(path, kPatients, values)) fatal("ERROR: '::Patient pool' label is not found.\n");
+    if (values.empty()) fatal("ERROR: Patient pool is not set.\n");
+    takePool(store, enum_patients, values);
+    for (const std::string& file : store.stFile[enum_patients])
+        if (!canOpenForReading(file)) fatal("ERROR: Patient file %s is not found.\n", file.c_str());
+    std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.noTgPool[enum_patients]);
+    for (const std::string& file : store.stFile[enum_patients]) std::fprintf(store.err, "\t%s\n", file.c_str());
+}
+
+void readControlPool(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    if (!sectionValues(path, kControls, values)) fatal("ERROR: '::Control pool' label is not found.\n");
+    store.stFile[enum_controls].clear();
+    store.noTgPool[enum_controls] = 0;
+    if (values.empty()) {
+        std::fputs("Control pool is not used.\n", store.err);
+        return;
+    }
+    takePool(store, enum_controls, values);
+    for (const std::string& file : store.stFile[enum_controls])
+        if (!canOpenForReading(file)) fatal("ERROR: Control file %s is not found.\n", file.c_str());
+    std::fprintf(store.err, "Control pool:\ta total of %d subjects\n", store.noTgPool[enum_controls]);
+    for (const std::string& file : store.stFile[enum_controls]) std::fprintf(store.err, "\t%s\n", file.c_str());
+}
+
+void readOutputDirectory(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    if (!sectionValues(path, kOutput, values)) fatal("ERROR: Output director label is not found.\n");
+    if (values.empty()) fatal("ERROR: Output directory is not set.\n");
+    std::string dir = values[0];
+    if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
+    store.outputFilePath = dir;
+    const std::string probe = dir + "/____temp____";
+    FILE* f = std::fopen(probe.c_str(), "w");
+    if (f == nullptr) fatal("ERROR: Output directory does not exist.\n");
+    std::fprintf(store.err, "Output directory:\t%s\n", store.outputFilePath.c_str());
+    std::fclose(f);
+    std::remove(probe.c_str());
+}
+
+void readLargeGap(Store& store, const std::string& path) {
+    std::string line;
+    store.largeGap = 300000;
+    if (lineAfterLabel(path, kLargeGap, line) && line.compare(0, 2, "NO") == 0) store.largeGap = 900000000;
+}
+
+void readErrorRate(Store& store, const std::string& path) {
+    std::string line;
+    store.suspectedGenotypingErrorRate = 0;
+    if (lineAfterLabel(path, kErrorRate, line)) {
+        // Leading decimal number, single precision; no number gives 0, and so
+        // do nan, inf and a number beyond the single-precision range.
+        const float rate = std::strtof(line.c_str(), nullptr);
+        store.suspectedGenotypingErrorRate = std::isfinite(rate) ? rate : 0;
+    }
+    std::fprintf(store.err, "Susected genotyping error rate:\t%0.3f\n", store.suspectedGenotypingErrorRate);
+}
+
+}  // namespace
+
+void readAnalysisFile(Store& store, const std::string& path) {
+    if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
+    readAnnotationLabel(store, path);
+    if (store.program == Program::trevasc) {
+        readAreaLabels(store, path);
+    } else {
+        store.exclusionFilePath.clear();
+        store.targetFilePath.clear();
+    }
+    readPatientPool(store, path);
+    if (store.program == Program::trevasc) {
+        readControlPool(store, path);
+    } else {
+        store.stFile[enum_controls].clear();
+        store.noTgPool[enum_controls] = 0;
+    }
+    readOutputDirectory(store, path);
+    readLargeGap(store, path);
+    if (store.program == Program::trevasc) readErrorRate(store, path);
+}
+
+}  // namespace trevasc

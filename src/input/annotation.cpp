@@ -1,0 +1,509 @@
+// The annotation file: one SNP per line (chromosome, position, frequency of
+// allele 'A', rs ID, genetic map position), read into the SNP table.
+//
+// The file is read once; the first pass over its lines sizes the table and
+// finds the number of chromosome slots, the second checks and stores every
+// line.  The second pass goes over the lines as the first one read them.  Bad
+// lines are reported and dropped; the run goes on.  Then the chromosome index,
+// the rs ID index, the genetic lengths and the allele-frequency averages are
+// built and the statistics table and the memory estimate are printed.
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "common/allocate.h"
+#include "input/lineReader.h"
+#include "input/store.h"
+
+namespace trevasc {
+
+namespace {
+
+// Chromosome numbers above this are refused: each slot costs table space.
+constexpr int kMaxChromosomeNumber = 10000;
+
+// One annotation line as read, before the checks against the table.
+struct AnnotationLine {
+    enum Kind { blank, yLine, malformed, data } kind = malformed;
+    bool isX = false;
+    int fieldCount = 0;
+    bool badField[5] = {false, false, false, false, false};  // holds no number
+    int chr = 0;
+    long pos = 0;
+    float freqA = 0;
+    const char* rsID = "";
+    double genMap = 0;
+};
+
+bool isBlank(const char* line) {
+    for (; *line != '\0'; ++line)
+        if (*line != ' ' && *line != '\t') return false;
+    return true;
+}
+
+// Numbers are read as strtol and strtod read them (leading white space and
+// text after the number allowed); the plain forms take a faster path.
+bool plainStart(const char* f) { return (*f >= '0' && *f <= '9') || *f == '-' || *f == '.'; }
+
+bool readLong(const char* field, long& value) {
+    if (plainStart(field)) {
+        auto r = std::from_chars(field, field + std::strlen(field), value);
+        if (r.ec == std::errc()) return true;
+    }
+    char* end = nullptr;
+    value = std::strtol(field, &end, 10);
+    return end != field;
+}
+
+// Hexadecimal reals ("0x1p-2") are left to strtod.
+bool hexStart(const char* f) {
+    if (*f == '-') ++f;
+    return f[0] == '0' && (f[1] == 'x' || f[1] == 'X');
+}
+
+template <class T>
+bool readReal(const char* field, T& value, T (*convert)(const char*, char**)) {
+    if (plainStart(field) && !hexStart(field)) {
+        auto r = std::from_chars(field, field + std::strlen(field), value);
+        if (r.ec == std::errc()) return std::isfinite(value);
+    }
+    char* end = nullptr;
+    value = convert(field, &end);
+    return end != field && std::isfinite(value);
+}
+
+bool readFloat(const char* field, float& value) { return readReal<float>(field, value, [](const char* f, char** e) { return std::strtof(f, e); }); }
+bool readDouble(const char* field, double& value) { return readReal<double>(field, value, [](const char* f, char** e) { return std::strtod(f, e); }); }
+
+// Cuts a line at tabs as split() does, trimming spaces around each field,
+// but only up to its fifth field; returns the number of fields, at most 5.
+int splitFive(char* line, size_t len, char** fields) {
+    char* p = line;
+    char* end = line + len;
+    int n = 0;
+    for (;;) {
+        char* q = const_cast<char*>(findTabOrNul(p, end));
+        const bool last = q == end || *q == '\0' || n == 4;
+        char* b = p;
+        char* e = q;
+        while (b < e && *b == ' ') ++b;
+        while (e > b && e[-1] == ' ') --e;
+        *e = '\0';
+        fields[n++] = b;
+        if (last) return n;
+        p = q + 1;
+    }
+}
+
+int clampToInt(long v) {
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+// Splits and reads one line: blank lines (spaces and tabs only) and Y lines
+// are recognised first; a line with fewer than five fields, or without a
+// number where one is expected, is malformed and has no values.
+AnnotationLine parseAnnotationLine(char* line, size_t len) {
+    AnnotationLine a;
+    if (isBlank(line)) {
+        a.kind = AnnotationLine::blank;
+        return a;
+    }
+    char* fields[5];
+    const int count = splitFive(line, len, fields);
+    const char* f0 = fields[0];
+    if (f0[0] == 'Y' || f0[0] == 'y') {
+        a.kind = AnnotationLine::yLine;
+        return a;
+    }
+    a.isX = (f0[0] == 'X' || f0[0] == 'x');
+    a.fieldCount = count;
+    // The chromosome is read even from a line that is otherwise unusable: the
+    // chromosome slots (and the X slot) follow field 0 of every line.
+    long chr = 0;
+    if (!a.isX) {
+        if (readLong(f0, chr)) a.chr = clampToInt(chr);
+        else a.badField[0] = true;
+    }
+    if (count < 5) {
+        a.kind = AnnotationLine::malformed;
+        return a;
+    }
+    if (!readLong(fields[1], a.pos)) a.badField[1] = true;
+    if (!readFloat(fields[2], a.freqA)) a.badField[2] = true;
+    if (!readDouble(fields[4], a.genMap)) a.badField[4] = true;
+    a.rsID = fields[3];
+    a.kind = (a.badField[0] || a.badField[1] || a.badField[2] || a.badField[4]) ? AnnotationLine::malformed
+                                                                                 : AnnotationLine::data;
+    return a;
+}
+
+// An AnnotationLine kept in fewer bytes, its rs ID (of a data line) in a pool.
+struct ReadLine {
+    double genMap;
+    long pos;
+    size_t rsAt;
+    int32_t chr;
+    float freqA;
+    uint8_t kind;
+    bool isX;
+    uint8_t fieldCount;
+    uint8_t badFields;  // bit k: field k holds no number
+
+    ReadLine(const AnnotationLine& a, size_t rsAt)
+        : genMap(a.genMap), pos(a.pos), rsAt(rsAt), chr(a.chr), freqA(a.freqA), kind(static_cast<uint8_t>(a.kind)),
+          isX(a.isX), fieldCount(static_cast<uint8_t>(a.fieldCount)), badFields(0) {
+        for (int k = 0; k < 5; ++k) badFields = static_cast<uint8_t>(badFields | (a.badField[k] ? 1 << k : 0));
+    }
+    AnnotationLine line(const char* rsIDs) const {
+        AnnotationLine a;
+        a.kind = static_cast<AnnotationLine::Kind>(kind);
+        a.isX = isX;
+        a.fieldCount = fieldCount;
+        for (int k = 0; k < 5; ++k) a.badField[k] = (badFields >> k & 1) != 0;
+        a.chr = chr;
+        a.pos = pos;
+        a.freqA = freqA;
+        a.rsID = a.kind == AnnotationLine::data ? rsIDs + rsAt : "";
+        a.genMap = genMap;
+        return a;
+    }
+};
+
+// Messages for a line that cannot be read as an SNP at all.
+void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
+    if (a.fieldCount < 5) {
+        std::fprintf(err, "ERROR: Field number error.  ");
+        std::fprintf(err, "The line of SNP %ld has %d field%s instead of five.\n", n, a.fieldCount,
+                     a.fieldCount == 1 ? "" : "s");
+        return;
+    }
+    static const char* const names[5] = {"chromosome number", "nucleotide position", "allele frequency", "",
+                                         "genetic map position"};
+    for (int k = 0; k < 5; ++k) {
+        if (!a.badField[k]) continue;
+        std::fprintf(err, "ERROR: Number format error.  ");
+        std::fprintf(err, "The %s of SNP %ld is not a number.\n", names[k], n);
+    }
+}
+
+// Fills the chromosome index from the stored records (chromosomes ascending):
+// entry k is the first record of chromosome k + 1, entry k + 1 one past its
+// last; a chromosome without records has an empty range.
+void buildChromosomeIndex(Store& store, long n) {
+    const int L = store.lastChromosome;
+    std::vector<int32_t>& cp = store.chrPosition;
+    long i = 0;
+    for (int k = 0; k < L; ++k) {
+        cp[k] = static_cast<int32_t>(i);
+        while (i < n && store.sumSNP[i].chr == k + 1) ++i;
+    }
+    cp[L] = static_cast<int32_t>(i);
+}
+
+// Bytes 8 * part .. 8 * part + 7 of an rs ID, zero-padded, as a big-endian
+// number: comparing them compares the texts byte-wise.
+uint64_t rsIDWord(const std::string& id, size_t part) {
+    unsigned char b[8] = {};
+    const size_t from = 8 * part;
+    if (from < id.size()) std::memcpy(b, id.data() + from, std::min<size_t>(8, id.size() - from));
+    uint64_t w = 0;
+    for (unsigned char c : b) w = (w << 8) | c;
+    return w;
+}
+
+// The rs ID index: record indexes ordered by rs ID (byte-wise), equal rs IDs
+// in table order.  Sorted by the first eight bytes with a radix sort (stable,
+// one pass per byte that is not the same in every rs ID), then each run of
+// equal first eight bytes by the rest.
+void buildRsIndex(Store& store, long n) {
+    struct Key {
+        uint64_t high;  // first eight bytes (rsIDWord)
+        int32_t index;
+    };
+    const size_t count = static_cast<size_t>(n);
+    std::vector<Key> keys, spare;
+    keys.resize(count);
+    spare.resize(count);
+    const std::vector<SnpRecord>& snp = store.sumSNP;
+    uint64_t any = 0, every = ~uint64_t{0};
+    for (size_t i = 0; i < count; ++i) {
+        keys[i] = {rsIDWord(snp[i].rsID, 0), static_cast<int32_t>(i)};
+        any |= keys[i].high;
+        every &= keys[i].high;
+    }
+    const uint64_t varying = any ^ every;
+    for (int byte = 0; byte < 8; ++byte) {
+        const int shift = 8 * byte;
+        if (((varying >> shift) & 0xff) == 0) continue;
+        size_t start[256] = {};
+        for (const Key& k : keys) ++start[(k.high >> shift) & 0xff];
+        size_t at = 0;
+        for (size_t& s : start) {
+            const size_t c = s;
+            s = at;
+            at += c;
+        }
+        for (const Key& k : keys) spare[start[(k.high >> shift) & 0xff]++] = k;
+        keys.swap(spare);
+    }
+    std::vector<Key>().swap(spare);
+    // Runs of equal first eight bytes: by the next eight, the rest, then table order.
+    auto later = [&snp](const Key& a, const Key& b) {
+        const std::string& x = snp[static_cast<size_t>(a.index)].rsID;
+        const std::string& y = snp[static_cast<size_t>(b.index)].rsID;
+        const uint64_t lowX = rsIDWord(x, 1), lowY = rsIDWord(y, 1);
+        if (lowX != lowY) return lowX < lowY;
+        // Equal first sixteen bytes: when they hold the terminator both texts
+        // are equal; otherwise compare the rest.
+        if ((lowX & 0xff) != 0) {
+            const int r = std::strcmp(x.c_str() + 16, y.c_str() + 16);
+            if (r != 0) return r < 0;
+        }
+        return a.index < b.index;
+    };
+    for (size_t i = 0; i < count;) {
+        size_t j = i + 1;
+        while (j < count && keys[j].high == keys[i].high) ++j;
+        // A run whose rs IDs all end within eight bytes holds one text, already in table order.
+        if (j - i > 1 && (keys[i].high & 0xff) != 0) std::sort(keys.begin() + i, keys.begin() + j, later);
+        i = j;
+    }
+    for (size_t i = 0; i < count; ++i) store.pASNP[i] = keys[i].index;
+}
+
+}  // namespace
+
+void readAnnotation(Store& store, const std::string& path) {
+    FILE* err = store.err;
+    LineReader reader;
+    if (!reader.open(path)) fatal("ERROR: Cannot open annotation file.\n");
+
+    // First pass: size of the table and number of chromosome slots.  The
+    // lines are kept as read, their rs IDs in one pool, for the second pass.
+    std::vector<ReadLine> lines;
+    std::string rsIDs;
+    uintmax_t fileSize = 0;
+    {
+        std::error_code ec;
+        fileSize = std::filesystem::file_size(path, ec);
+        if (ec) fileSize = 0;
+    }
+    size_t lineBytes = 0;
+    long linesCounted = 0;
+    int last = 0;
+    bool xOrY = false;
+    while (char* line = reader.next()) {
+        AnnotationLine a = parseAnnotationLine(line, reader.length());
+        // Room for the whole file as its first lines suggest (more only if it must grow).
+        lineBytes += reader.length() + 1;
+        if (lines.size() == 1000 && fileSize > lineBytes) {
+            try {
+                lines.reserve(static_cast<size_t>(static_cast<double>(fileSize) / lineBytes * 1000 * 1.05));
+            } catch (const std::exception&) {
+                // left to grow
+            }
+        }
+        lines.push_back(ReadLine(a, rsIDs.size()));
+        if (a.kind == AnnotationLine::data) rsIDs.append(a.rsID).push_back('\0');
+        switch (a.kind) {
+            case AnnotationLine::blank:
+                break;
+            case AnnotationLine::yLine:
+                xOrY = true;
+                break;
+            case AnnotationLine::malformed:
+            case AnnotationLine::data:
+                ++linesCounted;
+                if (a.isX) xOrY = true;
+                else if (a.chr > last && a.chr <= kMaxChromosomeNumber) last = a.chr;
+                break;
+        }
+    }
+    reader.close();
+    if (xOrY) ++last;
+    store.lastChromosome = last;
+    const int L = last;
+    const int nP = store.noTgPool[enum_patients];
+    const int nC = store.noTgPool[enum_controls];
+
+    store.sumSNP.assign(static_cast<size_t>(linesCounted), {});
+    store.pASNP.assign(static_cast<size_t>(linesCounted), {});
+    for (int pool = 0; pool < 2; ++pool) {
+        store.gTypeStride[pool] = store.noTgPool[pool] / 4 + 1;
+        store.gType[pool].assign(static_cast<size_t>(linesCounted) * store.gTypeStride[pool], {});
+        store.nEffectiveSNP[pool].assign(static_cast<size_t>(store.noTgPool[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0), {});
+    }
+    store.chrPosition.assign(static_cast<size_t>(L) + 1, {});
+    store.averageMajorAlleleFrequencyWOXForChrNo.assign(static_cast<size_t>(L) + 1, {});
+
+    // Second pass: check and store.
+    std::fputs("\nAnnotation data read = ", err);
+    long n = 0;
+    long linesRead = 0;
+    for (ReadLine& readLine : lines) {
+        AnnotationLine a = readLine.line(rsIDs.c_str());
+        if (n % 10000 == 0) {
+            std::fprintf(err, "%ld  ", n);
+            std::fflush(err);  // the progress shows while a large file is read
+        }
+        if (a.kind == AnnotationLine::blank || a.kind == AnnotationLine::yLine) continue;
+        ++linesRead;
+        if (a.kind == AnnotationLine::malformed) {
+            reportMalformed(err, a, n);
+            std::fputs("ERROR: Genetic Map value error  ", err);
+            continue;
+        }
+        bool valid = true;
+        int chr = a.isX ? L : a.chr;
+        if (!a.isX && (chr < 1 || chr > L)) {
+            std::fprintf(err, "ERROR: Chromosome number error.  \n");
+            std::fprintf(err, "The chromosome number is SNP %ld is %d and invalid.\n", n, chr);
+            valid = false;
+        }
+        if (a.pos < 1 || a.pos > INT32_MAX) {
+            std::fprintf(err, "ERROR: Position number error.  ");
+            std::fprintf(err, "The nucleotide position at SNP %ld is %ld and invalid.\n", n, a.pos);
+            valid = false;
+        }
+        if (!(a.freqA >= 0 && a.freqA <= 1)) {
+            std::fprintf(err, "ERROR: Frequency value error.  ");
+            std::fprintf(err, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
+            valid = false;
+        }
+        const SnpRecord* prev = n > 0 ? &store.sumSNP[n - 1] : nullptr;
+        if (a.genMap <= 0) {
+            std::fprintf(err, "ERROR: Genetic Map value error.  ");
+            std::fprintf(err, "The value is less than zero at SNP %ld\n", n);
+            valid = false;
+        } else if (prev != nullptr && prev->chr == chr && prev->pos < a.pos && prev->genMap > a.genMap) {
+            std::fprintf(err, "ERROR: Genetic Map value error.  ");
+            std::fprintf(err, "The values for adjacent SNPs are inversed betwee SNP %ld and %ld: %lf\t%lf\n", n - 1,
+                         n, prev->genMap, a.genMap);
+            valid = false;
+        }
+        // The chromosome index needs each chromosome's SNPs together and in
+        // ascending order: a line that goes back to a lower chromosome is refused.
+        if (prev != nullptr && chr >= 1 && chr <= L && chr < prev->chr) {
+            std::fprintf(err, "ERROR: Chromosome order error.  ");
+            std::fprintf(err, "SNP %ld is on chromosome %d, after SNPs of chromosome %d.\n", n, chr, prev->chr);
+            valid = false;
+        }
+        if (!valid) {
+            std::fputs("ERROR: Genetic Map value error  ", err);
+            continue;
+        }
+        SnpRecord& r = store.sumSNP[n];
+        r.chr = chr;
+        r.pos = static_cast<int32_t>(a.pos);
+        r.genMap = a.genMap;
+        allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsID.assign(a.rsID); });
+        r.freqA = a.freqA;
+        r.serial = static_cast<int32_t>(n);
+        ++n;
+    }
+    std::vector<ReadLine>().swap(lines);
+    std::string().swap(rsIDs);
+    store.totalAnnotationDataCount = n;
+    std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", linesRead);
+    std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", n);
+
+    // Indexes.
+    buildRsIndex(store, n);
+    buildChromosomeIndex(store, n);
+    const std::vector<int32_t>& cp = store.chrPosition;
+
+    // Genetic lengths and frequencies.
+    store.totalGenetDistance = 0;
+    store.totalGenetDistanceWOX = 0;
+    for (int k = 0; k < L; ++k) {
+        if (cp[k + 1] == cp[k]) continue;
+        const double length = store.sumSNP[cp[k + 1] - 1].genMap - store.sumSNP[cp[k]].genMap;
+        store.totalGenetDistance += length;
+        if (k < L - 1) store.totalGenetDistanceWOX += length;
+    }
+    // One pass over the table for the sums of the frequencies (all SNPs
+    // outside X, and per chromosome) and of the heterozygosities.
+    double major = 0, minor = 0;
+    std::vector<double> majorOfChr(static_cast<size_t>(L), 0);
+    std::vector<float> heteroOfChr(static_cast<size_t>(L), 0);
+    for (int k = 0; k < L; ++k) {
+        double sum = 0;
+        float hetero = 0;
+        for (long i = cp[k]; i < cp[k + 1]; ++i) {
+            const float f = store.sumSNP[i].freqA;
+            hetero += 1 - (f * f + (1 - f) * (1 - f));
+            if (k < L - 1) {
+                const double d = f;
+                const double g = 1 - d;
+                major += d >= g ? d : g;
+                minor += d >= g ? g : d;
+                sum += d >= g ? d : g;
+            }
+        }
+        majorOfChr[static_cast<size_t>(k)] = sum;
+        heteroOfChr[static_cast<size_t>(k)] = hetero;
+    }
+    const long xStart = L > 0 ? cp[L - 1] : 0;
+    if (xStart > 0) {
+        store.averageMajorAlleleFrequencyWOX = major / xStart;
+        store.averageMinorAlleleFrequencyWOX = minor / xStart;
+        for (int k = 0; k < L - 1; ++k) {
+            if (cp[k + 1] == cp[k]) {
+                store.averageMajorAlleleFrequencyWOXForChrNo[k] = 1;
+                continue;
+            }
+            store.averageMajorAlleleFrequencyWOXForChrNo[k] = majorOfChr[static_cast<size_t>(k)] / (cp[k + 1] - cp[k]);
+        }
+    }
+
+    // Statistics table.
+    std::fputs("Statistics of SNPs in the annotation file.\n", err);
+    std::fputs("     chr\t        from\t          to\t No. of SNPs\t  ave.hetero\tgenetic distance\n", err);
+    for (int k = 0; k < L; ++k) {
+        if (cp[k + 1] == cp[k]) continue;
+        const SnpRecord& first = store.sumSNP[cp[k]];
+        const SnpRecord& lastSnp = store.sumSNP[cp[k + 1] - 1];
+        const long count = cp[k + 1] - cp[k];
+        const float hetero = heteroOfChr[static_cast<size_t>(k)] / static_cast<float>(count);
+        std::fprintf(err, "%8d\t%12ld\t%12ld\t%12ld\t", k + 1, static_cast<long>(first.pos),
+                     static_cast<long>(lastSnp.pos), count);
+        std::fprintf(err, "%12lf\t%12lf\n", static_cast<double>(hetero), lastSnp.genMap - first.genMap);
+    }
+    std::fprintf(err, "\nTotal genetic distance = %f\n", store.totalGenetDistance);
+    std::fprintf(err, "Total genetic distance (excluding X chromosome) = %f\n", store.totalGenetDistanceWOX);
+    std::fputs("\t(Both values will be the same when EXCLUDE_X option is set to 1.)\n", err);
+
+    if (xStart == 0)
+        fatal("ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n");
+    std::fprintf(err, "The average of the frequency of the major allelic type excluding chromosome X %f\n",
+                 store.averageMajorAlleleFrequencyWOX);
+    std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
+                 store.averageMinorAlleleFrequencyWOX);
+
+    // Memory estimate of the SNP store.
+    const int64_t r = linesRead;
+    const int64_t first = store.program == Program::pellun ? 48 : 88;
+    const int64_t bytes = r * first + r * 4 + r * (nP + 1) * 2 + r * (nC + 1) * 2 + r * (nP / 4 + 1) +
+                          r * (nC / 4 + 1) + r + r + static_cast<int64_t>(nP + 1) * 4 +
+                          static_cast<int64_t>(nC + 1) * 4 + static_cast<int64_t>(L + 1) * 4 +
+                          static_cast<int64_t>(L + 1) * 4;
+    store.memoryAllocated = static_cast<double>(bytes);
+    std::fprintf(err, "%.2f MegaBytes were allocated for data storage.\n", store.memoryAllocated / 1000 / 1000);
+    const int64_t hf = static_cast<int64_t>(cp[1]) * std::max(nP, nC) * 2;
+    std::fprintf(err, "%.2f MegaBytes will be allocated for HF calculation.\n\n", static_cast<double>(hf) / 1000 / 1000);
+}
+
+}  // namespace trevasc

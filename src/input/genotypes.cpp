@@ -1,0 +1,575 @@
+// Genotyping data files: one file per subject, one line per typed SNP with
+// its rs ID and the subject's call.
+//
+// The lines of a subject are matched to the annotated SNPs by rs ID.  The
+// matching pairs the k-th line of a given rs ID in the subject's file (in
+// file order) with the k-th annotated SNP of that rs ID (in table order); a
+// line left without partner is not found.  This is exactly what sorting the
+// subject's lines by rs ID and merging them with the rs ID index gives when
+// equal rs IDs keep their order on both sides, but it needs no sort and no
+// copy of the rs IDs: every line is looked up, as it is read, in a hash index
+// of the annotation built once per pool.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "input/lineReader.h"
+#include "input/store.h"
+
+namespace trevasc {
+
+namespace {
+
+uint64_t hashBytes(const char* s, size_t n) {
+    const uint64_t m = 0x9E3779B97F4A7C15ull;
+    uint64_t h = 0x243F6A8885A308D3ull ^ (n * m);
+    while (n >= 8) {
+        uint64_t w;
+        std::memcpy(&w, s, 8);
+        h = (h ^ w) * m;
+        h ^= h >> 29;
+        s += 8;
+        n -= 8;
+    }
+    uint64_t w = 0;
+    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
+    h = (h ^ w) * m;
+    h ^= h >> 32;
+    h *= m;
+    h ^= h >> 29;
+    return h;
+}
+
+// Byte-wise equality of two short texts, eight bytes at a time.
+inline bool sameBytes(const char* a, const char* b, size_t n) {
+    while (n >= 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        if (x != y) return false;
+        a += 8;
+        b += 8;
+        n -= 8;
+    }
+    while (n > 0) {
+        if (*a++ != *b++) return false;
+        --n;
+    }
+    return true;
+}
+
+// Flag of a call slot: the SNP is taken by a line of the current subject.
+constexpr uint8_t kTaken = 4;
+// 1 in every byte of a word (call slots are handled eight at a time).
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+
+// The annotated rs IDs, for matching the lines of the subjects' files.
+//
+// The copies of an rs ID form a chain in table order from its first copy (the
+// head).  Which SNPs the current subject took is kept in its call slots
+// (kTaken) for rs IDs of one SNP, and by a cursor in the head (the next copy
+// to give out) for the others.  A line is first compared with the SNP after
+// the last one matched, which is the right one whenever the file lists its
+// SNPs in table order, and looked up in a hash table of the heads otherwise.
+//
+// For that comparison each SNP also has a 16-byte record: its rs ID and a
+// tab, zero-padded, when no other SNP has its rs ID and it has at most 15
+// characters; all zeros otherwise.
+class RsIndex {
+public:
+    explicit RsIndex(const Store& store) : snp_(store.sumSNP) {
+        const long n = store.totalAnnotationDataCount;
+        keys_.resize(static_cast<size_t>(n));
+        // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
+        heads_.reset(static_cast<HeadState*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(HeadState))));
+        if (heads_ == nullptr) throw std::bad_alloc();
+        size_t slots = 16;
+        while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
+        slots_.assign(slots, Slot{0, -1});
+        mask_ = slots - 1;
+        records_.assign(static_cast<size_t>(n + 1) * 16, '\0');  // and an empty one after the last SNP
+        for (long i = 0; i < n; ++i) {
+            Key& k = keys_[static_cast<size_t>(i)];
+            const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+            const uint64_t h = hashBytes(id.data(), id.size());
+            size_t slot = h & mask_;
+            for (; slots_[slot].head >= 0; slot = (slot + 1) & mask_)
+                if (slots_[slot].tag == static_cast<uint32_t>(h) && sameKey(slots_[slot].head, id.data(), id.size()))
+                    break;
+            if (slots_[slot].head < 0) {
+                slots_[slot] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
+                k.head = static_cast<int32_t>(i);
+                continue;
+            }
+            // A copy: appended to the chain; while building, the cursor of a
+            // head with copies holds its latest copy.
+            k.head = slots_[slot].head;
+            Key& head = keys_[static_cast<size_t>(k.head)];
+            HeadState& state = heads_[static_cast<size_t>(k.head)];
+            const int32_t latest = head.nextCopy < 0 ? k.head : state.cursor;
+            keys_[static_cast<size_t>(latest)].nextCopy = static_cast<int32_t>(i);
+            state.cursor = static_cast<int32_t>(i);
+        }
+        for (long i = 0; i < n; ++i) {
+            const Key& k = keys_[static_cast<size_t>(i)];
+            const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
+            // rs IDs are cut at tabs, so none holds one; one that did would
+            // get no record, as the tab could not tell where it ends.
+            const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+            if (alone && id.size() <= 15 && id.find('\t') == std::string::npos) {
+                char* r = records_.data() + static_cast<size_t>(i) * 16;
+                std::memcpy(r, id.data(), id.size());
+                r[id.size()] = '\t';
+            }
+        }
+    }
+
+    // Starts a new subject (or a new reading of one) whose call slots,
+    // all clear, are `slots`: no SNP is taken yet.
+    void newSubject(const uint8_t* calls) {
+        calls_ = calls;
+        if (++attempt_ == 0) {  // wrapped: clear the stamps once
+            for (size_t i = 0; i < keys_.size(); ++i) heads_[i].stamp = 0;
+            attempt_ = 1;
+        }
+        predicted_ = 0;
+    }
+
+    // The SNP index that the next line with this rs ID takes, or -1 when the
+    // rs ID is not annotated or all its copies are taken.  The caller marks
+    // the SNP taken in its call slot.
+    int32_t take(const char* s, size_t len) {
+        int32_t hd = -1;
+        if (predicted_ < static_cast<int32_t>(keys_.size()) && sameKey(predicted_, s, len)) {
+            hd = keys_[static_cast<size_t>(predicted_)].head;
+        } else {
+            const uint64_t h = hashBytes(s, len);
+            for (size_t at = h & mask_; slots_[at].head >= 0; at = (at + 1) & mask_) {
+                if (slots_[at].tag == static_cast<uint32_t>(h) && sameKey(slots_[at].head, s, len)) {
+                    hd = slots_[at].head;
+                    break;
+                }
+            }
+            if (hd < 0) return -1;
+        }
+        const Key& head = keys_[static_cast<size_t>(hd)];
+        int32_t snp = hd;
+        if (head.nextCopy < 0) {  // the only SNP of its rs ID
+            if ((calls_[hd] & kTaken) != 0) return -1;
+        } else {
+            HeadState& state = heads_[static_cast<size_t>(hd)];
+            if (state.stamp != attempt_) {
+                state.stamp = attempt_;
+                state.cursor = hd;
+            }
+            snp = state.cursor;
+            if (snp < 0) return -1;  // every copy is taken
+            state.cursor = keys_[static_cast<size_t>(snp)].nextCopy;
+        }
+        predicted_ = snp + 1;
+        return snp;
+    }
+
+    // For a reader that compares many lines itself: the SNP after the last
+    // one matched, to be set back before the next take().
+    int32_t nextSnp() const { return predicted_; }
+    void setNextSnp(int32_t snp) { predicted_ = snp; }
+    int32_t size() const { return static_cast<int32_t>(keys_.size()); }
+    // The 16-byte records of the SNPs, in table order, then an empty one.
+    const char* records() const { return records_.data(); }
+
+private:
+    struct Key {             // one per SNP
+        int32_t head = -1;       // the first copy of its rs ID
+        int32_t nextCopy = -1;   // the next copy of its rs ID, -1 after the last
+    };
+    struct HeadState {           // one per SNP, used by the heads of repeated rs IDs
+        int32_t cursor;          // the copy the next line takes, -1: none left
+        uint32_t stamp;          // the reading that last used the cursor (0: none)
+    };
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+    struct Slot {
+        uint32_t tag;  // low bits of the hash
+        int32_t head;  // first copy of the rs ID, -1 = empty
+    };
+    bool sameKey(int32_t i, const char* s, size_t len) const {
+        const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+        return id.size() == len && sameBytes(id.data(), s, len);
+    }
+
+    const std::vector<SnpRecord>& snp_;  // the rs IDs, in table order
+    std::vector<char> records_;          // 16 bytes per SNP
+    std::vector<Key> keys_;
+    std::unique_ptr<HeadState[], Free> heads_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    uint32_t attempt_ = 0;
+    const uint8_t* calls_ = nullptr;  // the current subject's call slots
+    int32_t predicted_ = 0;      // the SNP after the last one matched
+};
+
+// One field of a line cut at tabs, trimmed of spaces.
+struct Field {
+    const char* text = "";
+    size_t size = 0;
+};
+
+Field trimmed(const char* begin, const char* end) {
+    while (begin < end && *begin == ' ') ++begin;
+    while (end > begin && end[-1] == ' ') --end;
+    return {begin, static_cast<size_t>(end - begin)};
+}
+
+// Fields 0 to `want` - 1 of a line of `len` bytes cut at tabs, as split()
+// gives them: the text ends at its first NUL byte.  Returns the number of
+// fields found, at most `want`.
+int fieldsOf(const char* line, size_t len, Field* out, int want) {
+    const char* p = line;
+    const char* end = line + len;
+    int n = 0;
+    while (n < want) {
+        const char* q = findTabOrNul(p, end);
+        out[n++] = trimmed(p, q);
+        if (q == end || *q == '\0') break;
+        p = q + 1;
+    }
+    return n;
+}
+
+// Call codes of the first two characters of a call (the first in the low
+// byte): "AA" 1, "BB" 2, "AB" 3, anything else 4.  By table, without
+// branches: the calls of a file follow no pattern, and mispredicted branches
+// would cost more than the rest of a line.  Only the few entries in use stay
+// in the cache.
+struct CallCodes {
+    uint8_t code[1 << 16];
+    uint8_t plain[1 << 16];  // the code when both characters are above ' ', else 0
+    constexpr CallCodes() : code(), plain() {
+        for (unsigned i = 0; i < (1u << 16); ++i) code[i] = 4;
+        code['A' | 'A' << 8] = 1;
+        code['B' | 'B' << 8] = 2;
+        code['A' | 'B' << 8] = 3;
+        for (unsigned i = 0; i < (1u << 16); ++i) plain[i] = (i & 0xff) > ' ' && (i >> 8) > ' ' ? code[i] : 0;
+    }
+};
+constexpr CallCodes kCallCodes;
+
+inline int callCodeOf(unsigned char first, unsigned char second) {
+    return kCallCodes.code[first | static_cast<unsigned>(second) << 8];
+}
+
+// Counts of calls 1, 2 and 3 in 21-bit fields of one word: adding
+// kCallCount[code] counts a call (up to 2,097,151 of each).
+constexpr uint64_t kCallCount[5] = {0, 1, uint64_t{1} << 21, uint64_t{1} << 42, 0};
+constexpr uint64_t kCallCountMask = (uint64_t{1} << 21) - 1;
+
+inline int callCode(const Field& f) {
+    return f.size >= 2 ? callCodeOf(static_cast<unsigned char>(f.text[0]), static_cast<unsigned char>(f.text[1])) : 4;
+}
+
+// What one reading of a subject's file counted.
+struct Tally {
+    long lines = 0, matched = 0;
+    long aa = 0, bb = 0, ab = 0;
+    void count(int code) {
+        aa += code == 1;
+        bb += code == 2;
+        ab += code == 3;
+    }
+};
+
+// One line's rs ID and call: the SNP it takes keeps the call (code 4,
+// unreadable, is kept as no call).
+inline void keep(RsIndex& index, const char* id, size_t size, int code, uint8_t* calls, Tally& t) {
+    t.count(code);
+    const int32_t snp = index.take(id, size);
+    if (snp >= 0) {
+        ++t.matched;
+        calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
+    }
+}
+
+#if defined(__SSE2__)
+// Reads the buffered lines of the rs ID first layout that are plain, until
+// `capacity` lines are counted or a line is not.  A file in table order is
+// read without searching its lines: a line that is the rs ID of the next SNP
+// in table order (from its record), a tab, two characters above ' ' and "\n"
+// is checked with one 16-byte compare.  Other lines are cut with one 16-byte
+// load when they end in "\n" within 16 bytes and hold a tab and no other
+// byte below '!' (nor any above '~') before it; every other line is left to
+// the line reader.
+void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long capacity, Tally& t) {
+    size_t available;
+    const char* const start = reader.unread(available);
+    const char* const end = start + available;
+    const char* p = start;
+    const char* const records = index.records();
+    // In registers: stores into the call slots could otherwise change them.
+    int32_t next = index.nextSnp();
+    long lines = t.lines, matched = t.matched;
+    uint64_t counts = 0;  // calls 1, 2 and 3 (kCallCount); a buffer holds far fewer lines than a field counts
+    const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), bang = _mm_set1_epi8('!');
+    // Lines in table order: up to 19 bytes each, none of them past `end`.
+    const char* const safe = available > 20 ? end - 20 : start;
+    for (;;) {
+        // Each takes at least 4 bytes: up to `stop`, the lines stay within `capacity`.
+        const char* const stop = p + std::min<ptrdiff_t>(safe - p, 4 * (capacity - lines));
+        const int32_t first = next;
+        for (; p < stop; ++lines) {
+            // The next SNP's rs ID, a tab, two characters above ' ' and "\n".
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + static_cast<size_t>(next) * 16));
+            const unsigned recordTab = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(r, tab)));
+            const unsigned idSize = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(recordTab | 0x10000u)));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, r)));
+            const unsigned want = (2u << idSize) - 1;  // the rs ID and its tab
+            if (recordTab == 0 || (same & want) != want) break;
+            const unsigned char* q = reinterpret_cast<const unsigned char*>(p) + idSize;
+            const int code = kCallCodes.plain[q[1] | static_cast<unsigned>(q[2]) << 8];
+            if (q[3] != '\n' || code == 0) break;
+            counts += kCallCount[code];
+            if ((calls[next] & kTaken) == 0) {  // else the only SNP of its rs ID is taken
+                calls[next] = static_cast<uint8_t>((code & 3) | kTaken);
+                ++next;
+            }
+            p += idSize + 4;
+        }
+        matched += next - first;
+        if (p >= end || lines >= capacity) break;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Any other short plain line.
+        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        if (lfs == 0) break;
+        const unsigned length = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(lfs)));
+        if (length >= static_cast<size_t>(end - p)) break;  // the LF lies past the data
+        const unsigned before = (1u << length) - 1;
+        // Signed: bytes above '~' count as below '!'.
+        const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, bang))) & before;
+        const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
+        if (low != tabs || tabs == 0) break;
+        const unsigned idSize = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(tabs)));
+        // The call: the first two characters after the tab.
+        const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
+        const int code = callCodeOf(length - idSize - 1 >= 2 ? call[0] : 0, call[1]);
+        counts += kCallCount[code];
+        index.setNextSnp(next);
+        const int32_t snp = index.take(p, idSize);
+        next = index.nextSnp();
+        if (snp >= 0) {
+            ++matched;
+            calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
+        }
+        ++lines;
+        p += length + 1;
+    }
+    index.setNextSnp(next);
+    t.lines = lines;
+    t.matched = matched;
+    t.aa += static_cast<long>(counts & kCallCountMask);
+    t.bb += static_cast<long>(counts >> 21 & kCallCountMask);
+    t.ab += static_cast<long>(counts >> 42 & kCallCountMask);
+    reader.consume(static_cast<size_t>(p - start));
+}
+#endif
+
+// Subjects whose calls are packed together: 8 bytes of every SNP's packed
+// genotypes, written in one pass over the genotypes.
+constexpr int kBatch = 32;
+
+// Packs the calls of `count` (up to kBatch) subjects, kept in `codes` one
+// subject after the other (`nSnp` slots each), into the bytes `packed` +
+// SNP * `stride` onwards: 2 bits per subject, 4 subjects per byte.
+void packBatch(const uint8_t* codes, size_t nSnp, int count, uint8_t* packed, size_t stride) {
+    const int bytes = (count + 3) / 4;
+    const uint64_t m = kEveryByte * 3;
+    size_t i = 0;
+    for (; i + 8 <= nSnp; i += 8) {  // eight SNPs at a time
+        uint64_t word[kBatch / 4];   // byte k of word[j]: byte j of SNP i + k (in memory order)
+        for (int j = 0; j < bytes; ++j) {
+            word[j] = 0;
+            for (int sub = 0; sub < 4 && 4 * j + sub < count; ++sub) {
+                uint64_t w;
+                std::memcpy(&w, codes + static_cast<size_t>(4 * j + sub) * nSnp + i, 8);
+                word[j] |= (w & m) << (2 * sub);
+            }
+        }
+        for (size_t k = 0; k < 8; ++k) {
+            const size_t at = std::endian::native == std::endian::little ? k : 7 - k;
+            uint8_t* row = packed + (i + k) * stride;
+            for (int j = 0; j < bytes; ++j) row[j] = static_cast<uint8_t>(word[j] >> (8 * at));
+        }
+    }
+    for (; i < nSnp; ++i) {
+        uint8_t* row = packed + i * stride;
+        for (int j = 0; j < bytes; ++j) {
+            unsigned b = 0;
+            for (int sub = 0; sub < 4 && 4 * j + sub < count; ++sub)
+                b |= (codes[static_cast<size_t>(4 * j + sub) * nSnp + i] & 3u) << (2 * sub);
+            row[j] = static_cast<uint8_t>(b);
+        }
+    }
+}
+
+long countLines(const std::string& path) {
+    LineReader reader;
+    if (!reader.open(path)) return 0;
+    long n = 0;
+    while (reader.next() != nullptr) ++n;
+    return n;
+}
+
+void printCapacity(FILE* err, long capacity) {
+    std::fprintf(err, "\n%.2f MegaBytes were allocated for reading genotyping data.\n",
+                 static_cast<double>(capacity) * 12 / 1000 / 1000);
+}
+
+}  // namespace
+
+void readGenotypingData(Store& store, int pool, int poolSize) {
+    FILE* err = store.err;
+    const int L = store.lastChromosome;
+    const long xSlot = L - 1;  // chromosome numbers above xSlot are the X slot
+
+    // 1. No calls anywhere yet.
+    std::fill(store.gType[pool].begin(), store.gType[pool].end(), 0);
+    std::fill(store.nEffectiveSNP[pool].begin(), store.nEffectiveSNP[pool].end(), 0);
+    if (poolSize <= 0) return;
+
+    RsIndex index(store);
+    // Runs of SNPs of one chromosome slot, for counting the called SNPs;
+    // SNPs on X count in a spare slot after the autosomes that is never kept.
+    struct SlotRun {
+        size_t first, end, slot;
+    };
+    const size_t autosomes = static_cast<size_t>(L > 1 ? L - 1 : 0);
+    const size_t nSnp = static_cast<size_t>(store.totalAnnotationDataCount);
+    std::vector<SlotRun> runs;
+    for (size_t i = 0; i < nSnp; ++i) {
+        const size_t slot = store.sumSNP[i].chr <= xSlot ? static_cast<size_t>(store.sumSNP[i].chr - 1) : autosomes;
+        if (runs.empty() || runs.back().slot != slot) runs.push_back(SlotRun{i, i, slot});
+        runs.back().end = i + 1;
+    }
+
+    // 2. Working storage sized from the first file.  The calls themselves
+    // are kept per SNP for a batch of up to kBatch subjects, and packed into
+    // the genotypes when the batch is complete.
+    long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.stFile[pool][0])));
+    if (capacity < 1) capacity = 1;
+    printCapacity(err, capacity);
+    const int batch = std::min(kBatch, (poolSize + 3) / 4 * 4);
+    std::vector<uint8_t> codes;
+    codes.assign(static_cast<size_t>(batch) * nSnp, 0);
+    std::vector<int32_t> effective(autosomes + 1);
+
+    const char* poolWord = pool == enum_patients ? "patient" : "control";
+    LineReader reader;
+    for (int s = 0; s < poolSize; ++s) {
+        const std::string& path = store.stFile[pool][static_cast<size_t>(s)];
+        uint8_t* mine = codes.data() + static_cast<size_t>(s % batch) * nSnp;
+        std::fill(mine, mine + nSnp, 0);
+        Tally t;
+        for (;;) {  // one reading of the subject's file; repeated when the storage grows
+            if (!reader.open(path)) {
+                fatal("ERROR: %s file %s is not found.\n", pool == enum_patients ? "Patient" : "Control", path.c_str());
+            }
+            if (t.lines > 0) std::fill(mine, mine + nSnp, 0);
+            index.newSubject(mine);
+            t = Tally();
+            // Header lines, then the layout from the first data line.
+            char* line = reader.next();
+            while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
+            const char* first = line != nullptr ? line : "";
+            if (first[0] == '#') fatal("ERROR: Genotyping data is not aligned in a valid format.\n");
+            Field f0;
+            fieldsOf(first, line != nullptr ? reader.length() : 0, &f0, 1);
+            bool numbered = true;
+            for (size_t i = 0; i < f0.size; ++i)
+                if (f0.text[i] < '0' || f0.text[i] > '9') numbered = false;
+            const int rsField = numbered ? 4 : 0;
+            const int callField = numbered ? 2 : 1;
+            const int want = rsField > callField ? rsField + 1 : callField + 1;
+
+            bool full = false;
+            for (; line != nullptr; line = reader.next()) {
+                if (numbered) {
+                    Field f[5];
+                    const int n = fieldsOf(line, reader.length(), f, want);
+                    if (n <= rsField) continue;
+                    keep(index, f[rsField].text, f[rsField].size, n > callField ? callCode(f[callField]) : 4, mine, t);
+                } else {
+                    // rs ID first: field 0, and the first two characters of field 1.
+                    const char* end = line + reader.length();
+                    const char* tab = findTabOrNul(line, end);
+                    const Field id = trimmed(line, tab);
+                    int code = 4;
+                    if (tab < end && *tab == '\t') {
+                        const char* c = tab + 1;
+                        while (c < end && *c == ' ') ++c;
+                        if (end - c >= 2) code = callCode(Field{c, 2});
+                    }
+                    keep(index, id.text, id.size, code, mine, t);
+                }
+                if (++t.lines >= capacity) {
+                    full = true;
+                    break;
+                }
+#if defined(__SSE2__)
+                if (!numbered) {
+                    readPlainLines(reader, index, mine, capacity, t);
+                    if (t.lines >= capacity) {
+                        full = true;
+                        break;
+                    }
+                }
+#endif
+            }
+            reader.close();
+            if (!full) break;
+            const long grown = static_cast<long>(static_cast<double>(capacity) * 1.2);
+            capacity = grown > capacity ? grown : capacity + 1;
+            printCapacity(err, capacity);
+        }
+
+        std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", t.lines,
+                     static_cast<long>(s) + 1, poolWord);
+        std::fprintf(err, "File name = %s\n", path.c_str());
+        std::fprintf(err, "Numbers of valid SNPs\t%ld\n", t.aa + t.bb + t.ab);
+        std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
+        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
+
+        // Called SNPs per chromosome: every SNP is taken at most once, and
+        // holds a call code other than 0 when its line had a readable call.
+        std::fill(effective.begin(), effective.end(), 0);
+        for (const SlotRun& r : runs) {
+            int32_t called = 0;
+            size_t i = r.first;
+            for (; i + 8 <= r.end; i += 8) {  // eight slots at a time
+                uint64_t w;
+                std::memcpy(&w, mine + i, 8);
+                w = (w | w >> 1) & kEveryByte;               // 1 in each byte with a call
+                called += static_cast<int32_t>((w * kEveryByte) >> 56);  // their sum
+            }
+            for (; i < r.end; ++i) called += (mine[i] & 3) != 0;
+            effective[r.slot] += called;
+        }
+        std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
+                  store.nEffectiveSNP[pool].begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
+        if (s % batch == batch - 1 || s == poolSize - 1) {
+            const int first = s - s % batch;
+            packBatch(codes.data(), nSnp, s - first + 1, store.gType[pool].data() + first / 4,
+                      static_cast<size_t>(store.gTypeStride[pool]));
+        }
+    }
+}
+
+}  // namespace trevasc

@@ -1,0 +1,74 @@
+#include "rhs/chromosomeWork.h"
+
+#include <algorithm>
+
+#include "common/allocate.h"
+
+namespace trevasc {
+
+void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
+    g.c = c;
+    g.first = store.chrFirst(c);
+    g.count = store.chrEnd(c) - store.chrFirst(c);
+    g.largeGap = store.largeGap;
+    g.genMap.resize(static_cast<size_t>(g.count));
+    g.gapAfter.resize(static_cast<size_t>(g.count));
+    g.boundary.resize(static_cast<size_t>(g.count));
+    const SnpRecord* snp = store.sumSNP.data() + g.first;
+    for (long i = 0; i < g.count; ++i) {
+        g.genMap[i] = snp[i].genMap;
+        g.gapAfter[i] = i + 1 < g.count &&
+                        static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.largeGap;
+        g.boundary[i] = (g.gapAfter[i] || i + 1 == g.count) ? 3 : 0;
+    }
+}
+
+void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool withCoverage) {
+    w.c = c;
+    w.first = store.chrFirst(c);
+    w.count = store.chrEnd(c) - store.chrFirst(c);
+    w.subjects = n + 1;
+    const size_t cells = static_cast<size_t>(w.subjects) * static_cast<size_t>(w.count);
+    assignOr(w.gTypeBytes, cells, uint8_t{0}, "ERROR: Cannot allocate memory.\n");
+    if (withCoverage) {
+        assignOr(w.inRHS, cells, uint16_t{0}, kAllocationFailed);
+    } else {
+        w.inRHS.clear();
+        w.inRHS.shrink_to_fit();
+    }
+    prepareGeometry(store, c, w.geometry);
+    // Unpack in tiles of SNPs so that the packed bytes of a tile stay in the
+    // cache while every subject's column is written contiguously.
+    constexpr long kTile = 64;
+    const size_t stride = static_cast<size_t>(store.gTypeStride[pool]);
+    for (long i0 = 0; i0 < w.count; i0 += kTile) {
+        const long rows = std::min(kTile, w.count - i0);
+        const uint8_t* packed = store.gTypeOf(pool, w.first + i0);
+        // One packed byte holds four subjects: read it once, write four columns.
+        for (int s0 = 0; s0 < n; s0 += 4) {
+            const size_t byte = static_cast<size_t>(s0) >> 2;
+            const int width = std::min(4, n - s0);
+            uint8_t* column[4];
+            for (int u = 0; u < width; ++u)
+                column[u] = w.gTypeBytes.data() + static_cast<size_t>(s0 + u) * w.count + i0;
+            uint8_t gathered[kTile];
+            for (long k = 0; k < rows; ++k) gathered[k] = packed[static_cast<size_t>(k) * stride + byte];
+            for (int u = 0; u < width; ++u) {
+                const unsigned shift = 2u * static_cast<unsigned>(u);
+                uint8_t* out = column[u];
+                for (long k = 0; k < rows; ++k) out[k] = static_cast<uint8_t>((gathered[k] >> shift) & 3u);
+            }
+        }
+    }
+}
+
+void releaseChromosome(ChrWork& w) {
+    w.c = -1;
+    w.count = 0;
+    w.subjects = 0;
+    std::vector<uint8_t>().swap(w.gTypeBytes);
+    std::vector<uint16_t>().swap(w.inRHS);
+    w.geometry = ChrGeometry();
+}
+
+}  // namespace trevasc

@@ -1,0 +1,61 @@
+// The working arrays of one chromosome: its positions, and the unpacked
+// genotypes and RHS coverage of the pool under analysis.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "input/store.h"
+
+namespace trevasc {
+
+// Positions of one chromosome as the RHS detection reads them, kept in two
+// contiguous arrays so that the per-subject scans do not walk the SNP records.
+struct ChrGeometry {
+    int c = -1;                        // chromosome index the arrays belong to
+    long first = 0;                    // table index of the chromosome's first SNP
+    long count = 0;                    // SNPs of the chromosome
+    int32_t largeGap = 0;              // the large-gap distance they were built with
+    std::vector<double> genMap;        // genetic position of every SNP, cM
+    std::vector<uint8_t> gapAfter;     // 1 when the gap to the next SNP is at least largeGap (0 at the last)
+    std::vector<uint8_t> boundary;     // 3 where the chromosome cuts every run (large gap after, or last), else 0
+
+    bool matches(const Store& store, int chr) const {
+        return c == chr && first == store.chrFirst(chr) &&
+               count == store.chrEnd(chr) - store.chrFirst(chr) && largeGap == store.largeGap &&
+               static_cast<long>(genMap.size()) == count && static_cast<long>(boundary.size()) == count;
+    }
+};
+
+// Fills the geometry of chromosome c from the SNP table.
+void prepareGeometry(const Store& store, int c, ChrGeometry& geometry);
+
+// Per-chromosome working arrays of the pool being analysed: the unpacked
+// genotype codes and the RHS coverage marks, one entry per subject of the pool
+// plus one spare, for every SNP of one chromosome.  Stored subject-major so
+// that one subject's column along the chromosome is contiguous.
+struct ChrWork {
+    int c = -1;          // chromosome index the arrays belong to
+    long first = 0;      // table index of the chromosome's first SNP
+    long count = 0;      // SNPs of the chromosome
+    int subjects = 0;    // pool size + 1
+    std::vector<uint8_t> gTypeBytes;  // [s * count + (snp - first)]
+    std::vector<uint16_t> inRHS;      // [s * count + (snp - first)]
+    ChrGeometry geometry;             // positions of the chromosome (filled by loadChromosome)
+
+    uint8_t* genotypes(int s) { return gTypeBytes.data() + static_cast<size_t>(s) * count; }
+    const uint8_t* genotypes(int s) const { return gTypeBytes.data() + static_cast<size_t>(s) * count; }
+    uint16_t* coverage(int s) { return inRHS.data() + static_cast<size_t>(s) * count; }
+    const uint16_t* coverage(int s) const { return inRHS.data() + static_cast<size_t>(s) * count; }
+    uint8_t gTypeAt(long snp, int s) const { return genotypes(s)[snp - first]; }
+    uint16_t inRHSAt(long snp, int s) const { return coverage(s)[snp - first]; }
+};
+
+// Creates the working arrays of chromosome c for a pool of n subjects
+// (n + 1 entries per SNP, zeroed) and unpacks the pool's genotypes into them.
+// The coverage marks are only created when `withCoverage` is set.
+void loadChromosome(const Store& store, ChrWork& work, int pool, int n, int c, bool withCoverage);
+// Releases the working arrays.
+void releaseChromosome(ChrWork& work);
+
+}  // namespace trevasc

@@ -1,0 +1,237 @@
+// RHS detection of one subject on one chromosome: the runs, the RHS marks, the
+// coverage, h, S, the false-positive rates and the subject's temporary line.
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "common/numberFormat.h"
+#include "input/lineReader.h"
+#include "rhs/detection.h"
+
+namespace trevasc {
+
+bool chrHasRHSLines(const Store& store, int c) {
+    if (store.chrEmpty(c)) return false;
+    if (store.chrEnd(c) - store.chrFirst(c) < 2) return false;
+    return !(store.chrSpan(c) <= 0);
+}
+
+namespace {
+
+// The geometry of chromosome c: the cached one when it fits, else `local`.
+const ChrGeometry& geometryOf(const Store& store, const ChrWork& work, int c, ChrGeometry& local) {
+    if (work.geometry.matches(store, c)) return work.geometry;
+    if (!local.matches(store, c)) prepareGeometry(store, c, local);
+    return local;
+}
+
+// The first j >= from where the code g[j] or boundary[j] has both low bits
+// set: a heterozygous call (3) or a cut of the chromosome.  Other codes (0, 1,
+// 2, and 4 for a call taken out) never end a run.  boundary[last] is 3, so
+// the search ends there.
+inline long nextBoundary(const uint8_t* g, const uint8_t* boundary, long from, long count) {
+    long j = from;
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kLow = 0x0101010101010101ULL;
+        while (j + 8 <= count) {
+            uint64_t a, b;
+            std::memcpy(&a, g + j, 8);
+            std::memcpy(&b, boundary + j, 8);
+            const uint64_t x = a | b;
+            // Codes are at most 3: a byte is 3 when both its low bits are set.
+            const uint64_t hit = x & (x >> 1) & kLow;
+            if (hit != 0) return j + std::countr_zero(hit) / 8;
+            j += 8;
+        }
+    }
+    for (;;) {
+        const unsigned x = g[j] | boundary[j];
+        if (x & (x >> 1) & 1u) return j;
+        ++j;
+    }
+}
+
+// Cuts the chromosome into runs for one subject's genotype codes `g` and keeps
+// those with length >= minLength.
+void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, std::vector<CandidateRun>& out) {
+    out.clear();
+    const long count = geo.count;
+    if (count < 2) return;
+    const long last = count - 1;
+    const double* gm = geo.genMap.data();
+    const uint8_t* gapAfter = geo.gapAfter.data();
+    const uint8_t* boundary = geo.boundary.data();
+    const int32_t first = static_cast<int32_t>(geo.first);
+    long s = 0;
+    for (long j = 1; j <= last; ++j) {
+        j = nextBoundary(g, boundary, j, count);
+        const double length = gm[j] - gm[s];
+        if (length >= minLength) {
+            CandidateRun r;
+            r.start = first + static_cast<int32_t>(s);
+            r.end = first + static_cast<int32_t>(j);
+            r.length = length;
+            // A heterozygous end counts a half; an end at the chromosome's
+            // first or last SNP or next to a large gap does not.
+            if (s != 0 && !gapAfter[s - 1]) r.h += 0.5;
+            if (j != last && !gapAfter[j]) r.h += 0.5;
+            out.push_back(r);
+        }
+        if (j != last) s = gapAfter[j] ? j + 1 : j;
+    }
+}
+
+}  // namespace
+
+void findRuns(const Store& store, const ChrWork& work, int subject, int c, double minLength, SubjectRuns& out) {
+    out.subject = subject;
+    out.c = c;
+    out.minLength = minLength;
+    out.hasLine = chrHasRHSLines(store, c);
+    out.runs.clear();
+    if (!out.hasLine) return;
+    static thread_local ChrGeometry local;
+    const ChrGeometry& geo = geometryOf(store, work, c, local);
+    cutRuns(work.genotypes(subject), geo, minLength, out.runs);
+}
+
+RhsSums rhsSums(const SubjectRuns& runs, double t) {
+    RhsSums sums;
+    for (const CandidateRun& r : runs.runs) {
+        if (!(r.length >= t)) continue;
+        sums.S += r.length;
+        sums.h += r.h;
+    }
+    return sums;
+}
+
+void rhsIntervals(const SubjectRuns& runs, double t, std::vector<RhsInterval>& out) {
+    out.clear();
+    for (const CandidateRun& r : runs.runs)
+        if (r.length >= t) out.push_back(RhsInterval{r.start, r.end});
+}
+
+double falsePositive(const Store& store, double t, long n, double& d, int c) {
+    const double p = static_cast<size_t>(c) < store.averageMajorAlleleFrequencyWOXForChrNo.size()
+                         ? store.averageMajorAlleleFrequencyWOXForChrNo[c]
+                         : 1.0;
+    const double L = store.chrSpan(c);
+    d = L / ((p + p) * (1 - p) * static_cast<double>(n));
+    const double lambda = 1 / d;
+    return (lambda * t + 1) * std::exp(-lambda * t);
+}
+
+void formatRHSLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
+                   std::string& line) {
+    const double L = store.chrSpan(c);
+    const size_t slot = static_cast<size_t>(subject) * static_cast<size_t>(store.lastChromosome - 1) +
+                        static_cast<size_t>(c);
+    const long n = slot < store.nEffectiveSNP[pool].size() ? store.nEffectiveSNP[pool][slot] : 0;
+    double d = 0;
+    const double typeA = falsePositive(store, t, n, d, c);
+    const double typeB = (d * sums.h) / L;
+    const char* name = static_cast<size_t>(subject) < store.stFile[pool].size()
+                           ? fileNameBody(store.stFile[pool][subject].c_str())
+                           : "";
+    for (;;) {
+        if (line.size() < 256) line.resize(256);
+        const int written = std::snprintf(line.data(), line.size(),
+                                          "(%d)\t%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t%13.4f\t%13.4f\n", subject + 1,
+                                          printableDouble(t), name, printableDouble(sums.S),
+                                          printableDouble(sums.S / L), n, printableDouble(typeA),
+                                          printableDouble(typeB));
+        if (written < 0) {
+            line.clear();
+            return;
+        }
+        if (static_cast<size_t>(written) < line.size()) {
+            line.resize(static_cast<size_t>(written));
+            return;
+        }
+        line.resize(static_cast<size_t>(written) + 1);
+    }
+}
+
+void findRHS(const Store& store, const ChrWork& work, int subject, int c, double t, std::vector<RhsInterval>& out) {
+    static thread_local SubjectRuns runs;
+    findRuns(store, work, subject, c, t, runs);
+    rhsIntervals(runs, t, out);
+}
+
+namespace {
+
+struct Scratch {
+    SubjectRuns runs;
+    std::string line;
+};
+
+// One subject's detection.  With clearAll the marks of the whole chromosome
+// are cleared first; otherwise the chromosome carries only the marks of the
+// intervals in `rhs` (the previous subject's), and only those are cleared.
+// On return `rhs` holds this subject's RHSs.
+void detect(Store& store, Run& run, int subject, int pool, int c, bool coverage, bool clearAll,
+            std::vector<RhsInterval>& rhs, Scratch& scratch) {
+    if (store.chrEmpty(c)) {
+        rhs.clear();
+        return;
+    }
+    SnpRecord* snp = store.sumSNP.data();
+    if (clearAll) {
+        for (int32_t i = store.chrFirst(c); i < store.chrEnd(c); ++i) snp[i].startMark = snp[i].endMark = 0;
+    } else {
+        for (const RhsInterval& iv : rhs) snp[iv.start].startMark = snp[iv.end].endMark = 0;
+    }
+    rhs.clear();
+    if (!chrHasRHSLines(store, c)) return;
+
+    if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
+    const double t = run.threshold;
+    findRuns(store, run.work, subject, c, t, scratch.runs);
+    rhsIntervals(scratch.runs, t, rhs);
+    for (const RhsInterval& iv : rhs) {
+        snp[iv.start].startMark = 1;
+        snp[iv.end].endMark = 1;
+    }
+
+    const RhsSums sums = rhsSums(scratch.runs, t);
+    formatRHSLine(store, subject, pool, c, t, sums, scratch.line);
+    FILE* out = static_cast<size_t>(c) < run.tempFile.size() ? run.tempFile[c] : nullptr;
+    if (out == nullptr) fatal("ERROR: Cannot open temporary file.\n");
+    std::fwrite(scratch.line.data(), 1, scratch.line.size(), out);
+
+    if (coverage) {
+        // Every SNP from the start to the end of an RHS gains 1, a SNP shared
+        // by two RHSs (or covered by a one-SNP RHS and the next) only once.
+        uint16_t* cov = run.work.coverage(subject);
+        const int32_t first = static_cast<int32_t>(run.work.first);
+        int32_t covered = -1;
+        for (const RhsInterval& iv : rhs) {
+            for (int32_t i = iv.start > covered ? iv.start : covered + 1; i <= iv.end; ++i) ++cov[i - first];
+            if (iv.end > covered) covered = iv.end;
+        }
+    }
+}
+
+}  // namespace
+
+void obtainRHS(Store& store, Run& run, int subject, int pool, int c, bool coverage) {
+    static thread_local Scratch scratch;
+    static thread_local std::vector<RhsInterval> rhs;
+    detect(store, run, subject, pool, c, coverage, true, rhs, scratch);
+}
+
+void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage, const RhsCallback& each) {
+    static thread_local Scratch scratch;
+    std::vector<RhsInterval> rhs;
+    const std::vector<uint8_t>& selected = run.targetSt[pool];
+    bool clearAll = true;
+    for (int q = 0; q < n; ++q) {
+        if (static_cast<size_t>(q) >= selected.size() || selected[q] != 1) continue;
+        detect(store, run, q, pool, c, coverage, clearAll, rhs, scratch);
+        clearAll = false;
+        if (each) each(q, rhs);
+    }
+}
+
+}  // namespace trevasc

@@ -1,0 +1,121 @@
+// RHS detection: the runs of homozygous SNPs of one subject on one chromosome,
+// the shared-RHS scan of a pool and the RHS summary table.
+//
+// How a subject's chromosome is cut (first and last are the chromosome's first
+// and last SNP, t the cutoff in cM):
+//   - SNP j (first < j <= last) is a boundary when the subject is heterozygous
+//     there (code 3), when j is last, or when the gap to SNP j + 1 is at least
+//     largeGap.  No-calls never break a run.
+//   - A run starts at first and ends at the next boundary j; the next run starts
+//     at j again when the gap after j is below largeGap (j is a heterozygous SNP
+//     flanking both runs), else at j + 1.
+//   - A run (s, j) is an RHS when genMap[j] - genMap[s] >= t (false for NaN).
+// Every RHS is kept as an interval (start, end); the marks, the half-count h of
+// heterozygous RHS ends, the cM conserved S and the coverage are all derived
+// from the intervals.  With a cutoff of 0 or less a run of a single SNP (after a
+// large gap) qualifies: both its marks fall on one SNP, it adds 0 to S and
+// covers that SNP once.
+//
+// The runs do not depend on the cutoff, so a cutoff sweep finds them once per
+// subject and chromosome (findRuns) and derives S, h, the RHS set and the exact
+// temporary line for each cutoff (rhsSums, rhsIntervals, formatRHSLine):
+//
+//     SubjectRuns runs;
+//     findRuns(store, run.work, q, c, 0.05, runs);       // smallest cutoff of the sweep
+//     for (double t : cutoffs) {                          // every t >= 0.05
+//         RhsSums sums = rhsSums(runs, t);
+//         formatRHSLine(store, q, pool, c, t, sums, line); // same bytes as obtainRHS
+//     }
+//
+// obtainRHS itself is built on the same functions.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "input/store.h"
+#include "rhs/chromosomeWork.h"
+#include "rhs/runState.h"
+
+namespace trevasc {
+
+// One RHS: the table indices of its first and last SNP, both included.
+struct RhsInterval {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+
+// One run of a subject between two boundaries; it does not depend on the cutoff.
+struct CandidateRun {
+    int32_t start = 0;   // table index of the run's first SNP
+    int32_t end = 0;     // table index of its last SNP
+    double length = 0;   // genMap[end] - genMap[start], cM
+    double h = 0;        // what the run adds to h when it is an RHS: 0, 0.5 or 1
+};
+
+// The runs of one subject on one chromosome, in chromosome order, restricted
+// to those with length >= minLength.
+struct SubjectRuns {
+    int subject = -1;
+    int c = -1;
+    double minLength = -std::numeric_limits<double>::infinity();
+    bool hasLine = false;              // chrHasRHSLines(c): the chromosome gets a temporary line
+    std::vector<CandidateRun> runs;
+};
+
+// h and S of a subject's RHSs at one cutoff.
+struct RhsSums {
+    double S = 0;   // cM conserved: the summed RHS lengths, added in chromosome order
+    double h = 0;   // heterozygous RHS ends, counted in halves
+};
+
+// True when chromosome c gets temporary RHS lines: it has at least two SNPs and
+// a genetic span above 0.  Other chromosomes add 0 to every sum of the summary.
+bool chrHasRHSLines(const Store& store, int c);
+
+// The runs of subject `subject` of the pool loaded in `work` on chromosome c.
+// Runs shorter than minLength (or of NaN length) are left out: with minLength
+// set to the smallest cutoff that will be asked for, the list holds every run
+// that can become an RHS.  A chromosome without lines gets no runs.
+void findRuns(const Store& store, const ChrWork& work, int subject, int c, double minLength,
+              SubjectRuns& out);
+
+// S and h at cutoff t (t >= out.minLength of findRuns).
+RhsSums rhsSums(const SubjectRuns& runs, double t);
+// The RHSs at cutoff t (t >= minLength), in chromosome order.
+void rhsIntervals(const SubjectRuns& runs, double t, std::vector<RhsInterval>& out);
+
+// The subject's temporary RHS line at cutoff t, line end included, exactly as
+// obtainRHS writes it: "(%d)\t" "%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t" "%13.4f\t%13.4f\n"
+// (subject number, t, genotype file name, S, S / span, called SNPs, Type A
+// rate, Type B rate).  A not-a-number value prints as "nan", never "-nan".
+void formatRHSLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
+                   std::string& line);
+
+// Finds the RHSs of subject `subject` of the pool loaded in `work` on
+// chromosome c at cutoff t; the intervals come out in chromosome order.
+void findRHS(const Store& store, const ChrWork& work, int subject, int c, double t,
+             std::vector<RhsInterval>& out);
+
+// Type A false-positive rate of a subject with n called SNPs on chromosome c at
+// cutoff t; writes the mean heterozygous spacing d.
+double falsePositive(const Store& store, double t, long n, double& d, int c);
+
+// RHS detection of one subject on chromosome c at run.threshold: clears and
+// sets the marks (startMark, endMark) of the chromosome, appends the subject's
+// line to run.tempFile[c] and, when `coverage` is set, adds 1 to run.work's
+// inRHS of the subject at every SNP its RHSs cover.  A chromosome without SNPs,
+// with one SNP or with a span of 0 gets no line.
+void obtainRHS(Store& store, Run& run, int subject, int pool, int c, bool coverage);
+
+// obtainRHS for every subject q < n with run.targetSt[pool][q] == 1, in order;
+// the same result as calling obtainRHS for each, with less clearing of marks.
+// `each`, when given, receives every subject's RHSs.
+using RhsCallback = std::function<void(int subject, const std::vector<RhsInterval>& rhs)>;
+void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage,
+                          const RhsCallback& each = {});
+
+}  // namespace trevasc

@@ -1,0 +1,156 @@
+// The chromosome's piece of a pool's fold-overlap summary: every SNP with the
+// coverage of each subject and the fold overlap, written number by number.
+#include "rhs/foldOverlapSummary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/bufferedOut.h"
+#include "common/numberFormat.h"
+#include "common/outputFile.h"
+#include "input/lineReader.h"
+
+namespace trevasc {
+
+namespace {
+
+std::string pieceName(const Store& store, int pool, int c, bool withSlash) {
+    return formatText("%s%sQZ_FoldOverlap_Summary_%s_chr%03d.txt", store.outputFilePath.c_str(), withSlash ? "/" : "",
+                      store.stringTgPool[pool].c_str(), c + 1);
+}
+
+std::string cannotOutputPiece(const Store& store, int pool, int c) {
+    return "ERROR: Can't output\"" + pieceName(store, pool, c, false) + "\n";
+}
+
+// 1 for every SNP of chromosome c that lies in one of the first noRegions
+// included regions (the answer isInRegion gives), else 0.
+void regionFlags(const Store& store, int c, std::vector<uint8_t>& flags) {
+    const int32_t first = store.chrFirst(c);
+    const int32_t end = store.chrEnd(c);
+    flags.assign(static_cast<size_t>(end - first), 0);
+    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = store.includeRegion[k];
+        const int32_t lo = std::max(r.first, first);
+        const int32_t hi = std::min(r.last, end - 1);
+        for (int32_t i = lo; i <= hi; ++i) flags[i - first] = 1;
+    }
+}
+
+}  // namespace
+
+void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
+    // BufferedOut does the buffering.
+    OutputFile file(pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
+    const ChrWork& work = run.work;
+    const int32_t first = store.chrFirst(c);
+    const int32_t end = store.chrEnd(c);
+    const long count = end - first;
+    {
+        BufferedOut out(file.get());
+        if (c == 0) {
+            out.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
+            for (int q = 0; q < n; ++q) {
+                const char* name = static_cast<size_t>(q) < store.stFile[pool].size()
+                                       ? fileNameBody(store.stFile[pool][q].c_str())
+                                       : "";
+                out.write(name);
+                out.write("\t", 1);
+            }
+            out.write("overlaps\tNo.\n");
+        }
+        std::vector<uint8_t> inRegion;
+        regionFlags(store, c, inRegion);
+        const uint16_t* cov = work.inRHS.data();
+        // Bytes one subject column may take: "(65535)\t".
+        constexpr size_t kCell = 8;
+        const int block = static_cast<int>(std::max<size_t>(1, (out.capacity() / 2) / kCell));
+        // The coverage is subject-major; a tile of kTile SNPs is turned
+        // SNP-major first so that every row reads its subjects in one sweep.
+        constexpr long kTile = 16;
+        std::vector<uint16_t> tile(static_cast<size_t>(kTile) * static_cast<size_t>(n));
+        for (long i0 = 0; i0 < count; i0 += kTile) {
+            const long rows = std::min(kTile, count - i0);
+            for (int q = 0; q < n; ++q) {
+                const uint16_t* column = cov + static_cast<size_t>(q) * count + i0;
+                for (long k = 0; k < rows; ++k) tile[static_cast<size_t>(k) * n + q] = column[k];
+            }
+            for (long k = 0; k < rows; ++k) {
+                const int32_t i = static_cast<int32_t>(first + i0 + k);
+                const SnpRecord& r = store.sumSNP[i];
+                char* p = out.reserve(2 * kFixed6MaxLength + 64);
+                p = appendLong(p, r.chr);
+                *p++ = '\t';
+                p = appendLong(p, r.pos);
+                *p++ = '\t';
+                p = appendFixed6(p, r.genMap);
+                *p++ = '\t';
+                out.commit(p);
+                out.write(r.rsID.data(), r.rsID.size());
+                p = out.reserve(kFixed6MaxLength + 8);
+                *p++ = '\t';
+                p = appendFixed6(p, static_cast<double>(r.freqA));
+                *p++ = '\t';
+                out.commit(p);
+                const bool in = inRegion[i - first] != 0;
+                const uint16_t* cell = tile.data() + static_cast<size_t>(k) * n;
+                for (int q0 = 0; q0 < n; q0 += block) {
+                    const int q1 = std::min(n, q0 + block);
+                    p = out.reserve(static_cast<size_t>(q1 - q0) * kCell);
+                    unsigned largest = 0;
+                    for (int q = q0; q < q1; ++q) largest |= cell[q];
+                    if (in && largest < 8) {
+                        // Single digits only: two bytes per subject.
+                        for (int q = q0; q < q1; ++q) {
+                            p[2 * (q - q0)] = static_cast<char>('0' + cell[q]);
+                            p[2 * (q - q0) + 1] = '\t';
+                        }
+                        p += 2 * (q1 - q0);
+                    } else if (in) {
+                        for (int q = q0; q < q1; ++q) {
+                            const unsigned v = cell[q];
+                            if (v < 10) {
+                                p[0] = static_cast<char>('0' + v);
+                                p[1] = '\t';
+                                p += 2;
+                            } else {
+                                p = appendUnsigned(p, v);
+                                *p++ = '\t';
+                            }
+                        }
+                    } else {
+                        for (int q = q0; q < q1; ++q) {
+                            *p++ = '(';
+                            p = appendUnsigned(p, cell[q]);
+                            *p++ = ')';
+                            *p++ = '\t';
+                        }
+                    }
+                    out.commit(p);
+                }
+                p = out.reserve(64);
+                const long overlap = static_cast<long>(r.foldOverlap[pool]);
+                if (in) {
+                    p = appendLong(p, overlap);
+                    *p++ = '\t';
+                } else {
+                    *p++ = '(';
+                    p = appendLong(p, overlap);
+                    *p++ = ')';
+                    *p++ = '\t';
+                }
+                p = appendLong(p, i);
+                *p++ = '\n';
+                out.commit(p);
+            }
+        }
+        out.flush();
+        if (out.failed()) file.fail();
+    }
+    file.close();
+}
+
+}  // namespace trevasc

@@ -1,0 +1,68 @@
+// Shared-RHS scan of a pool on one chromosome: every selected subject's RHSs
+// and the fold overlap inside the included regions.
+#include "rhs/sharedScan.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "rhs/detection.h"
+#include "rhs/foldOverlapSummary.h"
+
+namespace trevasc {
+
+void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, int c, int writeFlag) {
+    ChrWork& work = run.work;
+    const int32_t first = store.chrFirst(c);
+    const int32_t end = store.chrEnd(c);
+    const long count = end - first;
+
+    // 1. Clear the coverage of the pool's subjects.
+    for (int q = 0; q < n; ++q) std::fill_n(work.coverage(q), count, uint16_t{0});
+
+    // 2. Every selected subject's RHSs, with coverage.  The fold overlap is
+    // counted from the intervals: +1 where a subject's covered stretch starts,
+    // -1 after it ends.
+    prepareGeometry(store, c, work.geometry);
+    std::vector<int32_t> delta(static_cast<size_t>(count) + 1, 0);
+    scanSelectedSubjects(store, run, pool, n, c, true, [&](int, const std::vector<RhsInterval>& rhs) {
+        int32_t covered = -1;
+        for (const RhsInterval& iv : rhs) {
+            const int32_t lo = iv.start > covered ? iv.start : covered + 1;
+            if (lo <= iv.end) {
+                ++delta[lo - first];
+                --delta[iv.end + 1 - first];
+            }
+            if (iv.end > covered) covered = iv.end;
+        }
+    });
+
+    // 3. Clear the fold overlaps of the chromosome.
+    SnpRecord* snp = store.sumSNP.data();
+    for (int32_t i = first; i < end; ++i) {
+        snp[i].foldOverlap[pool] = 0;
+        snp[i].poolFoldOverlap[pool] = 0;
+    }
+
+    // 4. Fold overlap of every SNP of the included regions that lie wholly on
+    // the chromosome.
+    for (long k = 1; k <= count; ++k) delta[k] += delta[k - 1];
+    uint32_t maxChr = static_cast<size_t>(c) < run.maxOverlapChr.size() ? run.maxOverlapChr[c] : 0;
+    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = store.includeRegion[k];
+        if (r.first < first || r.last > end - 1) continue;
+        for (int32_t i = r.first; i <= r.last; ++i) {
+            const int32_t overlap = delta[i - first];
+            snp[i].foldOverlap[pool] = static_cast<uint64_t>(overlap);
+            snp[i].poolFoldOverlap[pool] = overlap;
+            if (static_cast<uint32_t>(overlap) > maxChr) maxChr = static_cast<uint32_t>(overlap);
+        }
+    }
+    if (static_cast<size_t>(c) < run.maxOverlapChr.size()) run.maxOverlapChr[c] = maxChr;
+
+    // 5. The summary piece.
+    if (writeFlag == 1) writeFoldOverlapSummaryPiece(store, run, pool, n, c);
+}
+
+}  // namespace trevasc

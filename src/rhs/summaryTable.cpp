@@ -1,0 +1,121 @@
+// RHS summary table: reads back a pool's temporary RHS files, adds up every
+// selected subject's figures over the chromosomes, prints one row per subject
+// and keeps each subject's covered fraction of the analysed genetic length.
+#include "rhs/summaryTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/numberFormat.h"
+#include "input/lineReader.h"
+#include "rhs/detection.h"
+#include "rhs/tempFiles.h"
+
+namespace trevasc {
+
+namespace {
+
+struct SubjectSums {
+    std::string label;
+    std::string fileName;
+    double cM = 0;
+    long snps = 0;
+    double typeA = 0;
+    double typeB = 0;
+};
+
+// Text of a field as the read-back sees it: surrounding spaces removed.
+std::string trimmed(const std::string& text) {
+    size_t a = 0, b = text.size();
+    while (a < b && text[a] == ' ') ++a;
+    while (b > a && text[b - 1] == ' ') --b;
+    return text.substr(a, b - a);
+}
+
+[[noreturn]] void cannotOpen(const std::string& name) {
+    fatal("ERROR: Cannot open temporary file %s.\n", name.c_str());
+}
+
+}  // namespace
+
+void displayHFInformation(Store& store, Run& run, int pool) {
+    const int n = store.noTgPool[pool];
+    const int analysed = store.analysedChromosomes();
+    const std::vector<uint8_t>& selected = run.targetSt[pool];
+    auto isSelected = [&](int q) { return static_cast<size_t>(q) < selected.size() && selected[q] == 1; };
+
+    // Every subject starts with the texts its lines would carry, so that a
+    // pool whose chromosomes get no lines at all still shows its rows.
+    std::vector<SubjectSums> sums(static_cast<size_t>(n));
+    for (int q = 0; q < n; ++q) {
+        char label[32];
+        std::snprintf(label, sizeof label, "(%d)", q + 1);
+        sums[q].label = label;
+        if (static_cast<size_t>(q) < store.stFile[pool].size())
+            sums[q].fileName = trimmed(fileNameBody(store.stFile[pool][q]));
+    }
+    std::string cutoffText;
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "%9.2f", printableDouble(run.threshold));
+        cutoffText = trimmed(text);
+    }
+
+    // Every temporary file must be readable before anything is printed.
+    for (int c = 0; c < analysed; ++c) {
+        if (store.chrEmpty(c)) continue;
+        const std::string name = tempFileName(store, run, c);
+        FILE* f = std::fopen(name.c_str(), "rb");
+        if (f == nullptr) cannotOpen(name);
+        std::fclose(f);
+    }
+
+    std::fputs("(St1)\t'Cutoff(cM)'\t'File names'\t'cM conserved'\t 'Ratio'\t'No. SNP'\t'Type A FP'\t'Type B FP'\n",
+               store.err);
+
+    double G = 0;
+    char* fields[kMaxFields];
+    LineReader reader;
+    for (int c = 0; c < analysed; ++c) {
+        if (store.chrEmpty(c)) continue;
+        const double L = store.chrSpan(c);
+        G += L;
+        // A chromosome of one SNP or of span 0 has no lines: it adds 0.
+        if (!chrHasRHSLines(store, c)) continue;
+        const std::string name = tempFileName(store, run, c);
+        if (!reader.open(name)) cannotOpen(name);
+        for (int q = 0; q < n; ++q) {
+            if (!isSelected(q)) continue;
+            char* line = reader.next();
+            if (line == nullptr) fatal("ERROR: Inappropriate temporary file.\n");
+            const int count = split(line, fields, "\t", kMaxFields);
+            if (count < 8) fatal("ERROR: Inappropriate temporary file.\n");
+            SubjectSums& s = sums[q];
+            cutoffText = fields[1];
+            s.label = fields[0];
+            s.fileName = fields[2];
+            s.cM += std::strtod(fields[3], nullptr);
+            s.snps += std::strtol(fields[5], nullptr, 10);
+            s.typeA += std::strtod(fields[6], nullptr) * L;
+            s.typeB += std::strtod(fields[7], nullptr) * L;
+        }
+        reader.close();
+    }
+
+    for (int q = 0; q < n; ++q) {
+        if (!isSelected(q)) continue;
+        const SubjectSums& s = sums[q];
+        std::fprintf(store.err, "%s\t%s\t%s\t%.1f\t%.3f\t%ld\t%.3f\t%.3f\n", s.label.c_str(), cutoffText.c_str(),
+                     s.fileName.c_str(), printableDouble(s.cM), printableDouble(s.cM / G), s.snps,
+                     printableDouble(s.typeA / G), printableDouble(s.typeB / G));
+    }
+
+    // Covered fractions; with no analysed genetic length at all nothing is covered.
+    std::vector<double>& fCons = run.fCons[pool];
+    if (static_cast<int>(fCons.size()) < n) fCons.resize(static_cast<size_t>(n), 0.0);
+    for (int q = 0; q < n; ++q) fCons[q] = G > 0 ? sums[q].cM / G : 0.0;
+}
+
+}  // namespace trevasc

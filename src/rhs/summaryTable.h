@@ -1,0 +1,12 @@
+// The RHS summary table of a pool, read back from its temporary RHS files.
+#pragma once
+
+#include "input/store.h"
+#include "rhs/runState.h"
+
+namespace trevasc {
+
+// RHS summary table of the selected subjects of a pool; fills run.fCons[pool].
+void displayHFInformation(Store& store, Run& run, int pool);
+
+}  // namespace trevasc
