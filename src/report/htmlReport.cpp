@@ -136,7 +136,8 @@ table{border-collapse:collapse}
 .kv th,.kv td{padding:2px 14px 2px 0;text-align:left;vertical-align:top}
 .kv th{font-weight:600;color:#444;white-space:nowrap}
 .kv td.n{text-align:right;font-variant-numeric:tabular-nums}
-.cols{display:flex;flex-wrap:wrap;gap:10px 40px}
+.cols{display:flex;flex-wrap:wrap;gap:10px 40px;align-items:flex-start}
+details summary{cursor:pointer;color:var(--ink)}
 .top{border:1px solid #e0c46c;background:#fff8e1;border-radius:4px;padding:8px 14px;margin-top:14px;max-width:1100px}
 .top b{color:var(--ink)}
 .legend{font-size:13px;color:#333;margin:0 0 6px}
@@ -262,7 +263,7 @@ const char* const kScript = R"JS(<script>
 constexpr double kWidth = 1200;
 constexpr double kLeft = 58;
 constexpr double kRight = 16;
-constexpr double kAxisTop = 30;
+constexpr double kAxisTop = 42;
 constexpr double kPatH = 26;
 constexpr double kCtlH = 12;
 constexpr double kPH = 16;
@@ -308,7 +309,7 @@ void genomePicture(std::string& out, const ReportData& data) {
     appendCoord(out, height);
     out += "\" role=\"img\" aria-label=\"Sharing along every analysed chromosome, positions in Mb\">";
     out += "<title>Genome-wide sharing; x axis: position in Mb</title>";
-    mbAxis(out, scale, 0, longest, kAxisTop - 6, bottom, true, 14);
+    mbAxis(out, scale, 0, longest, kAxisTop - 16, bottom, true, 14);
     svgText(out, kLeft + plotW, 10, "tick", "end", "position (Mb)");
 
     for (size_t i = 0; i < data.chromosomes.size(); ++i) {
@@ -710,7 +711,9 @@ void subjectPicture(std::string& out, const ReportData& data) {
     for (size_t i = 0; i < n; ++i) {
         const double w = static_cast<double>(std::max<int64_t>(data.chromosomes[i].lengthBp, 1)) * unitsPerBp;
         svgRect(out, offset[i], top - 2, w, height - top - 2, i % 2 == 0 ? "#f1f3f6" : "#e6e9ee");
-        if (w >= 11) svgText(out, offset[i] + w / 2, top - 6, "small", "middle", data.chromosomes[i].name);
+        if (w >= 11)
+            svgText(out, offset[i] + w / 2, top - 6, "small", "middle",
+                    (w >= 30 ? "chr" : "") + data.chromosomes[i].name);
     }
     svgText(out, width - right + 8, top - 6, "small", nullptr, "RHSs, total length");
     double y = top;
@@ -790,14 +793,41 @@ void settingsSection(std::string& out, const ReportData& data) {
     if (!data.inputs.empty()) {
         out += "<table class=\"kv\" id=\"inputs\"><thead><tr><th>Input</th><th>File</th><th>Size (bytes)</th></tr>"
                "</thead><tbody>";
-        for (const InputFile& f : data.inputs) {
+        // Files of one role after the first (the genotypes of a pool) fold
+        // into one row that opens to list them.
+        for (size_t i = 0; i < data.inputs.size();) {
+            size_t j = i;
+            long long total = 0;
+            bool known = true;
+            for (; j < data.inputs.size() && data.inputs[j].role == data.inputs[i].role; ++j) {
+                if (data.inputs[j].bytes < 0) known = false;
+                total += std::max(data.inputs[j].bytes, 0LL);
+            }
             out += "<tr><th>";
-            appendEscaped(out, f.role);
+            appendEscaped(out, data.inputs[i].role);
             out += "</th><td>";
-            appendEscaped(out, f.path);
-            out += "</td><td class=\"n\">";
-            if (f.bytes >= 0) appendBp(out, f.bytes);
+            if (j - i == 1) {
+                appendEscaped(out, data.inputs[i].path);
+                out += "</td><td class=\"n\">";
+                if (known) appendBp(out, total);
+            } else {
+                out += "<details><summary>";
+                appendInt(out, static_cast<long long>(j - i));
+                out += " files</summary>";
+                for (size_t k = i; k < j; ++k) {
+                    if (k > i) out += "<br>";
+                    appendEscaped(out, data.inputs[k].path);
+                    if (data.inputs[k].bytes >= 0) {
+                        out += " (";
+                        appendBp(out, data.inputs[k].bytes);
+                        out += ")";
+                    }
+                }
+                out += "</details></td><td class=\"n\">";
+                if (known) appendBp(out, total);
+            }
             out += "</td></tr>";
+            i = j;
         }
         out += "</tbody></table>";
     }

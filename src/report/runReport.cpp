@@ -14,11 +14,22 @@ namespace trevasc::report {
 
 namespace {
 
-// The shortest text that reads back as the same number.
+// A setting as people write it: six significant digits at most, so a rate
+// read as 0.001 does not show the binary rounding of its storage.
 std::string number(double v) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 6);
     return std::string(buf, r.ptr);
+}
+
+std::string withSeparators(long long v) {
+    std::string digits = std::to_string(v < 0 ? -v : v);
+    std::string out = v < 0 ? "-" : "";
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 std::string orNone(const std::string& path) { return path.empty() ? "none" : path; }
@@ -35,7 +46,7 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
         {"RHS cutoff", number(run.threshold) + " cM"},
         {"Patients", std::to_string(data.patientCount)},
         {"Controls", controls != nullptr ? std::to_string(data.controlCount) : "none"},
-        {"Large gap", store.largeGap >= 900000000 ? "not used" : number(store.largeGap) + " bp"},
+        {"Large gap", store.largeGap >= 900000000 ? "not used" : withSeparators(store.largeGap) + " bp"},
         {"Genotyping-error screening",
          store.suspectedGenotypingErrorRate != 0 ? "suspected error rate " + number(store.suspectedGenotypingErrorRate)
                                                  : "off"},
