@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "report/pageText.h"
@@ -109,6 +110,32 @@ void nameList(std::string& out, const std::vector<std::string>& names, size_t sh
         appendInt(out, static_cast<long long>(names.size() - shown));
         out += ")";
     }
+}
+
+// The sharing subjects of a pool: their names, or, when more than half of a
+// pool of more than six share, "all but" the others; at most `shown` names,
+// then how many more.
+void sharingNames(std::string& out, const ReportData& data, const std::vector<std::string>& names, bool controls,
+                  size_t shown) {
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> others;
+    size_t pool = 0;
+    for (const SubjectView& s : data.subjects) {
+        if (s.control != controls) continue;
+        ++pool;
+        if (!std::binary_search(sorted.begin(), sorted.end(), s.name)) others.push_back(s.name);
+    }
+    if (pool > 6 && names.size() * 2 > pool && others.size() + names.size() == pool) {
+        if (others.empty()) {
+            out += "all";
+            return;
+        }
+        out += "all but ";
+        nameList(out, others, shown);
+        return;
+    }
+    nameList(out, names, shown);
 }
 
 void joined(std::string& out, const std::vector<std::string>& names, const char* separator) {
@@ -606,7 +633,7 @@ void regionTable(std::string& out, const ReportData& data) {
         out += "\"><b>";
         appendInt(out, static_cast<long long>(r.patients.size()));
         out += "</b> <span class=\"names\">";
-        nameList(out, r.patients, 3);
+        sharingNames(out, data, r.patients, false, 3);
         out += "</span>";
         if (data.hasControls) {
             out += "</td><td class=\"n\" data-v=\"";
@@ -614,7 +641,7 @@ void regionTable(std::string& out, const ReportData& data) {
             out += "\"><b>";
             appendInt(out, static_cast<long long>(r.controls.size()));
             out += "</b> <span class=\"names\">";
-            nameList(out, r.controls, 3);
+            sharingNames(out, data, r.controls, true, 3);
             out += "</span>";
             t.clear();
             appendFixed(t, r.minusLog10P, 2);
@@ -849,7 +876,7 @@ void settingsSection(std::string& out, const ReportData& data) {
         out += " of ";
         appendInt(out, data.patientCount);
         out += " patients (";
-        joined(out, r.patients, ", ");
+        sharingNames(out, data, r.patients, false, SIZE_MAX);
         out += ")";
         if (data.hasControls) {
             out += " and ";

@@ -167,6 +167,23 @@ TEST(ReportPage, FetchesNothing) {
         EXPECT_EQ(page.find(ref), std::string::npos) << ref;
 }
 
+TEST(ReportPage, MostOfAPoolSharingIsNamedByThoseWhoDoNot) {
+    ReportData d;
+    d.patientCount = 8;
+    d.chromosomes = {{"1", 1'000'000, {}, {}, {}}};
+    for (const char* name : {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}) d.subjects.push_back({name, false, true, {}});
+    RegionView r;
+    r.rank = 1;
+    r.patients = {"P1", "P2", "P3", "P5", "P6", "P7", "P8"};
+    d.regions = {r};
+    std::string page = renderReport(d);
+    EXPECT_NE(page.find("shared by 7 of 8 patients (all but P4)"), std::string::npos);
+    // Half of the pool or fewer: the names themselves.
+    d.regions[0].patients = {"P1", "P2", "P3", "P4"};
+    page = renderReport(d);
+    EXPECT_NE(page.find("shared by 4 of 8 patients (P1, P2, P3, P4)"), std::string::npos);
+}
+
 TEST(ReportPage, WithoutRegionsOrChromosomes) {
     ReportData d;
     const std::string page = renderReport(d);
