@@ -2,5 +2,11 @@
 #include <cstdio>
 
 #include "analysis/runAnalysis.h"
+#include "cli/entry.h"
 
-int main(int argc, char** argv) { return trevasc::trevascMain(argc, argv, stdin, stderr); }
+int main(int argc, char** argv) {
+    using trevasc::cli::Program;
+    return trevasc::cli::runEntry(Program::trevasc, argc, argv, [](const trevasc::RunOptions& options) {
+        return trevasc::trevascMain(options, stdin, stderr);
+    });
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "analysis/foldOverlap.h"
 #include "analysis/geneLocation.h"
@@ -13,6 +14,7 @@
 #include "analysis/selections.h"
 #include "analysis/significance.h"
 #include "common/allocate.h"
+#include "common/console.h"
 #include "common/numberFormat.h"
 #include "common/parallel.h"
 #include "input/lineReader.h"
@@ -24,30 +26,45 @@ namespace trevasc {
 
 namespace {
 
-void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
+// Answers given with --select must each choose patients of a pool that has
+// a selections dialogue, that is a run without controls.
+void checkSelections(const Store& store, const std::vector<std::string>& selections) {
+    if (selections.empty()) return;
+    if (store.noTgPool[enum_controls] > 0) fatal("ERROR: --select applies only to a run without a control pool\n");
+    const int n = store.noTgPool[enum_patients];
+    for (const std::string& answer : selections)
+        if (parseSelection(answer, false, n).kind != Selection::chosen)
+            fatal("ERROR: --select '%s': the patients are numbered 1 to %d\n", answer.c_str(), n);
+}
+
+void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     FILE* err = store.err;
     // 1. Pool names.
     store.stringTgPool[enum_patients] = "PatientPool";
     store.stringTgPool[enum_controls] = "ControlPool";
 
     // 2. Command line.
-    if (argc != 2 || !canOpenForReading(argv[1]))
+    if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
         fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");
 
     // 3. Analysis file.
-    readAnalysisFile(store, argv[1]);
+    readAnalysisFile(store, options.analysisFile, options.outputDir);
     for (int pool = 0; pool < 2; ++pool) run.fCons[pool].assign(static_cast<size_t>(store.noTgPool[pool]), 0.0);
+    checkSelections(store, options.selections);
 
-    // 4. Cutoff prompt.
-    std::fputs("Input RHS cutoff in cM:  ", err);
-    std::fflush(err);
-    std::string line;
+    // 4. Cutoff prompt, unless the command line gives the cutoff.
     run.threshold = 0;
-    if (readConsoleLine(in, line)) {
+    if (options.cutoff) {
+        run.threshold = *options.cutoff;
+    } else {
+        std::fputs("Input RHS cutoff in cM:  ", err);
+        std::fflush(err);
+        std::string line;
         double value = 0;
         // nan and inf (also an overflowing 1e999) are no usable cutoff: like a
         // line without a number they leave the cutoff at 0.
-        if (std::sscanf(line.c_str(), " %lf", &value) == 1 && std::isfinite(value)) run.threshold = value;
+        if (readConsoleLine(in, line) && std::sscanf(line.c_str(), " %lf", &value) == 1 && std::isfinite(value))
+            run.threshold = value;
     }
     std::fprintf(err, "Cutoff is %.2f cM\n", run.threshold);
 
@@ -95,9 +112,13 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
     if (store.noTgPool[enum_controls] > 0) {
         significance(store, run, store.outPath("QZ_P_Value_PatientPool_vs_ControlPool.ps"),
                      store.outPath("QZ_P_Value_PatientPool_vs_ControlPool.txt"));
-    } else {
+    } else if (!options.cutoff && options.selections.empty()) {
         while (customCombinationHF(store, run, in) != 0) {
         }
+    } else {
+        // The answers of the command line, if any; then the dialogue ends.
+        for (const std::string& answer : options.selections)
+            if (customCombinationHF(store, run, in, &answer) == 0) break;
     }
 
     // 16. Temporary RHS files.
@@ -111,12 +132,16 @@ void runSequence(Store& store, Run& run, int argc, char** argv, FILE* in) {
 
 }  // namespace
 
-int trevascMain(int argc, char** argv, FILE* in, FILE* err) {
+int trevascMain(const RunOptions& options, FILE* in, FILE* err) {
+    Console console(err, options.quiet);
     Store store;
     Run run;
-    store.err = err;
-    store.threads = availableCores();
-    return runProgram(err, [&] { runSequence(store, run, argc, argv, in); });
+    store.err = console.messages();
+    if (console.quiet()) store.warn = console.warnings();
+    store.threads = options.threads ? *options.threads : availableCores();
+    const int status = runProgram(console.warnings(), [&] { runSequence(store, run, options, in); });
+    if (status == 0) console.quietFinalLine("Completed!\n");
+    return status;
 }
 
 }  // namespace trevasc

@@ -3,10 +3,13 @@
 
 #include <cstdio>
 
+#include "common/runOptions.h"
+
 namespace trevasc {
 
-// Runs the whole analysis; returns the exit status.  Messages go to `err`,
-// answers are read from `in`.
-int trevascMain(int argc, char** argv, FILE* in, FILE* err);
+// Runs the whole analysis with the choices of the command line; returns the
+// exit status.  Messages go to `err`; answers not given on the command line
+// are read from `in`.
+int trevascMain(const RunOptions& options, FILE* in, FILE* err);
 
 }  // namespace trevasc

@@ -92,7 +92,7 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
     return result;
 }
 
-int customCombinationHF(Store& store, Run& run, FILE* in) {
+int customCombinationHF(Store& store, Run& run, FILE* in, const std::string* answer) {
     FILE* err = store.err;
     const int n = store.noTgPool[enum_patients];
     std::vector<uint8_t>& target = run.targetSt[enum_patients];
@@ -100,9 +100,17 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
 
     std::fputs("\nInput the numbers for the subjects among whom you wish to obtain the RHSs (just hit return to exit) ",
                err);
-    std::fflush(err);
     std::string line;
-    const bool atEnd = !readConsoleLine(in, line);
+    bool atEnd = false;
+    if (answer != nullptr) {
+        // The dialogue's next message starts with a line end, which ends the
+        // answer's line as the typed line end would.
+        line = *answer;
+        std::fputs(line.c_str(), err);
+    } else {
+        std::fflush(err);
+        atEnd = !readConsoleLine(in, line);
+    }
 
     const Selection selection = parseSelection(line, atEnd, n);
     switch (selection.kind) {
@@ -138,7 +146,7 @@ int customCombinationHF(Store& store, Run& run, FILE* in) {
     const size_t nameLength = std::max(componentLength(store, longest), componentLength(store, probabilityName));
     const size_t pathLength = std::max(longest.size(), probabilityName.size());
     if (nameLength > kMaxFileNameLength || pathLength > kMaxPathLength) {
-        std::fprintf(err,
+        std::fprintf(store.warnings(),
                      "\nThe file names for these %u patients would be too long (%zu characters, at most %zu); "
                      "please choose fewer patients\n",
                      chosenCount, nameLength > kMaxFileNameLength ? nameLength : pathLength,

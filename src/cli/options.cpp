@@ -49,7 +49,7 @@ std::string seeHelp(Program program) { return std::string("; see '") + programNa
 
 // Stores the value of one option; returns the error line for a bad value,
 // or an empty text.
-using Setter = std::string (*)(Options& options, std::string_view value);
+using Setter = std::string (*)(RunOptions& options, std::string_view value);
 
 struct Spec {
     const char* name;       // long name, with its dashes
@@ -59,14 +59,14 @@ struct Spec {
     bool path = false;         // the value names a file or folder: it must not be empty
 };
 
-std::string storeCutoff(Options& options, std::string_view value) {
+std::string storeCutoff(RunOptions& options, std::string_view value) {
     const auto number = finiteNumber(value);
     if (!number) return "ERROR: --cutoff " + quoted(value) + " is not a finite number of cM\n";
     options.cutoff = *number;
     return {};
 }
 
-std::string storeSelect(Options& options, std::string_view value) {
+std::string storeSelect(RunOptions& options, std::string_view value) {
     bool digit = false;
     for (const char ch : value) {
         if (ch == '\n' || ch == '\r') return "ERROR: --select holds a line break; give each answer its own --select\n";
@@ -77,36 +77,36 @@ std::string storeSelect(Options& options, std::string_view value) {
     return {};
 }
 
-std::string storeQuiet(Options& options, std::string_view) {
+std::string storeQuiet(RunOptions& options, std::string_view) {
     options.quiet = true;
     return {};
 }
 
-std::string storeOutputDir(Options& options, std::string_view value) {
+std::string storeOutputDir(RunOptions& options, std::string_view value) {
     options.outputDir = std::string(value);
     return {};
 }
 
-std::string storeGenes(Options& options, std::string_view value) {
+std::string storeGenes(RunOptions& options, std::string_view value) {
     options.genesPath = std::string(value);
     return {};
 }
 
-std::string storeMinSnps(Options& options, std::string_view value) {
+std::string storeMinSnps(RunOptions& options, std::string_view value) {
     const auto number = wholeNumber<long>(value);
     if (!number || *number < 1) return "ERROR: --min-snps " + quoted(value) + " is not a whole number of at least 1\n";
     options.minSnps = *number;
     return {};
 }
 
-std::string storeMinKb(Options& options, std::string_view value) {
+std::string storeMinKb(RunOptions& options, std::string_view value) {
     const auto number = finiteNumber(value);
     if (!number || *number < 0) return "ERROR: --min-kb " + quoted(value) + " is not a finite number of at least 0\n";
     options.minKb = *number == 0 ? 0.0 : *number;  // -0 is 0
     return {};
 }
 
-std::string storeThreads(Options& options, std::string_view value) {
+std::string storeThreads(RunOptions& options, std::string_view value) {
     const auto number = wholeNumber<int>(value);
     if (!number || *number < 1) return "ERROR: --threads " + quoted(value) + " is not a whole number of at least 1\n";
     options.threads = *number;
@@ -140,11 +140,6 @@ ParseResult failure(std::string line) {
 }  // namespace
 
 const char* programName(Program program) { return program == Program::trevasc ? "trevasc" : "pellun"; }
-
-std::string usageMessage(Program program) {
-    return program == Program::trevasc ? "ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n"
-                                       : "ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n";
-}
 
 ParseResult parseCommandLine(Program program, int argc, const char* const* argv) {
     ParseResult result;
@@ -197,12 +192,7 @@ ParseResult parseCommandLine(Program program, int argc, const char* const* argv)
         std::string problem = spec->store(result.options, value);
         if (!problem.empty()) return failure(std::move(problem));
     }
-    if (operands.size() != 1) {
-        result.action = Action::usage;
-        result.text = usageMessage(program);
-        return result;
-    }
-    result.options.analysisFile = std::move(operands[0]);
+    if (operands.size() == 1) result.options.analysisFile = std::move(operands[0]);
     return result;
 }
 
@@ -229,7 +219,8 @@ std::string helpText(Program program) {
                "      --select LIST   one answer of the selections dialogue: patient numbers\n"
                "                      such as \"2 7\" or 3,5; repeat it for more selections, which\n"
                "                      are made in order; only for a run without controls\n"
-               "      --quiet         print only warnings, errors and the final line\n"
+               "      --quiet         print only warnings, errors and the final line; prompts\n"
+               "                      are not shown either, so give the cutoff with --cutoff\n"
                "      --output-dir DIR\n"
                "                      write the results into DIR in place of the analysis file's\n"
                "                      output directory\n"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/allocate.h"
+#include "common/console.h"
 #include "cutoff/graphOfErrors.h"
 #include "cutoff/stepRates.h"
 #include "cutoff/sweep.h"
@@ -17,16 +18,16 @@ namespace trevasc::cutoff {
 
 namespace {
 
-void runCutoffProgram(Store& store, Run& run, int argc, char** argv) {
+void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     FILE* err = store.err;
     store.stringTgPool[enum_patients] = "PatientPool";
     store.stringTgPool[enum_controls] = "ControlPool";
 
     // A folder cannot be read as a file, although fopen accepts one here.
-    if (argc != 2 || !canOpenForReading(argv[1]))
+    if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
         fatal("ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n");
 
-    readAnalysisFile(store, argv[1]);
+    readAnalysisFile(store, options.analysisFile, options.outputDir);
     readAnnotation(store, store.annotationFilePath);
     store.noRegions = setRegion(store, store.exclusionFilePath, store.targetFilePath,
                                 store.chrPosition[static_cast<size_t>(store.lastChromosome - 1)]);
@@ -52,13 +53,17 @@ void runCutoffProgram(Store& store, Run& run, int argc, char** argv) {
 
 }  // namespace
 
-int pellunMain(int argc, char** argv, FILE* err) {
+int pellunMain(const RunOptions& options, FILE* err) {
+    Console console(err, options.quiet);
     Store store;
     Run run;
     store.program = Program::pellun;
-    store.err = err;
+    store.err = console.messages();
+    if (console.quiet()) store.warn = console.warnings();
     run.tempFileStem = "tempFileRepeat";
-    return runProgram(err, [&] { runCutoffProgram(store, run, argc, argv); });
+    const int status = runProgram(console.warnings(), [&] { runCutoffProgram(store, run, options); });
+    if (status == 0) console.quietFinalLine("Completed!\n");
+    return status;
 }
 
 }  // namespace trevasc::cutoff

@@ -5,9 +5,12 @@
 
 #include <cstdio>
 
+#include "common/runOptions.h"
+
 namespace trevasc::cutoff {
 
-// The whole program; returns the exit status.  Messages go to `err`.
-int pellunMain(int argc, char** argv, FILE* err);
+// The whole program with the choices of the command line; returns the exit
+// status.  Messages go to `err`.
+int pellunMain(const RunOptions& options, FILE* err);
 
 }  // namespace trevasc::cutoff

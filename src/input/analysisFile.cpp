@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,11 +138,17 @@ void readControlPool(Store& store, const std::string& path) {
     for (const std::string& file : store.stFile[enum_controls]) std::fprintf(store.err, "\t%s\n", file.c_str());
 }
 
-void readOutputDirectory(Store& store, const std::string& path) {
-    std::vector<std::string> values;
-    if (!sectionValues(path, kOutput, values)) fatal("ERROR: Output director label is not found.\n");
-    if (values.empty()) fatal("ERROR: Output directory is not set.\n");
-    std::string dir = values[0];
+// A folder given on the command line stands in for the label's.
+void readOutputDirectory(Store& store, const std::string& path, const std::optional<std::string>& given) {
+    std::string dir;
+    if (given) {
+        dir = *given;
+    } else {
+        std::vector<std::string> values;
+        if (!sectionValues(path, kOutput, values)) fatal("ERROR: Output director label is not found.\n");
+        if (values.empty()) fatal("ERROR: Output directory is not set.\n");
+        dir = values[0];
+    }
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     store.outputFilePath = dir;
     const std::string probe = dir + "/____temp____";
@@ -172,7 +179,7 @@ void readErrorRate(Store& store, const std::string& path) {
 
 }  // namespace
 
-void readAnalysisFile(Store& store, const std::string& path) {
+void readAnalysisFile(Store& store, const std::string& path, const std::optional<std::string>& outputDir) {
     if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
     readAnnotationLabel(store, path);
     if (store.program == Program::trevasc) {
@@ -188,7 +195,7 @@ void readAnalysisFile(Store& store, const std::string& path) {
         store.stFile[enum_controls].clear();
         store.noTgPool[enum_controls] = 0;
     }
-    readOutputDirectory(store, path);
+    readOutputDirectory(store, path, outputDir);
     readLargeGap(store, path);
     if (store.program == Program::trevasc) readErrorRate(store, path);
 }

@@ -288,6 +288,7 @@ void buildRsIndex(Store& store, long n) {
 
 void readAnnotation(Store& store, const std::string& path) {
     FILE* err = store.err;
+    FILE* warn = store.warnings();  // the refused lines
     LineReader reader;
     if (!reader.open(path)) fatal("ERROR: Cannot open annotation file.\n");
 
@@ -362,47 +363,47 @@ void readAnnotation(Store& store, const std::string& path) {
         if (a.kind == AnnotationLine::blank || a.kind == AnnotationLine::yLine) continue;
         ++linesRead;
         if (a.kind == AnnotationLine::malformed) {
-            reportMalformed(err, a, n);
-            std::fputs("ERROR: Genetic Map value error  ", err);
+            reportMalformed(warn, a, n);
+            std::fputs("ERROR: Genetic Map value error  ", warn);
             continue;
         }
         bool valid = true;
         int chr = a.isX ? L : a.chr;
         if (!a.isX && (chr < 1 || chr > L)) {
-            std::fprintf(err, "ERROR: Chromosome number error.  \n");
-            std::fprintf(err, "The chromosome number is SNP %ld is %d and invalid.\n", n, chr);
+            std::fprintf(warn, "ERROR: Chromosome number error.  \n");
+            std::fprintf(warn, "The chromosome number is SNP %ld is %d and invalid.\n", n, chr);
             valid = false;
         }
         if (a.pos < 1 || a.pos > INT32_MAX) {
-            std::fprintf(err, "ERROR: Position number error.  ");
-            std::fprintf(err, "The nucleotide position at SNP %ld is %ld and invalid.\n", n, a.pos);
+            std::fprintf(warn, "ERROR: Position number error.  ");
+            std::fprintf(warn, "The nucleotide position at SNP %ld is %ld and invalid.\n", n, a.pos);
             valid = false;
         }
         if (!(a.freqA >= 0 && a.freqA <= 1)) {
-            std::fprintf(err, "ERROR: Frequency value error.  ");
-            std::fprintf(err, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
+            std::fprintf(warn, "ERROR: Frequency value error.  ");
+            std::fprintf(warn, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
             valid = false;
         }
         const SnpRecord* prev = n > 0 ? &store.sumSNP[n - 1] : nullptr;
         if (a.genMap <= 0) {
-            std::fprintf(err, "ERROR: Genetic Map value error.  ");
-            std::fprintf(err, "The value is less than zero at SNP %ld\n", n);
+            std::fprintf(warn, "ERROR: Genetic Map value error.  ");
+            std::fprintf(warn, "The value is less than zero at SNP %ld\n", n);
             valid = false;
         } else if (prev != nullptr && prev->chr == chr && prev->pos < a.pos && prev->genMap > a.genMap) {
-            std::fprintf(err, "ERROR: Genetic Map value error.  ");
-            std::fprintf(err, "The values for adjacent SNPs are inversed betwee SNP %ld and %ld: %lf\t%lf\n", n - 1,
+            std::fprintf(warn, "ERROR: Genetic Map value error.  ");
+            std::fprintf(warn, "The values for adjacent SNPs are inversed betwee SNP %ld and %ld: %lf\t%lf\n", n - 1,
                          n, prev->genMap, a.genMap);
             valid = false;
         }
         // The chromosome index needs each chromosome's SNPs together and in
         // ascending order: a line that goes back to a lower chromosome is refused.
         if (prev != nullptr && chr >= 1 && chr <= L && chr < prev->chr) {
-            std::fprintf(err, "ERROR: Chromosome order error.  ");
-            std::fprintf(err, "SNP %ld is on chromosome %d, after SNPs of chromosome %d.\n", n, chr, prev->chr);
+            std::fprintf(warn, "ERROR: Chromosome order error.  ");
+            std::fprintf(warn, "SNP %ld is on chromosome %d, after SNPs of chromosome %d.\n", n, chr, prev->chr);
             valid = false;
         }
         if (!valid) {
-            std::fputs("ERROR: Genetic Map value error  ", err);
+            std::fputs("ERROR: Genetic Map value error  ", warn);
             continue;
         }
         SnpRecord& r = store.sumSNP[n];

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,12 @@ struct Store {
     Program program = Program::trevasc;
 
     // Console streams (standard error carries every message and table).
+    // Warnings and errors that do not end the run go to warnings(): `warn`
+    // when set (a quiet run), otherwise `err`.
     FILE* err = stderr;
+    FILE* warn = nullptr;
     FILE* out = stdout;
+    FILE* warnings() const { return warn != nullptr ? warn : err; }
 
     // Settings of the analysis file.
     std::string annotationFilePath;
@@ -138,7 +143,9 @@ inline void putGType(uint8_t* bytes, unsigned s, int code) {
 }
 
 // Input readers.
-void readAnalysisFile(Store& store, const std::string& path);
+// outputDir, when given, stands in for the file's output directory.
+void readAnalysisFile(Store& store, const std::string& path,
+                      const std::optional<std::string>& outputDir = std::nullopt);
 void readAnnotation(Store& store, const std::string& path);
 void readGenotypingData(Store& store, int pool, int poolSize);
 long setRegion(Store& store, const std::string& excludedPath, const std::string& targetPath,

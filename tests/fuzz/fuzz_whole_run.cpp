@@ -89,11 +89,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!console) fuzz::writeFile(fuzzed, data + 1, size - 1);
     const std::string analysis = fuzz::workDir() + "/analysis.txt";
     fuzz::writeText("analysis.txt", analysisFile(mode & 1, mode & 2, excluded));
-    std::string prog = (mode & 32) ? "pellun" : "trevasc";
-    char* argv[] = {prog.data(), const_cast<char*>(analysis.c_str()), nullptr};
+    trevasc::RunOptions options;
+    options.analysisFile = analysis;
     int status;
     if ((mode & 32) && !console) {
-        status = trevasc::cutoff::pellunMain(2, argv, fuzz::silent());
+        status = trevasc::cutoff::pellunMain(options, fuzz::silent());
     } else {
         static const char answers[] = "2\n1 2\n3\n1,2,3\n\n";
         static const char answersLow[] = "0.5\n1 2\n3\n1,2,3\n\n";
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       : typed.empty() ? std::fopen("/dev/null", "r")
                                       : fmemopen(typed.data(), typed.size(), "r");
         if (input == nullptr) std::abort();
-        status = trevasc::trevascMain(2, argv, input, fuzz::silent());
+        status = trevasc::trevascMain(options, input, fuzz::silent());
         std::fclose(input);
     }
     if (std::getenv("TREVASC_FUZZ_SHOW") != nullptr) std::fprintf(stderr, "mode %d: status %d\n", mode, status);

@@ -90,17 +90,16 @@ TEST(CliOptions, DoubleDashEndsTheOptions) {
     r = parseTrevasc({"-"});
     ASSERT_EQ(r.action, Action::run);
     EXPECT_EQ(r.options.analysisFile, "-");
-    EXPECT_EQ(parseTrevasc({"--", "--", "a.txt"}).action, Action::usage);
 }
 
-TEST(CliOptions, NotExactlyOneFileGivesTheUsageMessage) {
-    const char* const usage = "ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n";
+TEST(CliOptions, NotExactlyOneFileLeavesTheFileEmpty) {
+    // The program then ends with its usage message.
     for (const ParseResult& r : {parseTrevasc({}), parseTrevasc({"a.txt", "b.txt"}), parseTrevasc({"--quiet"}),
-                                 parseTrevasc({"--cutoff", "2"}), parseTrevasc({"a.txt", "--", "b.txt"})}) {
-        EXPECT_EQ(r.action, Action::usage);
-        EXPECT_EQ(r.text, usage);
+                                 parseTrevasc({"--cutoff", "2"}), parseTrevasc({"a.txt", "--", "b.txt"}),
+                                 parseTrevasc({"--", "--", "a.txt"})}) {
+        EXPECT_EQ(r.action, Action::run);
+        EXPECT_EQ(r.options.analysisFile, "");
     }
-    EXPECT_EQ(parsePellun({}).text, "ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n");
 }
 
 TEST(CliOptions, CutoffValues) {

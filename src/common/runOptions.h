@@ -1,0 +1,28 @@
+// The choices of one run of trevasc or pellun made on the command line.
+//
+// The command-line parser (cli/) fills it; the programs read it.  An option
+// that is absent leaves its field empty, and the analysis file (or the
+// classic console dialogue) decides instead.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trevasc {
+
+struct RunOptions {
+    // The analysis file; empty when the command line names none or more than
+    // one, and the run then ends with the usage message.
+    std::string analysisFile;
+    std::optional<double> cutoff;          // --cutoff CM: the RHS cutoff; no prompt
+    std::vector<std::string> selections;   // --select LIST: answers of the selections dialogue, in order
+    bool quiet = false;                    // --quiet: only warnings, errors and the final line
+    std::optional<std::string> outputDir;  // --output-dir DIR: in place of the analysis file's
+    std::optional<std::string> genesPath;  // --genes FILE: the gene table
+    std::optional<long> minSnps;           // --min-snps N: fewest SNPs of an RHS, at least 1
+    std::optional<double> minKb;           // --min-kb KB: shortest RHS in kb, at least 0
+    std::optional<int> threads;            // --threads N: worker threads, at least 1
+};
+
+}  // namespace trevasc
