@@ -7,6 +7,6 @@
 int main(int argc, char** argv) {
     using trevasc::cli::Program;
     return trevasc::cli::runEntry(Program::pellun, argc, argv, [](const trevasc::RunOptions& options) {
-        return trevasc::cutoff::pellunMain(options, stderr);
+        return trevasc::cutoff::runCutoffSweepProgram(options, stderr);
     });
 }

@@ -7,6 +7,6 @@
 int main(int argc, char** argv) {
     using trevasc::cli::Program;
     return trevasc::cli::runEntry(Program::trevasc, argc, argv, [](const trevasc::RunOptions& options) {
-        return trevasc::trevascMain(options, stdin, stderr);
+        return trevasc::runAnalysisProgram(options, stdin, stderr);
     });
 }

@@ -76,13 +76,13 @@ void buildStore(Store& s, const Options& o) {
     double total = 0;
     for (double l : lengthMb) total += o.flat ? 1 : l;
 
-    s.lastChromosome = 23;
-    s.chrPosition.assign(24, 0);
-    s.sumSNP.reserve(static_cast<size_t>(o.snps));
+    s.snps.lastChromosome = 23;
+    s.snps.chrStart.assign(24, 0);
+    s.snps.records.reserve(static_cast<size_t>(o.snps));
     for (int c = 0; c < 23; ++c) {
-        const long n = c == 22 ? o.snps - static_cast<long>(s.sumSNP.size())
+        const long n = c == 22 ? o.snps - static_cast<long>(s.snps.records.size())
                                : static_cast<long>(o.snps * (o.flat ? 1 : lengthMb[c]) / total);
-        s.chrPosition[static_cast<size_t>(c)] = static_cast<int32_t>(s.sumSNP.size());
+        s.snps.chrStart[static_cast<size_t>(c)] = static_cast<int32_t>(s.snps.records.size());
         const double spanBp = lengthMb[c] * 1e6;
         const double step = spanBp / static_cast<double>(n + 1);
         for (long i = 0; i < n; ++i) {
@@ -92,60 +92,60 @@ void buildStore(Store& s, const Options& o) {
             if (c < 22 && bp > 0.4 * spanBp) bp += 3e6;  // centromere gap
             r.pos = static_cast<int32_t>(bp) + 1;
             r.genMap = 0.01 + r.pos / 1e6;
-            r.rsID = "rs" + std::to_string(s.sumSNP.size() + 1);
+            r.rsId = "rs" + std::to_string(s.snps.records.size() + 1);
             r.freqA = static_cast<float>(0.05 + 0.9 * unit(rng));
-            r.serial = static_cast<int32_t>(s.sumSNP.size());
-            s.sumSNP.push_back(std::move(r));
+            r.serial = static_cast<int32_t>(s.snps.records.size());
+            s.snps.records.push_back(std::move(r));
         }
     }
-    s.chrPosition[23] = static_cast<int32_t>(s.sumSNP.size());
-    s.totalAnnotationDataCount = static_cast<long>(s.sumSNP.size());
+    s.snps.chrStart[23] = static_cast<int32_t>(s.snps.records.size());
+    s.snps.count = static_cast<long>(s.snps.records.size());
 
-    s.averageMajorAlleleFrequencyWOXForChrNo.assign(24, 1.0);
-    s.totalGenetDistanceWOX = 0;
-    s.backGroundRegions.push_back({0, 0});
+    s.snps.meanMajorFrequencyOfChr.assign(24, 1.0);
+    s.snps.autosomeLength = 0;
+    s.regions.background.push_back({0, 0});
     for (int c = 0; c < 22; ++c) {
-        const int32_t a = s.chrPosition[static_cast<size_t>(c)], b = s.chrPosition[static_cast<size_t>(c) + 1];
+        const int32_t a = s.snps.chrStart[static_cast<size_t>(c)], b = s.snps.chrStart[static_cast<size_t>(c) + 1];
         double sum = 0;
-        for (int32_t i = a; i < b; ++i) sum += std::max(s.sumSNP[i].freqA, 1 - s.sumSNP[i].freqA);
-        s.averageMajorAlleleFrequencyWOXForChrNo[static_cast<size_t>(c)] = b > a ? sum / (b - a) : 1;
-        s.totalGenetDistanceWOX += s.chrSpan(c);
-        s.includeRegion.push_back({a, b - 1});
+        for (int32_t i = a; i < b; ++i) sum += std::max(s.snps.records[i].freqA, 1 - s.snps.records[i].freqA);
+        s.snps.meanMajorFrequencyOfChr[static_cast<size_t>(c)] = b > a ? sum / (b - a) : 1;
+        s.snps.autosomeLength += s.snps.chrSpan(c);
+        s.regions.included.push_back({a, b - 1});
         int32_t start = a;
         for (int32_t i = a + 1; i < b; ++i)
-            if (i == b - 1 || s.sumSNP[i + 1].pos - s.sumSNP[i].pos >= s.largeGap) {
-                s.backGroundRegions.push_back({start, i});
+            if (i == b - 1 || s.snps.records[i + 1].pos - s.snps.records[i].pos >= s.settings.largeGap) {
+                s.regions.background.push_back({start, i});
                 start = i + 1;
             }
     }
-    s.noRegions = static_cast<long>(s.includeRegion.size());
-    s.totalGenetDistance = s.totalGenetDistanceWOX + s.chrSpan(22);
+    s.regions.count = static_cast<long>(s.regions.included.size());
+    s.snps.geneticLength = s.snps.autosomeLength + s.snps.chrSpan(22);
 
     const int32_t locusChr = 4;  // chromosome 5
     const double locusCm = 100.0;
     for (int pool = 0; pool < 2; ++pool) {
-        s.noTgPool[pool] = o.subjects;
-        s.gTypeStride[pool] = o.subjects / 4 + 1;
-        s.gType[pool].assign(s.sumSNP.size() * static_cast<size_t>(s.gTypeStride[pool]), 0);
-        s.nEffectiveSNP[pool].assign(static_cast<size_t>(o.subjects + 1) * 22, 0);
+        s.settings.poolSize[pool] = o.subjects;
+        s.genotypes.stride[pool] = o.subjects / 4 + 1;
+        s.genotypes.packed[pool].assign(s.snps.records.size() * static_cast<size_t>(s.genotypes.stride[pool]), 0);
+        s.genotypes.calledSnps[pool].assign(static_cast<size_t>(o.subjects + 1) * 22, 0);
         for (int q = 0; q < o.subjects; ++q) {
-            s.stFile[pool].push_back((pool == 0 ? "data/patient_" : "data/control_") + std::to_string(q + 1) + ".txt");
+            s.settings.genotypeFiles[pool].push_back((pool == 0 ? "data/patient_" : "data/control_") + std::to_string(q + 1) + ".txt");
             for (int c = 0; c < 23; ++c) {
-                const int32_t a = s.chrPosition[static_cast<size_t>(c)], b = s.chrPosition[static_cast<size_t>(c) + 1];
+                const int32_t a = s.snps.chrStart[static_cast<size_t>(c)], b = s.snps.chrStart[static_cast<size_t>(c) + 1];
                 if (b <= a) continue;
                 // Autozygous stretches: exponential lengths (mean 8 cM), about 6 % of the span.
                 std::vector<std::pair<double, double>> auto_;
-                const double span = s.chrSpan(c);
+                const double span = s.snps.chrSpan(c);
                 std::exponential_distribution<double> len(1 / 8.0);
                 std::poisson_distribution<int> count(span * 0.06 / 8.0);
                 for (int k = count(rng); k > 0; --k) {
-                    const double mid = s.sumSNP[a].genMap + unit(rng) * span, l = len(rng);
+                    const double mid = s.snps.records[a].genMap + unit(rng) * span, l = len(rng);
                     auto_.push_back({mid - l / 2, mid + l / 2});
                 }
                 if (pool == 0 && c == locusChr)
                     auto_.push_back({locusCm - 2 - 4 * unit(rng), locusCm + 2 + 4 * unit(rng)});
                 for (int32_t i = a; i < b; ++i) {
-                    const SnpRecord& r = s.sumSNP[i];
+                    const SnpRecord& r = s.snps.records[i];
                     bool autozygous = false;
                     for (auto& iv : auto_) autozygous |= r.genMap >= iv.first && r.genMap <= iv.second;
                     const double p = r.freqA;
@@ -158,8 +158,8 @@ void buildStore(Store& s, const Options& o) {
                         const double u = unit(rng);
                         code = u < p * p ? 1 : (u < p * p + (1 - p) * (1 - p) ? 2 : 3);
                     }
-                    putGType(s.gTypeOf(pool, i), static_cast<unsigned>(q), code);
-                    if (code != 0 && c < 22) ++s.nEffectiveSNP[pool][static_cast<size_t>(q) * 22 + static_cast<size_t>(c)];
+                    setGenotype(s.genotypes.of(pool, i), static_cast<unsigned>(q), code);
+                    if (code != 0 && c < 22) ++s.genotypes.calledSnps[pool][static_cast<size_t>(q) * 22 + static_cast<size_t>(c)];
                 }
             }
         }
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(o.out);
 
     Store store;
-    store.outputFilePath = o.out;
+    store.settings.outputDir = o.out;
     const auto t0 = std::chrono::steady_clock::now();
     buildStore(store, o);
     const auto t1 = std::chrono::steady_clock::now();
@@ -197,17 +197,16 @@ int main(int argc, char** argv) {
     FILE* log = std::fopen((o.out + "/stderr.txt").c_str(), "w");
     store.err = log;
     Run run;
-    run.threshold = o.cutoff;
-    const int analysed = store.lastChromosome - 1;
-    run.tempFile.assign(static_cast<size_t>(analysed), nullptr);
-    run.maxOverlapChr.assign(static_cast<size_t>(analysed), 0);
+    run.cutoff = o.cutoff;
+    const int analysed = store.snps.lastChromosome - 1;
+    run.maxOverlapOfChr.assign(static_cast<size_t>(analysed), 0);
     for (int pool = 0; pool < 2; ++pool) {
-        run.targetSt[pool].assign(static_cast<size_t>(o.subjects), 0);
-        run.fCons[pool].assign(static_cast<size_t>(o.subjects), 0);
+        run.selected[pool].assign(static_cast<size_t>(o.subjects), 0);
+        run.coveredFraction[pool].assign(static_cast<size_t>(o.subjects), 0);
     }
 
     long largest = 0;
-    for (int c = 0; c < analysed; ++c) largest = std::max<long>(largest, store.chrEnd(c) - store.chrFirst(c));
+    for (int c = 0; c < analysed; ++c) largest = std::max<long>(largest, store.snps.chrEnd(c) - store.snps.chrFirst(c));
 
     resetPeak();
     const long rssBefore = procStatusKb("VmRSS:");
@@ -215,7 +214,7 @@ int main(int argc, char** argv) {
     for (int pool = 0; pool < 2; ++pool) {
         const auto a = std::chrono::steady_clock::now();
         const double ca = cpuSeconds();
-        foldOverlapAnalysis(store, run, pool);
+        analysePool(store, run, pool);
         const auto b = std::chrono::steady_clock::now();
         poolTime[pool] = seconds(a, b);
         poolCpu[pool] = cpuSeconds() - ca;
@@ -246,7 +245,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove(plain);
 
     const double perChrMb = 3.0 * (o.subjects + 1) * static_cast<double>(largest) / 1e6;
-    const double genomeMb = 3.0 * (o.subjects + 1) * static_cast<double>(store.chrPosition[analysed]) / 1e6;
+    const double genomeMb = 3.0 * (o.subjects + 1) * static_cast<double>(store.snps.chrStart[analysed]) / 1e6;
     std::printf("SNPs %ld, subjects per pool %d, cutoff %.2f cM, layout %s\n", o.snps, o.subjects, o.cutoff,
                 o.flat ? "flat" : "human");
     std::printf("store built in %.2f s; largest analysed chromosome %ld SNPs\n", seconds(t0, t1), largest);

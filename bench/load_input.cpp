@@ -17,12 +17,12 @@ int main(int argc, char** argv) {
     trevasc::Store store;
     try {
         trevasc::readAnalysisFile(store, argv[1]);
-        trevasc::readAnnotation(store, store.annotationFilePath);
-        trevasc::setBackgroundRegion(store);
-        store.noRegions = trevasc::setRegion(store, store.exclusionFilePath, store.targetFilePath,
-                                             store.chrPosition[store.lastChromosome - 1]);
+        trevasc::readAnnotation(store, store.settings.annotationPath);
+        trevasc::buildBackgroundStretches(store);
+        store.regions.count = trevasc::buildRegions(store, store.settings.excludedAreaPath, store.settings.targetAreaPath,
+                                             store.snps.chrStart[store.snps.lastChromosome - 1]);
         for (int pool = 0; pool < 2; ++pool)
-            if (store.noTgPool[pool] > 0) trevasc::readGenotypingData(store, pool, store.noTgPool[pool]);
+            if (store.settings.poolSize[pool] > 0) trevasc::readGenotypes(store, pool, store.settings.poolSize[pool]);
     } catch (const trevasc::FatalError& e) {
         std::fputs(e.what(), stderr);
         return 1;

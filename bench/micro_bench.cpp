@@ -49,35 +49,35 @@ struct Chromosome {
         char tmpl[] = "/tmp/trevasc-micro-XXXXXX";
         dir = mkdtemp(tmpl);
         store.err = err;
-        store.outputFilePath = dir;
+        store.settings.outputDir = dir;
         std::mt19937 rng(3);
         std::uniform_real_distribution<double> unit(0, 1);
 
-        store.lastChromosome = 2;
-        store.chrPosition = {0, count, count};
+        store.snps.lastChromosome = 2;
+        store.snps.chrStart = {0, count, count};
         int32_t pos = 1000;
         for (int i = 0; i < count; ++i) {
             SnpRecord r;
             r.chr = 1;
             r.pos = pos;
             r.genMap = 0.5 + 0.003 * i;
-            r.rsID = "rs" + std::to_string(i + 1);
+            r.rsId = "rs" + std::to_string(i + 1);
             r.freqA = 0.5f;
             r.serial = i;
-            store.sumSNP.push_back(r);
+            store.snps.records.push_back(r);
             // A large gap now and then, as between the arms of a chromosome.
             pos += pattern == Pattern::stretches && unit(rng) < 0.001 ? 400000 : 3000;
         }
-        store.totalAnnotationDataCount = count;
+        store.snps.count = count;
         for (int p = 0; p < 2; ++p) {
-            const int size = p == enum_patients ? subjects : 0;
-            store.noTgPool[p] = size;
-            store.gTypeStride[p] = size / 4 + 1;
-            store.gType[p].assign(static_cast<size_t>(count) * static_cast<size_t>(store.gTypeStride[p]), 0);
-            store.nEffectiveSNP[p].assign(static_cast<size_t>(size + 1), 0);
-            for (int s = 0; s < size; ++s) store.stFile[p].push_back("/data/geno/st" + std::to_string(s + 1) + ".txt");
-            run.targetSt[p].assign(static_cast<size_t>(size), 1);
-            run.fCons[p].assign(static_cast<size_t>(size), 0.0);
+            const int size = p == kPatients ? subjects : 0;
+            store.settings.poolSize[p] = size;
+            store.genotypes.stride[p] = size / 4 + 1;
+            store.genotypes.packed[p].assign(static_cast<size_t>(count) * static_cast<size_t>(store.genotypes.stride[p]), 0);
+            store.genotypes.calledSnps[p].assign(static_cast<size_t>(size + 1), 0);
+            for (int s = 0; s < size; ++s) store.settings.genotypeFiles[p].push_back("/data/geno/st" + std::to_string(s + 1) + ".txt");
+            run.selected[p].assign(static_cast<size_t>(size), 1);
+            run.coveredFraction[p].assign(static_cast<size_t>(size), 0.0);
         }
         for (int s = 0; s < subjects; ++s)
             for (int i = 0; i < count; ++i) {
@@ -87,24 +87,23 @@ struct Chromosome {
                     const double x = unit(rng);
                     code = x < 0.01 ? 0 : (!stretch && x < 0.3) ? 3 : (x < 0.65 ? 1 : 2);
                 }
-                putGType(store.gTypeOf(enum_patients, i), static_cast<unsigned>(s), code);
-                if (code != 0) ++store.nEffectiveSNP[enum_patients][static_cast<size_t>(s)];
+                setGenotype(store.genotypes.of(kPatients, i), static_cast<unsigned>(s), code);
+                if (code != 0) ++store.genotypes.calledSnps[kPatients][static_cast<size_t>(s)];
             }
-        store.averageMajorAlleleFrequencyWOXForChrNo.assign(3, 0.5);
-        store.totalGenetDistanceWOX = store.chrSpan(0);
-        store.includeRegion.push_back(Region{0, count - 1});
-        store.noRegions = 1;
-        run.threshold = 1;
-        run.tempFile.assign(1, nullptr);
-        run.maxOverlapChr.assign(1, 0);
+        store.snps.meanMajorFrequencyOfChr.assign(3, 0.5);
+        store.snps.autosomeLength = store.snps.chrSpan(0);
+        store.regions.included.push_back(Region{0, count - 1});
+        store.regions.count = 1;
+        run.cutoff = 1;
+        run.maxOverlapOfChr.assign(1, 0);
     }
     ~Chromosome() {
-        closeTempFiles(store, run);
+        closeTempFiles(run);
         releaseChromosome(run.work);
         std::fclose(err);
         std::filesystem::remove_all(dir);
     }
-    int subjects() const { return store.noTgPool[enum_patients]; }
+    int subjects() const { return store.settings.poolSize[kPatients]; }
     std::string piecePath() const { return dir + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"; }
 };
 
@@ -115,8 +114,8 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 void UnpackChromosome(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::stretches);
-    loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);  // the arrays are in place from now on
-    for (auto _ : state) loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);
+    loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);  // the arrays are in place from now on
+    for (auto _ : state) loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);
 }
 BENCHMARK(UnpackChromosome)->Apply(sizes);
 
@@ -125,17 +124,17 @@ void SharedScan(benchmark::State& state) {
     openTempFiles(g.store, g.run);
     for (auto _ : state) {
         state.PauseTiming();
-        loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);
+        loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);
         state.ResumeTiming();
-        countRHSSharedByMultiplePatients(g.store, g.run, enum_patients, g.subjects(), 0, 0);
+        scanSharedRhs(g.store, g.run, kPatients, g.subjects(), 0, 0);
     }
-    state.counters["max overlap"] = g.run.maxOverlapChr[0];
+    state.counters["max overlap"] = g.run.maxOverlapOfChr[0];
 }
 BENCHMARK(SharedScan)->Apply(sizes);
 
 // The coverage values of a piece: one subject-SNP in ten covered.
 void coverTenth(Chromosome& g) {
-    loadChromosome(g.store, g.run.work, enum_patients, g.subjects(), 0, true);
+    loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);
     std::mt19937 rng(1);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>((rng() % 10) == 0);
 }
@@ -143,7 +142,7 @@ void coverTenth(Chromosome& g) {
 void SummaryPiece(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::homozygous);
     coverTenth(g);
-    for (auto _ : state) writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, g.subjects(), 0);
+    for (auto _ : state) writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, g.subjects(), 0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(g.piecePath())));
 }
@@ -154,7 +153,7 @@ BENCHMARK(SummaryPiece)->Apply(sizes);
 void PlainWriteOfPiece(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::homozygous);
     coverTenth(g);
-    writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, g.subjects(), 0);
+    writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, g.subjects(), 0);
     std::ifstream in(g.piecePath(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -59,18 +59,17 @@ void buildStore(Store& store, const Options& o) {
     double totalMb = 0;
     for (double l : kLengthMb) totalMb += l;
 
-    store.program = Program::pellun;
-    store.lastChromosome = 23;
-    store.largeGap = 300000;
-    store.noTgPool[enum_patients] = o.patients;
-    store.stFile[enum_patients].clear();
-    for (int q = 0; q < o.patients; ++q) store.stFile[enum_patients].push_back("patients/P" + std::to_string(q + 1) + ".txt");
+    store.snps.lastChromosome = 23;
+    store.settings.largeGap = 300000;
+    store.settings.poolSize[kPatients] = o.patients;
+    store.settings.genotypeFiles[kPatients].clear();
+    for (int q = 0; q < o.patients; ++q) store.settings.genotypeFiles[kPatients].push_back("patients/P" + std::to_string(q + 1) + ".txt");
 
-    store.sumSNP.clear();
-    store.sumSNP.reserve(static_cast<size_t>(o.snps));
-    store.chrPosition.assign(24, 0);
+    store.snps.records.clear();
+    store.snps.records.reserve(static_cast<size_t>(o.snps));
+    store.snps.chrStart.assign(24, 0);
     for (int c = 0; c < 23; ++c) {
-        store.chrPosition[static_cast<size_t>(c)] = static_cast<int32_t>(store.sumSNP.size());
+        store.snps.chrStart[static_cast<size_t>(c)] = static_cast<int32_t>(store.snps.records.size());
         const long count = static_cast<long>(std::llround(o.snps * kLengthMb[c] / totalMb));
         const double bpLength = kLengthMb[c] * 1e6;
         const double spacing = bpLength / static_cast<double>(count + 1);
@@ -82,30 +81,30 @@ void buildStore(Store& store, const Options& o) {
             r.chr = c + 1;
             r.pos = static_cast<int32_t>(bp);
             r.genMap = 0.1 + bp / 1e6 * 1.2;
-            r.rsID = "rs" + std::to_string(store.sumSNP.size() + 1);
+            r.rsId = "rs" + std::to_string(store.snps.records.size() + 1);
             r.freqA = static_cast<float>(0.05 + 0.9 * uni(rng));
-            r.serial = static_cast<int32_t>(store.sumSNP.size());
-            store.sumSNP.push_back(std::move(r));
+            r.serial = static_cast<int32_t>(store.snps.records.size());
+            store.snps.records.push_back(std::move(r));
         }
     }
-    store.chrPosition[23] = static_cast<int32_t>(store.sumSNP.size());
-    store.totalAnnotationDataCount = static_cast<long>(store.sumSNP.size());
+    store.snps.chrStart[23] = static_cast<int32_t>(store.snps.records.size());
+    store.snps.count = static_cast<long>(store.snps.records.size());
 
-    store.averageMajorAlleleFrequencyWOXForChrNo.assign(24, 1.0);
+    store.snps.meanMajorFrequencyOfChr.assign(24, 1.0);
     for (int c = 0; c < 22; ++c) {
         double sum = 0;
-        for (int32_t i = store.chrFirst(c); i < store.chrEnd(c); ++i) {
-            const double f = store.sumSNP[static_cast<size_t>(i)].freqA;
+        for (int32_t i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) {
+            const double f = store.snps.records[static_cast<size_t>(i)].freqA;
             sum += f >= 1 - f ? f : 1 - f;
         }
-        if (!store.chrEmpty(c)) store.averageMajorAlleleFrequencyWOXForChrNo[static_cast<size_t>(c)] =
-            sum / (store.chrEnd(c) - store.chrFirst(c));
+        if (!store.snps.chrEmpty(c)) store.snps.meanMajorFrequencyOfChr[static_cast<size_t>(c)] =
+            sum / (store.snps.chrEnd(c) - store.snps.chrFirst(c));
     }
 
     const int n = o.patients;
-    store.gTypeStride[enum_patients] = n / 4 + 1;
-    store.gType[enum_patients].assign(store.sumSNP.size() * static_cast<size_t>(store.gTypeStride[enum_patients]), 0);
-    store.nEffectiveSNP[enum_patients].assign(static_cast<size_t>(n + 1) * 22, 0);
+    store.genotypes.stride[kPatients] = n / 4 + 1;
+    store.genotypes.packed[kPatients].assign(store.snps.records.size() * static_cast<size_t>(store.genotypes.stride[kPatients]), 0);
+    store.genotypes.calledSnps[kPatients].assign(static_cast<size_t>(n + 1) * 22, 0);
     const double segmentCm = 100.0 / 6;
     const double F = o.autozygous;
     std::exponential_distribution<double> autoLen(1 / segmentCm);
@@ -113,10 +112,10 @@ void buildStore(Store& store, const Options& o) {
     for (int q = 0; q < n; ++q) {
         for (int c = 0; c < 23; ++c) {
             bool autozygous = uni(rng) < F;
-            double switchAt = store.sumSNP[static_cast<size_t>(store.chrFirst(c))].genMap +
+            double switchAt = store.snps.records[static_cast<size_t>(store.snps.chrFirst(c))].genMap +
                               (autozygous ? autoLen(rng) : otherLen(rng));
-            for (int32_t i = store.chrFirst(c); i < store.chrEnd(c); ++i) {
-                SnpRecord& r = store.sumSNP[static_cast<size_t>(i)];
+            for (int32_t i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) {
+                SnpRecord& r = store.snps.records[static_cast<size_t>(i)];
                 while (r.genMap > switchAt) {
                     autozygous = !autozygous;
                     switchAt += autozygous ? autoLen(rng) : otherLen(rng);
@@ -132,13 +131,13 @@ void buildStore(Store& store, const Options& o) {
                 const double e = uni(rng);
                 if (e < 0.005) code = 0;
                 else if (e < 0.006) code = 3;
-                putGType(store.gTypeOf(enum_patients, i), static_cast<unsigned>(q), code);
+                setGenotype(store.genotypes.of(kPatients, i), static_cast<unsigned>(q), code);
                 if (code != 0 && c < 22)
-                    ++store.nEffectiveSNP[enum_patients][static_cast<size_t>(q) * 22 + static_cast<size_t>(c)];
+                    ++store.genotypes.calledSnps[kPatients][static_cast<size_t>(q) * 22 + static_cast<size_t>(c)];
             }
         }
     }
-    store.noRegions = 22;
+    store.regions.count = 22;
 }
 
 }  // namespace
@@ -164,46 +163,44 @@ int main(int argc, char** argv) {
     const auto t0 = std::chrono::steady_clock::now();
     Store store;
     buildStore(store, o);
-    store.outputFilePath = o.out;
+    store.settings.outputDir = o.out;
     FILE* sink = std::fopen("/dev/null", "w");
     store.err = sink;
     const auto t1 = std::chrono::steady_clock::now();
-    std::printf("store: %ld SNPs x %d patients built in %.2f s\n", static_cast<long>(store.sumSNP.size()),
+    std::printf("store: %ld SNPs x %d patients built in %.2f s\n", static_cast<long>(store.snps.records.size()),
                 o.patients, seconds(t0, t1));
 
     const int n = o.patients;
-    const int analysed = store.analysedChromosomes();
+    const int analysed = store.snps.analysedChromosomes();
 
     // One RHS pass at one cutoff: every patient on every chromosome, with the
     // temporary lines written.
     Run pass;
     pass.tempFileStem = "tempFileRepeat";
-    pass.tempFile.assign(static_cast<size_t>(analysed), nullptr);
-    pass.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
-    pass.threshold = o.cutoff;
+    pass.selected[kPatients].assign(static_cast<size_t>(n), 1);
+    pass.cutoff = o.cutoff;
     const auto p0 = std::chrono::steady_clock::now();
     openTempFiles(store, pass);
     for (int c = 0; c < analysed; ++c) {
-        if (store.chrEmpty(c)) continue;
-        loadChromosome(store, pass.work, enum_patients, n, c, false);
-        for (int q = 0; q < n; ++q) obtainRHS(store, pass, q, enum_patients, c, false);
+        if (store.snps.chrEmpty(c)) continue;
+        loadChromosome(store, pass.work, kPatients, n, c, false);
+        for (int q = 0; q < n; ++q) detectRhs(store, pass, q, kPatients, c, false);
         releaseChromosome(pass.work);
     }
-    closeTempFiles(store, pass);
+    closeTempFiles(pass);
     const auto p1 = std::chrono::steady_clock::now();
     for (int c = 0; c < analysed; ++c)
-        if (!store.chrEmpty(c)) std::remove(tempFileName(store, pass, c).c_str());
+        if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, pass, c).c_str());
 
     // The whole sweep: 100 cutoffs with their temporary files, table lines and
     // the graph.
     Run sweep;
     sweep.tempFileStem = "tempFileRepeat";
-    sweep.tempFile.assign(static_cast<size_t>(analysed), nullptr);
-    sweep.targetSt[enum_patients].assign(static_cast<size_t>(n), 0);
+    sweep.selected[kPatients].assign(static_cast<size_t>(n), 0);
     static cutoff::ErrorRates rates;
     const auto s0 = std::chrono::steady_clock::now();
     cutoff::runSweep(store, sweep, rates);
-    cutoff::GraphOfErrors(store, rates);
+    cutoff::writeGraphOfErrorsFile(store, rates);
     const auto s1 = std::chrono::steady_clock::now();
     std::fclose(sink);
 

@@ -24,24 +24,24 @@
 
 namespace trevasc {
 
-void foldOverlapAnalysis(Store& store, Run& run, int r) {
-    const int n = store.noTgPool[r];
-    const int analysed = store.lastChromosome - 1;
-    const char* dir = store.outputFilePath.c_str();
-    const char* poolName = store.stringTgPool[r].c_str();
+void analysePool(Store& store, Run& run, int r) {
+    const int n = store.settings.poolSize[r];
+    const int analysed = store.snps.lastChromosome - 1;
+    const char* dir = store.settings.outputDir.c_str();
+    const char* poolName = store.settings.poolName[r].c_str();
     FILE* err = store.err;
 
     // 1.-3. Every subject takes part; temporary files; fold flags.
-    run.targetSt[r].assign(static_cast<size_t>(n), 1);
+    run.selected[r].assign(static_cast<size_t>(n), 1);
     openTempFiles(store, run);
-    assignOr(run.foldOverlapFileFlagTXT, static_cast<size_t>(n) + 1, uint8_t{0}, kAllocationFailed);
+    assignOr(run.levelTextStarted, static_cast<size_t>(n) + 1, uint8_t{0}, kAllocationFailed);
 
     // 4.-5.
     std::fprintf(err, "\n\n%s\n", poolName);
-    if (run.maxOverlapChr.size() < static_cast<size_t>(analysed > 0 ? analysed : 0))
-        run.maxOverlapChr.resize(static_cast<size_t>(analysed), 0);
+    if (run.maxOverlapOfChr.size() < static_cast<size_t>(analysed > 0 ? analysed : 0))
+        run.maxOverlapOfChr.resize(static_cast<size_t>(analysed), 0);
     for (int c = 0; c < analysed; ++c)
-        if (!store.chrEmpty(c)) run.maxOverlapChr[static_cast<size_t>(c)] = 0;
+        if (!store.snps.chrEmpty(c)) run.maxOverlapOfChr[static_cast<size_t>(c)] = 0;
 
     // Which part files this pool writes: per level m (0 .. n) and per
     // subject s, one flag per chromosome index.
@@ -51,16 +51,16 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
 
     // 6. Chromosome by chromosome.
     for (int c = 0; c < analysed; ++c) {
-        if (store.chrEmpty(c)) continue;
+        if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, r, n, c, true);
-        countRHSSharedByMultiplePatients(store, run, r, n, c, 1);
+        scanSharedRhs(store, run, r, n, c, 1);
 
         // Levels above the chromosome's highest count have no segment (their
         // call would only clear the marks, which the next call clears anyway).
-        const long top = std::min<long>(n, static_cast<long>(run.maxOverlapChr[static_cast<size_t>(c)]));
+        const long top = std::min<long>(n, static_cast<long>(run.maxOverlapOfChr[static_cast<size_t>(c)]));
         for (long m = top; m >= 2; --m) {
-            if (Set_up_start_end(store, static_cast<uint64_t>(m), 1, r, c) != 1) continue;
-            Output_black_and_whitePS(store, formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
+            if (markSegments(store, static_cast<uint64_t>(m), 1, r, c) != 1) continue;
+            writeChromosomeFigurePart(store, formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
                                      c);
             // The level's text part of this chromosome is opened for
             // appending when an earlier chromosome started the level: a file
@@ -68,27 +68,27 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
             // its lines.
             const std::string text = formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.txt", dir, m, poolName, c + 1);
             std::remove(text.c_str());
-            Output_foldoverlap_textQZ(store, run, text, n, static_cast<int>(m), r, c);
+            writeLevelText(store, run, text, n, static_cast<int>(m), r, c);
             levelWritten[static_cast<size_t>(m) * chromosomes + static_cast<size_t>(c)] = 1;
         }
 
         // Subjects: each subject's own marks take the place of the pool's
         // fold overlap, which is kept in savedFoldOverlap meanwhile (saved
         // once, as it is the same for every subject, and put back at the end).
-        SnpRecord* snp = store.sumSNP.data();
-        const int32_t first = store.chrFirst(c);
-        const int32_t end = store.chrEnd(c);
+        SnpRecord* snp = store.snps.records.data();
+        const int32_t first = store.snps.chrFirst(c);
+        const int32_t end = store.snps.chrEnd(c);
         for (int32_t i = first; i < end; ++i) snp[i].savedFoldOverlap = snp[i].foldOverlap[r];
         for (int s = 0; s < n; ++s) {
             const uint16_t* mark = run.work.coverage(s);
             // A subject without RHS on the chromosome has no segment either.
             if (std::all_of(mark, mark + (end - first), [](uint16_t v) { return v == 0; })) continue;
             for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = mark[i - first];
-            if (Set_up_start_end(store, 1, 1, r, c) == 1) {
+            if (markSegments(store, 1, 1, r, c) == 1) {
                 const long number = s + 1;
-                Output_black_and_whitePS(store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", dir, number, poolName, c + 1),
+                writeChromosomeFigurePart(store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", dir, number, poolName, c + 1),
                                          c);
-                OutputBlackAndWhiteText(
+                writeChromosomeTextPart(
                     store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), r, c);
                 subjectWritten[static_cast<size_t>(s) * chromosomes + static_cast<size_t>(c)] = 1;
             }
@@ -99,15 +99,15 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
 
     // 7. The run's highest overlap; it is not reset between pools.
     for (int c = 0; c < analysed; ++c)
-        if (!store.chrEmpty(c) && run.maxOverlapChr[static_cast<size_t>(c)] > run.maxOverlap)
-            run.maxOverlap = run.maxOverlapChr[static_cast<size_t>(c)];
+        if (!store.snps.chrEmpty(c) && run.maxOverlapOfChr[static_cast<size_t>(c)] > run.maxOverlap)
+            run.maxOverlap = run.maxOverlapOfChr[static_cast<size_t>(c)];
 
     // 8.-10.
-    std::vector<uint8_t>().swap(run.foldOverlapFileFlagTXT);
+    std::vector<uint8_t>().swap(run.levelTextStarted);
     std::fputs("\nCompleted.\n\n", err);
-    closeTempFiles(store, run);
-    displayHFInformation(store, run, r);
-    foldOverlapDrawFigures(store, run, r);
+    closeTempFiles(run);
+    printRhsSummary(store, run, r);
+    writePoolGenomeFigure(store, run, r);
 
     // 11. Fold-overlap summary.
     {
@@ -115,7 +115,7 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
         OutputFile file(name, formatText("ERROR: Can't output %s\n", name.c_str()));
         std::fprintf(err, "\nWriting %s\n", name.c_str());
         for (int c = 0; c < analysed; ++c) {
-            if (store.chrEmpty(c)) continue;
+            if (store.snps.chrEmpty(c)) continue;
             const std::string part = formatText("%s/QZ_FoldOverlap_Summary_%s_chr%03ld.txt", dir, poolName,
                                                 static_cast<long>(c + 1));
             if (appendPartLines(file.get(), part)) std::remove(part.c_str());
@@ -132,7 +132,7 @@ void foldOverlapAnalysis(Store& store, Run& run, int r) {
         parts.clear();
         written.clear();
         for (int c = 0; c < analysed; ++c) {
-            if (store.chrEmpty(c)) continue;
+            if (store.snps.chrEmpty(c)) continue;
             parts.push_back(formatText("%s/QZ_%03ld_%s_%s_chr%03ld.%s", dir, number, kind, poolName,
                                         static_cast<long>(c + 1), extension));
             written.push_back(flags[row * chromosomes + static_cast<size_t>(c)]);

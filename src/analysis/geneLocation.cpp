@@ -23,7 +23,7 @@ double shortStretchProbability(double t, double lambda) {
 }
 
 double geneLocationProbability(const Run& run, const std::vector<int>& patients, double pMissed, double q) {
-    const std::vector<double>& f = run.fCons[enum_patients];
+    const std::vector<double>& f = run.coveredFraction[kPatients];
     double p = 1;
     for (int s : patients) {
         const double fs = f[static_cast<size_t>(s)];
@@ -51,8 +51,8 @@ void drawCurve(FILE* out, FILE* err, const Run& run, const std::vector<int>& pat
 
 void geneLocationFigure(Store& store, const Run& run, const std::string& path, const std::string& tableLabel,
                         const std::vector<int>& patients) {
-    const double p6 = shortStretchProbability(run.threshold, 0.06);
-    const double p10 = shortStretchProbability(run.threshold, 0.1);
+    const double p6 = shortStretchProbability(run.cutoff, 0.06);
+    const double p10 = shortStretchProbability(run.cutoff, 0.1);
 
     OutputFile file(path, formatText("Cannot open %s\n", path.c_str()));
     FILE* out = file.get();
@@ -80,7 +80,7 @@ void geneLocationFigure(Store& store, const Run& run, const std::string& path, c
     file.close();
 }
 
-void pGeneIsInRegion(Store& store, Run& run, const std::string& path, int /*mode*/, int subject) {
+void writeSubjectGeneLocation(Store& store, Run& run, const std::string& path, int /*mode*/, int subject) {
     char label[32];
     std::snprintf(label, sizeof label, "St%03d", subject + 1);
     geneLocationFigure(store, run, path, label, std::vector<int>{subject});

@@ -50,31 +50,31 @@ const CellTable kCells;
 // subject and "%ld\n".
 void formatSummaryRows(const Store& store, int pool, long first, long end, ByteBlock& block) {
     static const char* const cells[4] = {"\t", "AA\t", "BB\t", "AB\t"};
-    const unsigned n = static_cast<unsigned>(store.noTgPool[pool]);
+    const unsigned n = static_cast<unsigned>(store.settings.poolSize[pool]);
     const unsigned fullBytes = n / 4;
     for (long i = first; i < end; ++i) {
-        const SnpRecord& snp = store.sumSNP[static_cast<size_t>(i)];
+        const SnpRecord& snp = store.snps.records[static_cast<size_t>(i)];
         // Whole cell groups may copy up to 12 bytes each.
-        char* p = block.reserve(2 * kFixed6MaxLength + snp.rsID.size() + 3 * static_cast<size_t>(n) + 96);
+        char* p = block.reserve(2 * kFixed6MaxLength + snp.rsId.size() + 3 * static_cast<size_t>(n) + 96);
         p = appendLong(p, snp.chr);
         *p++ = '\t';
         p = appendLong(p, static_cast<long>(snp.pos));
         *p++ = '\t';
         p = appendFixed6(p, snp.genMap);
         *p++ = '\t';
-        std::memcpy(p, snp.rsID.data(), snp.rsID.size());
-        p += snp.rsID.size();
+        std::memcpy(p, snp.rsId.data(), snp.rsId.size());
+        p += snp.rsId.size();
         *p++ = '\t';
         p = appendFixed6(p, static_cast<double>(snp.freqA));
         *p++ = '\t';
-        const uint8_t* packed = store.gTypeOf(pool, i);
+        const uint8_t* packed = store.genotypes.of(pool, i);
         for (unsigned b = 0; b < fullBytes; ++b) {
             const FourCells& f = kCells.four[packed[b]];
             std::memcpy(p, f.text, sizeof f.text);
             p += f.length;
         }
         for (unsigned s = fullBytes * 4; s < n; ++s) {
-            const char* cell = cells[getGType(packed, s)];
+            const char* cell = cells[genotypeAt(packed, s)];
             while (*cell != 0) *p++ = *cell++;
         }
         p = appendLong(p, i);
@@ -87,17 +87,17 @@ void formatSummaryRows(const Store& store, int pool, long first, long end, ByteB
 
 void writeGenotypeSummary(const Store& store, int pool) {
     const std::string path =
-        store.outputFilePath + "/QZ_HomozygosityMapping_Summary_" + store.stringTgPool[pool] + ".txt";
-    const int n = store.noTgPool[pool];
+        store.settings.outputDir + "/QZ_HomozygosityMapping_Summary_" + store.settings.poolName[pool] + ".txt";
+    const int n = store.settings.poolSize[pool];
     OutputFile file(path,
-                    "ERROR: Can't output\"" + store.outputFilePath + "QZ_HomozygosityMapping_Summary_" +
-                        store.stringTgPool[pool] + ".txt\"\n",
+                    "ERROR: Can't output\"" + store.settings.outputDir + "QZ_HomozygosityMapping_Summary_" +
+                        store.settings.poolName[pool] + ".txt\"\n",
                     OutputFile::Mode::create, size_t{1} << 16);
     FILE* f = file.get();
 
     std::fputs("chr\tpos\tgen map\trsID\t'A' frequency\t", f);
     for (int s = 0; s < n; ++s) {
-        std::fputs(fileNameBody(store.stFile[pool][static_cast<size_t>(s)].c_str()), f);
+        std::fputs(fileNameBody(store.settings.genotypeFiles[pool][static_cast<size_t>(s)].c_str()), f);
         std::fputc('\t', f);
     }
     std::fputs("No.\n", f);
@@ -106,7 +106,7 @@ void writeGenotypeSummary(const Store& store, int pool) {
     // Blocks of about 2 MB of text each.
     const long rowBytes = 64 + 3L * n;
     const long blockRows = std::max(256L, (2L << 20) / rowBytes);
-    const bool ok = writeBlocksInOrder(f, store.totalAnnotationDataCount, blockRows, store.threads,
+    const bool ok = writeBlocksInOrder(f, store.snps.count, blockRows, store.settings.threads,
                                        [&](long first, long end, ByteBlock& block) {
                                            formatSummaryRows(store, pool, first, end, block);
                                        });
@@ -114,19 +114,19 @@ void writeGenotypeSummary(const Store& store, int pool) {
     file.close();
 }
 
-void computeAveHetero(Store& store) {
-    for (int c = 0; c < store.lastChromosome - 1; ++c) {
-        const long first = store.chrPosition[c];
-        const long last = store.chrPosition[c + 1] - 1;
+void computeLocalHeterozygosity(Store& store) {
+    for (int c = 0; c < store.snps.lastChromosome - 1; ++c) {
+        const long first = store.snps.chrStart[c];
+        const long last = store.snps.chrStart[c + 1] - 1;
         for (long i = first; i <= last; ++i) {
             const long lo = i - 50 > first ? i - 50 : first;
             const long hi = i + 50 < last ? i + 50 : last;
             double sum = 0;
             for (long j = lo; j <= hi; ++j) {
-                const double p = store.sumSNP[static_cast<size_t>(j)].freqA;
+                const double p = store.snps.records[static_cast<size_t>(j)].freqA;
                 sum += 2 * p * (1 - p);
             }
-            store.sumSNP[static_cast<size_t>(i)].aveHetero = sum / static_cast<double>(hi - lo + 1);
+            store.snps.records[static_cast<size_t>(i)].localHeterozygosity = sum / static_cast<double>(hi - lo + 1);
         }
     }
 }

@@ -8,7 +8,7 @@ namespace trevasc {
 
 // Writes "%s/QZ_HomozygosityMapping_Summary_%s.txt" of a non-empty pool.
 void writeGenotypeSummary(const Store& store, int pool);
-// Local expected heterozygosity (`aveHetero`) of every analysed SNP.
-void computeAveHetero(Store& store);
+// Local expected heterozygosity (`localHeterozygosity`) of every analysed SNP.
+void computeLocalHeterozygosity(Store& store);
 
 }  // namespace trevasc

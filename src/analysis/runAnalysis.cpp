@@ -30,8 +30,8 @@ namespace {
 // a selections dialogue, that is a run without controls.
 void checkSelections(const Store& store, const std::vector<std::string>& selections) {
     if (selections.empty()) return;
-    if (store.noTgPool[enum_controls] > 0) fatal("ERROR: --select applies only to a run without a control pool\n");
-    const int n = store.noTgPool[enum_patients];
+    if (store.settings.poolSize[kControls] > 0) fatal("ERROR: --select applies only to a run without a control pool\n");
+    const int n = store.settings.poolSize[kPatients];
     for (const std::string& answer : selections)
         if (parseSelection(answer, false, n).kind != Selection::chosen)
             fatal("ERROR: --select '%s': the patients are numbered 1 to %d\n", answer.c_str(), n);
@@ -40,22 +40,24 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
 void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     FILE* err = store.err;
     // 1. Pool names.
-    store.stringTgPool[enum_patients] = "PatientPool";
-    store.stringTgPool[enum_controls] = "ControlPool";
+    store.settings.poolName[kPatients] = "PatientPool";
+    store.settings.poolName[kControls] = "ControlPool";
 
     // 2. Command line.
     if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
         fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");
 
     // 3. Analysis file.
-    readAnalysisFile(store, options.analysisFile, options.outputDir);
-    for (int pool = 0; pool < 2; ++pool) run.fCons[pool].assign(static_cast<size_t>(store.noTgPool[pool]), 0.0);
+    InputOptions input = InputOptions::analysis();
+    input.outputDir = options.outputDir;
+    readAnalysisFile(store, options.analysisFile, input);
+    for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
 
     // 4. Cutoff prompt, unless the command line gives the cutoff.
-    run.threshold = 0;
+    run.cutoff = 0;
     if (options.cutoff) {
-        run.threshold = *options.cutoff;
+        run.cutoff = *options.cutoff;
     } else {
         std::fputs("Input RHS cutoff in cM:  ", err);
         std::fflush(err);
@@ -64,67 +66,66 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
         // nan and inf (also an overflowing 1e999) are no usable cutoff: like a
         // line without a number they leave the cutoff at 0.
         if (readConsoleLine(in, line) && std::sscanf(line.c_str(), " %lf", &value) == 1 && std::isfinite(value))
-            run.threshold = value;
+            run.cutoff = value;
     }
-    std::fprintf(err, "Cutoff is %.2f cM\n", run.threshold);
+    std::fprintf(err, "Cutoff is %.2f cM\n", run.cutoff);
 
     // 5.-7. Annotation, background stretches, regions.
-    readAnnotation(store, store.annotationFilePath);
-    setBackgroundRegion(store);
-    store.noRegions = setRegion(store, store.exclusionFilePath, store.targetFilePath,
-                                store.chrPosition[store.lastChromosome - 1]);
-    if (store.noRegions == 0) fatal("ERROR: There are no regions to be analyzed.\n");
-    std::fprintf(err, "Number of regions %ld\n", store.noRegions);
+    readAnnotation(store, store.settings.annotationPath);
+    buildBackgroundStretches(store);
+    store.regions.count = buildRegions(store, store.settings.excludedAreaPath, store.settings.targetAreaPath,
+                                store.snps.chrStart[store.snps.lastChromosome - 1]);
+    if (store.regions.count == 0) fatal("ERROR: There are no regions to be analyzed.\n");
+    std::fprintf(err, "Number of regions %ld\n", store.regions.count);
 
     // 8. Genotypes.
     for (int pool = 0; pool < 2; ++pool)
-        if (store.noTgPool[pool] > 0) readGenotypingData(store, pool, store.noTgPool[pool]);
+        if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
 
     // 9. Genotype summary files.
     for (int pool = 0; pool < 2; ++pool)
-        if (store.noTgPool[pool] > 0) writeGenotypeSummary(store, pool);
+        if (store.settings.poolSize[pool] > 0) writeGenotypeSummary(store, pool);
 
     // 10. Local expected heterozygosity.
-    computeAveHetero(store);
+    computeLocalHeterozygosity(store);
 
     // 11. Genotyping-error screening.
-    if (store.suspectedGenotypingErrorRate != 0)
+    if (store.settings.errorRate != 0)
         for (int pool = 0; pool < 2; ++pool)
-            for (int s = 0; s < store.noTgPool[pool]; ++s) screenSubject(store, pool, s);
+            for (int s = 0; s < store.settings.poolSize[pool]; ++s) screenSubject(store, pool, s);
 
     // 12. Per-chromosome tables and the selection flags.
-    const int analysed = store.lastChromosome - 1;
-    run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
-    run.maxOverlapChr.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
+    const int analysed = store.snps.lastChromosome - 1;
+    run.maxOverlapOfChr.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
     for (int pool = 0; pool < 2; ++pool)
-        assignOr(run.targetSt[pool], static_cast<size_t>(store.noTgPool[pool]), uint8_t{0},
+        assignOr(run.selected[pool], static_cast<size_t>(store.settings.poolSize[pool]), uint8_t{0},
                  "ERROR: Cannot allocate memory.\n");
 
     // 13. Fold-overlap analysis of each pool.
     for (int pool = 0; pool < 2; ++pool)
-        if (store.noTgPool[pool] > 0) foldOverlapAnalysis(store, run, pool);
+        if (store.settings.poolSize[pool] > 0) analysePool(store, run, pool);
 
     // 14. Gene-location figures.
-    for (int p = 0; p < store.noTgPool[enum_patients]; ++p)
-        pGeneIsInRegion(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.outputFilePath.c_str(), p + 1), 0, p);
+    for (int p = 0; p < store.settings.poolSize[kPatients]; ++p)
+        writeSubjectGeneLocation(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.settings.outputDir.c_str(), p + 1), 0, p);
 
     // 15. Significance, or the interactive selections.
-    if (store.noTgPool[enum_controls] > 0) {
-        significance(store, run, store.outPath("QZ_P_Value_PatientPool_vs_ControlPool.ps"),
-                     store.outPath("QZ_P_Value_PatientPool_vs_ControlPool.txt"));
+    if (store.settings.poolSize[kControls] > 0) {
+        compareWithControls(store, store.settings.outPath("QZ_P_Value_PatientPool_vs_ControlPool.ps"),
+                     store.settings.outPath("QZ_P_Value_PatientPool_vs_ControlPool.txt"));
     } else if (!options.cutoff && options.selections.empty()) {
-        while (customCombinationHF(store, run, in) != 0) {
+        while (runSelection(store, run, in) != 0) {
         }
     } else {
         // The answers of the command line, if any; then the dialogue ends.
         for (const std::string& answer : options.selections)
-            if (customCombinationHF(store, run, in, &answer) == 0) break;
+            if (runSelection(store, run, in, &answer) == 0) break;
     }
 
     // 16. Temporary RHS files.
     for (int c = 0; c < analysed; ++c)
-        if (!store.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
-    for (auto& t : run.targetSt) std::vector<uint8_t>().swap(t);
+        if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
+    for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
     // 17. Done.
     std::fputs("\nCompleted!\n", err);
@@ -132,13 +133,13 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
 
 }  // namespace
 
-int trevascMain(const RunOptions& options, FILE* in, FILE* err) {
+int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
     Console console(err, options.quiet);
     Store store;
     Run run;
     store.err = console.messages();
     if (console.quiet()) store.warn = console.warnings();
-    store.threads = options.threads ? *options.threads : availableCores();
+    store.settings.threads = options.threads ? *options.threads : availableCores();
     const int status = runProgram(console.warnings(), [&] { runSequence(store, run, options, in); });
     if (status == 0) console.quietFinalLine("Completed!\n");
     return status;

@@ -10,6 +10,6 @@ namespace trevasc {
 // Runs the whole analysis with the choices of the command line; returns the
 // exit status.  Messages go to `err`; answers not given on the command line
 // are read from `in`.
-int trevascMain(const RunOptions& options, FILE* in, FILE* err);
+int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err);
 
 }  // namespace trevasc

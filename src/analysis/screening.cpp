@@ -28,7 +28,7 @@ constexpr int kWindowHalf = 50;        // density window: 101 SNPs
 constexpr long kMinChromosomeSnps = 101;
 constexpr uint8_t kRemoved = 4;
 
-inline double product(const HSnp& h) { return h.scoreLeft * h.scoreRight; }
+inline double product(const HeterozygousCall& h) { return h.scoreLeft * h.scoreRight; }
 
 // Below this value of lambda * gap a score is at most 1 - 7 e^-6 = 0.9827, so
 // a call with both gaps non-negative and one of them this short can never
@@ -39,7 +39,7 @@ constexpr double kShortGap = 6.0;
 // by k, over a density window of 101 SNPs that is shifted, not cut, at the
 // chromosome ends; not a number when the window has no genetic length.
 double densityLambda(const Store& store, long j, long F, long E) {
-    const auto& snp = store.sumSNP;
+    const auto& snp = store.snps.records;
     long ws, we;
     if (j - kWindowHalf < F) {
         ws = F;
@@ -53,21 +53,21 @@ double densityLambda(const Store& store, long j, long F, long E) {
     }
     const double span = snp[we].genMap - snp[ws].genMap;
     if (!(span > 0)) return std::numeric_limits<double>::quiet_NaN();
-    return snp[j].aveHetero * 50 * 2 / span / kNeighbours;
+    return snp[j].localHeterozygosity * 50 * 2 / span / kNeighbours;
 }
 
 // Map positions and densities of the analysed SNPs, the same for every
 // subject: built at the first subject of each pool and kept for the others.
 void buildScreeningTables(Store& store, long N, bool firstOfPool) {
-    if (!firstOfPool && static_cast<long>(store.screeningLambda.size()) == N) return;
-    store.screeningGenMap.assign(static_cast<size_t>(N), 0);
-    store.screeningLambda.assign(static_cast<size_t>(N), std::numeric_limits<double>::quiet_NaN());
-    for (long i = 0; i < N; ++i) store.screeningGenMap[i] = store.sumSNP[i].genMap;
-    for (int c = 0; c <= store.lastChromosome - 2; ++c) {
-        const long F = store.chrPosition[c];
-        const long E = static_cast<long>(store.chrPosition[c + 1]) - 1;
+    if (!firstOfPool && static_cast<long>(store.screening.lambda.size()) == N) return;
+    store.screening.genMap.assign(static_cast<size_t>(N), 0);
+    store.screening.lambda.assign(static_cast<size_t>(N), std::numeric_limits<double>::quiet_NaN());
+    for (long i = 0; i < N; ++i) store.screening.genMap[i] = store.snps.records[i].genMap;
+    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) {
+        const long F = store.snps.chrStart[c];
+        const long E = static_cast<long>(store.snps.chrStart[c + 1]) - 1;
         if (E - F + 1 < kMinChromosomeSnps) continue;
-        for (long j = F; j <= E; ++j) store.screeningLambda[j] = densityLambda(store, j, F, E);
+        for (long j = F; j <= E; ++j) store.screening.lambda[j] = densityLambda(store, j, F, E);
     }
 }
 
@@ -75,10 +75,10 @@ void buildScreeningTables(Store& store, long N, bool firstOfPool) {
 // `candidatesOnly`, calls that cannot become candidates keep both scores at 0
 // (their exact scores are never looked at), and the densities come from the
 // tables built for the run.
-void scoreChromosome(const Store& store, std::vector<HSnp>& list, long a, long b, long F, long E,
+void scoreChromosome(const Store& store, std::vector<HeterozygousCall>& list, long a, long b, long F, long E,
                      bool candidatesOnly) {
-    const auto& snp = store.sumSNP;
-    const double* map = store.screeningGenMap.data();
+    const auto& snp = store.snps.records;
+    const double* map = store.screening.genMap.data();
     for (long t = a; t <= b; ++t) {
         const long j = list[t].snp;
         long left, right;
@@ -94,7 +94,7 @@ void scoreChromosome(const Store& store, std::vector<HSnp>& list, long a, long b
         }
         const double dL = candidatesOnly ? map[j] - map[left] : snp[j].genMap - snp[left].genMap;
         const double dR = candidatesOnly ? map[right] - map[j] : snp[right].genMap - snp[j].genMap;
-        const double lambda = candidatesOnly ? store.screeningLambda[j] : densityLambda(store, j, F, E);
+        const double lambda = candidatesOnly ? store.screening.lambda[j] : densityLambda(store, j, F, E);
         if (lambda != lambda) continue;  // no genetic length: both scores stay 0
         const double xL = lambda * dL;
         const double xR = lambda * dR;
@@ -105,9 +105,9 @@ void scoreChromosome(const Store& store, std::vector<HSnp>& list, long a, long b
 }
 
 // Fills hSNPChrStart and scores the calls of every chromosome that is screened.
-void scoreAll(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart,
+void scoreAll(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vector<int32_t>& hSNPChrStart,
               bool candidatesOnly) {
-    const int L = store.lastChromosome;
+    const int L = store.snps.lastChromosome;
     const long B = static_cast<long>(hSNP.size());
     hSNPChrStart.assign(static_cast<size_t>(L > 0 ? L : 1), 0);
     if (B == 0) return;
@@ -116,7 +116,7 @@ void scoreAll(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>&
     int cur = 0;
     hSNPChrStart[0] = 0;
     for (long t = 0; t < B; ++t) {
-        while (cur < L - 1 && hSNP[t].snp >= store.chrPosition[cur + 1]) {
+        while (cur < L - 1 && hSNP[t].snp >= store.snps.chrStart[cur + 1]) {
             ++cur;
             hSNPChrStart[cur] = static_cast<int32_t>(t);
         }
@@ -126,8 +126,8 @@ void scoreAll(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>&
     for (int c = 0; c <= L - 2; ++c) {
         const long a = hSNPChrStart[c];
         const long b = static_cast<long>(hSNPChrStart[c + 1]) - 1;
-        const long F = store.chrPosition[c];
-        const long E = static_cast<long>(store.chrPosition[c + 1]) - 1;
+        const long F = store.snps.chrStart[c];
+        const long E = static_cast<long>(store.snps.chrStart[c + 1]) - 1;
         if (b - a + 1 < 2 * kNeighbours + 1 || E - F + 1 < kMinChromosomeSnps) continue;
         scoreChromosome(store, hSNP, a, b, F, E, candidatesOnly);
     }
@@ -135,7 +135,7 @@ void scoreAll(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>&
 
 }  // namespace
 
-int hSNPScoreBoth(const HSnp& a, const HSnp& b) {
+int compareCallScores(const HeterozygousCall& a, const HeterozygousCall& b) {
     const double pa = product(a);
     const double pb = product(b);
     if (pa > pb) return -1;
@@ -156,31 +156,31 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
     return static_cast<int32_t>(v);
 }
 
-void scoreCalls(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart) {
+void scoreCalls(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vector<int32_t>& hSNPChrStart) {
     scoreAll(store, hSNP, hSNPChrStart, false);
 }
 
 void screenSubject(Store& store, int pool, int s) {
-    const int L = store.lastChromosome;
-    const long N = L >= 1 ? store.chrPosition[L - 1] : 0;
+    const int L = store.snps.lastChromosome;
+    const long N = L >= 1 ? store.snps.chrStart[L - 1] : 0;
     const unsigned subject = static_cast<unsigned>(s);
 
     // The subject's calls on the analysed SNPs; 4 marks a removed call.
     std::vector<uint8_t> workGType(static_cast<size_t>(N));
     std::vector<int32_t> hetero;  // heterozygous calls in table order
     for (long i = 0; i < N; ++i) {
-        workGType[i] = static_cast<uint8_t>(getGType(store.gTypeOf(pool, i), subject));
+        workGType[i] = static_cast<uint8_t>(genotypeAt(store.genotypes.of(pool, i), subject));
         if (workGType[i] == 3) hetero.push_back(static_cast<int32_t>(i));
     }
 
     const int32_t plannedPerPass =
-        plannedRemovalsPerPass(N, store.suspectedGenotypingErrorRate,
-                               store.averageMajorAlleleFrequencyWOX,
-                               store.averageMinorAlleleFrequencyWOX);
+        plannedRemovalsPerPass(N, store.settings.errorRate,
+                               store.snps.meanMajorFrequency,
+                               store.snps.meanMinorFrequency);
 
     buildScreeningTables(store, N, s == 0);
-    std::vector<HSnp> hSNP;
-    std::vector<HSnp> candidates;
+    std::vector<HeterozygousCall> hSNP;
+    std::vector<HeterozygousCall> candidates;
     std::vector<int32_t> removedCalls;  // every call turned into a no-call, in removal order
     std::vector<int32_t> hSNPChrStart(static_cast<size_t>(L > 0 ? L : 1), 0);
     for (int pass = 0; pass < kPasses; ++pass) {
@@ -188,7 +188,7 @@ void screenSubject(Store& store, int pool, int s) {
         if (B == 0) break;  // no call left: this and every later pass do nothing
 
         hSNP.resize(static_cast<size_t>(B));
-        for (long t = 0; t < B; ++t) hSNP[t] = HSnp{hetero[t], 0, 0};
+        for (long t = 0; t < B; ++t) hSNP[t] = HeterozygousCall{hetero[t], 0, 0};
 
         scoreAll(store, hSNP, hSNPChrStart, true);
 
@@ -196,10 +196,10 @@ void screenSubject(Store& store, int pool, int s) {
         // be removed and they form the top of the sorted list, so only they
         // are sorted; calls of equal product stay in table order.
         candidates.clear();
-        for (const HSnp& h : hSNP)
+        for (const HeterozygousCall& h : hSNP)
             if (product(h) > kCandidate) candidates.push_back(h);
         std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const HSnp& x, const HSnp& y) { return hSNPScoreBoth(x, y) < 0; });
+                         [](const HeterozygousCall& x, const HeterozygousCall& y) { return compareCallScores(x, y) < 0; });
 
         int32_t removed = 0;
         for (auto it = candidates.begin(); it != candidates.end() && removed < plannedPerPass; ++it) {
@@ -212,22 +212,22 @@ void screenSubject(Store& store, int pool, int s) {
                                         [&](int32_t i) { return workGType[i] != 3; }),
                          hetero.end());
     }
-    std::vector<HSnp>().swap(hSNP);
+    std::vector<HeterozygousCall>().swap(hSNP);
 
     // Write back.  The working codes differ from the stored ones exactly at
     // the removed calls (heterozygous before, no call now), so only those are
     // visited; a removed call is stored as no call.
     long changed = 0;
     for (int32_t i : removedCalls) {
-        uint8_t* bytes = store.gTypeOf(pool, i);
-        if (workGType[i] != getGType(bytes, subject)) {
+        uint8_t* bytes = store.genotypes.of(pool, i);
+        if (workGType[i] != genotypeAt(bytes, subject)) {
             ++changed;
-            putGType(bytes, subject, workGType[i]);
+            setGenotype(bytes, subject, workGType[i]);
         }
     }
 
     std::fprintf(store.err, "Number of SNPs planned to be removed for subject %ld in %s: %ld\n",
-                 static_cast<long>(s) + 1, store.stringTgPool[pool].c_str(),
+                 static_cast<long>(s) + 1, store.settings.poolName[pool].c_str(),
                  4L * static_cast<long>(plannedPerPass));
     std::fprintf(store.err, "Number of SNPs actually removed: %ld\n", changed);
 }

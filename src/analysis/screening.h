@@ -10,7 +10,7 @@
 namespace trevasc {
 
 // One heterozygous call of the subject being screened.
-struct HSnp {
+struct HeterozygousCall {
     int32_t snp = 0;         // table index
     double scoreLeft = 0;    // gap to the k-th heterozygous neighbour on the left, scored
     double scoreRight = 0;   // the same on the right
@@ -18,7 +18,7 @@ struct HSnp {
 
 // Orders two calls by scoreLeft * scoreRight, the larger product first:
 // -1 when the first product is larger, 1 when it is smaller, 0 when equal.
-int hSNPScoreBoth(const HSnp& a, const HSnp& b);
+int compareCallScores(const HeterozygousCall& a, const HeterozygousCall& b);
 
 // Calls one pass may remove: N * rate * (1 - 2 pMaj pMin) / 4, truncated.
 int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, double pMin);
@@ -26,7 +26,7 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
 // Fills hSNPChrStart (lastChromosome entries: the first call of every
 // chromosome index, the list length last) and scores every call of hSNP, a
 // list of heterozygous calls in table order, against its own chromosome.
-void scoreCalls(const Store& store, std::vector<HSnp>& hSNP, std::vector<int32_t>& hSNPChrStart);
+void scoreCalls(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vector<int32_t>& hSNPChrStart);
 
 // Genotyping-error screening of subject s of a pool.
 void screenSubject(Store& store, int pool, int s);

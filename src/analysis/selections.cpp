@@ -29,7 +29,7 @@ bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 // Length of the last path component of a name built in the output folder.
 size_t componentLength(const Store& store, const std::string& name) {
-    return name.size() - store.outputFilePath.size() - 1;
+    return name.size() - store.settings.outputDir.size() - 1;
 }
 
 }  // namespace
@@ -92,10 +92,10 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
     return result;
 }
 
-int customCombinationHF(Store& store, Run& run, FILE* in, const std::string* answer) {
+int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
     FILE* err = store.err;
-    const int n = store.noTgPool[enum_patients];
-    std::vector<uint8_t>& target = run.targetSt[enum_patients];
+    const int n = store.settings.poolSize[kPatients];
+    std::vector<uint8_t>& target = run.selected[kPatients];
     target.assign(static_cast<size_t>(n), 0);
 
     std::fputs("\nInput the numbers for the subjects among whom you wish to obtain the RHSs (just hit return to exit) ",
@@ -132,12 +132,12 @@ int customCombinationHF(Store& store, Run& run, FILE* in, const std::string* ans
     const unsigned chosenCount = static_cast<unsigned>(selection.patients.size());
     std::string suffixes;
     for (int s : selection.patients) suffixes += formatText("_st%03d", s + 1);
-    const std::string base = store.outputFilePath + "/QZ_RHSsSharedBy" + formatText("%03u", chosenCount) + suffixes;
+    const std::string base = store.settings.outputDir + "/QZ_RHSsSharedBy" + formatText("%03u", chosenCount) + suffixes;
     const std::string figureName = base + ".ps";
     const std::string reportName = base + ".txt";
     const std::string probabilityName =
-        store.outputFilePath + "/Probability_GeneIsInRegionFor" + formatText("%03u", chosenCount) + suffixes + ".ps";
-    const int analysed = store.analysedChromosomes();
+        store.settings.outputDir + "/Probability_GeneIsInRegionFor" + formatText("%03u", chosenCount) + suffixes + ".ps";
+    const int analysed = store.snps.analysedChromosomes();
     auto partName = [&](int c) { return figureName + formatText("_chr%03d", c + 1); };
 
     // A selection whose names the file system would refuse is turned down
@@ -156,41 +156,41 @@ int customCombinationHF(Store& store, Run& run, FILE* in, const std::string* ans
     for (int s : selection.patients) target[static_cast<size_t>(s)] = 1;
 
     for (int c = 0; c < analysed; ++c)
-        if (!store.chrEmpty(c)) run.maxOverlapChr[static_cast<size_t>(c)] = 0;
+        if (!store.snps.chrEmpty(c)) run.maxOverlapOfChr[static_cast<size_t>(c)] = 0;
     openTempFiles(store, run);
-    run.foldOverlapFileFlagTXT.assign(chosenCount + 1, 0);
+    run.levelTextStarted.assign(chosenCount + 1, 0);
 
     // The figure parts this selection writes: only these are joined, so a
     // part of the same name left by an interrupted earlier run never reaches
     // the figure.
     std::vector<uint8_t> written(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
     for (int c = 0; c < analysed; ++c) {
-        if (store.chrEmpty(c)) continue;
-        loadChromosome(store, run.work, enum_patients, n, c, true);
-        countRHSSharedByMultiplePatients(store, run, enum_patients, n, c, 0);
-        if (Set_up_start_end(store, chosenCount, 1, enum_patients, c) == 1) {
-            Output_black_and_whitePS(store, partName(c), c);
+        if (store.snps.chrEmpty(c)) continue;
+        loadChromosome(store, run.work, kPatients, n, c, true);
+        scanSharedRhs(store, run, kPatients, n, c, 0);
+        if (markSegments(store, chosenCount, 1, kPatients, c) == 1) {
+            writeChromosomeFigurePart(store, partName(c), c);
             written[static_cast<size_t>(c)] = 1;
-            Output_foldoverlap_textQZ(store, run, reportName, n, static_cast<int>(chosenCount), enum_patients, c);
+            writeLevelText(store, run, reportName, n, static_cast<int>(chosenCount), kPatients, c);
         }
         releaseChromosome(run.work);
     }
 
     for (int c = 0; c < analysed; ++c)
-        if (!store.chrEmpty(c) && run.maxOverlapChr[static_cast<size_t>(c)] > run.maxOverlap)
-            run.maxOverlap = run.maxOverlapChr[static_cast<size_t>(c)];
+        if (!store.snps.chrEmpty(c) && run.maxOverlapOfChr[static_cast<size_t>(c)] > run.maxOverlap)
+            run.maxOverlap = run.maxOverlapOfChr[static_cast<size_t>(c)];
 
     if (run.maxOverlap < chosenCount) {
         std::fputs("\nNo common regions found.\n", err);
-        closeTempFiles(store, run);
-        std::vector<uint8_t>().swap(run.foldOverlapFileFlagTXT);
+        closeTempFiles(run);
+        std::vector<uint8_t>().swap(run.levelTextStarted);
         return 1;
     }
-    std::vector<uint8_t>().swap(run.foldOverlapFileFlagTXT);
+    std::vector<uint8_t>().swap(run.levelTextStarted);
     std::fputs("\nCompleted.\n\n", err);
-    closeTempFiles(store, run);
+    closeTempFiles(run);
 
-    displayHFInformation(store, run, enum_patients);
+    printRhsSummary(store, run, kPatients);
 
     // The figure parts in chromosome order.
     std::vector<std::string> parts;

@@ -17,10 +17,10 @@ namespace {
 
 template <class F>
 void forEachRegionSnp(Store& store, F&& f) {
-    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
     for (long k = 0; k < regions; ++k) {
-        const Region& r = store.includeRegion[static_cast<size_t>(k)];
-        for (int32_t j = r.first; j <= r.last; ++j) f(store.sumSNP[static_cast<size_t>(j)]);
+        const Region& r = store.regions.included[static_cast<size_t>(k)];
+        for (int32_t j = r.first; j <= r.last; ++j) f(store.snps.records[static_cast<size_t>(j)]);
     }
 }
 
@@ -30,16 +30,16 @@ uint64_t significancePairCode(int32_t patients, int32_t controls) {
     return static_cast<uint64_t>(static_cast<uint32_t>(patients)) << 32 | static_cast<uint32_t>(controls);
 }
 
-void significance(Store& store, Run& run, const std::string& figurePath, const std::string& textPath) {
+void compareWithControls(Store& store, const std::string& figurePath, const std::string& textPath) {
     forEachRegionSnp(store, [](SnpRecord& s) {
-        s.foldOverlap[enum_significance] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
+        s.foldOverlap[kComparisonSlot] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
     });
 
-    for (int c = 0; c <= store.lastChromosome - 2; ++c) Set_up_start_end(store, 0, 0, enum_significance, c);
+    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, 0, kComparisonSlot, c);
 
     // -log10 P at both ends of every segment (they carry the same counts).
-    const int nP = store.noTgPool[enum_patients];
-    const int nC = store.noTgPool[enum_controls];
+    const int nP = store.settings.poolSize[kPatients];
+    const int nC = store.settings.poolSize[kControls];
     float max = 0;
     forEachRegionSnp(store, [&](SnpRecord& s) {
         if (s.startMark == 1 || s.endMark == 1)
@@ -61,15 +61,16 @@ void significance(Store& store, Run& run, const std::string& figurePath, const s
     });
     // The legend in double precision: its top value is the maximum itself.
     const double top = max;
+    GenomeLegend legend;
     for (int i = 0; i < 5; ++i) {
-        Legend& e = run.cb[i];
-        e.cbValue = top * (5 - i) / 5;
-        const double g = top > 0 ? 1 - e.cbValue * e.cbValue * e.cbValue / top / top / top : 1.0;
-        e.cbGrayLevel = g < 0 ? 0.0 : g;
+        LegendEntry& e = legend[static_cast<size_t>(i)];
+        e.value = top * (5 - i) / 5;
+        const double g = top > 0 ? 1 - e.value * e.value * e.value / top / top / top : 1.0;
+        e.grayLevel = g < 0 ? 0.0 : g;
     }
 
-    Output_birds_eye_viewPS(store, run, figurePath, enum_significance);
-    fOutput_start_end_text(store, textPath, "", enum_significance);
+    writeGenomeFigure(store, legend, figurePath, kComparisonSlot);
+    writeComparisonText(store, textPath, "", kComparisonSlot);
 }
 
 }  // namespace trevasc

@@ -15,5 +15,5 @@ namespace trevasc {
 uint64_t significancePairCode(int32_t patients, int32_t controls);
 
 // Patient-pool versus control-pool significance figure and text.
-void significance(Store& store, Run& run, const std::string& figurePath, const std::string& textPath);
+void compareWithControls(Store& store, const std::string& figurePath, const std::string& textPath);
 }  // namespace trevasc

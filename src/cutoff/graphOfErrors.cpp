@@ -123,8 +123,8 @@ void writeGraphOfErrors(FILE* out, const ErrorRates& rates) {
     for (const char* line : kLegend) std::fputs(line, out);
 }
 
-void GraphOfErrors(const Store& store, const ErrorRates& rates) {
-    const std::string path = store.outputFilePath + "/GraphOfErrors.ps";
+void writeGraphOfErrorsFile(const Store& store, const ErrorRates& rates) {
+    const std::string path = store.settings.outputDir + "/GraphOfErrors.ps";
     OutputFile file(path, formatText("Can't open %s\n", path.c_str()));
     writeGraphOfErrors(file.get(), rates);
     file.close();

@@ -22,6 +22,6 @@ GraphRanges graphRanges(const ErrorRates& rates);
 // Writes the whole graph of errors into an open stream.
 void writeGraphOfErrors(FILE* out, const ErrorRates& rates);
 // Writes "%s/GraphOfErrors.ps" into the output directory.
-void GraphOfErrors(const Store& store, const ErrorRates& rates);
+void writeGraphOfErrorsFile(const Store& store, const ErrorRates& rates);
 
 }  // namespace trevasc::cutoff

@@ -20,44 +20,43 @@ namespace {
 
 void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     FILE* err = store.err;
-    store.stringTgPool[enum_patients] = "PatientPool";
-    store.stringTgPool[enum_controls] = "ControlPool";
+    store.settings.poolName[kPatients] = "PatientPool";
+    store.settings.poolName[kControls] = "ControlPool";
 
     // A folder cannot be read as a file, although fopen accepts one here.
     if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
         fatal("ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n");
 
-    readAnalysisFile(store, options.analysisFile, options.outputDir);
-    readAnnotation(store, store.annotationFilePath);
-    store.noRegions = setRegion(store, store.exclusionFilePath, store.targetFilePath,
-                                store.chrPosition[static_cast<size_t>(store.lastChromosome - 1)]);
-    if (store.noRegions == 0) fatal("ERROR: There are no regions to be analyzed.\n");
-    std::fprintf(err, "Number of regions %ld\n", store.noRegions);
+    InputOptions input = InputOptions::cutoffSweep();
+    input.outputDir = options.outputDir;
+    readAnalysisFile(store, options.analysisFile, input);
+    readAnnotation(store, store.settings.annotationPath, input);
+    store.regions.count = buildRegions(store, store.settings.excludedAreaPath, store.settings.targetAreaPath,
+                                store.snps.chrStart[static_cast<size_t>(store.snps.lastChromosome - 1)]);
+    if (store.regions.count == 0) fatal("ERROR: There are no regions to be analyzed.\n");
+    std::fprintf(err, "Number of regions %ld\n", store.regions.count);
 
-    readGenotypingData(store, enum_patients, store.noTgPool[enum_patients]);
+    readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
 
-    const int analysed = store.analysedChromosomes();
-    run.tempFile.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), nullptr);
-    assignOr(run.targetSt[enum_patients], static_cast<size_t>(store.noTgPool[enum_patients]), uint8_t{0},
+    assignOr(run.selected[kPatients], static_cast<size_t>(store.settings.poolSize[kPatients]), uint8_t{0},
              "ERROR: Cannot allocate memory.\n");
 
     std::fputs("\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n", err);
     ErrorRates rates;
     runSweep(store, run, rates);
-    GraphOfErrors(store, rates);
+    writeGraphOfErrorsFile(store, rates);
     writeSweepFiles(store, rates);
 
-    std::vector<uint8_t>().swap(run.targetSt[enum_patients]);
+    std::vector<uint8_t>().swap(run.selected[kPatients]);
     std::fputs("\nCompleted!\n", err);
 }
 
 }  // namespace
 
-int pellunMain(const RunOptions& options, FILE* err) {
+int runCutoffSweepProgram(const RunOptions& options, FILE* err) {
     Console console(err, options.quiet);
     Store store;
     Run run;
-    store.program = Program::pellun;
     store.err = console.messages();
     if (console.quiet()) store.warn = console.warnings();
     run.tempFileStem = "tempFileRepeat";

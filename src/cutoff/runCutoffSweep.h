@@ -11,6 +11,6 @@ namespace trevasc::cutoff {
 
 // The whole program with the choices of the command line; returns the exit
 // status.  Messages go to `err`.
-int pellunMain(const RunOptions& options, FILE* err);
+int runCutoffSweepProgram(const RunOptions& options, FILE* err);
 
 }  // namespace trevasc::cutoff

@@ -28,7 +28,7 @@ constexpr int kLineFields = 8;
 
 double falseNegative(double r, double t) { return 1 - std::exp(-r * t) * (r * t + 1); }
 
-void displayHFInformation(const Store& store, const Run& run, int n, double& meanTypeA,
+void printStepRates(const Store& store, const Run& run, int n, double& meanTypeA,
                           double& meanTypeB) {
     std::vector<double> sumA(static_cast<size_t>(n), 0.0);
     std::vector<double> sumB(static_cast<size_t>(n), 0.0);
@@ -37,10 +37,10 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
     // Chromosomes that carry lines: every chromosome with at least two SNPs
     // and a genetic span above 0.  The others add 0 to every sum, as they add
     // 0 to the analysed genetic length.
-    const int analysed = store.analysedChromosomes();
+    const int analysed = store.snps.analysedChromosomes();
     std::vector<std::unique_ptr<LineReader>> files(static_cast<size_t>(analysed > 0 ? analysed : 0));
     for (int c = 0; c < analysed; ++c) {
-        if (!chrHasRHSLines(store, c)) continue;
+        if (!chrHasRhsLines(store, c)) continue;
         auto reader = std::make_unique<LineReader>();
         const std::string name = tempFileName(store, run, c);
         if (!reader->open(name)) fatal("ERROR: Cannot open temporary file %s.\n", name.c_str());
@@ -49,14 +49,14 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
 
     double totalSpan = 0;  // the analysed genetic length G
     for (int c = 0; c < analysed; ++c)
-        if (!store.chrEmpty(c)) totalSpan += store.chrSpan(c);
+        if (!store.snps.chrEmpty(c)) totalSpan += store.snps.chrSpan(c);
 
     std::string cutoffText;
     bool haveCutoffText = false;
     for (int c = 0; c < analysed; ++c) {
         LineReader* file = files[static_cast<size_t>(c)].get();
         if (file == nullptr) continue;
-        const double span = store.chrSpan(c);
+        const double span = store.snps.chrSpan(c);
         for (int q = 0; q < n; ++q) {
             char* line = file->next();
             if (line == nullptr) fatal("ERROR: Inappropriate temporary file.\n");
@@ -85,7 +85,7 @@ void displayHFInformation(const Store& store, const Run& run, int n, double& mea
     // the lines would show it.
     if (!haveCutoffText) {
         char text[64];
-        std::snprintf(text, sizeof text, "%.2f", run.threshold);
+        std::snprintf(text, sizeof text, "%.2f", run.cutoff);
         cutoffText = text;
     }
     const double x = std::atof(cutoffText.c_str());

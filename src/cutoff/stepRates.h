@@ -35,7 +35,7 @@ using ErrorRates = std::array<ErrorRate, kSteps + 1>;
 // and chromosome), writes the step's table line on store.err without a line
 // end and returns the mean Type A and Type B rates over chromosomes (weighted
 // by their genetic spans) and the n patients.
-void displayHFInformation(const Store& store, const Run& run, int n, double& meanTypeA,
+void printStepRates(const Store& store, const Run& run, int n, double& meanTypeA,
                           double& meanTypeB);
 
 }  // namespace trevasc::cutoff

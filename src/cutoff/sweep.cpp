@@ -20,17 +20,17 @@ SweepRuns::SweepRuns(int n, int chromosomes) : n_(n), chromosomes_(chromosomes) 
 void SweepRuns::find(Store& store, Run& run, int pool, double minLength) {
     runs_.assign(static_cast<size_t>(chromosomes_) * static_cast<size_t>(n_), SubjectRuns());
     for (int c = 0; c < chromosomes_; ++c) {
-        if (store.chrEmpty(c)) continue;
+        if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, pool, n_, c, false);
         for (int q = 0; q < n_; ++q) findRuns(store, run.work, q, c, minLength, at(c, q));
         releaseChromosome(run.work);
     }
 }
 
-void SweepRuns::obtainRHS(const Store& store, Run& run, int subject, int pool, int c) {
+void SweepRuns::writeSubjectLine(const Store& store, Run& run, int subject, int pool, int c) {
     SubjectRuns& runs = at(c, subject);
     if (!runs.hasLine) return;  // one SNP, or a span of 0: no line
-    const double t = run.threshold;
+    const double t = run.cutoff;
     // The cutoffs only grow: runs shorter than this one are no RHS at any
     // later step either.  The kept runs stay in chromosome order, so their
     // lengths add up in the same order at every step.
@@ -38,43 +38,43 @@ void SweepRuns::obtainRHS(const Store& store, Run& run, int subject, int pool, i
         std::erase_if(runs.runs, [t](const CandidateRun& r) { return !(r.length >= t); });
         runs.minLength = t;
     }
-    formatRHSLine(store, subject, pool, c, t, rhsSums(runs, t), line_);
-    std::fwrite(line_.data(), 1, line_.size(), run.tempFile[static_cast<size_t>(c)]);
+    formatRhsLine(store, subject, pool, c, t, rhsSums(runs, t), line_);
+    std::fwrite(line_.data(), 1, line_.size(), run.tempFiles[static_cast<size_t>(c)]);
 }
 
-void SweepRuns::countRHSSharedByMultiplePatients(const Store& store, Run& run, int pool, int n, int c) {
-    const std::vector<uint8_t>& selected = run.targetSt[pool];
+void SweepRuns::writeChromosomeLines(const Store& store, Run& run, int pool, int n, int c) {
+    const std::vector<uint8_t>& selected = run.selected[pool];
     for (int q = 0; q < n; ++q)
-        if (selected[static_cast<size_t>(q)] == 1) obtainRHS(store, run, q, pool, c);
+        if (selected[static_cast<size_t>(q)] == 1) writeSubjectLine(store, run, q, pool, c);
 }
 
 void SweepRuns::writeStep(const Store& store, Run& run, int pool) {
     for (int c = 0; c < chromosomes_; ++c)
-        if (!store.chrEmpty(c)) countRHSSharedByMultiplePatients(store, run, pool, n_, c);
+        if (!store.snps.chrEmpty(c)) writeChromosomeLines(store, run, pool, n_, c);
 }
 
 void runSweep(Store& store, Run& run, ErrorRates& rates) {
-    const int pool = enum_patients;
-    const int n = store.noTgPool[pool];
-    const int analysed = store.analysedChromosomes();
+    const int pool = kPatients;
+    const int n = store.settings.poolSize[pool];
+    const int analysed = store.snps.analysedChromosomes();
     // The runs between boundaries do not depend on the cutoff: they are found
     // once, and every step keeps those that reach its cutoff.
     SweepRuns runs(n, analysed);
     runs.find(store, run, pool, stepCutoff(1));
     for (int k = 1; k <= kSteps; ++k) {
         const double t = stepCutoff(k);
-        run.threshold = t;
-        run.targetSt[pool].assign(static_cast<size_t>(n), 1);
+        run.cutoff = t;
+        run.selected[pool].assign(static_cast<size_t>(n), 1);
         openTempFiles(store, run);
         runs.writeStep(store, run, pool);
-        closeTempFiles(store, run);
+        closeTempFiles(run);
         double meanTypeA = 0;
         double meanTypeB = 0;
-        displayHFInformation(store, run, n, meanTypeA, meanTypeB);
+        printStepRates(store, run, n, meanTypeA, meanTypeB);
         rates[static_cast<size_t>(k)] = ErrorRate{meanTypeA, meanTypeB, falseNegative(0.06, t),
                                                   falseNegative(0.1, t)};
         for (int c = 0; c < analysed; ++c)
-            if (!store.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
+            if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
         std::fputc('\n', store.err);
         std::fflush(store.err);
     }

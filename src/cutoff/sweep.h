@@ -20,18 +20,18 @@ public:
     // Finds the runs of the n patients of the pool on every non-empty
     // chromosome, keeping those of at least minLength cM (the first cutoff).
     void find(Store& store, Run& run, int pool, double minLength);
-    // One step at cutoff run.threshold: countRHSSharedByMultiplePatients on
+    // One step at cutoff run.cutoff: writeChromosomeLines on
     // every non-empty chromosome.  Cutoffs must not decrease from one step to
     // the next.
     void writeStep(const Store& store, Run& run, int pool);
-    // The selected patients (run.targetSt[pool]) among the n of the pool on
-    // chromosome c, in order: obtainRHS for each.
-    void countRHSSharedByMultiplePatients(const Store& store, Run& run, int pool, int n, int c);
-    // Appends to run.tempFile[c] the line of patient `subject` at cutoff
-    // run.threshold, derived from its runs: the same bytes as the RHS
+    // The selected patients (run.selected[pool]) among the n of the pool on
+    // chromosome c, in order: writeSubjectLine for each.
+    void writeChromosomeLines(const Store& store, Run& run, int pool, int n, int c);
+    // Appends to run.tempFiles[c] the line of patient `subject` at cutoff
+    // run.cutoff, derived from its runs: the same bytes as the RHS
     // detection writes at that cutoff.  A chromosome with one SNP or a span of
     // 0 gets no line.
-    void obtainRHS(const Store& store, Run& run, int subject, int pool, int c);
+    void writeSubjectLine(const Store& store, Run& run, int subject, int pool, int c);
 
 private:
     SubjectRuns& at(int c, int q) { return runs_[static_cast<size_t>(c) * static_cast<size_t>(n_) + static_cast<size_t>(q)]; }

@@ -40,8 +40,8 @@ void writeText(const std::string& path, const std::string& text) {
 
 void writeSweepFiles(const Store& store, const ErrorRates& rates) {
     const report::SweepView view = sweepView(rates);
-    writeText(store.outputFilePath + "/cutoff_sweep.tsv", report::sweepTable(view));
-    writeText(store.outputFilePath + "/cutoff_sweep.html", report::sweepPage(view));
+    writeText(store.settings.outputDir + "/cutoff_sweep.tsv", report::sweepTable(view));
+    writeText(store.settings.outputDir + "/cutoff_sweep.html", report::sweepPage(view));
 }
 
 }  // namespace trevasc::cutoff

@@ -8,24 +8,24 @@
 
 namespace trevasc {
 
-void Output_black_and_whitePS(Store& store, const std::string& path, int chrIndex) {
+void writeChromosomeFigurePart(Store& store, const std::string& path, int chrIndex) {
     OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
-    const SnpRecord* snp = store.sumSNP.data();
+    const SnpRecord* snp = store.snps.records.data();
     forEachSegmentOnChromosome(store, chrIndex,
                                [&](int32_t a, int32_t b) { writeSegmentBar(out, snp[a], snp[b]); });
     file.close();
 }
 
-void OutputBlackAndWhiteText(Store& store, const std::string& path, int /*pool*/, int chrIndex) {
+void writeChromosomeTextPart(Store& store, const std::string& path, int /*pool*/, int chrIndex) {
     OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
-    const SnpRecord* snp = store.sumSNP.data();
+    const SnpRecord* snp = store.snps.records.data();
     forEachSegmentOnChromosome(store, chrIndex, [&](int32_t a, int32_t b) {
         const SnpRecord& s = snp[a];
         const SnpRecord& e = snp[b];
-        std::fprintf(out, "%d\t%ld\t%f\t%s\tstart\n", s.chr, static_cast<long>(s.pos), s.genMap, s.rsID.c_str());
-        std::fprintf(out, "%d\t%ld\t%f\t%s\tend\n", e.chr, static_cast<long>(e.pos), e.genMap, e.rsID.c_str());
+        std::fprintf(out, "%d\t%ld\t%f\t%s\tstart\n", s.chr, static_cast<long>(s.pos), s.genMap, s.rsId.c_str());
+        std::fprintf(out, "%d\t%ld\t%f\t%s\tend\n", e.chr, static_cast<long>(e.pos), e.genMap, e.rsId.c_str());
     });
     file.close();
 }

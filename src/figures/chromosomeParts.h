@@ -9,8 +9,8 @@
 namespace trevasc {
 
 // The bar lines of the chromosome's segments.
-void Output_black_and_whitePS(Store& store, const std::string& path, int chrIndex);
+void writeChromosomeFigurePart(Store& store, const std::string& path, int chrIndex);
 // A start and an end line per segment of the chromosome.
-void OutputBlackAndWhiteText(Store& store, const std::string& path, int pool, int chrIndex);
+void writeChromosomeTextPart(Store& store, const std::string& path, int pool, int chrIndex);
 
 }  // namespace trevasc

@@ -62,11 +62,11 @@ void writeChromosomeArea(FILE* out) {
 
 // One rectangle per background stretch, outlined ("stroke") or filled.
 void writeBackground(FILE* out, const Store& store, const char* paint) {
-    const size_t count = store.sumSNP.size();
-    for (const Region& r : store.backGroundRegions) {
+    const size_t count = store.snps.records.size();
+    for (const Region& r : store.regions.background) {
         if (static_cast<size_t>(r.first) >= count || static_cast<size_t>(r.last) >= count) continue;
-        const SnpRecord& a = store.sumSNP[static_cast<size_t>(r.first)];
-        const SnpRecord& b = store.sumSNP[static_cast<size_t>(r.last)];
+        const SnpRecord& a = store.snps.records[static_cast<size_t>(r.first)];
+        const SnpRecord& b = store.snps.records[static_cast<size_t>(r.last)];
         std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\n", a.chr, a.pos / 10000.0);
         std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath %s\n", b.chr,
                      b.pos / 10000.0, paint);
@@ -99,31 +99,31 @@ void writeSelectionPrologue(FILE* out) {
 
 void writeSegmentBar(FILE* out, const SnpRecord& a, const SnpRecord& b) {
     std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%%%%s\tstart\t%ld\n", a.chr,
-                 a.pos / 10000.0, a.rsID.c_str(), static_cast<long>(a.serial));
+                 a.pos / 10000.0, a.rsId.c_str(), static_cast<long>(a.serial));
     std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%%%%s\tend\n", b.chr,
-                 b.pos / 10000.0, b.rsID.c_str());
+                 b.pos / 10000.0, b.rsId.c_str());
 }
 
-void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, int slot) {
+void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot) {
     OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
     writeGenomeFrameOpening(out);
 
-    const bool pool = slot == enum_patients || slot == enum_controls;
-    const bool significanceSlot = slot == enum_significance;
+    const bool pool = slot == kPatients || slot == kControls;
+    const bool significanceSlot = slot == kComparisonSlot;
     if (pool || significanceSlot) {
         std::fputs("2.83 2.83 scale\n/Helvetica findfont 4 scalefont setfont\n", out);
         for (int i = 0; i < 5; ++i) {
-            const Legend& e = run.cb[i];
+            const LegendEntry& e = legend[static_cast<size_t>(i)];
             std::fprintf(out, "%d %d moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath ", 140, 95 - 5 * i);
-            const Rgb c = colourRamp(e.cbGrayLevel);
+            const Rgb c = colourRamp(e.grayLevel);
             std::fprintf(out, "%lf %lf %lf setrgbcolor fill ", c.red, c.green, c.blue);
             if (pool) {
                 std::fprintf(out, "0 0 0 setrgbcolor %f %f moveto (%d) show\n", 147.0, 96.5 - 5 * i,
-                             wholeLabel(e.cbValue));
+                             wholeLabel(e.value));
             } else {
-                const double v = std::isfinite(e.cbValue) ? e.cbValue : 0.0;
+                const double v = std::isfinite(e.value) ? e.value : 0.0;
                 std::fprintf(out, "0 0 0 setrgbcolor %f %f moveto (%.2f) show\n", 147.0, 96.5 - 5 * i, v);
             }
         }
@@ -138,7 +138,7 @@ void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, in
     std::fputs("0.95 setgray\n", out);
     writeBackground(out, store, "stroke");
 
-    const SnpRecord* snp = store.sumSNP.data();
+    const SnpRecord* snp = store.snps.records.data();
     forEachSegmentInRegions(store, [&](int32_t a, int32_t b) {
         const Rgb c = colourRamp(static_cast<double>(snp[a].grayLevel));
         std::fprintf(out, "%f %f %f setrgbcolor\n", c.red, c.green, c.blue);
@@ -147,30 +147,30 @@ void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, in
     file.close();
 }
 
-void foldOverlapDrawFigures(Store& store, Run& run, int pool) {
-    for (int c = 0; c <= store.lastChromosome - 2; ++c) Set_up_start_end(store, 0, 0, pool, c);
+void writePoolGenomeFigure(Store& store, const Run& run, int pool) {
+    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, 0, pool, c);
 
     // With no RHS anywhere so far (maximum 0) nothing has a count: every
     // SNP and every swatch is white and the legend reads 0.
     const double M = static_cast<double>(run.maxOverlap);
-    SnpRecord* snp = store.sumSNP.data();
-    for (long k = 0; k < store.noRegions; ++k) {
-        const Region& r = store.includeRegion[static_cast<size_t>(k)];
+    SnpRecord* snp = store.snps.records.data();
+    for (long k = 0; k < store.regions.count; ++k) {
+        const Region& r = store.regions.included[static_cast<size_t>(k)];
         for (int32_t j = r.first; j <= r.last; ++j) {
             const double v = static_cast<double>(snp[j].foldOverlap[pool]);
             snp[j].grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
         }
     }
+    GenomeLegend legend;
     for (int i = 0; i < 5; ++i) {
         const double value = M * (5 - i) / 5;
-        run.cb[i].cbValue = value;
-        run.cb[i].cbGrayLevel = M > 0 ? 1 - value * value * value / M / M / M : 1.0;
+        legend[static_cast<size_t>(i)] = {M > 0 ? 1 - value * value * value / M / M / M : 1.0, value};
     }
 
-    const char* name = store.stringTgPool[pool].c_str();
-    Output_birds_eye_viewPS(store, run, formatText("%s/QZ_NoStSharingRHSs_%s.ps", store.outputFilePath.c_str(), name),
+    const char* name = store.settings.poolName[pool].c_str();
+    writeGenomeFigure(store, legend, formatText("%s/QZ_NoStSharingRHSs_%s.ps", store.settings.outputDir.c_str(), name),
                             pool);
-    Output_start_end_text(store, formatText("%s/QZ_NoStSharingRHSs_%s.txt", store.outputFilePath.c_str(), name), "",
+    writeSegmentText(store, formatText("%s/QZ_NoStSharingRHSs_%s.txt", store.settings.outputDir.c_str(), name), "",
                           pool);
 }
 

@@ -2,6 +2,7 @@
 // coloured bar per segment; the prologues of the joined figures.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -31,8 +32,15 @@ void writeCombinedPrologue(FILE* out, const Store& store);
 void writeSelectionPrologue(FILE* out);
 
 // The genome figure of the segments marked from foldOverlap[slot].
-void Output_birds_eye_viewPS(Store& store, Run& run, const std::string& path, int slot);
+// One swatch of the genome-figure legend: its grey level and the value it stands for.
+struct LegendEntry {
+    double grayLevel = 0;
+    double value = 0;
+};
+using GenomeLegend = std::array<LegendEntry, 5>;
+
+void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot);
 // The genome figure and segment text of a pool, scaled by the run's highest overlap.
-void foldOverlapDrawFigures(Store& store, Run& run, int pool);
+void writePoolGenomeFigure(Store& store, const Run& run, int pool);
 
 }  // namespace trevasc

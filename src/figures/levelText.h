@@ -10,7 +10,7 @@ namespace trevasc {
 
 // Every segment shared by at least foldLevel subjects, with the subjects whose
 // RHS covers each end; appended when an earlier chromosome started the level.
-void Output_foldoverlap_textQZ(Store& store, Run& run, const std::string& path, int subjectCount,
+void writeLevelText(Store& store, Run& run, const std::string& path, int subjectCount,
                                int foldLevel, int pool, int chrIndex);
 
 }  // namespace trevasc

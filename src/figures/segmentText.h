@@ -9,8 +9,8 @@
 namespace trevasc {
 
 // Every segment of a pool's genome figure with its count.
-void Output_start_end_text(Store& store, const std::string& path, const std::string& header, int slot);
+void writeSegmentText(Store& store, const std::string& path, const std::string& header, int slot);
 // Every segment of the patient-versus-control comparison.
-void fOutput_start_end_text(Store& store, const std::string& path, const std::string& header, int slot);
+void writeComparisonText(Store& store, const std::string& path, const std::string& header, int slot);
 
 }  // namespace trevasc

@@ -15,13 +15,13 @@ inline uint64_t levelOf(uint64_t v, uint64_t minValue, int mode) {
 
 }  // namespace
 
-int Set_up_start_end(Store& store, uint64_t minValue, int mode, int slot, int chrIndex) {
-    const int32_t first = store.chrFirst(chrIndex);
-    const int32_t end = store.chrEnd(chrIndex);
+int markSegments(Store& store, uint64_t minValue, int mode, int slot, int chrIndex) {
+    const int32_t first = store.snps.chrFirst(chrIndex);
+    const int32_t end = store.snps.chrEnd(chrIndex);
     if (end <= first) return 0;
-    SnpRecord* snp = store.sumSNP.data();
-    const long regions = store.noRegions;
-    const Region* region = store.includeRegion.data();
+    SnpRecord* snp = store.snps.records.data();
+    const long regions = store.regions.count;
+    const Region* region = store.regions.included.data();
 
     // Every mark of the chromosome is cleared, inside the regions or not.
     // The scan below writes both marks of every SNP of the regions it
@@ -46,7 +46,7 @@ int Set_up_start_end(Store& store, uint64_t minValue, int mode, int slot, int ch
 
     // The level of each SNP is derived on the fly from its value: one pass
     // over the SNPs of the regions on this chromosome, no work array.
-    const int32_t largeGap = store.largeGap;
+    const int32_t largeGap = store.settings.largeGap;
     int result = 0;
     int32_t cleared = first;  // SNPs before this one are done
     for (long k = 0; k < regions; ++k) {

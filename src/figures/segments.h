@@ -10,16 +10,16 @@ namespace trevasc {
 
 // Marks with startMark/endMark the segments of chromosome chrIndex whose level,
 // derived from foldOverlap[slot], is not 0.  Returns 1 when it marked one.
-int Set_up_start_end(Store& store, uint64_t minValue, int mode, int slot, int chrIndex);
+int markSegments(Store& store, uint64_t minValue, int mode, int slot, int chrIndex);
 
 // Calls f(first, last) for every segment of the region, read back from the
 // start/end table, in SNP order.
 template <class F>
 void forEachSegment(const Store& store, const Region& region, F&& f) {
     for (int32_t i = region.first; i <= region.last; ++i) {
-        if (store.sumSNP[i].startMark != 1) continue;
+        if (store.snps.records[i].startMark != 1) continue;
         int32_t j = i;
-        while (j < region.last && store.sumSNP[j].endMark != 1) ++j;
+        while (j < region.last && store.snps.records[j].endMark != 1) ++j;
         f(i, j);
         i = j;
     }
@@ -27,22 +27,22 @@ void forEachSegment(const Store& store, const Region& region, F&& f) {
 
 // True when the region lies wholly on chromosome index c.
 inline bool regionOnChromosome(const Store& store, const Region& r, int c) {
-    return r.first >= store.chrFirst(c) && r.last < store.chrEnd(c);
+    return r.first >= store.snps.chrFirst(c) && r.last < store.snps.chrEnd(c);
 }
 
 // Calls f(first, last) for every segment of every included region, in region
 // order.
 template <class F>
 void forEachSegmentInRegions(const Store& store, F&& f) {
-    for (long k = 0; k < store.noRegions; ++k) forEachSegment(store, store.includeRegion[static_cast<size_t>(k)], f);
+    for (long k = 0; k < store.regions.count; ++k) forEachSegment(store, store.regions.included[static_cast<size_t>(k)], f);
 }
 
 // Calls f(first, last) for every segment of the included regions that lie
 // wholly on chromosome index c.
 template <class F>
 void forEachSegmentOnChromosome(const Store& store, int c, F&& f) {
-    for (long k = 0; k < store.noRegions; ++k) {
-        const Region& r = store.includeRegion[static_cast<size_t>(k)];
+    for (long k = 0; k < store.regions.count; ++k) {
+        const Region& r = store.regions.included[static_cast<size_t>(k)];
         if (regionOnChromosome(store, r, c)) forEachSegment(store, r, f);
     }
 }

@@ -30,8 +30,8 @@ struct Label {
 const Label kAnnotation = {"::annotation file", 17};
 const Label kExcluded = {"::excluded area file", 18};
 const Label kTarget = {"::target area file", 16};
-const Label kPatients = {"::patient pool", 14};
-const Label kControls = {"::control pool", 14};
+const Label kPatientPool = {"::patient pool", 14};
+const Label kControlPool = {"::control pool", 14};
 const Label kOutput = {"::output directory", 18};
 const Label kLargeGap = {"::use large gap", 15};
 const Label kErrorRate = {"::suspected genotyping error rate", 22};
@@ -77,65 +77,65 @@ void readAnnotationLabel(Store& store, const std::string& path) {
     std::vector<std::string> values;
     if (!sectionValues(path, kAnnotation, values)) fatal("ERROR: '::annotation file' label is not found.\n");
     if (values.empty()) fatal("ERROR: Annotation file is not set.\n");
-    store.annotationFilePath = values[0];
-    if (!canOpenForReading(store.annotationFilePath)) fatal("ERROR: Cannot open annotation file.\n");
-    std::fprintf(store.err, "Annotation file:\t%s\n", store.annotationFilePath.c_str());
+    store.settings.annotationPath = values[0];
+    if (!canOpenForReading(store.settings.annotationPath)) fatal("ERROR: Cannot open annotation file.\n");
+    std::fprintf(store.err, "Annotation file:\t%s\n", store.settings.annotationPath.c_str());
 }
 
 void readAreaLabels(Store& store, const std::string& path) {
     std::vector<std::string> values;
     if (!sectionValues(path, kExcluded, values)) fatal("ERROR: '::Excluded area file' label is not found.\n");
     if (!values.empty()) {
-        store.exclusionFilePath = values[0];
-        store.targetFilePath.clear();
-        if (!canOpenForReading(store.exclusionFilePath)) fatal("ERROR: Cannot open excluded area file.\n");
-        std::fprintf(store.err, "Excluded area file:\t%s\n", store.exclusionFilePath.c_str());
+        store.settings.excludedAreaPath = values[0];
+        store.settings.targetAreaPath.clear();
+        if (!canOpenForReading(store.settings.excludedAreaPath)) fatal("ERROR: Cannot open excluded area file.\n");
+        std::fprintf(store.err, "Excluded area file:\t%s\n", store.settings.excludedAreaPath.c_str());
     } else {
         std::fputs("Excluded area file is not set.\n", store.err);
-        store.exclusionFilePath.clear();
+        store.settings.excludedAreaPath.clear();
     }
-    if (!store.exclusionFilePath.empty()) return;
+    if (!store.settings.excludedAreaPath.empty()) return;
     if (sectionValues(path, kTarget, values) && !values.empty()) {
-        store.targetFilePath = values[0];
-        if (!canOpenForReading(store.targetFilePath)) fatal("ERROR: Cannot open target area file.\n");
-        std::fprintf(store.err, "Target area file:\t%s\n", store.targetFilePath.c_str());
+        store.settings.targetAreaPath = values[0];
+        if (!canOpenForReading(store.settings.targetAreaPath)) fatal("ERROR: Cannot open target area file.\n");
+        std::fprintf(store.err, "Target area file:\t%s\n", store.settings.targetAreaPath.c_str());
     } else {
         std::fputs("Target area file is not set.\n", store.err);
-        store.targetFilePath.clear();
+        store.settings.targetAreaPath.clear();
     }
 }
 
 // Takes the values of a pool section into the pool's file list.
 void takePool(Store& store, int pool, std::vector<std::string>& values) {
-    store.stFile[pool] = std::move(values);
-    store.noTgPool[pool] = static_cast<int>(store.stFile[pool].size());
+    store.settings.genotypeFiles[pool] = std::move(values);
+    store.settings.poolSize[pool] = static_cast<int>(store.settings.genotypeFiles[pool].size());
 }
 
 void readPatientPool(Store& store, const std::string& path) {
     std::vector<std::string> values;
-    if (!sectionValues(path, kPatients, values)) fatal("ERROR: '::Patient pool' label is not found.\n");
+    if (!sectionValues(path, kPatientPool, values)) fatal("ERROR: '::Patient pool' label is not found.\n");
     if (values.empty()) fatal("ERROR: Patient pool is not set.\n");
-    takePool(store, enum_patients, values);
-    for (const std::string& file : store.stFile[enum_patients])
+    takePool(store, kPatients, values);
+    for (const std::string& file : store.settings.genotypeFiles[kPatients])
         if (!canOpenForReading(file)) fatal("ERROR: Patient file %s is not found.\n", file.c_str());
-    std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.noTgPool[enum_patients]);
-    for (const std::string& file : store.stFile[enum_patients]) std::fprintf(store.err, "\t%s\n", file.c_str());
+    std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.settings.poolSize[kPatients]);
+    for (const std::string& file : store.settings.genotypeFiles[kPatients]) std::fprintf(store.err, "\t%s\n", file.c_str());
 }
 
 void readControlPool(Store& store, const std::string& path) {
     std::vector<std::string> values;
-    if (!sectionValues(path, kControls, values)) fatal("ERROR: '::Control pool' label is not found.\n");
-    store.stFile[enum_controls].clear();
-    store.noTgPool[enum_controls] = 0;
+    if (!sectionValues(path, kControlPool, values)) fatal("ERROR: '::Control pool' label is not found.\n");
+    store.settings.genotypeFiles[kControls].clear();
+    store.settings.poolSize[kControls] = 0;
     if (values.empty()) {
         std::fputs("Control pool is not used.\n", store.err);
         return;
     }
-    takePool(store, enum_controls, values);
-    for (const std::string& file : store.stFile[enum_controls])
+    takePool(store, kControls, values);
+    for (const std::string& file : store.settings.genotypeFiles[kControls])
         if (!canOpenForReading(file)) fatal("ERROR: Control file %s is not found.\n", file.c_str());
-    std::fprintf(store.err, "Control pool:\ta total of %d subjects\n", store.noTgPool[enum_controls]);
-    for (const std::string& file : store.stFile[enum_controls]) std::fprintf(store.err, "\t%s\n", file.c_str());
+    std::fprintf(store.err, "Control pool:\ta total of %d subjects\n", store.settings.poolSize[kControls]);
+    for (const std::string& file : store.settings.genotypeFiles[kControls]) std::fprintf(store.err, "\t%s\n", file.c_str());
 }
 
 // A folder given on the command line stands in for the label's.
@@ -150,54 +150,54 @@ void readOutputDirectory(Store& store, const std::string& path, const std::optio
         dir = values[0];
     }
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
-    store.outputFilePath = dir;
+    store.settings.outputDir = dir;
     const std::string probe = dir + "/____temp____";
     FILE* f = std::fopen(probe.c_str(), "w");
     if (f == nullptr) fatal("ERROR: Output directory does not exist.\n");
-    std::fprintf(store.err, "Output directory:\t%s\n", store.outputFilePath.c_str());
+    std::fprintf(store.err, "Output directory:\t%s\n", store.settings.outputDir.c_str());
     std::fclose(f);
     std::remove(probe.c_str());
 }
 
 void readLargeGap(Store& store, const std::string& path) {
     std::string line;
-    store.largeGap = 300000;
-    if (lineAfterLabel(path, kLargeGap, line) && line.compare(0, 2, "NO") == 0) store.largeGap = 900000000;
+    store.settings.largeGap = 300000;
+    if (lineAfterLabel(path, kLargeGap, line) && line.compare(0, 2, "NO") == 0) store.settings.largeGap = 900000000;
 }
 
 void readErrorRate(Store& store, const std::string& path) {
     std::string line;
-    store.suspectedGenotypingErrorRate = 0;
+    store.settings.errorRate = 0;
     if (lineAfterLabel(path, kErrorRate, line)) {
         // Leading decimal number, single precision; no number gives 0, and so
         // do nan, inf and a number beyond the single-precision range.
         const float rate = std::strtof(line.c_str(), nullptr);
-        store.suspectedGenotypingErrorRate = std::isfinite(rate) ? rate : 0;
+        store.settings.errorRate = std::isfinite(rate) ? rate : 0;
     }
-    std::fprintf(store.err, "Susected genotyping error rate:\t%0.3f\n", store.suspectedGenotypingErrorRate);
+    std::fprintf(store.err, "Susected genotyping error rate:\t%0.3f\n", store.settings.errorRate);
 }
 
 }  // namespace
 
-void readAnalysisFile(Store& store, const std::string& path, const std::optional<std::string>& outputDir) {
+void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
     if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
     readAnnotationLabel(store, path);
-    if (store.program == Program::trevasc) {
+    if (options.areas) {
         readAreaLabels(store, path);
     } else {
-        store.exclusionFilePath.clear();
-        store.targetFilePath.clear();
+        store.settings.excludedAreaPath.clear();
+        store.settings.targetAreaPath.clear();
     }
     readPatientPool(store, path);
-    if (store.program == Program::trevasc) {
+    if (options.controls) {
         readControlPool(store, path);
     } else {
-        store.stFile[enum_controls].clear();
-        store.noTgPool[enum_controls] = 0;
+        store.settings.genotypeFiles[kControls].clear();
+        store.settings.poolSize[kControls] = 0;
     }
-    readOutputDirectory(store, path, outputDir);
+    readOutputDirectory(store, path, options.outputDir);
     readLargeGap(store, path);
-    if (store.program == Program::trevasc) readErrorRate(store, path);
+    if (options.errorRate) readErrorRate(store, path);
 }
 
 }  // namespace trevasc

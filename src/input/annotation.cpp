@@ -42,7 +42,7 @@ struct AnnotationLine {
     int chr = 0;
     long pos = 0;
     float freqA = 0;
-    const char* rsID = "";
+    const char* rsId = "";
     double genMap = 0;
 };
 
@@ -144,7 +144,7 @@ AnnotationLine parseAnnotationLine(char* line, size_t len) {
     if (!readLong(fields[1], a.pos)) a.badField[1] = true;
     if (!readFloat(fields[2], a.freqA)) a.badField[2] = true;
     if (!readDouble(fields[4], a.genMap)) a.badField[4] = true;
-    a.rsID = fields[3];
+    a.rsId = fields[3];
     a.kind = (a.badField[0] || a.badField[1] || a.badField[2] || a.badField[4]) ? AnnotationLine::malformed
                                                                                  : AnnotationLine::data;
     return a;
@@ -176,7 +176,7 @@ struct ReadLine {
         a.chr = chr;
         a.pos = pos;
         a.freqA = freqA;
-        a.rsID = a.kind == AnnotationLine::data ? rsIDs + rsAt : "";
+        a.rsId = a.kind == AnnotationLine::data ? rsIDs + rsAt : "";
         a.genMap = genMap;
         return a;
     }
@@ -203,12 +203,12 @@ void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
 // entry k is the first record of chromosome k + 1, entry k + 1 one past its
 // last; a chromosome without records has an empty range.
 void buildChromosomeIndex(Store& store, long n) {
-    const int L = store.lastChromosome;
-    std::vector<int32_t>& cp = store.chrPosition;
+    const int L = store.snps.lastChromosome;
+    std::vector<int32_t>& cp = store.snps.chrStart;
     long i = 0;
     for (int k = 0; k < L; ++k) {
         cp[k] = static_cast<int32_t>(i);
-        while (i < n && store.sumSNP[i].chr == k + 1) ++i;
+        while (i < n && store.snps.records[i].chr == k + 1) ++i;
     }
     cp[L] = static_cast<int32_t>(i);
 }
@@ -237,10 +237,10 @@ void buildRsIndex(Store& store, long n) {
     std::vector<Key> keys, spare;
     keys.resize(count);
     spare.resize(count);
-    const std::vector<SnpRecord>& snp = store.sumSNP;
+    const std::vector<SnpRecord>& snp = store.snps.records;
     uint64_t any = 0, every = ~uint64_t{0};
     for (size_t i = 0; i < count; ++i) {
-        keys[i] = {rsIDWord(snp[i].rsID, 0), static_cast<int32_t>(i)};
+        keys[i] = {rsIDWord(snp[i].rsId, 0), static_cast<int32_t>(i)};
         any |= keys[i].high;
         every &= keys[i].high;
     }
@@ -262,8 +262,8 @@ void buildRsIndex(Store& store, long n) {
     std::vector<Key>().swap(spare);
     // Runs of equal first eight bytes: by the next eight, the rest, then table order.
     auto later = [&snp](const Key& a, const Key& b) {
-        const std::string& x = snp[static_cast<size_t>(a.index)].rsID;
-        const std::string& y = snp[static_cast<size_t>(b.index)].rsID;
+        const std::string& x = snp[static_cast<size_t>(a.index)].rsId;
+        const std::string& y = snp[static_cast<size_t>(b.index)].rsId;
         const uint64_t lowX = rsIDWord(x, 1), lowY = rsIDWord(y, 1);
         if (lowX != lowY) return lowX < lowY;
         // Equal first sixteen bytes: when they hold the terminator both texts
@@ -281,12 +281,12 @@ void buildRsIndex(Store& store, long n) {
         if (j - i > 1 && (keys[i].high & 0xff) != 0) std::sort(keys.begin() + i, keys.begin() + j, later);
         i = j;
     }
-    for (size_t i = 0; i < count; ++i) store.pASNP[i] = keys[i].index;
+    for (size_t i = 0; i < count; ++i) store.snps.rsOrder[i] = keys[i].index;
 }
 
 }  // namespace
 
-void readAnnotation(Store& store, const std::string& path) {
+void readAnnotation(Store& store, const std::string& path, const InputOptions& options) {
     FILE* err = store.err;
     FILE* warn = store.warnings();  // the refused lines
     LineReader reader;
@@ -318,7 +318,7 @@ void readAnnotation(Store& store, const std::string& path) {
             }
         }
         lines.push_back(ReadLine(a, rsIDs.size()));
-        if (a.kind == AnnotationLine::data) rsIDs.append(a.rsID).push_back('\0');
+        if (a.kind == AnnotationLine::data) rsIDs.append(a.rsId).push_back('\0');
         switch (a.kind) {
             case AnnotationLine::blank:
                 break;
@@ -335,20 +335,20 @@ void readAnnotation(Store& store, const std::string& path) {
     }
     reader.close();
     if (xOrY) ++last;
-    store.lastChromosome = last;
+    store.snps.lastChromosome = last;
     const int L = last;
-    const int nP = store.noTgPool[enum_patients];
-    const int nC = store.noTgPool[enum_controls];
+    const int nP = store.settings.poolSize[kPatients];
+    const int nC = store.settings.poolSize[kControls];
 
-    store.sumSNP.assign(static_cast<size_t>(linesCounted), {});
-    store.pASNP.assign(static_cast<size_t>(linesCounted), {});
+    store.snps.records.assign(static_cast<size_t>(linesCounted), {});
+    store.snps.rsOrder.assign(static_cast<size_t>(linesCounted), {});
     for (int pool = 0; pool < 2; ++pool) {
-        store.gTypeStride[pool] = store.noTgPool[pool] / 4 + 1;
-        store.gType[pool].assign(static_cast<size_t>(linesCounted) * store.gTypeStride[pool], {});
-        store.nEffectiveSNP[pool].assign(static_cast<size_t>(store.noTgPool[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0), {});
+        store.genotypes.stride[pool] = store.settings.poolSize[pool] / 4 + 1;
+        store.genotypes.packed[pool].assign(static_cast<size_t>(linesCounted) * store.genotypes.stride[pool], {});
+        store.genotypes.calledSnps[pool].assign(static_cast<size_t>(store.settings.poolSize[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0), {});
     }
-    store.chrPosition.assign(static_cast<size_t>(L) + 1, {});
-    store.averageMajorAlleleFrequencyWOXForChrNo.assign(static_cast<size_t>(L) + 1, {});
+    store.snps.chrStart.assign(static_cast<size_t>(L) + 1, {});
+    store.snps.meanMajorFrequencyOfChr.assign(static_cast<size_t>(L) + 1, {});
 
     // Second pass: check and store.
     std::fputs("\nAnnotation data read = ", err);
@@ -384,7 +384,7 @@ void readAnnotation(Store& store, const std::string& path) {
             std::fprintf(warn, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
             valid = false;
         }
-        const SnpRecord* prev = n > 0 ? &store.sumSNP[n - 1] : nullptr;
+        const SnpRecord* prev = n > 0 ? &store.snps.records[n - 1] : nullptr;
         if (a.genMap <= 0) {
             std::fprintf(warn, "ERROR: Genetic Map value error.  ");
             std::fprintf(warn, "The value is less than zero at SNP %ld\n", n);
@@ -406,34 +406,34 @@ void readAnnotation(Store& store, const std::string& path) {
             std::fputs("ERROR: Genetic Map value error  ", warn);
             continue;
         }
-        SnpRecord& r = store.sumSNP[n];
+        SnpRecord& r = store.snps.records[n];
         r.chr = chr;
         r.pos = static_cast<int32_t>(a.pos);
         r.genMap = a.genMap;
-        allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsID.assign(a.rsID); });
+        allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsId.assign(a.rsId); });
         r.freqA = a.freqA;
         r.serial = static_cast<int32_t>(n);
         ++n;
     }
     std::vector<ReadLine>().swap(lines);
     std::string().swap(rsIDs);
-    store.totalAnnotationDataCount = n;
+    store.snps.count = n;
     std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", linesRead);
     std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", n);
 
     // Indexes.
     buildRsIndex(store, n);
     buildChromosomeIndex(store, n);
-    const std::vector<int32_t>& cp = store.chrPosition;
+    const std::vector<int32_t>& cp = store.snps.chrStart;
 
     // Genetic lengths and frequencies.
-    store.totalGenetDistance = 0;
-    store.totalGenetDistanceWOX = 0;
+    store.snps.geneticLength = 0;
+    store.snps.autosomeLength = 0;
     for (int k = 0; k < L; ++k) {
         if (cp[k + 1] == cp[k]) continue;
-        const double length = store.sumSNP[cp[k + 1] - 1].genMap - store.sumSNP[cp[k]].genMap;
-        store.totalGenetDistance += length;
-        if (k < L - 1) store.totalGenetDistanceWOX += length;
+        const double length = store.snps.records[cp[k + 1] - 1].genMap - store.snps.records[cp[k]].genMap;
+        store.snps.geneticLength += length;
+        if (k < L - 1) store.snps.autosomeLength += length;
     }
     // One pass over the table for the sums of the frequencies (all SNPs
     // outside X, and per chromosome) and of the heterozygosities.
@@ -444,7 +444,7 @@ void readAnnotation(Store& store, const std::string& path) {
         double sum = 0;
         float hetero = 0;
         for (long i = cp[k]; i < cp[k + 1]; ++i) {
-            const float f = store.sumSNP[i].freqA;
+            const float f = store.snps.records[i].freqA;
             hetero += 1 - (f * f + (1 - f) * (1 - f));
             if (k < L - 1) {
                 const double d = f;
@@ -459,14 +459,14 @@ void readAnnotation(Store& store, const std::string& path) {
     }
     const long xStart = L > 0 ? cp[L - 1] : 0;
     if (xStart > 0) {
-        store.averageMajorAlleleFrequencyWOX = major / xStart;
-        store.averageMinorAlleleFrequencyWOX = minor / xStart;
+        store.snps.meanMajorFrequency = major / xStart;
+        store.snps.meanMinorFrequency = minor / xStart;
         for (int k = 0; k < L - 1; ++k) {
             if (cp[k + 1] == cp[k]) {
-                store.averageMajorAlleleFrequencyWOXForChrNo[k] = 1;
+                store.snps.meanMajorFrequencyOfChr[k] = 1;
                 continue;
             }
-            store.averageMajorAlleleFrequencyWOXForChrNo[k] = majorOfChr[static_cast<size_t>(k)] / (cp[k + 1] - cp[k]);
+            store.snps.meanMajorFrequencyOfChr[k] = majorOfChr[static_cast<size_t>(k)] / (cp[k + 1] - cp[k]);
         }
     }
 
@@ -475,34 +475,34 @@ void readAnnotation(Store& store, const std::string& path) {
     std::fputs("     chr\t        from\t          to\t No. of SNPs\t  ave.hetero\tgenetic distance\n", err);
     for (int k = 0; k < L; ++k) {
         if (cp[k + 1] == cp[k]) continue;
-        const SnpRecord& first = store.sumSNP[cp[k]];
-        const SnpRecord& lastSnp = store.sumSNP[cp[k + 1] - 1];
+        const SnpRecord& first = store.snps.records[cp[k]];
+        const SnpRecord& lastSnp = store.snps.records[cp[k + 1] - 1];
         const long count = cp[k + 1] - cp[k];
         const float hetero = heteroOfChr[static_cast<size_t>(k)] / static_cast<float>(count);
         std::fprintf(err, "%8d\t%12ld\t%12ld\t%12ld\t", k + 1, static_cast<long>(first.pos),
                      static_cast<long>(lastSnp.pos), count);
         std::fprintf(err, "%12lf\t%12lf\n", static_cast<double>(hetero), lastSnp.genMap - first.genMap);
     }
-    std::fprintf(err, "\nTotal genetic distance = %f\n", store.totalGenetDistance);
-    std::fprintf(err, "Total genetic distance (excluding X chromosome) = %f\n", store.totalGenetDistanceWOX);
+    std::fprintf(err, "\nTotal genetic distance = %f\n", store.snps.geneticLength);
+    std::fprintf(err, "Total genetic distance (excluding X chromosome) = %f\n", store.snps.autosomeLength);
     std::fputs("\t(Both values will be the same when EXCLUDE_X option is set to 1.)\n", err);
 
     if (xStart == 0)
         fatal("ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n");
     std::fprintf(err, "The average of the frequency of the major allelic type excluding chromosome X %f\n",
-                 store.averageMajorAlleleFrequencyWOX);
+                 store.snps.meanMajorFrequency);
     std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
-                 store.averageMinorAlleleFrequencyWOX);
+                 store.snps.meanMinorFrequency);
 
     // Memory estimate of the SNP store.
     const int64_t r = linesRead;
-    const int64_t first = store.program == Program::pellun ? 48 : 88;
+    const int64_t first = options.recordBytes;
     const int64_t bytes = r * first + r * 4 + r * (nP + 1) * 2 + r * (nC + 1) * 2 + r * (nP / 4 + 1) +
                           r * (nC / 4 + 1) + r + r + static_cast<int64_t>(nP + 1) * 4 +
                           static_cast<int64_t>(nC + 1) * 4 + static_cast<int64_t>(L + 1) * 4 +
                           static_cast<int64_t>(L + 1) * 4;
-    store.memoryAllocated = static_cast<double>(bytes);
-    std::fprintf(err, "%.2f MegaBytes were allocated for data storage.\n", store.memoryAllocated / 1000 / 1000);
+    store.snps.memoryEstimate = static_cast<double>(bytes);
+    std::fprintf(err, "%.2f MegaBytes were allocated for data storage.\n", store.snps.memoryEstimate / 1000 / 1000);
     const int64_t hf = static_cast<int64_t>(cp[1]) * std::max(nP, nC) * 2;
     std::fprintf(err, "%.2f MegaBytes will be allocated for HF calculation.\n\n", static_cast<double>(hf) / 1000 / 1000);
 }

@@ -85,8 +85,8 @@ constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 // characters; all zeros otherwise.
 class RsIndex {
 public:
-    explicit RsIndex(const Store& store) : snp_(store.sumSNP) {
-        const long n = store.totalAnnotationDataCount;
+    explicit RsIndex(const Store& store) : snp_(store.snps.records) {
+        const long n = store.snps.count;
         keys_.resize(static_cast<size_t>(n));
         // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
         heads_.reset(static_cast<HeadState*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(HeadState))));
@@ -98,7 +98,7 @@ public:
         records_.assign(static_cast<size_t>(n + 1) * 16, '\0');  // and an empty one after the last SNP
         for (long i = 0; i < n; ++i) {
             Key& k = keys_[static_cast<size_t>(i)];
-            const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+            const std::string& id = snp_[static_cast<size_t>(i)].rsId;
             const uint64_t h = hashBytes(id.data(), id.size());
             size_t slot = h & mask_;
             for (; slots_[slot].head >= 0; slot = (slot + 1) & mask_)
@@ -123,7 +123,7 @@ public:
             const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
             // rs IDs are cut at tabs, so none holds one; one that did would
             // get no record, as the tab could not tell where it ends.
-            const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+            const std::string& id = snp_[static_cast<size_t>(i)].rsId;
             if (alone && id.size() <= 15 && id.find('\t') == std::string::npos) {
                 char* r = records_.data() + static_cast<size_t>(i) * 16;
                 std::memcpy(r, id.data(), id.size());
@@ -203,7 +203,7 @@ private:
         int32_t head;  // first copy of the rs ID, -1 = empty
     };
     bool sameKey(int32_t i, const char* s, size_t len) const {
-        const std::string& id = snp_[static_cast<size_t>(i)].rsID;
+        const std::string& id = snp_[static_cast<size_t>(i)].rsId;
         return id.size() == len && sameBytes(id.data(), s, len);
     }
 
@@ -435,14 +435,14 @@ void printCapacity(FILE* err, long capacity) {
 
 }  // namespace
 
-void readGenotypingData(Store& store, int pool, int poolSize) {
+void readGenotypes(Store& store, int pool, int poolSize) {
     FILE* err = store.err;
-    const int L = store.lastChromosome;
+    const int L = store.snps.lastChromosome;
     const long xSlot = L - 1;  // chromosome numbers above xSlot are the X slot
 
     // 1. No calls anywhere yet.
-    std::fill(store.gType[pool].begin(), store.gType[pool].end(), 0);
-    std::fill(store.nEffectiveSNP[pool].begin(), store.nEffectiveSNP[pool].end(), 0);
+    std::fill(store.genotypes.packed[pool].begin(), store.genotypes.packed[pool].end(), 0);
+    std::fill(store.genotypes.calledSnps[pool].begin(), store.genotypes.calledSnps[pool].end(), 0);
     if (poolSize <= 0) return;
 
     RsIndex index(store);
@@ -452,10 +452,10 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
         size_t first, end, slot;
     };
     const size_t autosomes = static_cast<size_t>(L > 1 ? L - 1 : 0);
-    const size_t nSnp = static_cast<size_t>(store.totalAnnotationDataCount);
+    const size_t nSnp = static_cast<size_t>(store.snps.count);
     std::vector<SlotRun> runs;
     for (size_t i = 0; i < nSnp; ++i) {
-        const size_t slot = store.sumSNP[i].chr <= xSlot ? static_cast<size_t>(store.sumSNP[i].chr - 1) : autosomes;
+        const size_t slot = store.snps.records[i].chr <= xSlot ? static_cast<size_t>(store.snps.records[i].chr - 1) : autosomes;
         if (runs.empty() || runs.back().slot != slot) runs.push_back(SlotRun{i, i, slot});
         runs.back().end = i + 1;
     }
@@ -463,7 +463,7 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     // 2. Working storage sized from the first file.  The calls themselves
     // are kept per SNP for a batch of up to kBatch subjects, and packed into
     // the genotypes when the batch is complete.
-    long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.stFile[pool][0])));
+    long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.settings.genotypeFiles[pool][0])));
     if (capacity < 1) capacity = 1;
     printCapacity(err, capacity);
     const int batch = std::min(kBatch, (poolSize + 3) / 4 * 4);
@@ -471,16 +471,16 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
     codes.assign(static_cast<size_t>(batch) * nSnp, 0);
     std::vector<int32_t> effective(autosomes + 1);
 
-    const char* poolWord = pool == enum_patients ? "patient" : "control";
+    const char* poolWord = pool == kPatients ? "patient" : "control";
     LineReader reader;
     for (int s = 0; s < poolSize; ++s) {
-        const std::string& path = store.stFile[pool][static_cast<size_t>(s)];
+        const std::string& path = store.settings.genotypeFiles[pool][static_cast<size_t>(s)];
         uint8_t* mine = codes.data() + static_cast<size_t>(s % batch) * nSnp;
         std::fill(mine, mine + nSnp, 0);
         Tally t;
         for (;;) {  // one reading of the subject's file; repeated when the storage grows
             if (!reader.open(path)) {
-                fatal("ERROR: %s file %s is not found.\n", pool == enum_patients ? "Patient" : "Control", path.c_str());
+                fatal("ERROR: %s file %s is not found.\n", pool == kPatients ? "Patient" : "Control", path.c_str());
             }
             if (t.lines > 0) std::fill(mine, mine + nSnp, 0);
             index.newSubject(mine);
@@ -563,11 +563,11 @@ void readGenotypingData(Store& store, int pool, int poolSize) {
             effective[r.slot] += called;
         }
         std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
-                  store.nEffectiveSNP[pool].begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
+                  store.genotypes.calledSnps[pool].begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
         if (s % batch == batch - 1 || s == poolSize - 1) {
             const int first = s - s % batch;
-            packBatch(codes.data(), nSnp, s - first + 1, store.gType[pool].data() + first / 4,
-                      static_cast<size_t>(store.gTypeStride[pool]));
+            packBatch(codes.data(), nSnp, s - first + 1, store.genotypes.packed[pool].data() + first / 4,
+                      static_cast<size_t>(store.genotypes.stride[pool]));
         }
     }
 }

@@ -8,7 +8,7 @@
 
 namespace trevasc {
 
-char* MyFgets(char* buffer, int len, FILE* in) {
+char* readLineInto(char* buffer, int len, FILE* in) {
     int stored = 0;
     for (;;) {
         int ch = getc(in);

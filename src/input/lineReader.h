@@ -22,7 +22,7 @@ constexpr int kMaxFields = 100;
 // Reads the next line of `in` into `buffer` (of `len` bytes), without its line
 // end; "\n", "\r\n" and "\r" all end a line.  Returns `buffer`, or nullptr at
 // the end of the input and for a line of `len` or more characters.
-char* MyFgets(char* buffer, int len, FILE* in);
+char* readLineInto(char* buffer, int len, FILE* in);
 
 // Cuts `line` in place into fields.  With a separator other than "," the
 // fields are separated by the separator text and trimmed of spaces; with ","

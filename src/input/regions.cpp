@@ -37,24 +37,24 @@ bool readChrPos(const char* line, long& chr, long& pos) {
 // position, or -1.
 long findSnp(const Store& store, long from, long n, long chr, long pos) {
     for (long i = from; i < n; ++i)
-        if (store.sumSNP[i].chr == chr && store.sumSNP[i].pos == pos) return i;
+        if (store.snps.records[i].chr == chr && store.snps.records[i].pos == pos) return i;
     return -1;
 }
 
 }  // namespace
 
-long setRegion(Store& store, const std::string& excludedPath, const std::string& targetPath, long analysedSnps) {
+long buildRegions(Store& store, const std::string& excludedPath, const std::string& targetPath, long analysedSnps) {
     const long n = analysedSnps;
     std::vector<uint8_t> flags;
     assignOr(flags, static_cast<size_t>(n > 0 ? n : 0), uint8_t{0}, "ERROR: Cannot allocate memory.\n");
     const bool target = excludedPath.empty() && !targetPath.empty();
-    store.includeRegion.clear();
-    store.regionsAscending = true;
+    store.regions.included.clear();
+    store.regions.ascending = true;
 
     if (excludedPath.empty() && targetPath.empty()) {
-        for (int k = 0; k < store.lastChromosome - 1; ++k)
-            store.includeRegion.push_back({store.chrPosition[k], store.chrPosition[k + 1] - 1});
-        return store.lastChromosome - 1;
+        for (int k = 0; k < store.snps.lastChromosome - 1; ++k)
+            store.regions.included.push_back({store.snps.chrStart[k], store.snps.chrStart[k + 1] - 1});
+        return store.snps.lastChromosome - 1;
     }
 
     LineReader reader;
@@ -88,21 +88,21 @@ long setRegion(Store& store, const std::string& excludedPath, const std::string&
             continue;
         }
         long j = i;
-        while (j + 1 < n && flags[static_cast<size_t>(j) + 1] == 1 && store.sumSNP[j + 1].chr == store.sumSNP[i].chr)
+        while (j + 1 < n && flags[static_cast<size_t>(j) + 1] == 1 && store.snps.records[j + 1].chr == store.snps.records[i].chr)
             ++j;
-        store.includeRegion.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
-        included += store.sumSNP[j].genMap - store.sumSNP[i].genMap;
+        store.regions.included.push_back({static_cast<int32_t>(i), static_cast<int32_t>(j)});
+        included += store.snps.records[j].genMap - store.snps.records[i].genMap;
         i = j + 1;
     }
     std::fprintf(store.err, "Total genetic distance included = %f.  Ratio is %f\n", included,
-                 included / store.totalGenetDistanceWOX);
-    return static_cast<long>(store.includeRegion.size());
+                 included / store.snps.autosomeLength);
+    return static_cast<long>(store.regions.included.size());
 }
 
 int isInRegion(const Store& store, long index, long regions) {
-    const long count = std::min<long>(regions, static_cast<long>(store.includeRegion.size()));
-    const Region* r = store.includeRegion.data();
-    if (!store.regionsAscending) {
+    const long count = std::min<long>(regions, static_cast<long>(store.regions.included.size()));
+    const Region* r = store.regions.included.data();
+    if (!store.regions.ascending) {
         for (long k = 0; k < count; ++k)
             if (r[k].first <= index && index <= r[k].last) return 1;
         return 0;

@@ -180,8 +180,8 @@ void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& p
         v.startCm = snps.cM[f];
         v.endCm = snps.cM[l];
         v.snps = r.last - r.first + 1;
-        v.firstRs = std::string(snps.rsID[f]);
-        v.lastRs = std::string(snps.rsID[l]);
+        v.firstRs = std::string(snps.rsId[f]);
+        v.lastRs = std::string(snps.rsId[l]);
         names(patients, r.patientList, v.patients);
         if (controls != nullptr) names(*controls, r.controlList, v.controls);
         v.minusLog10P = r.minusLog10P;

@@ -161,9 +161,9 @@ void putSpan(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t la
         putLong(out, *hets);
         tab(out);
     }
-    putText(out, snps.rsID[first]);
+    putText(out, snps.rsId[first]);
     tab(out);
-    putText(out, snps.rsID[last]);
+    putText(out, snps.rsId[last]);
 }
 
 void putBedStart(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last) {

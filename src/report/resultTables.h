@@ -21,7 +21,7 @@ struct SnpColumns {
     std::vector<int32_t> chr;              // chromosome number
     std::vector<int32_t> pos;              // position in bp (1-based)
     std::vector<double> cM;                // genetic position
-    std::vector<std::string_view> rsID;    // views into the SNP table
+    std::vector<std::string_view> rsId;    // views into the SNP table
     std::vector<uint8_t> included;         // 1 inside an analysed (included) region
     size_t size() const { return chr.size(); }
 };

@@ -43,34 +43,34 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
     fillFromResults(data, snps, patients, controls, regions, minusLog10PValue);
 
     data.settings = {
-        {"RHS cutoff", number(run.threshold) + " cM"},
+        {"RHS cutoff", number(run.cutoff) + " cM"},
         {"Patients", std::to_string(data.patientCount)},
         {"Controls", controls != nullptr ? std::to_string(data.controlCount) : "none"},
-        {"Large gap", store.largeGap >= 900000000 ? "not used" : withSeparators(store.largeGap) + " bp"},
+        {"Large gap", store.settings.largeGap >= 900000000 ? "not used" : withSeparators(store.settings.largeGap) + " bp"},
         {"Genotyping-error screening",
-         store.suspectedGenotypingErrorRate != 0 ? "suspected error rate " + number(store.suspectedGenotypingErrorRate)
+         store.settings.errorRate != 0 ? "suspected error rate " + number(store.settings.errorRate)
                                                  : "off"},
-        {"Excluded area file", orNone(store.exclusionFilePath)},
-        {"Target area file", orNone(store.targetFilePath)},
-        {"Output directory", store.outputFilePath},
+        {"Excluded area file", orNone(store.settings.excludedAreaPath)},
+        {"Target area file", orNone(store.settings.targetAreaPath)},
+        {"Output directory", store.settings.outputDir},
     };
     auto input = [&](const char* role, const std::string& path) {
         if (!path.empty()) data.inputs.push_back({role, path, fileSize(path)});
     };
-    input("annotation", store.annotationFilePath);
-    input("excluded areas", store.exclusionFilePath);
-    input("target areas", store.targetFilePath);
+    input("annotation", store.settings.annotationPath);
+    input("excluded areas", store.settings.excludedAreaPath);
+    input("target areas", store.settings.targetAreaPath);
     for (int pool = 0; pool < 2; ++pool)
-        for (const std::string& file : store.stFile[pool])
-            input(pool == enum_patients ? "patient genotypes" : "control genotypes", file);
+        for (const std::string& file : store.settings.genotypeFiles[pool])
+            input(pool == kPatients ? "patient genotypes" : "control genotypes", file);
 
     // A subject without a single call on the analysed chromosomes.
-    const int analysed = store.analysedChromosomes();
+    const int analysed = store.snps.analysedChromosomes();
     size_t first = 0;
     for (int pool = 0; pool < 2; ++pool) {
-        if (pool == enum_controls && controls == nullptr) break;
-        const std::vector<int32_t>& called = store.nEffectiveSNP[pool];
-        const size_t n = pool == enum_patients ? patients.samples.size() : controls->samples.size();
+        if (pool == kControls && controls == nullptr) break;
+        const std::vector<int32_t>& called = store.genotypes.calledSnps[pool];
+        const size_t n = pool == kPatients ? patients.samples.size() : controls->samples.size();
         for (size_t s = 0; s < n && first + s < data.subjects.size(); ++s) {
             long total = 0;
             for (int c = 0; c < analysed; ++c) {
@@ -90,7 +90,7 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
 
 void writeRunReport(const Store& store, const ReportData& data) {
     const std::string page = renderReport(data);
-    const std::string path = store.outPath("report.html");
+    const std::string path = store.settings.outPath("report.html");
     OutputFile out(path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
     if (std::fwrite(page.data(), 1, page.size(), out.get()) != page.size()) out.fail();
     out.close();

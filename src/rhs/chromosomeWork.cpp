@@ -8,25 +8,25 @@ namespace trevasc {
 
 void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
     g.c = c;
-    g.first = store.chrFirst(c);
-    g.count = store.chrEnd(c) - store.chrFirst(c);
-    g.largeGap = store.largeGap;
+    g.first = store.snps.chrFirst(c);
+    g.count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
+    g.gapLimit = store.settings.largeGap;
     g.genMap.resize(static_cast<size_t>(g.count));
     g.gapAfter.resize(static_cast<size_t>(g.count));
     g.boundary.resize(static_cast<size_t>(g.count));
-    const SnpRecord* snp = store.sumSNP.data() + g.first;
+    const SnpRecord* snp = store.snps.records.data() + g.first;
     for (long i = 0; i < g.count; ++i) {
         g.genMap[i] = snp[i].genMap;
         g.gapAfter[i] = i + 1 < g.count &&
-                        static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.largeGap;
+                        static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.settings.largeGap;
         g.boundary[i] = (g.gapAfter[i] || i + 1 == g.count) ? 3 : 0;
     }
 }
 
 void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool withCoverage) {
     w.c = c;
-    w.first = store.chrFirst(c);
-    w.count = store.chrEnd(c) - store.chrFirst(c);
+    w.first = store.snps.chrFirst(c);
+    w.count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
     w.subjects = n + 1;
     const size_t cells = static_cast<size_t>(w.subjects) * static_cast<size_t>(w.count);
     assignOr(w.gTypeBytes, cells, uint8_t{0}, "ERROR: Cannot allocate memory.\n");
@@ -40,10 +40,10 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
     // Unpack in tiles of SNPs so that the packed bytes of a tile stay in the
     // cache while every subject's column is written contiguously.
     constexpr long kTile = 64;
-    const size_t stride = static_cast<size_t>(store.gTypeStride[pool]);
+    const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
     for (long i0 = 0; i0 < w.count; i0 += kTile) {
         const long rows = std::min(kTile, w.count - i0);
-        const uint8_t* packed = store.gTypeOf(pool, w.first + i0);
+        const uint8_t* packed = store.genotypes.of(pool, w.first + i0);
         // One packed byte holds four subjects: read it once, write four columns.
         for (int s0 = 0; s0 < n; s0 += 4) {
             const size_t byte = static_cast<size_t>(s0) >> 2;

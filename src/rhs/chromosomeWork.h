@@ -15,14 +15,14 @@ struct ChrGeometry {
     int c = -1;                        // chromosome index the arrays belong to
     long first = 0;                    // table index of the chromosome's first SNP
     long count = 0;                    // SNPs of the chromosome
-    int32_t largeGap = 0;              // the large-gap distance they were built with
+    int32_t gapLimit = 0;              // the large-gap distance they were built with
     std::vector<double> genMap;        // genetic position of every SNP, cM
     std::vector<uint8_t> gapAfter;     // 1 when the gap to the next SNP is at least largeGap (0 at the last)
     std::vector<uint8_t> boundary;     // 3 where the chromosome cuts every run (large gap after, or last), else 0
 
     bool matches(const Store& store, int chr) const {
-        return c == chr && first == store.chrFirst(chr) &&
-               count == store.chrEnd(chr) - store.chrFirst(chr) && largeGap == store.largeGap &&
+        return c == chr && first == store.snps.chrFirst(chr) &&
+               count == store.snps.chrEnd(chr) - store.snps.chrFirst(chr) && gapLimit == store.settings.largeGap &&
                static_cast<long>(genMap.size()) == count && static_cast<long>(boundary.size()) == count;
     }
 };

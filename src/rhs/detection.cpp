@@ -11,10 +11,10 @@
 
 namespace trevasc {
 
-bool chrHasRHSLines(const Store& store, int c) {
-    if (store.chrEmpty(c)) return false;
-    if (store.chrEnd(c) - store.chrFirst(c) < 2) return false;
-    return !(store.chrSpan(c) <= 0);
+bool chrHasRhsLines(const Store& store, int c) {
+    if (store.snps.chrEmpty(c)) return false;
+    if (store.snps.chrEnd(c) - store.snps.chrFirst(c) < 2) return false;
+    return !(store.snps.chrSpan(c) <= 0);
 }
 
 namespace {
@@ -88,7 +88,7 @@ void findRuns(const Store& store, const ChrWork& work, int subject, int c, doubl
     out.subject = subject;
     out.c = c;
     out.minLength = minLength;
-    out.hasLine = chrHasRHSLines(store, c);
+    out.hasLine = chrHasRhsLines(store, c);
     out.runs.clear();
     if (!out.hasLine) return;
     static thread_local ChrGeometry local;
@@ -113,26 +113,26 @@ void rhsIntervals(const SubjectRuns& runs, double t, std::vector<RhsInterval>& o
 }
 
 double falsePositive(const Store& store, double t, long n, double& d, int c) {
-    const double p = static_cast<size_t>(c) < store.averageMajorAlleleFrequencyWOXForChrNo.size()
-                         ? store.averageMajorAlleleFrequencyWOXForChrNo[c]
+    const double p = static_cast<size_t>(c) < store.snps.meanMajorFrequencyOfChr.size()
+                         ? store.snps.meanMajorFrequencyOfChr[c]
                          : 1.0;
-    const double L = store.chrSpan(c);
+    const double L = store.snps.chrSpan(c);
     d = L / ((p + p) * (1 - p) * static_cast<double>(n));
     const double lambda = 1 / d;
     return (lambda * t + 1) * std::exp(-lambda * t);
 }
 
-void formatRHSLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
+void formatRhsLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
                    std::string& line) {
-    const double L = store.chrSpan(c);
-    const size_t slot = static_cast<size_t>(subject) * static_cast<size_t>(store.lastChromosome - 1) +
+    const double L = store.snps.chrSpan(c);
+    const size_t slot = static_cast<size_t>(subject) * static_cast<size_t>(store.snps.lastChromosome - 1) +
                         static_cast<size_t>(c);
-    const long n = slot < store.nEffectiveSNP[pool].size() ? store.nEffectiveSNP[pool][slot] : 0;
+    const long n = slot < store.genotypes.calledSnps[pool].size() ? store.genotypes.calledSnps[pool][slot] : 0;
     double d = 0;
     const double typeA = falsePositive(store, t, n, d, c);
     const double typeB = (d * sums.h) / L;
-    const char* name = static_cast<size_t>(subject) < store.stFile[pool].size()
-                           ? fileNameBody(store.stFile[pool][subject].c_str())
+    const char* name = static_cast<size_t>(subject) < store.settings.genotypeFiles[pool].size()
+                           ? fileNameBody(store.settings.genotypeFiles[pool][subject].c_str())
                            : "";
     for (;;) {
         if (line.size() < 256) line.resize(256);
@@ -153,7 +153,7 @@ void formatRHSLine(const Store& store, int subject, int pool, int c, double t, c
     }
 }
 
-void findRHS(const Store& store, const ChrWork& work, int subject, int c, double t, std::vector<RhsInterval>& out) {
+void findRhs(const Store& store, const ChrWork& work, int subject, int c, double t, std::vector<RhsInterval>& out) {
     static thread_local SubjectRuns runs;
     findRuns(store, work, subject, c, t, runs);
     rhsIntervals(runs, t, out);
@@ -172,21 +172,21 @@ struct Scratch {
 // On return `rhs` holds this subject's RHSs.
 void detect(Store& store, Run& run, int subject, int pool, int c, bool coverage, bool clearAll,
             std::vector<RhsInterval>& rhs, Scratch& scratch) {
-    if (store.chrEmpty(c)) {
+    if (store.snps.chrEmpty(c)) {
         rhs.clear();
         return;
     }
-    SnpRecord* snp = store.sumSNP.data();
+    SnpRecord* snp = store.snps.records.data();
     if (clearAll) {
-        for (int32_t i = store.chrFirst(c); i < store.chrEnd(c); ++i) snp[i].startMark = snp[i].endMark = 0;
+        for (int32_t i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) snp[i].startMark = snp[i].endMark = 0;
     } else {
         for (const RhsInterval& iv : rhs) snp[iv.start].startMark = snp[iv.end].endMark = 0;
     }
     rhs.clear();
-    if (!chrHasRHSLines(store, c)) return;
+    if (!chrHasRhsLines(store, c)) return;
 
     if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
-    const double t = run.threshold;
+    const double t = run.cutoff;
     findRuns(store, run.work, subject, c, t, scratch.runs);
     rhsIntervals(scratch.runs, t, rhs);
     for (const RhsInterval& iv : rhs) {
@@ -195,8 +195,8 @@ void detect(Store& store, Run& run, int subject, int pool, int c, bool coverage,
     }
 
     const RhsSums sums = rhsSums(scratch.runs, t);
-    formatRHSLine(store, subject, pool, c, t, sums, scratch.line);
-    FILE* out = static_cast<size_t>(c) < run.tempFile.size() ? run.tempFile[c] : nullptr;
+    formatRhsLine(store, subject, pool, c, t, sums, scratch.line);
+    FILE* out = run.tempFiles[static_cast<size_t>(c)];
     if (out == nullptr) fatal("ERROR: Cannot open temporary file.\n");
     std::fwrite(scratch.line.data(), 1, scratch.line.size(), out);
 
@@ -215,7 +215,7 @@ void detect(Store& store, Run& run, int subject, int pool, int c, bool coverage,
 
 }  // namespace
 
-void obtainRHS(Store& store, Run& run, int subject, int pool, int c, bool coverage) {
+void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool coverage) {
     static thread_local Scratch scratch;
     static thread_local std::vector<RhsInterval> rhs;
     detect(store, run, subject, pool, c, coverage, true, rhs, scratch);
@@ -224,7 +224,7 @@ void obtainRHS(Store& store, Run& run, int subject, int pool, int c, bool covera
 void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage, const RhsCallback& each) {
     static thread_local Scratch scratch;
     std::vector<RhsInterval> rhs;
-    const std::vector<uint8_t>& selected = run.targetSt[pool];
+    const std::vector<uint8_t>& selected = run.selected[pool];
     bool clearAll = true;
     for (int q = 0; q < n; ++q) {
         if (static_cast<size_t>(q) >= selected.size() || selected[q] != 1) continue;

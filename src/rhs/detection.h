@@ -24,10 +24,10 @@
 //     findRuns(store, run.work, q, c, 0.05, runs);       // smallest cutoff of the sweep
 //     for (double t : cutoffs) {                          // every t >= 0.05
 //         RhsSums sums = rhsSums(runs, t);
-//         formatRHSLine(store, q, pool, c, t, sums, line); // same bytes as obtainRHS
+//         formatRhsLine(store, q, pool, c, t, sums, line); // same bytes as detectRhs
 //     }
 //
-// obtainRHS itself is built on the same functions.
+// detectRhs itself is built on the same functions.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +62,7 @@ struct SubjectRuns {
     int subject = -1;
     int c = -1;
     double minLength = -std::numeric_limits<double>::infinity();
-    bool hasLine = false;              // chrHasRHSLines(c): the chromosome gets a temporary line
+    bool hasLine = false;              // chrHasRhsLines(c): the chromosome gets a temporary line
     std::vector<CandidateRun> runs;
 };
 
@@ -74,7 +74,7 @@ struct RhsSums {
 
 // True when chromosome c gets temporary RHS lines: it has at least two SNPs and
 // a genetic span above 0.  Other chromosomes add 0 to every sum of the summary.
-bool chrHasRHSLines(const Store& store, int c);
+bool chrHasRhsLines(const Store& store, int c);
 
 // The runs of subject `subject` of the pool loaded in `work` on chromosome c.
 // Runs shorter than minLength (or of NaN length) are left out: with minLength
@@ -89,30 +89,30 @@ RhsSums rhsSums(const SubjectRuns& runs, double t);
 void rhsIntervals(const SubjectRuns& runs, double t, std::vector<RhsInterval>& out);
 
 // The subject's temporary RHS line at cutoff t, line end included, exactly as
-// obtainRHS writes it: "(%d)\t" "%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t" "%13.4f\t%13.4f\n"
+// detectRhs writes it: "(%d)\t" "%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t" "%13.4f\t%13.4f\n"
 // (subject number, t, genotype file name, S, S / span, called SNPs, Type A
 // rate, Type B rate).  A not-a-number value prints as "nan", never "-nan".
-void formatRHSLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
+void formatRhsLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
                    std::string& line);
 
 // Finds the RHSs of subject `subject` of the pool loaded in `work` on
 // chromosome c at cutoff t; the intervals come out in chromosome order.
-void findRHS(const Store& store, const ChrWork& work, int subject, int c, double t,
+void findRhs(const Store& store, const ChrWork& work, int subject, int c, double t,
              std::vector<RhsInterval>& out);
 
 // Type A false-positive rate of a subject with n called SNPs on chromosome c at
 // cutoff t; writes the mean heterozygous spacing d.
 double falsePositive(const Store& store, double t, long n, double& d, int c);
 
-// RHS detection of one subject on chromosome c at run.threshold: clears and
+// RHS detection of one subject on chromosome c at run.cutoff: clears and
 // sets the marks (startMark, endMark) of the chromosome, appends the subject's
-// line to run.tempFile[c] and, when `coverage` is set, adds 1 to run.work's
+// line to run.tempFiles[c] and, when `coverage` is set, adds 1 to run.work's
 // inRHS of the subject at every SNP its RHSs cover.  A chromosome without SNPs,
 // with one SNP or with a span of 0 gets no line.
-void obtainRHS(Store& store, Run& run, int subject, int pool, int c, bool coverage);
+void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool coverage);
 
-// obtainRHS for every subject q < n with run.targetSt[pool][q] == 1, in order;
-// the same result as calling obtainRHS for each, with less clearing of marks.
+// detectRhs for every subject q < n with run.selected[pool][q] == 1, in order;
+// the same result as calling detectRhs for each, with less clearing of marks.
 // `each`, when given, receives every subject's RHSs.
 using RhsCallback = std::function<void(int subject, const std::vector<RhsInterval>& rhs)>;
 void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage,

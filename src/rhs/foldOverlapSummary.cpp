@@ -17,8 +17,8 @@ namespace trevasc {
 namespace {
 
 std::string pieceName(const Store& store, int pool, int c, bool withSlash) {
-    return formatText("%s%sQZ_FoldOverlap_Summary_%s_chr%03d.txt", store.outputFilePath.c_str(), withSlash ? "/" : "",
-                      store.stringTgPool[pool].c_str(), c + 1);
+    return formatText("%s%sQZ_FoldOverlap_Summary_%s_chr%03d.txt", store.settings.outputDir.c_str(), withSlash ? "/" : "",
+                      store.settings.poolName[pool].c_str(), c + 1);
 }
 
 std::string cannotOutputPiece(const Store& store, int pool, int c) {
@@ -28,12 +28,12 @@ std::string cannotOutputPiece(const Store& store, int pool, int c) {
 // 1 for every SNP of chromosome c that lies in one of the first noRegions
 // included regions (the answer isInRegion gives), else 0.
 void regionFlags(const Store& store, int c, std::vector<uint8_t>& flags) {
-    const int32_t first = store.chrFirst(c);
-    const int32_t end = store.chrEnd(c);
+    const int32_t first = store.snps.chrFirst(c);
+    const int32_t end = store.snps.chrEnd(c);
     flags.assign(static_cast<size_t>(end - first), 0);
-    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
     for (long k = 0; k < regions; ++k) {
-        const Region& r = store.includeRegion[k];
+        const Region& r = store.regions.included[k];
         const int32_t lo = std::max(r.first, first);
         const int32_t hi = std::min(r.last, end - 1);
         for (int32_t i = lo; i <= hi; ++i) flags[i - first] = 1;
@@ -46,16 +46,16 @@ void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, 
     // BufferedOut does the buffering.
     OutputFile file(pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
     const ChrWork& work = run.work;
-    const int32_t first = store.chrFirst(c);
-    const int32_t end = store.chrEnd(c);
+    const int32_t first = store.snps.chrFirst(c);
+    const int32_t end = store.snps.chrEnd(c);
     const long count = end - first;
     {
         BufferedOut out(file.get());
         if (c == 0) {
             out.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
             for (int q = 0; q < n; ++q) {
-                const char* name = static_cast<size_t>(q) < store.stFile[pool].size()
-                                       ? fileNameBody(store.stFile[pool][q].c_str())
+                const char* name = static_cast<size_t>(q) < store.settings.genotypeFiles[pool].size()
+                                       ? fileNameBody(store.settings.genotypeFiles[pool][q].c_str())
                                        : "";
                 out.write(name);
                 out.write("\t", 1);
@@ -80,7 +80,7 @@ void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, 
             }
             for (long k = 0; k < rows; ++k) {
                 const int32_t i = static_cast<int32_t>(first + i0 + k);
-                const SnpRecord& r = store.sumSNP[i];
+                const SnpRecord& r = store.snps.records[i];
                 char* p = out.reserve(2 * kFixed6MaxLength + 64);
                 p = appendLong(p, r.chr);
                 *p++ = '\t';
@@ -89,7 +89,7 @@ void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, 
                 p = appendFixed6(p, r.genMap);
                 *p++ = '\t';
                 out.commit(p);
-                out.write(r.rsID.data(), r.rsID.size());
+                out.write(r.rsId.data(), r.rsId.size());
                 p = out.reserve(kFixed6MaxLength + 8);
                 *p++ = '\t';
                 p = appendFixed6(p, static_cast<double>(r.freqA));

@@ -11,10 +11,10 @@
 
 namespace trevasc {
 
-void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, int c, int writeFlag) {
+void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, int writeFlag) {
     ChrWork& work = run.work;
-    const int32_t first = store.chrFirst(c);
-    const int32_t end = store.chrEnd(c);
+    const int32_t first = store.snps.chrFirst(c);
+    const int32_t end = store.snps.chrEnd(c);
     const long count = end - first;
 
     // 1. Clear the coverage of the pool's subjects.
@@ -38,7 +38,7 @@ void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, i
     });
 
     // 3. Clear the fold overlaps of the chromosome.
-    SnpRecord* snp = store.sumSNP.data();
+    SnpRecord* snp = store.snps.records.data();
     for (int32_t i = first; i < end; ++i) {
         snp[i].foldOverlap[pool] = 0;
         snp[i].poolFoldOverlap[pool] = 0;
@@ -47,10 +47,10 @@ void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, i
     // 4. Fold overlap of every SNP of the included regions that lie wholly on
     // the chromosome.
     for (long k = 1; k <= count; ++k) delta[k] += delta[k - 1];
-    uint32_t maxChr = static_cast<size_t>(c) < run.maxOverlapChr.size() ? run.maxOverlapChr[c] : 0;
-    const long regions = std::min<long>(store.noRegions, static_cast<long>(store.includeRegion.size()));
+    uint32_t maxChr = static_cast<size_t>(c) < run.maxOverlapOfChr.size() ? run.maxOverlapOfChr[c] : 0;
+    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
     for (long k = 0; k < regions; ++k) {
-        const Region& r = store.includeRegion[k];
+        const Region& r = store.regions.included[k];
         if (r.first < first || r.last > end - 1) continue;
         for (int32_t i = r.first; i <= r.last; ++i) {
             const int32_t overlap = delta[i - first];
@@ -59,7 +59,7 @@ void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, i
             if (static_cast<uint32_t>(overlap) > maxChr) maxChr = static_cast<uint32_t>(overlap);
         }
     }
-    if (static_cast<size_t>(c) < run.maxOverlapChr.size()) run.maxOverlapChr[c] = maxChr;
+    if (static_cast<size_t>(c) < run.maxOverlapOfChr.size()) run.maxOverlapOfChr[c] = maxChr;
 
     // 5. The summary piece.
     if (writeFlag == 1) writeFoldOverlapSummaryPiece(store, run, pool, n, c);

@@ -8,9 +8,9 @@
 
 namespace trevasc {
 
-// Shared-RHS scan of the selected subjects (run.targetSt[pool]) of a pool of n
+// Shared-RHS scan of the selected subjects (run.selected[pool]) of a pool of n
 // subjects on chromosome c: coverage, fold overlap in the included regions,
 // maxOverlapChr; writes the fold-overlap summary piece when writeFlag is 1.
-void countRHSSharedByMultiplePatients(Store& store, Run& run, int pool, int n, int c, int writeFlag);
+void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, int writeFlag);
 
 }  // namespace trevasc

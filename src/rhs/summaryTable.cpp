@@ -40,10 +40,10 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void displayHFInformation(Store& store, Run& run, int pool) {
-    const int n = store.noTgPool[pool];
-    const int analysed = store.analysedChromosomes();
-    const std::vector<uint8_t>& selected = run.targetSt[pool];
+void printRhsSummary(Store& store, Run& run, int pool) {
+    const int n = store.settings.poolSize[pool];
+    const int analysed = store.snps.analysedChromosomes();
+    const std::vector<uint8_t>& selected = run.selected[pool];
     auto isSelected = [&](int q) { return static_cast<size_t>(q) < selected.size() && selected[q] == 1; };
 
     // Every subject starts with the texts its lines would carry, so that a
@@ -53,19 +53,19 @@ void displayHFInformation(Store& store, Run& run, int pool) {
         char label[32];
         std::snprintf(label, sizeof label, "(%d)", q + 1);
         sums[q].label = label;
-        if (static_cast<size_t>(q) < store.stFile[pool].size())
-            sums[q].fileName = trimmed(fileNameBody(store.stFile[pool][q]));
+        if (static_cast<size_t>(q) < store.settings.genotypeFiles[pool].size())
+            sums[q].fileName = trimmed(fileNameBody(store.settings.genotypeFiles[pool][q]));
     }
     std::string cutoffText;
     {
         char text[64];
-        std::snprintf(text, sizeof text, "%9.2f", printableDouble(run.threshold));
+        std::snprintf(text, sizeof text, "%9.2f", printableDouble(run.cutoff));
         cutoffText = trimmed(text);
     }
 
     // Every temporary file must be readable before anything is printed.
     for (int c = 0; c < analysed; ++c) {
-        if (store.chrEmpty(c)) continue;
+        if (store.snps.chrEmpty(c)) continue;
         const std::string name = tempFileName(store, run, c);
         FILE* f = std::fopen(name.c_str(), "rb");
         if (f == nullptr) cannotOpen(name);
@@ -79,11 +79,11 @@ void displayHFInformation(Store& store, Run& run, int pool) {
     char* fields[kMaxFields];
     LineReader reader;
     for (int c = 0; c < analysed; ++c) {
-        if (store.chrEmpty(c)) continue;
-        const double L = store.chrSpan(c);
+        if (store.snps.chrEmpty(c)) continue;
+        const double L = store.snps.chrSpan(c);
         G += L;
         // A chromosome of one SNP or of span 0 has no lines: it adds 0.
-        if (!chrHasRHSLines(store, c)) continue;
+        if (!chrHasRhsLines(store, c)) continue;
         const std::string name = tempFileName(store, run, c);
         if (!reader.open(name)) cannotOpen(name);
         for (int q = 0; q < n; ++q) {
@@ -113,7 +113,7 @@ void displayHFInformation(Store& store, Run& run, int pool) {
     }
 
     // Covered fractions; with no analysed genetic length at all nothing is covered.
-    std::vector<double>& fCons = run.fCons[pool];
+    std::vector<double>& fCons = run.coveredFraction[pool];
     if (static_cast<int>(fCons.size()) < n) fCons.resize(static_cast<size_t>(n), 0.0);
     for (int q = 0; q < n; ++q) fCons[q] = G > 0 ? sums[q].cM / G : 0.0;
 }

@@ -6,7 +6,7 @@
 
 namespace trevasc {
 
-// RHS summary table of the selected subjects of a pool; fills run.fCons[pool].
-void displayHFInformation(Store& store, Run& run, int pool);
+// RHS summary table of the selected subjects of a pool; fills run.coveredFraction[pool].
+void printRhsSummary(Store& store, Run& run, int pool);
 
 }  // namespace trevasc

@@ -1,35 +1,56 @@
 #include "rhs/tempFiles.h"
 
 #include <cstdio>
+#include <exception>
 
 #include "common/numberFormat.h"
-#include "common/outputFile.h"
+#include "input/store.h"
+#include "rhs/runState.h"
 
 namespace trevasc {
 
+namespace {
+
+constexpr const char* kCannotOpen = "ERROR: Cannot open temporary file.\n";
+
+}  // namespace
+
+void TempFiles::open(size_t c, const std::string& path) {
+    if (files_.size() <= c) files_.resize(c + 1);
+    files_[c] = std::make_unique<OutputFile>(path, kCannotOpen);
+}
+
+void TempFiles::closeAll() {
+    // Every file is closed before a failure ends the run.
+    std::exception_ptr failure;
+    for (auto& f : files_) {
+        if (!f) continue;
+        try {
+            f->close();
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+        f.reset();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
 std::string tempFileName(const Store& store, const Run& run, int c) {
-    return formatText("%s/%s%03ld.txt", store.outputFilePath.c_str(), run.tempFileStem, static_cast<long>(c));
+    return formatText("%s/%s%03ld.txt", store.settings.outputDir.c_str(), run.tempFileStem, static_cast<long>(c));
 }
 
-void openTempFiles(Store& store, Run& run) {
-    const int analysed = store.analysedChromosomes();
-    if (static_cast<int>(run.tempFile.size()) < analysed) run.tempFile.resize(static_cast<size_t>(analysed), nullptr);
-    for (int c = 0; c < analysed; ++c) {
-        if (store.chrEmpty(c)) continue;
-        FILE* f = std::fopen(tempFileName(store, run, c).c_str(), "w");
-        if (f == nullptr) fatal("ERROR: Cannot open temporary file.\n");
-        run.tempFile[c] = f;
-    }
+void openTempFiles(const Store& store, Run& run) {
+    const int analysed = store.snps.analysedChromosomes();
+    for (int c = 0; c < analysed; ++c)
+        if (!store.snps.chrEmpty(c)) run.tempFiles.open(static_cast<size_t>(c), tempFileName(store, run, c));
 }
 
-void closeTempFiles(const Store&, Run& run) {
-    bool ok = true;
-    for (FILE*& f : run.tempFile) {
-        if (f != nullptr && !closeStream(f)) ok = false;
-        f = nullptr;
-    }
-    // A temporary file that did not get all its lines would be read back short.
-    if (!ok) fatal("ERROR: Cannot open temporary file.\n");
+void closeTempFiles(Run& run) { run.tempFiles.closeAll(); }
+
+void removeTempFiles(const Store& store, const Run& run) {
+    const int analysed = store.snps.analysedChromosomes();
+    for (int c = 0; c < analysed; ++c)
+        if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
 }
 
 }  // namespace trevasc

@@ -2,19 +2,44 @@
 // read back by the RHS summary table.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "input/store.h"
-#include "rhs/runState.h"
+#include "common/outputFile.h"
 
 namespace trevasc {
+
+struct Store;
+struct Run;
+
+// The open temporary files of a run, one slot per chromosome index; the
+// handles are closed when the owner goes, also when the run ends early.
+class TempFiles {
+public:
+    // Creates the file of chromosome index c ("ERROR: Cannot open temporary
+    // file.\n" when it cannot be created).
+    void open(size_t c, const std::string& path);
+    // The open stream of chromosome index c, or null.
+    FILE* operator[](size_t c) const { return c < files_.size() && files_[c] ? files_[c]->get() : nullptr; }
+    // Closes every file; one that did not get all its lines (it would be read
+    // back short) ends the run with the same message.
+    void closeAll();
+
+private:
+    std::vector<std::unique_ptr<OutputFile>> files_;
+};
 
 // Name of the temporary RHS file of chromosome index c.
 std::string tempFileName(const Store& store, const Run& run, int c);
 
 // Opens the temporary RHS file of every chromosome that is not empty for
-// writing ("ERROR: Cannot open temporary file.\n" on failure); closes them.
-void openTempFiles(Store& store, Run& run);
-void closeTempFiles(const Store& store, Run& run);
+// writing; closes them.
+void openTempFiles(const Store& store, Run& run);
+void closeTempFiles(Run& run);
+// Removes the temporary RHS files of every chromosome that is not empty.
+void removeTempFiles(const Store& store, const Run& run);
 
 }  // namespace trevasc

@@ -54,10 +54,10 @@ double continuedFraction(double a, double x, double w, bool& converged) {
 
 }  // namespace
 
-double p_value(int nP, int nC, int kP, int kC) { return q_normal(testStatistic(nP, nC, kP, kC)); }
+double pValue(int nP, int nC, int kP, int kC) { return normalUpperTail(testStatistic(nP, nC, kP, kC)); }
 
-double p_gamma(double a, double x, double lga) {
-    if (x >= a + 1) return 1 - q_gamma(a, x, lga);
+double gammaP(double a, double x, double lga) {
+    if (x >= a + 1) return 1 - gammaQ(a, x, lga);
     if (x == 0) return 0;
     double term = std::exp(a * std::log(x) - x - lga) / a;
     double sum = term;
@@ -71,20 +71,20 @@ double p_gamma(double a, double x, double lga) {
     return sum;
 }
 
-double q_gamma(double a, double x, double lga) {
-    if (x < a + 1) return 1 - p_gamma(a, x, lga);
+double gammaQ(double a, double x, double lga) {
+    if (x < a + 1) return 1 - gammaP(a, x, lga);
     bool converged = false;
     const double sum = continuedFraction(a, x, std::exp(a * std::log(x) - x - lga), converged);
     if (!converged) std::fputs("q_gamma(): Do not converge\n", stdout);
     return sum;
 }
 
-double q_normal(double x) {
-    if (x >= 0) return q_gamma(0.5, x * 0.5 * x, kLnGammaHalf) * 0.5;
-    return (1 + p_gamma(0.5, x * 0.5 * x, kLnGammaHalf)) * 0.5;
+double normalUpperTail(double x) {
+    if (x >= 0) return gammaQ(0.5, x * 0.5 * x, kLnGammaHalf) * 0.5;
+    return (1 + gammaP(0.5, x * 0.5 * x, kLnGammaHalf)) * 0.5;
 }
 
-double log_q_gamma(double a, double x, double lga) {
+double logGammaQ(double a, double x, double lga) {
     // The continued fraction of q_gamma with the common factor
     // x^a e^(-x) / Γ(a) taken out, so that its logarithm can be added at the
     // end instead of multiplying a number that has underflowed.
@@ -94,7 +94,7 @@ double log_q_gamma(double a, double x, double lga) {
 }
 
 double minusLog10PValue(int nP, int nC, int kP, int kC) {
-    double P = p_value(nP, nC, kP, kC);
+    double P = pValue(nP, nC, kP, kC);
     if (P > 0) {
         const double inverse = 1 / P;
         if (std::isfinite(inverse)) return std::log(inverse) / 2.302585092994046;
@@ -103,7 +103,7 @@ double minusLog10PValue(int nP, int nC, int kP, int kC) {
     // 1 / P overflows: z is far above 1, so the continued fraction converges
     // and its logarithm is finite.
     const double z = testStatistic(nP, nC, kP, kC);
-    double lnP = std::log(0.5) + log_q_gamma(0.5, z * 0.5 * z, kLnGammaHalf);
+    double lnP = std::log(0.5) + logGammaQ(0.5, z * 0.5 * z, kLnGammaHalf);
     return -lnP / 2.302585092994046;
 }
 

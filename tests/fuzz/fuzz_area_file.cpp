@@ -10,12 +10,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } catch (const trevasc::FatalError&) {
             std::abort();
         }
-        const long analysed = store.chrPosition[store.lastChromosome - 1];
+        const long analysed = store.snps.chrStart[store.snps.lastChromosome - 1];
         try {
             if (target)
-                trevasc::setRegion(store, "", path, analysed);
+                trevasc::buildRegions(store, "", path, analysed);
             else
-                trevasc::setRegion(store, path, "", analysed);
+                trevasc::buildRegions(store, path, "", analysed);
         } catch (const trevasc::FatalError&) {
         }
     }

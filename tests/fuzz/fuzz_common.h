@@ -58,9 +58,9 @@ inline void loadSmallAnnotation(trevasc::Store& store) {
         }
     }
     store.err = silent();
-    store.noTgPool[trevasc::enum_patients] = 2;
-    store.noTgPool[trevasc::enum_controls] = 1;
-    store.outputFilePath = workDir();
+    store.settings.poolSize[trevasc::kPatients] = 2;
+    store.settings.poolSize[trevasc::kControls] = 1;
+    store.settings.outputDir = workDir();
     trevasc::readAnnotation(store, writeText("annotation.txt", ann));
 }
 

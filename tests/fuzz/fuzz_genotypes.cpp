@@ -9,9 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();  // the fixed annotation must load
     }
     const std::string path = fuzz::writeFile("genotypes_fuzz.txt", data, size);
-    store.stFile[trevasc::enum_patients] = {path, path};
+    store.settings.genotypeFiles[trevasc::kPatients] = {path, path};
     try {
-        trevasc::readGenotypingData(store, trevasc::enum_patients, 2);
+        trevasc::readGenotypes(store, trevasc::kPatients, 2);
     } catch (const trevasc::FatalError&) {
     }
     return 0;

@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.analysisFile = analysis;
     int status;
     if ((mode & 32) && !console) {
-        status = trevasc::cutoff::pellunMain(options, fuzz::silent());
+        status = trevasc::cutoff::runCutoffSweepProgram(options, fuzz::silent());
     } else {
         static const char answers[] = "2\n1 2\n3\n1,2,3\n\n";
         static const char answersLow[] = "0.5\n1 2\n3\n1,2,3\n\n";
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       : typed.empty() ? std::fopen("/dev/null", "r")
                                       : fmemopen(typed.data(), typed.size(), "r");
         if (input == nullptr) std::abort();
-        status = trevasc::trevascMain(options, input, fuzz::silent());
+        status = trevasc::runAnalysisProgram(options, input, fuzz::silent());
         std::fclose(input);
     }
     if (std::getenv("TREVASC_FUZZ_SHOW") != nullptr) std::fprintf(stderr, "mode %d: status %d\n", mode, status);

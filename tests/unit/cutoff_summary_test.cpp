@@ -29,8 +29,7 @@ protected:
         char pattern[] = "/tmp/pellun-summary-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        store_.program = Program::pellun;
-        store_.outputFilePath = dir_;
+        store_.settings.outputDir = dir_;
         run_.tempFileStem = "tempFileRepeat";
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -38,29 +37,29 @@ protected:
     // Chromosomes given by the genetic positions of their SNPs; the last slot
     // is X and holds one SNP.
     void chromosomes(const std::vector<std::vector<double>>& genMaps) {
-        store_.lastChromosome = static_cast<int>(genMaps.size()) + 1;
-        store_.chrPosition.clear();
-        store_.sumSNP.clear();
+        store_.snps.lastChromosome = static_cast<int>(genMaps.size()) + 1;
+        store_.snps.chrStart.clear();
+        store_.snps.records.clear();
         int chr = 1;
         for (const auto& chromosome : genMaps) {
-            store_.chrPosition.push_back(static_cast<int32_t>(store_.sumSNP.size()));
+            store_.snps.chrStart.push_back(static_cast<int32_t>(store_.snps.records.size()));
             for (double g : chromosome) {
                 SnpRecord r;
                 r.chr = chr;
-                r.pos = static_cast<int32_t>(store_.sumSNP.size() + 1) * 1000;
+                r.pos = static_cast<int32_t>(store_.snps.records.size() + 1) * 1000;
                 r.genMap = g;
-                store_.sumSNP.push_back(r);
+                store_.snps.records.push_back(r);
             }
             ++chr;
         }
-        store_.chrPosition.push_back(static_cast<int32_t>(store_.sumSNP.size()));
+        store_.snps.chrStart.push_back(static_cast<int32_t>(store_.snps.records.size()));
         SnpRecord x;
         x.chr = chr;
         x.pos = 1000;
         x.genMap = 1;
-        store_.sumSNP.push_back(x);
-        store_.chrPosition.push_back(static_cast<int32_t>(store_.sumSNP.size()));
-        store_.totalAnnotationDataCount = static_cast<long>(store_.sumSNP.size());
+        store_.snps.records.push_back(x);
+        store_.snps.chrStart.push_back(static_cast<int32_t>(store_.snps.records.size()));
+        store_.snps.count = static_cast<long>(store_.snps.records.size());
     }
 
     // Writes the temporary file of chromosome c with one line per patient.
@@ -88,7 +87,7 @@ protected:
         store_.err = err;
         std::string message;
         try {
-            displayHFInformation(store_, run_, n, a, b);
+            printStepRates(store_, run_, n, a, b);
         } catch (const FatalError& e) {
             message = "fatal: " + e.message();
         }
@@ -170,7 +169,7 @@ TEST_F(CutoffSummary, ChromosomesWithoutLinesAreSkipped) {
 // shown as the lines would show it.
 TEST_F(CutoffSummary, NoLinesAtAllGiveUndefinedRates) {
     chromosomes({{5}, {3, 3}});
-    run_.threshold = 0.35;
+    run_.cutoff = 0.35;
     double a = 0, b = 0;
     const std::string out = summary(2, a, b);
     EXPECT_TRUE(std::isnan(a));

@@ -40,13 +40,12 @@ std::string slurp(const std::string& path) {
 void randomStore(Store& store, const std::vector<int>& counts, int n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> uni(0, 1);
-    store.program = Program::pellun;
-    store.lastChromosome = static_cast<int>(counts.size());
-    store.noTgPool[enum_patients] = n;
-    for (int q = 0; q < n; ++q) store.stFile[enum_patients].push_back("dir/p" + std::to_string(q + 1) + ".txt");
-    store.chrPosition.clear();
+    store.snps.lastChromosome = static_cast<int>(counts.size());
+    store.settings.poolSize[kPatients] = n;
+    for (int q = 0; q < n; ++q) store.settings.genotypeFiles[kPatients].push_back("dir/p" + std::to_string(q + 1) + ".txt");
+    store.snps.chrStart.clear();
     for (size_t c = 0; c < counts.size(); ++c) {
-        store.chrPosition.push_back(static_cast<int32_t>(store.sumSNP.size()));
+        store.snps.chrStart.push_back(static_cast<int32_t>(store.snps.records.size()));
         int32_t pos = 1000;
         double g = 0.5 + uni(rng);
         for (int i = 0; i < counts[c]; ++i) {
@@ -55,38 +54,38 @@ void randomStore(Store& store, const std::vector<int>& counts, int n, unsigned s
             r.pos = pos;
             r.genMap = counts[c] == 3 ? 2.0 : g;  // a chromosome of span 0
             r.freqA = static_cast<float>(0.1 + 0.8 * uni(rng));
-            r.serial = static_cast<int32_t>(store.sumSNP.size());
-            store.sumSNP.push_back(r);
+            r.serial = static_cast<int32_t>(store.snps.records.size());
+            store.snps.records.push_back(r);
             pos += uni(rng) < 0.03 ? 400000 : 1000 + static_cast<int32_t>(uni(rng) * 5000);
             if (uni(rng) > 0.1) g += 0.3 * uni(rng) * uni(rng);
         }
     }
-    store.chrPosition.push_back(static_cast<int32_t>(store.sumSNP.size()));
-    store.totalAnnotationDataCount = static_cast<long>(store.sumSNP.size());
-    store.averageMajorAlleleFrequencyWOXForChrNo.assign(counts.size() + 1, 1.0);
-    for (int c = 0; c + 1 < store.lastChromosome; ++c) {
-        if (store.chrEmpty(c)) continue;
+    store.snps.chrStart.push_back(static_cast<int32_t>(store.snps.records.size()));
+    store.snps.count = static_cast<long>(store.snps.records.size());
+    store.snps.meanMajorFrequencyOfChr.assign(counts.size() + 1, 1.0);
+    for (int c = 0; c + 1 < store.snps.lastChromosome; ++c) {
+        if (store.snps.chrEmpty(c)) continue;
         double sum = 0;
-        for (int32_t i = store.chrFirst(c); i < store.chrEnd(c); ++i) {
-            const double f = store.sumSNP[static_cast<size_t>(i)].freqA;
+        for (int32_t i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) {
+            const double f = store.snps.records[static_cast<size_t>(i)].freqA;
             sum += f >= 1 - f ? f : 1 - f;
         }
-        store.averageMajorAlleleFrequencyWOXForChrNo[static_cast<size_t>(c)] = sum / (store.chrEnd(c) - store.chrFirst(c));
+        store.snps.meanMajorFrequencyOfChr[static_cast<size_t>(c)] = sum / (store.snps.chrEnd(c) - store.snps.chrFirst(c));
     }
-    store.gTypeStride[enum_patients] = n / 4 + 1;
-    store.gType[enum_patients].assign(store.sumSNP.size() * static_cast<size_t>(store.gTypeStride[enum_patients]), 0);
-    const int chromosomes = store.lastChromosome - 1;
-    store.nEffectiveSNP[enum_patients].assign(static_cast<size_t>(n + 1) * static_cast<size_t>(chromosomes), 0);
+    store.genotypes.stride[kPatients] = n / 4 + 1;
+    store.genotypes.packed[kPatients].assign(store.snps.records.size() * static_cast<size_t>(store.genotypes.stride[kPatients]), 0);
+    const int chromosomes = store.snps.lastChromosome - 1;
+    store.genotypes.calledSnps[kPatients].assign(static_cast<size_t>(n + 1) * static_cast<size_t>(chromosomes), 0);
     for (int q = 0; q < n; ++q) {
         double hetRate = 0.3;
-        for (int32_t i = 0; i < static_cast<int32_t>(store.sumSNP.size()); ++i) {
+        for (int32_t i = 0; i < static_cast<int32_t>(store.snps.records.size()); ++i) {
             if (uni(rng) < 0.05) hetRate = uni(rng) < 0.5 ? 0.01 : 0.4;
-            const int c = store.sumSNP[static_cast<size_t>(i)].chr - 1;
+            const int c = store.snps.records[static_cast<size_t>(i)].chr - 1;
             int code = uni(rng) < hetRate ? 3 : (uni(rng) < 0.5 ? 1 : 2);
             if (uni(rng) < 0.05 || (q == n - 1 && c == 0)) code = 0;
-            putGType(store.gTypeOf(enum_patients, i), static_cast<unsigned>(q), code);
+            setGenotype(store.genotypes.of(kPatients, i), static_cast<unsigned>(q), code);
             if (code != 0 && c < chromosomes)
-                ++store.nEffectiveSNP[enum_patients][static_cast<size_t>(q) * chromosomes + static_cast<size_t>(c)];
+                ++store.genotypes.calledSnps[kPatients][static_cast<size_t>(q) * chromosomes + static_cast<size_t>(c)];
         }
     }
 }
@@ -102,42 +101,40 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
         // Chromosomes: 400 SNPs, one SNP, none, 3 SNPs at one genetic
         // position, 250 SNPs, and X.
         randomStore(store, {400, 1, 0, 3, 250, 20}, 6, seed);
-        store.outputFilePath = dir;
+        store.settings.outputDir = dir;
         store.err = stderr;
-        const int n = store.noTgPool[enum_patients];
-        const int chromosomes = store.analysedChromosomes();
+        const int n = store.settings.poolSize[kPatients];
+        const int chromosomes = store.snps.analysedChromosomes();
 
         trevasc::Run fast;
         fast.tempFileStem = "fast";
-        fast.tempFile.assign(static_cast<size_t>(chromosomes), nullptr);
-        fast.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
+        fast.selected[kPatients].assign(static_cast<size_t>(n), 1);
         trevasc::Run fresh;
         fresh.tempFileStem = "fresh";
-        fresh.tempFile.assign(static_cast<size_t>(chromosomes), nullptr);
-        fresh.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
+        fresh.selected[kPatients].assign(static_cast<size_t>(n), 1);
 
         SweepRuns runs(n, chromosomes);
-        runs.find(store, fast, enum_patients, stepCutoff(1));
+        runs.find(store, fast, kPatients, stepCutoff(1));
         size_t lines = 0;
         for (int k = 1; k <= kSteps; ++k) {
             const double t = stepCutoff(k);
-            fast.threshold = t;
+            fast.cutoff = t;
             openTempFiles(store, fast);
-            runs.writeStep(store, fast, enum_patients);
-            closeTempFiles(store, fast);
+            runs.writeStep(store, fast, kPatients);
+            closeTempFiles(fast);
 
-            fresh.threshold = t;
+            fresh.cutoff = t;
             openTempFiles(store, fresh);
             for (int c = 0; c < chromosomes; ++c) {
-                if (store.chrEmpty(c)) continue;
-                loadChromosome(store, fresh.work, enum_patients, n, c, false);
-                for (int q = 0; q < n; ++q) obtainRHS(store, fresh, q, enum_patients, c, false);
+                if (store.snps.chrEmpty(c)) continue;
+                loadChromosome(store, fresh.work, kPatients, n, c, false);
+                for (int q = 0; q < n; ++q) detectRhs(store, fresh, q, kPatients, c, false);
                 releaseChromosome(fresh.work);
             }
-            closeTempFiles(store, fresh);
+            closeTempFiles(fresh);
 
             for (int c = 0; c < chromosomes; ++c) {
-                if (store.chrEmpty(c)) continue;
+                if (store.snps.chrEmpty(c)) continue;
                 const std::string a = slurp(tempFileName(store, fast, c));
                 const std::string b = slurp(tempFileName(store, fresh, c));
                 ASSERT_EQ(a, b) << "seed " << seed << " step " << k << " chromosome index " << c;
@@ -156,13 +153,13 @@ namespace {
 // plain way: marks set run by run, h counted over the marks SNP by SNP, and S
 // summed from every start mark to the first end mark after it.
 std::string plainLine(const Store& store, int q, int c, double t) {
-    const int32_t first = store.chrFirst(c);
-    const int32_t last = store.chrEnd(c) - 1;
-    const SnpRecord* snp = store.sumSNP.data();
+    const int32_t first = store.snps.chrFirst(c);
+    const int32_t last = store.snps.chrEnd(c) - 1;
+    const SnpRecord* snp = store.snps.records.data();
     const double L = snp[last].genMap - snp[first].genMap;
     if (last - first < 1 || L <= 0) return "";
-    auto code = [&](int32_t i) { return getGType(store.gTypeOf(enum_patients, i), static_cast<unsigned>(q)); };
-    auto gapAfter = [&](int32_t j) { return snp[j + 1].pos - snp[j].pos >= store.largeGap; };
+    auto code = [&](int32_t i) { return genotypeAt(store.genotypes.of(kPatients, i), static_cast<unsigned>(q)); };
+    auto gapAfter = [&](int32_t j) { return snp[j + 1].pos - snp[j].pos >= store.settings.largeGap; };
     std::vector<char> startMark(static_cast<size_t>(last + 1), 0), endMark(static_cast<size_t>(last + 1), 0);
     int32_t s = first;
     for (int32_t j = first + 1; j <= last; ++j) {
@@ -172,8 +169,8 @@ std::string plainLine(const Store& store, int q, int c, double t) {
     }
     double h = 0;
     for (int32_t k = first; k <= last; ++k) {
-        if (startMark[k] && k != first && snp[k].pos - snp[k - 1].pos < store.largeGap) h += 0.5;
-        if (endMark[k] && k != last && snp[k + 1].pos - snp[k].pos < store.largeGap) h += 0.5;
+        if (startMark[k] && k != first && snp[k].pos - snp[k - 1].pos < store.settings.largeGap) h += 0.5;
+        if (endMark[k] && k != last && snp[k + 1].pos - snp[k].pos < store.settings.largeGap) h += 0.5;
     }
     double S = 0;
     for (int32_t k = first; k <= last; ++k) {
@@ -182,8 +179,8 @@ std::string plainLine(const Store& store, int q, int c, double t) {
         while (m <= last && !endMark[m]) ++m;
         if (m <= last) S += snp[m].genMap - snp[k].genMap;
     }
-    const long n = store.nEffectiveSNP[enum_patients][static_cast<size_t>(q) * (store.lastChromosome - 1) + c];
-    const double p = store.averageMajorAlleleFrequencyWOXForChrNo[static_cast<size_t>(c)];
+    const long n = store.genotypes.calledSnps[kPatients][static_cast<size_t>(q) * (store.snps.lastChromosome - 1) + c];
+    const double p = store.snps.meanMajorFrequencyOfChr[static_cast<size_t>(c)];
     const double d = L / ((p + p) * (1 - p) * static_cast<double>(n));
     const double lambda = 1 / d;
     const double typeA = (lambda * t + 1) * std::exp(-lambda * t);
@@ -192,7 +189,7 @@ std::string plainLine(const Store& store, int q, int c, double t) {
     char a[64], b[512], e[128];
     std::snprintf(a, sizeof a, "(%d)\t", q + 1);
     std::snprintf(b, sizeof b, "%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t", t,
-                  fileNameBody(store.stFile[enum_patients][q].c_str()), S, S / L, n);
+                  fileNameBody(store.settings.genotypeFiles[kPatients][q].c_str()), S, S / L, n);
     std::snprintf(e, sizeof e, "%13.4f\t%13.4f\n", typeA, typeB);
     return std::string(a) + b + e;
 }
@@ -208,25 +205,24 @@ TEST(CutoffSweep, StepFilesEqualAPlainDetectionAtEveryCutoff) {
     for (unsigned seed : {11u, 12u, 13u, 14u}) {
         Store store;
         randomStore(store, {600, 1, 0, 3, 300, 2, 20}, 5, seed);
-        store.largeGap = 300000;
-        store.outputFilePath = dir;
+        store.settings.largeGap = 300000;
+        store.settings.outputDir = dir;
         store.err = stderr;
-        const int n = store.noTgPool[enum_patients];
-        const int chromosomes = store.analysedChromosomes();
+        const int n = store.settings.poolSize[kPatients];
+        const int chromosomes = store.snps.analysedChromosomes();
         trevasc::Run run;
         run.tempFileStem = "step";
-        run.tempFile.assign(static_cast<size_t>(chromosomes), nullptr);
-        run.targetSt[enum_patients].assign(static_cast<size_t>(n), 1);
+        run.selected[kPatients].assign(static_cast<size_t>(n), 1);
         SweepRuns runs(n, chromosomes);
-        runs.find(store, run, enum_patients, stepCutoff(1));
+        runs.find(store, run, kPatients, stepCutoff(1));
         for (int k = 1; k <= kSteps; ++k) {
             const double t = stepCutoff(k);
-            run.threshold = t;
+            run.cutoff = t;
             openTempFiles(store, run);
-            runs.writeStep(store, run, enum_patients);
-            closeTempFiles(store, run);
+            runs.writeStep(store, run, kPatients);
+            closeTempFiles(run);
             for (int c = 0; c < chromosomes; ++c) {
-                if (store.chrEmpty(c)) continue;
+                if (store.snps.chrEmpty(c)) continue;
                 std::string expected;
                 for (int q = 0; q < n; ++q) expected += plainLine(store, q, c, t);
                 ASSERT_EQ(slurp(tempFileName(store, run, c)), expected)

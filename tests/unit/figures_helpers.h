@@ -27,35 +27,35 @@ struct Snp {
 // to its head entry only.
 inline trevasc::Store makeStore(const std::vector<Snp>& snps, int lastChromosome) {
     trevasc::Store s;
-    s.lastChromosome = lastChromosome;
+    s.snps.lastChromosome = lastChromosome;
     for (size_t i = 0; i < snps.size(); ++i) {
         trevasc::SnpRecord r;
         r.chr = snps[i].chr;
         r.pos = snps[i].pos;
         r.genMap = snps[i].genMap;
-        r.rsID = "rs" + std::to_string(i + 1);
+        r.rsId = "rs" + std::to_string(i + 1);
         r.serial = static_cast<int32_t>(i);
         r.foldOverlap[0] = snps[i].value;
-        s.sumSNP.push_back(r);
+        s.snps.records.push_back(r);
     }
-    s.totalAnnotationDataCount = static_cast<long>(snps.size());
-    s.chrPosition.assign(static_cast<size_t>(lastChromosome) + 1, 0);
+    s.snps.count = static_cast<long>(snps.size());
+    s.snps.chrStart.assign(static_cast<size_t>(lastChromosome) + 1, 0);
     for (int k = 0; k <= lastChromosome; ++k) {
         int32_t n = 0;
         for (const Snp& p : snps)
             if (p.chr <= k) ++n;
-        s.chrPosition[static_cast<size_t>(k)] = n;
+        s.snps.chrStart[static_cast<size_t>(k)] = n;
     }
     for (int k = 0; k < lastChromosome - 1; ++k)
-        s.includeRegion.push_back({s.chrPosition[static_cast<size_t>(k)], s.chrPosition[static_cast<size_t>(k) + 1] - 1});
-    s.noRegions = static_cast<long>(s.includeRegion.size());
-    s.backGroundRegions.push_back({0, 0});
+        s.regions.included.push_back({s.snps.chrStart[static_cast<size_t>(k)], s.snps.chrStart[static_cast<size_t>(k) + 1] - 1});
+    s.regions.count = static_cast<long>(s.regions.included.size());
+    s.regions.background.push_back({0, 0});
     return s;
 }
 
 inline void setRegions(trevasc::Store& s, const std::vector<trevasc::Region>& regions) {
-    s.includeRegion = regions;
-    s.noRegions = static_cast<long>(regions.size());
+    s.regions.included = regions;
+    s.regions.count = static_cast<long>(regions.size());
 }
 
 // A fresh empty directory, removed with its content on destruction.

@@ -13,7 +13,7 @@ namespace {
 // Marks of the SNPs as text: '.' none, 'S' start, 'E' end, 'B' both.
 std::string marksOf(const Store& s) {
     std::string out;
-    for (const SnpRecord& r : s.sumSNP) out += r.startMark ? (r.endMark ? 'B' : 'S') : (r.endMark ? 'E' : '.');
+    for (const SnpRecord& r : s.snps.records) out += r.startMark ? (r.endMark ? 'B' : 'S') : (r.endMark ? 'E' : '.');
     return out;
 }
 
@@ -36,8 +36,8 @@ TEST_P(SegmentTable, MarksSegments) {
     for (size_t i = 0; i < k.pos.size(); ++i) snps.push_back({1, k.pos[i], 1.0 + static_cast<double>(i), k.values[i]});
     Store s = makeStore(snps, 2);
     if (!k.regions.empty()) figtest::setRegions(s, k.regions);
-    for (SnpRecord& r : s.sumSNP) r.startMark = r.endMark = 1;  // stale marks are cleared
-    EXPECT_EQ(Set_up_start_end(s, k.minValue, k.mode, enum_patients, 0), k.result);
+    for (SnpRecord& r : s.snps.records) r.startMark = r.endMark = 1;  // stale marks are cleared
+    EXPECT_EQ(markSegments(s, k.minValue, k.mode, kPatients, 0), k.result);
     EXPECT_EQ(marksOf(s), k.marks);
 }
 
@@ -70,32 +70,32 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SegmentTable, RegionReachingIntoNextChromosomeIsIgnored) {
     Store s = makeStore({{1, 10, 1, 2}, {1, 20, 2, 2}, {2, 10, 1, 2}, {2, 20, 2, 2}}, 3);
     figtest::setRegions(s, {{1, 2}});
-    EXPECT_EQ(Set_up_start_end(s, 0, 0, enum_patients, 0), 0);
-    EXPECT_EQ(Set_up_start_end(s, 0, 0, enum_patients, 1), 0);
+    EXPECT_EQ(markSegments(s, 0, 0, kPatients, 0), 0);
+    EXPECT_EQ(markSegments(s, 0, 0, kPatients, 1), 0);
     EXPECT_EQ(marksOf(s), "....");
 }
 
 TEST(SegmentTable, OnlyTheChromosomeIsClearedAndEmptyOnesReturn0) {
     Store s = makeStore({{1, 10, 1, 2}, {1, 20, 2, 2}, {3, 10, 1, 0}, {3, 20, 2, 0}}, 4);
-    EXPECT_EQ(Set_up_start_end(s, 0, 0, enum_patients, 0), 1);
-    s.sumSNP[2].startMark = 1;
-    EXPECT_EQ(Set_up_start_end(s, 0, 0, enum_patients, 1), 0);  // chromosome 2 has no SNP
+    EXPECT_EQ(markSegments(s, 0, 0, kPatients, 0), 1);
+    s.snps.records[2].startMark = 1;
+    EXPECT_EQ(markSegments(s, 0, 0, kPatients, 1), 0);  // chromosome 2 has no SNP
     EXPECT_EQ(marksOf(s), "SES.");
-    EXPECT_EQ(Set_up_start_end(s, 0, 0, enum_patients, 2), 0);
+    EXPECT_EQ(markSegments(s, 0, 0, kPatients, 2), 0);
     EXPECT_EQ(marksOf(s), "SE..");
 }
 
 TEST(SegmentTable, SecondCallKeepsOnlyItsOwnSegments) {
     Store s = makeStore({{1, 1, 1, 3}, {1, 2, 2, 3}, {1, 3, 3, 1}, {1, 4, 4, 1}}, 2);
-    EXPECT_EQ(Set_up_start_end(s, 1, 1, enum_patients, 0), 1);
+    EXPECT_EQ(markSegments(s, 1, 1, kPatients, 0), 1);
     EXPECT_EQ(marksOf(s), "S..E");
-    EXPECT_EQ(Set_up_start_end(s, 3, 1, enum_patients, 0), 1);
+    EXPECT_EQ(markSegments(s, 3, 1, kPatients, 0), 1);
     EXPECT_EQ(marksOf(s), "SE..");
 }
 
 TEST(SegmentTable, ReadBackWalksEachRegion) {
     Store s = makeStore({{1, 1, 1, 2}, {1, 2, 2, 2}, {1, 3, 3, 3}, {1, 4, 4, 0}, {1, 5, 5, 2}}, 2);
-    Set_up_start_end(s, 0, 0, enum_patients, 0);
+    markSegments(s, 0, 0, kPatients, 0);
     std::vector<std::pair<int, int>> got;
     forEachSegmentOnChromosome(s, 0, [&](int32_t a, int32_t b) { got.emplace_back(a, b); });
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 1}, {2, 2}, {4, 4}}));

@@ -66,8 +66,8 @@ Store sixSnps(std::vector<uint64_t> counts, const std::string& dir) {
                          {2, 50000, 0.1, counts[4]},
                          {2, 60000, 0.2, counts[5]}},
                         3);
-    s.backGroundRegions = {{0, 0}, {0, 3}, {4, 5}};
-    s.outputFilePath = dir;
+    s.regions.background = {{0, 0}, {0, 3}, {4, 5}};
+    s.settings.outputDir = dir;
     return s;
 }
 
@@ -112,7 +112,7 @@ TEST(GenomeFigure, PoolFigureAndTextByteForByte) {
     Store s = sixSnps({5, 5, 2, 0, 0, 1}, dir.path);
     trevasc::Run run;
     run.maxOverlap = 5;
-    foldOverlapDrawFigures(s, run, enum_patients);
+    writePoolGenomeFigure(s, run, kPatients);
 
     std::string want = kFrame;
     want += poolLegend({"0.000000 0.000000 0.000000", "0.000000 0.474000 1.000000", "0.342000 1.000000 1.000000",
@@ -138,18 +138,18 @@ TEST(GenomeFigure, PoolFigureAndTextByteForByte) {
               "1\t30000\t1.500000\trs3\t2\tend\n"
               "2\t60000\t0.200000\trs6\t1\tstart\n"
               "2\t60000\t0.200000\trs6\t1\tend\n");
-    EXPECT_FLOAT_EQ(s.sumSNP[2].grayLevel, 1 - 8.0f / 125);
-    EXPECT_FLOAT_EQ(s.sumSNP[3].grayLevel, 1.0f);
+    EXPECT_FLOAT_EQ(s.snps.records[2].grayLevel, 1 - 8.0f / 125);
+    EXPECT_FLOAT_EQ(s.snps.records[3].grayLevel, 1.0f);
 }
 
 TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
     TempDir dir;
     // The controls' own maximum is 3, the run's (from the patients) 6.
     Store s = sixSnps({3, 3, 0, 0, 0, 0}, dir.path);
-    s.sumSNP[0].foldOverlap[enum_controls] = 3;
+    s.snps.records[0].foldOverlap[kControls] = 3;
     trevasc::Run run;
     run.maxOverlap = 6;
-    foldOverlapDrawFigures(s, run, enum_controls);
+    writePoolGenomeFigure(s, run, kControls);
     const std::string ps = slurp(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     // Legend 6, 4, 3, 2, 1 (6, 4.8, 3.6, 2.4, 1.2 cut toward zero).
     for (const char* label : {"(6) show", "(4) show", "(3) show", "(2) show", "(1) show"})
@@ -160,7 +160,7 @@ TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
                                                                 "1\t10000\t0.500000\trs1\t3\tend\n");
 
     run.maxOverlap = 7;
-    foldOverlapDrawFigures(s, run, enum_controls);
+    writePoolGenomeFigure(s, run, kControls);
     const std::string seven = slurp(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     size_t at = 0;
     for (const char* label : {"(7) show", "(5) show", "(4) show", "(2) show", "(1) show", "(Number) show"}) {
@@ -175,7 +175,7 @@ TEST(GenomeFigure, MaximumOfZeroGivesAWhiteLegendWithoutNan) {
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     trevasc::Run run;
     run.maxOverlap = 0;
-    foldOverlapDrawFigures(s, run, enum_patients);
+    writePoolGenomeFigure(s, run, kPatients);
     const char* white = "0.990000 1.000000 1.000000";
     std::string want = kFrame;
     want += poolLegend({white, white, white, white, white}, {"0", "0", "0", "0", "0"});
@@ -183,20 +183,20 @@ TEST(GenomeFigure, MaximumOfZeroGivesAWhiteLegendWithoutNan) {
     want += background("stroke");
     EXPECT_EQ(slurp(dir / "QZ_NoStSharingRHSs_PatientPool.ps"), want);
     EXPECT_EQ(slurp(dir / "QZ_NoStSharingRHSs_PatientPool.txt"), "");
-    for (const SnpRecord& r : s.sumSNP) EXPECT_EQ(r.grayLevel, 1.0f);
+    for (const SnpRecord& r : s.snps.records) EXPECT_EQ(r.grayLevel, 1.0f);
 }
 
 TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
     TempDir dir;
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
-    trevasc::Run run;
+    GenomeLegend legend;
     for (int i = 0; i < 5; ++i) {
-        run.cb[i].cbValue = 4.62 * (5 - i) / 5;
-        run.cb[i].cbGrayLevel = 1 - std::pow((5 - i) / 5.0, 3);
+        legend[i].value = 4.62 * (5 - i) / 5;
+        legend[i].grayLevel = 1 - std::pow((5 - i) / 5.0, 3);
     }
-    run.cb[4].cbValue = std::numeric_limits<double>::quiet_NaN();
-    run.cb[4].cbGrayLevel = std::numeric_limits<double>::quiet_NaN();
-    Output_birds_eye_viewPS(s, run, dir / "sig.ps", enum_significance);
+    legend[4].value = std::numeric_limits<double>::quiet_NaN();
+    legend[4].grayLevel = std::numeric_limits<double>::quiet_NaN();
+    writeGenomeFigure(s, legend, dir / "sig.ps", kComparisonSlot);
     const std::string sig = slurp(dir / "sig.ps");
     EXPECT_NE(sig.find("140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 "
                        "setrgbcolor fill 0 0 0 setrgbcolor 147.000000 96.500000 moveto (4.62) show\n"),
@@ -209,7 +209,7 @@ TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
               std::string::npos);
     EXPECT_EQ(sig.find("nan"), std::string::npos);
 
-    Output_birds_eye_viewPS(s, run, dir / "none.ps", 3);
+    writeGenomeFigure(s, legend, dir / "none.ps", 3);
     EXPECT_EQ(slurp(dir / "none.ps"), std::string(kFrame) + kArea + background("stroke"));
 }
 
@@ -217,13 +217,13 @@ TEST(GenomeFigure, UnwritablePathEndsTheRun) {
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, "/nonexistent-dir");
     trevasc::Run run;
     try {
-        foldOverlapDrawFigures(s, run, enum_patients);
+        writePoolGenomeFigure(s, run, kPatients);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/QZ_NoStSharingRHSs_PatientPool.ps\"\n");
     }
     try {
-        Output_start_end_text(s, "/nonexistent-dir/a.txt", "", enum_patients);
+        writeSegmentText(s, "/nonexistent-dir/a.txt", "", kPatients);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/a.txt\"\n");
@@ -233,8 +233,8 @@ TEST(GenomeFigure, UnwritablePathEndsTheRun) {
 TEST(GenomeFigure, StartEndTextHeader) {
     TempDir dir;
     Store s = sixSnps({0, 0, 0, 0, 0, 4}, dir.path);
-    Set_up_start_end(s, 0, 0, enum_patients, 1);
-    Output_start_end_text(s, dir / "t.txt", "head line", enum_patients);
+    markSegments(s, 0, 0, kPatients, 1);
+    writeSegmentText(s, dir / "t.txt", "head line", kPatients);
     EXPECT_EQ(slurp(dir / "t.txt"), "head line\n2\t60000\t0.200000\trs6\t4\tstart\n2\t60000\t0.200000\trs6\t4\tend\n");
 }
 
@@ -258,9 +258,9 @@ TEST(Prologues, CombinedAndSelection) {
 TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     TempDir dir;
     Store s = sixSnps({5, 5, 2, 0, 2, 2}, dir.path);
-    Set_up_start_end(s, 2, 1, enum_patients, 0);
-    Output_black_and_whitePS(s, dir / "p.ps", 0);
-    OutputBlackAndWhiteText(s, dir / "p.txt", enum_patients, 0);
+    markSegments(s, 2, 1, kPatients, 0);
+    writeChromosomeFigurePart(s, dir / "p.ps", 0);
+    writeChromosomeTextPart(s, dir / "p.txt", kPatients, 0);
     EXPECT_EQ(slurp(dir / "p.ps"),
               "1\t1.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs1\tstart\t0\n"
               "1\t3.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs3\tend\n");
@@ -269,16 +269,16 @@ TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     // Chromosome 2 is not marked yet, and a region reaching into it from
     // chromosome 1 contributes nothing to either chromosome.
     figtest::setRegions(s, {{2, 4}, {5, 5}});
-    Set_up_start_end(s, 2, 1, enum_patients, 1);
-    Output_black_and_whitePS(s, dir / "q.ps", 1);
-    OutputBlackAndWhiteText(s, dir / "q.txt", enum_patients, 1);
+    markSegments(s, 2, 1, kPatients, 1);
+    writeChromosomeFigurePart(s, dir / "q.ps", 1);
+    writeChromosomeTextPart(s, dir / "q.txt", kPatients, 1);
     EXPECT_EQ(slurp(dir / "q.ps"),
               "2\t6.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs6\tstart\t5\n"
               "2\t6.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs6\tend\n");
     EXPECT_EQ(slurp(dir / "q.txt"), "2\t60000\t0.200000\trs6\tstart\n2\t60000\t0.200000\trs6\tend\n");
 
     try {
-        Output_black_and_whitePS(s, "/nonexistent-dir/x.ps", 0);
+        writeChromosomeFigurePart(s, "/nonexistent-dir/x.ps", 0);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/x.ps\"\n");
@@ -290,10 +290,10 @@ TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
 TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
     TempDir dir;
     Store s = sixSnps({2, 3, 2, 0, 2, 0}, dir.path);
-    s.noTgPool[0] = 3;
-    s.stFile[0] = {"data/p1.txt", "p2.txt", "/x/y/p3.txt"};
+    s.settings.poolSize[0] = 3;
+    s.settings.genotypeFiles[0] = {"data/p1.txt", "p2.txt", "/x/y/p3.txt"};
     trevasc::Run run;
-    run.foldOverlapFileFlagTXT.assign(4, 0);
+    run.levelTextStarted.assign(4, 0);
     ChrWork& w = run.work;
     w.c = 0;
     w.first = 0;
@@ -308,27 +308,27 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
         std::fputs("left over\n", f);
         std::fclose(f);
     }
-    Set_up_start_end(s, 2, 1, enum_patients, 0);
-    Output_foldoverlap_textQZ(s, run, dir / "l.txt", 3, 2, enum_patients, 0);
+    markSegments(s, 2, 1, kPatients, 0);
+    writeLevelText(s, run, dir / "l.txt", 3, 2, kPatients, 0);
     const std::string first =
         "1\t10000\t0.500000\trs1\tstart\tSubjects\t p1.txt p2.txt\n"
         "1\t30000\t1.500000\trs3\tend\tSubjects\t p2.txt p3.txt\n";
     EXPECT_EQ(slurp(dir / "l.txt"), first);
-    EXPECT_EQ(run.foldOverlapFileFlagTXT[2], 1);
+    EXPECT_EQ(run.levelTextStarted[2], 1);
 
     // The next chromosome of the level appends; the marks of another
     // chromosome are not at hand, so no subject is named.
-    Set_up_start_end(s, 2, 1, enum_patients, 1);
-    Output_foldoverlap_textQZ(s, run, dir / "l.txt", 3, 2, enum_patients, 1);
+    markSegments(s, 2, 1, kPatients, 1);
+    writeLevelText(s, run, dir / "l.txt", 3, 2, kPatients, 1);
     EXPECT_EQ(slurp(dir / "l.txt"), first + "2\t50000\t0.100000\trs5\tstart\tSubjects\t\n"
                                             "2\t50000\t0.100000\trs5\tend\tSubjects\t\n");
 
     // A pool without subjects has no label.
-    Output_foldoverlap_textQZ(s, run, dir / "z.txt", 0, 3, enum_patients, 1);
+    writeLevelText(s, run, dir / "z.txt", 0, 3, kPatients, 1);
     EXPECT_EQ(slurp(dir / "z.txt"), "2\t50000\t0.100000\trs5\tstart\n2\t50000\t0.100000\trs5\tend\n");
 
     try {
-        Output_foldoverlap_textQZ(s, run, "/nonexistent-dir/l.txt", 3, 2, enum_patients, 0);
+        writeLevelText(s, run, "/nonexistent-dir/l.txt", 3, 2, kPatients, 0);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/l.txt\"\n");

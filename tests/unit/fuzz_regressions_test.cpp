@@ -27,7 +27,7 @@ TEST(FuzzRegressions, AnnotationReaderStaysDefined) {
     for (const Case& c : cases) {
         Store store;
         store.err = devnull;
-        store.noTgPool[enum_patients] = 1;
+        store.settings.poolSize[kPatients] = 1;
         bool stopped = false;
         try {
             readAnnotation(store, std::string(TREVASC_TEST_DATA) + "/fuzz_regressions/" + c.file);

@@ -22,10 +22,9 @@ protected:
         write("target.txt", "");
         std::filesystem::create_directory(path("out"));
     }
-    std::string run(const std::string& text, Program program = Program::trevasc) {
-        store.program = program;
+    std::string run(const std::string& text, const InputOptions& options = InputOptions::analysis()) {
         const std::string file = write("analysis.txt", text);
-        return fatalOf([&] { readAnalysisFile(store, file); });
+        return fatalOf([&] { readAnalysisFile(store, file, options); });
     }
     std::string p(const std::string& name) const { return path(name); }
 };
@@ -39,18 +38,18 @@ TEST_F(AnalysisFile, LabelsInAnyOrderWithFreeTextBetween) {
                              "::excluded area file\n\n::annotation file\n" + p("annot.txt") + "\n" + p("c1.txt") +
                              "\n::use large gap\nNOPE\n::suspected genotyping error rate\n0.01\n";
     EXPECT_EQ(run(text), "");
-    EXPECT_EQ(store.annotationFilePath, p("annot.txt"));
-    EXPECT_EQ(store.exclusionFilePath, "");
-    EXPECT_EQ(store.targetFilePath, "");
-    ASSERT_EQ(store.noTgPool[enum_patients], 2);
-    EXPECT_EQ(store.stFile[enum_patients][0], p("p1.txt"));
-    EXPECT_EQ(store.stFile[enum_patients][1], p("my p 2.txt"));
-    ASSERT_EQ(store.noTgPool[enum_controls], 1);
-    EXPECT_EQ(store.stFile[enum_controls][0], p("c1.txt"));
-    EXPECT_EQ(store.outputFilePath, p("out"));
-    EXPECT_EQ(store.largeGap, 900000000);
-    EXPECT_FLOAT_EQ(static_cast<float>(store.suspectedGenotypingErrorRate), 0.01f);
-    EXPECT_EQ(store.suspectedGenotypingErrorRate, static_cast<double>(0.01f));  // single precision
+    EXPECT_EQ(store.settings.annotationPath, p("annot.txt"));
+    EXPECT_EQ(store.settings.excludedAreaPath, "");
+    EXPECT_EQ(store.settings.targetAreaPath, "");
+    ASSERT_EQ(store.settings.poolSize[kPatients], 2);
+    EXPECT_EQ(store.settings.genotypeFiles[kPatients][0], p("p1.txt"));
+    EXPECT_EQ(store.settings.genotypeFiles[kPatients][1], p("my p 2.txt"));
+    ASSERT_EQ(store.settings.poolSize[kControls], 1);
+    EXPECT_EQ(store.settings.genotypeFiles[kControls][0], p("c1.txt"));
+    EXPECT_EQ(store.settings.outputDir, p("out"));
+    EXPECT_EQ(store.settings.largeGap, 900000000);
+    EXPECT_FLOAT_EQ(static_cast<float>(store.settings.errorRate), 0.01f);
+    EXPECT_EQ(store.settings.errorRate, static_cast<double>(0.01f));  // single precision
     EXPECT_EQ(messages(), "Annotation file:\t" + p("annot.txt") +
                               "\nExcluded area file is not set.\nTarget area file is not set.\n"
                               "Patient pool:\ta total of 2 patients\n\t" +
@@ -66,19 +65,19 @@ TEST_F(AnalysisFile, LabelsCompareOnlyTheirLeadingCharacters) {
     // '::excluded area files' still matches; the excluded file wins over the target file.
     EXPECT_EQ(run(base + "::excluded area files\n" + p("excl.txt") + "\n::target area file\n" + p("target.txt") + "\n"),
               "");
-    EXPECT_EQ(store.exclusionFilePath, p("excl.txt"));
-    EXPECT_EQ(store.targetFilePath, "");
+    EXPECT_EQ(store.settings.excludedAreaPath, p("excl.txt"));
+    EXPECT_EQ(store.settings.targetAreaPath, "");
     std::string m = messages();
     EXPECT_NE(m.find("Excluded area file:\t" + p("excl.txt") + "\n"), std::string::npos);
     EXPECT_EQ(m.find("Target area"), std::string::npos);
     EXPECT_NE(m.find("Control pool is not used.\n"), std::string::npos);
-    EXPECT_EQ(store.noTgPool[enum_controls], 0);
+    EXPECT_EQ(store.settings.poolSize[kControls], 0);
 
     Store fresh;
     store = fresh;
     store.err = errFile;
     EXPECT_EQ(run(base + "::excluded area file\n::target area fi\n" + p("target.txt") + "\n"), "");
-    EXPECT_EQ(store.targetFilePath, p("target.txt"));
+    EXPECT_EQ(store.settings.targetAreaPath, p("target.txt"));
     EXPECT_NE(messages().find("Target area file:\t" + p("target.txt") + "\n"), std::string::npos);
 }
 
@@ -103,9 +102,9 @@ TEST_F(AnalysisFile, SettingsTakeTheRawNextLine) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(base + c.tail), "") << c.tail;
-        EXPECT_EQ(store.largeGap, c.gap) << c.tail;
-        EXPECT_EQ(store.suspectedGenotypingErrorRate, c.rate) << c.tail;
-        EXPECT_EQ(store.outputFilePath, p("out/"));
+        EXPECT_EQ(store.settings.largeGap, c.gap) << c.tail;
+        EXPECT_EQ(store.settings.errorRate, c.rate) << c.tail;
+        EXPECT_EQ(store.settings.outputDir, p("out/"));
     }
 }
 
@@ -114,7 +113,7 @@ TEST_F(AnalysisFile, OnlyTheFirstLabelLineCounts) {
                              "\n::excluded area file\n::patient pool\n" + p("p1.txt") +
                              "\n::control pool\n::output directory\n" + p("out") + "\n  ::patient pool\n";
     EXPECT_EQ(run(text), "");
-    EXPECT_EQ(store.annotationFilePath, p("annot.txt"));
+    EXPECT_EQ(store.settings.annotationPath, p("annot.txt"));
 }
 
 TEST_F(AnalysisFile, CutoffProgramReadsItsOwnLabels) {
@@ -122,10 +121,10 @@ TEST_F(AnalysisFile, CutoffProgramReadsItsOwnLabels) {
     const std::string text = "::annotation file\n" + p("annot.txt") + "\n::patient pool\n" + p("p1.txt") +
                              "\n::output directory\n" + p("out") + "\n::suspected genotyping error rate\n0.5\n" +
                              "::use large gap\nNO\n";
-    EXPECT_EQ(run(text, Program::pellun), "");
-    EXPECT_EQ(store.noTgPool[enum_controls], 0);
-    EXPECT_EQ(store.suspectedGenotypingErrorRate, 0);
-    EXPECT_EQ(store.largeGap, 900000000);
+    EXPECT_EQ(run(text, InputOptions::cutoffSweep()), "");
+    EXPECT_EQ(store.settings.poolSize[kControls], 0);
+    EXPECT_EQ(store.settings.errorRate, 0);
+    EXPECT_EQ(store.settings.largeGap, 900000000);
     EXPECT_EQ(messages(), "Annotation file:\t" + p("annot.txt") + "\nPatient pool:\ta total of 1 patients\n\t" +
                               p("p1.txt") + "\nOutput directory:\t" + p("out") + "\n");
 }

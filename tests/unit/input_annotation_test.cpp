@@ -14,9 +14,9 @@ namespace {
 
 class Annotation : public InputTest {
 protected:
-    std::string read(const std::string& text) {
+    std::string read(const std::string& text, const InputOptions& options = {}) {
         const std::string file = write("annot.txt", text);
-        return fatalOf([&] { readAnnotation(store, file); });
+        return fatalOf([&] { readAnnotation(store, file, options); });
     }
     // The messages of the second pass: between "Annotation data read = " and
     // the "Number of SNPs read" line.
@@ -40,9 +40,9 @@ TEST_F(Annotation, InvertedGeneticPositionsDropTheSecondLine) {
                                          "inversed betwee SNP 0 and 1: 0.500000\t0.400000\n") +
                                  kTrailer);
     EXPECT_NE(m.find("\nNumber of SNPs read\t\t4\n  Valid SNPs\t\t3\n\n"), std::string::npos);
-    EXPECT_EQ(store.totalAnnotationDataCount, 3);
-    EXPECT_EQ(store.sumSNP[1].rsID, "rs3");
-    EXPECT_EQ(store.sumSNP[1].serial, 1);
+    EXPECT_EQ(store.snps.count, 3);
+    EXPECT_EQ(store.snps.records[1].rsId, "rs3");
+    EXPECT_EQ(store.snps.records[1].serial, 1);
 }
 
 TEST_F(Annotation, EveryCheckOfALineIsMade) {
@@ -60,10 +60,10 @@ TEST_F(Annotation, EveryCheckOfALineIsMade) {
 
 TEST_F(Annotation, YLinesAreSkippedButMakeTheXSlot) {
     EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n2\t10\t0.2\trs2\t0.5\nY\t5\t0.5\trsY\t1\nx\t7\t0.1\trsX\t2\n"), "");
-    EXPECT_EQ(store.lastChromosome, 3);
-    EXPECT_EQ(store.totalAnnotationDataCount, 3);
-    EXPECT_EQ(store.sumSNP[2].chr, 3);
-    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(store.snps.lastChromosome, 3);
+    EXPECT_EQ(store.snps.count, 3);
+    EXPECT_EQ(store.snps.records[2].chr, 3);
+    EXPECT_EQ(store.snps.chrStart, (std::vector<int32_t>{0, 1, 2, 3}));
     const std::string m = messages();
     EXPECT_NE(m.find("Number of SNPs read\t\t3\n"), std::string::npos);
     // Three table rows, X included; the distances without X cover 1 and 2.
@@ -77,8 +77,8 @@ TEST_F(Annotation, YLinesAreSkippedButMakeTheXSlot) {
     store = fresh;
     store.err = errFile;
     EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\nY\t5\t0.5\trsY\t1\n"), "");
-    EXPECT_EQ(store.lastChromosome, 2);  // only a Y line: the X slot exists, empty
-    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 1, 1}));
+    EXPECT_EQ(store.snps.lastChromosome, 2);  // only a Y line: the X slot exists, empty
+    EXPECT_EQ(store.snps.chrStart, (std::vector<int32_t>{0, 1, 1}));
 }
 
 TEST_F(Annotation, StatisticsTableAndTotals) {
@@ -86,14 +86,14 @@ TEST_F(Annotation, StatisticsTableAndTotals) {
     EXPECT_EQ(read("1\t100\t0.2\trs1\t0.5\n1\t300\t0.6\trs2\t1.5\n3\t50\t0.5\trs3\t2\n3\t80\t0.1\trs4\t4.25\n"
                    "X\t9\t0.3\trs5\t1\nX\t19\t0.3\trs6\t3\n"),
               "");
-    EXPECT_EQ(store.lastChromosome, 4);
-    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 2, 2, 4, 6}));
-    EXPECT_DOUBLE_EQ(store.totalGenetDistance, 1 + 2.25 + 2);
-    EXPECT_DOUBLE_EQ(store.totalGenetDistanceWOX, 3.25);
-    EXPECT_DOUBLE_EQ(store.averageMajorAlleleFrequencyWOXForChrNo[1], 1);
-    EXPECT_NEAR(store.averageMajorAlleleFrequencyWOXForChrNo[0], 0.7, 1e-7);
-    EXPECT_NEAR(store.averageMajorAlleleFrequencyWOX, (0.8 + 0.6 + 0.5 + 0.9) / 4, 1e-7);
-    EXPECT_NEAR(store.averageMinorAlleleFrequencyWOX, (0.2 + 0.4 + 0.5 + 0.1) / 4, 1e-7);
+    EXPECT_EQ(store.snps.lastChromosome, 4);
+    EXPECT_EQ(store.snps.chrStart, (std::vector<int32_t>{0, 2, 2, 4, 6}));
+    EXPECT_DOUBLE_EQ(store.snps.geneticLength, 1 + 2.25 + 2);
+    EXPECT_DOUBLE_EQ(store.snps.autosomeLength, 3.25);
+    EXPECT_DOUBLE_EQ(store.snps.meanMajorFrequencyOfChr[1], 1);
+    EXPECT_NEAR(store.snps.meanMajorFrequencyOfChr[0], 0.7, 1e-7);
+    EXPECT_NEAR(store.snps.meanMajorFrequency, (0.8 + 0.6 + 0.5 + 0.9) / 4, 1e-7);
+    EXPECT_NEAR(store.snps.meanMinorFrequency, (0.2 + 0.4 + 0.5 + 0.1) / 4, 1e-7);
     const std::string m = messages();
     const std::string table =
         "Statistics of SNPs in the annotation file.\n"
@@ -110,8 +110,8 @@ TEST_F(Annotation, StatisticsTableAndTotals) {
 }
 
 TEST_F(Annotation, MemoryEstimates) {
-    store.noTgPool[enum_patients] = 5;
-    store.noTgPool[enum_controls] = 2;
+    store.settings.poolSize[kPatients] = 5;
+    store.settings.poolSize[kControls] = 2;
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += std::to_string(1 + i / 1000) + "\t" + std::to_string(i + 1) + "\t0.5\trs" + std::to_string(i) +
@@ -121,7 +121,7 @@ TEST_F(Annotation, MemoryEstimates) {
     // r = 3001, nP = 5, nC = 2, L = 3.
     const double r = 3001;
     const double bytes = r * 88 + r * 4 + r * 6 * 2 + r * 3 * 2 + r * 2 + r * 1 + r + r + 6 * 4 + 3 * 4 + 4 * 4 + 4 * 4;
-    EXPECT_DOUBLE_EQ(store.memoryAllocated, bytes);
+    EXPECT_DOUBLE_EQ(store.snps.memoryEstimate, bytes);
     char expect[200];
     std::snprintf(expect, sizeof expect,
                   "%.2f MegaBytes were allocated for data storage.\n"
@@ -129,17 +129,16 @@ TEST_F(Annotation, MemoryEstimates) {
                   bytes / 1e6);
     const std::string m = messages();
     EXPECT_EQ(m.substr(m.size() - std::string(expect).size()), expect);
-    EXPECT_EQ(store.gTypeStride[enum_patients], 2);
-    EXPECT_EQ(store.gTypeStride[enum_controls], 1);
-    EXPECT_EQ(store.nEffectiveSNP[enum_patients].size(), 6u * 2);
+    EXPECT_EQ(store.genotypes.stride[kPatients], 2);
+    EXPECT_EQ(store.genotypes.stride[kControls], 1);
+    EXPECT_EQ(store.genotypes.calledSnps[kPatients].size(), 6u * 2);
 
     Store fresh;
     store = fresh;
     store.err = errFile;
-    store.program = Program::pellun;
-    store.noTgPool[enum_patients] = 5;
-    EXPECT_EQ(read(text), "");
-    EXPECT_DOUBLE_EQ(store.memoryAllocated, bytes - r * 40 - r * 2 - r * 1 + r * 2 + r * 1 - 3 * 4 + 1 * 4 -
+    store.settings.poolSize[kPatients] = 5;
+    EXPECT_EQ(read(text, InputOptions::cutoffSweep()), "");
+    EXPECT_DOUBLE_EQ(store.snps.memoryEstimate, bytes - r * 40 - r * 2 - r * 1 + r * 2 + r * 1 - 3 * 4 + 1 * 4 -
                                                 (r * 3 * 2 - r * 1 * 2));
 }
 
@@ -168,7 +167,7 @@ TEST_F(Annotation, NoSnpOutsideX) {
 TEST_F(Annotation, EqualRsIdsAreBothStoredAndIndexed) {
     EXPECT_EQ(read("1\t1\t0.5\trs9\t1\n1\t2\t0.5\trs10\t2\n1\t3\t0.5\trs9\t3\n1\t4\t0.5\trs1\t4\n2\t1\t0.5\tz\t1\n"), "");
     std::vector<std::string> order;
-    for (int32_t i : store.pASNP) order.push_back(store.sumSNP[i].rsID + "@" + std::to_string(i));
+    for (int32_t i : store.snps.rsOrder) order.push_back(store.snps.records[i].rsId + "@" + std::to_string(i));
     EXPECT_EQ(order, (std::vector<std::string>{"rs1@3", "rs10@1", "rs9@0", "rs9@2", "z@4"}));
 }
 
@@ -190,8 +189,8 @@ TEST_F(Annotation, RsIndexIsByteWiseOverLongAndShortIds) {
         return std::strcmp(a.c_str(), b.c_str()) < 0;
     });
     std::vector<std::string> got;
-    for (int32_t k : store.pASNP)
-        if (store.sumSNP[k].chr == 1) got.push_back(store.sumSNP[k].rsID);
+    for (int32_t k : store.snps.rsOrder)
+        if (store.snps.records[k].chr == 1) got.push_back(store.snps.records[k].rsId);
     EXPECT_EQ(got, sorted);
 }
 
@@ -216,10 +215,10 @@ TEST_F(Annotation, MalformedLinesAreReportedAndDropped) {
                   kTrailer + "ERROR: Number format error.  The genetic map position of SNP 2 is not a number.\n" + kTrailer +
                   "ERROR: Position number error.  The nucleotide position at SNP 2 is 5000000000 and invalid.\n" +
                   kTrailer);
-    EXPECT_EQ(store.totalAnnotationDataCount, 3);
-    EXPECT_EQ(store.lastChromosome, 31);
-    EXPECT_EQ(store.sumSNP[1].rsID, "rs4");
-    EXPECT_DOUBLE_EQ(store.sumSNP[1].genMap, 0.7);
+    EXPECT_EQ(store.snps.count, 3);
+    EXPECT_EQ(store.snps.lastChromosome, 31);
+    EXPECT_EQ(store.snps.records[1].rsId, "rs4");
+    EXPECT_DOUBLE_EQ(store.snps.records[1].genMap, 0.7);
 }
 
 // X lines that cannot be stored still make the X slot, so the highest autosome
@@ -228,9 +227,9 @@ TEST_F(Annotation, UnusableXLinesStillMakeTheXSlot) {
     EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n1\t20\t0.2\trs2\t0.6\n2\t10\t0.2\trs3\t0.5\n"
                    "X\t5\t0.3\trsX1\tNA\nX\t9\n"),
               "");
-    EXPECT_EQ(store.lastChromosome, 3);
-    EXPECT_EQ(store.totalAnnotationDataCount, 3);
-    EXPECT_EQ(store.chrPosition[store.lastChromosome - 1], 3);  // both autosomes are analysed
+    EXPECT_EQ(store.snps.lastChromosome, 3);
+    EXPECT_EQ(store.snps.count, 3);
+    EXPECT_EQ(store.snps.chrStart[store.snps.lastChromosome - 1], 3);  // both autosomes are analysed
 }
 
 TEST_F(Annotation, LinesGoingBackToALowerChromosomeAreRefused) {
@@ -242,13 +241,13 @@ TEST_F(Annotation, LinesGoingBackToALowerChromosomeAreRefused) {
                           "chromosome 2.\n") +
                   kTrailer + "ERROR: Chromosome order error.  SNP 4 is on chromosome 1, after SNPs of chromosome 3.\n" +
                   kTrailer);
-    EXPECT_EQ(store.totalAnnotationDataCount, 4);
-    EXPECT_EQ(store.chrPosition, (std::vector<int32_t>{0, 1, 3, 4}));
+    EXPECT_EQ(store.snps.count, 4);
+    EXPECT_EQ(store.snps.chrStart, (std::vector<int32_t>{0, 1, 3, 4}));
 }
 
 TEST_F(Annotation, HugeChromosomeNumbersAreInvalidNotAllocated) {
     EXPECT_EQ(read("1\t10\t0.2\trs1\t0.5\n99999999999\t10\t0.2\trs2\t0.5\nX\t1\t0.5\trsX\t1\n"), "");
-    EXPECT_EQ(store.lastChromosome, 2);
+    EXPECT_EQ(store.snps.lastChromosome, 2);
     EXPECT_NE(messages().find("The chromosome number is SNP 1 is 2147483647 and invalid.\n"), std::string::npos);
 }
 
@@ -276,20 +275,20 @@ TEST_F(Annotation, NumbersReadAsTheCLibraryReadsThem) {
     messages();
     // Every valid record holds what the C library reads.
     int valid = 0;
-    for (long i = 0; i < store.totalAnnotationDataCount; ++i) {
-        const SnpRecord& r = store.sumSNP[i];
+    for (long i = 0; i < store.snps.count; ++i) {
+        const SnpRecord& r = store.snps.records[i];
         if (r.chr > 17) continue;
         ++valid;
-        const int line = std::stoi(r.rsID.substr(2)) - 1;
+        const int line = std::stoi(r.rsId.substr(2)) - 1;
         EXPECT_EQ(r.genMap, std::strtod(reals[line], nullptr)) << reals[line];
         EXPECT_EQ(r.freqA, std::strtof(reals[line], nullptr)) << reals[line];
     }
     EXPECT_EQ(valid, 11);  // the others have a frequency above 1 or a genetic position not above 0
     int checked = 0;
-    for (long i = 0; i < store.totalAnnotationDataCount; ++i) {
-        const SnpRecord& r = store.sumSNP[i];
+    for (long i = 0; i < store.snps.count; ++i) {
+        const SnpRecord& r = store.snps.records[i];
         if (r.chr != 18) continue;
-        const int line = std::stoi(r.rsID.substr(3)) - 1 - 17;
+        const int line = std::stoi(r.rsId.substr(3)) - 1 - 17;
         EXPECT_EQ(r.pos, std::strtol(ints[line], nullptr, 10)) << ints[line];
         ++checked;
     }
@@ -319,5 +318,5 @@ TEST_F(Annotation, RsIndexAgreesWithAnOrderKeepingSort) {
     std::stable_sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
         return std::strcmp(ids[a].c_str(), ids[b].c_str()) < 0;
     });
-    EXPECT_EQ(store.pASNP, want);
+    EXPECT_EQ(store.snps.rsOrder, want);
 }

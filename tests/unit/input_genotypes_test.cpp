@@ -21,21 +21,21 @@ const char* const kAnnotation =
 class Genotypes : public InputTest {
 protected:
     // Reads the annotation, then the pool's files.
-    std::string load(const std::string& annotation, const std::vector<std::string>& files, int pool = enum_patients) {
-        store.noTgPool[pool] = static_cast<int>(files.size());
-        store.stFile[pool].clear();
+    std::string load(const std::string& annotation, const std::vector<std::string>& files, int pool = kPatients) {
+        store.settings.poolSize[pool] = static_cast<int>(files.size());
+        store.settings.genotypeFiles[pool].clear();
         for (size_t i = 0; i < files.size(); ++i)
-            store.stFile[pool].push_back(write("s" + std::to_string(i + 1) + ".txt", files[i]));
+            store.settings.genotypeFiles[pool].push_back(write("s" + std::to_string(i + 1) + ".txt", files[i]));
         const std::string a = write("annot.txt", annotation);
         std::string e = fatalOf([&] { readAnnotation(store, a); });
         if (!e.empty()) return e;
         messages();
-        return fatalOf([&] { readGenotypingData(store, pool, store.noTgPool[pool]); });
+        return fatalOf([&] { readGenotypes(store, pool, store.settings.poolSize[pool]); });
     }
-    int code(int pool, long snp, int s) { return getGType(store.gTypeOf(pool, snp), static_cast<unsigned>(s)); }
+    int code(int pool, long snp, int s) { return genotypeAt(store.genotypes.of(pool, snp), static_cast<unsigned>(s)); }
     std::vector<int> column(int pool, int s) {
         std::vector<int> out;
-        for (long i = 0; i < store.totalAnnotationDataCount; ++i) out.push_back(code(pool, i, s));
+        for (long i = 0; i < store.snps.count; ++i) out.push_back(code(pool, i, s));
         return out;
     }
     std::string account(const std::string& path, long lines, long aa, long bb, long ab, long missing, int s,
@@ -58,25 +58,25 @@ TEST_F(Genotypes, RsIdFirstLayoutCallsAndAccount) {
         "::a\n::b\n::c\nrs1\tAA\nrs2\tBB\nrs3\tAB\nrs4\tBA\nrs5\taa\nrs6\tA\nrs7\tAAx\nrs99\tAA\nrs1\n";
     ASSERT_EQ(load(kAnnotation, {file}), "");
     EXPECT_EQ(messages(), "\n0.00 MegaBytes were allocated for reading genotyping data.\n" +
-                              account(store.stFile[0][0], 9, 3, 1, 1, 2, 1));
-    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{1, 2, 3, 0, 0, 0, 1}));
+                              account(store.settings.genotypeFiles[0][0], 9, 3, 1, 1, 2, 1));
+    EXPECT_EQ(column(kPatients, 0), (std::vector<int>{1, 2, 3, 0, 0, 0, 1}));
     // X calls are stored but not counted; chromosome 1 has three calls.
-    EXPECT_EQ(store.nEffectiveSNP[enum_patients][0], 3);
-    EXPECT_EQ(store.nEffectiveSNP[enum_patients][1], 0);
+    EXPECT_EQ(store.genotypes.calledSnps[kPatients][0], 3);
+    EXPECT_EQ(store.genotypes.calledSnps[kPatients][1], 0);
 }
 
 TEST_F(Genotypes, NumberedLayoutSkipsShortLines) {
     const std::string file = "1\tx\tAB\tx\trs2\n2\tx\tBB\tx\n3\tx\tAA\tx\trs5\textra\n\t\tBB\t\trs6\n";
     ASSERT_EQ(load(kAnnotation, {file}), "");
-    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{0, 3, 0, 0, 1, 2, 0}));
+    EXPECT_EQ(column(kPatients, 0), (std::vector<int>{0, 3, 0, 0, 1, 2, 0}));
     EXPECT_NE(messages().find("A total of 3 SNP typing data was read for subject 1"), std::string::npos);
-    EXPECT_EQ(store.nEffectiveSNP[enum_patients][0], 1);
-    EXPECT_EQ(store.nEffectiveSNP[enum_patients][1], 2);
+    EXPECT_EQ(store.genotypes.calledSnps[kPatients][0], 1);
+    EXPECT_EQ(store.genotypes.calledSnps[kPatients][1], 2);
 }
 
 TEST_F(Genotypes, EmptyFirstFieldMeansNumberedLayout) {
     ASSERT_EQ(load(kAnnotation, {"\tx\tAA\tx\trs3\n"}), "");
-    EXPECT_EQ(code(enum_patients, 2, 0), 1);
+    EXPECT_EQ(code(kPatients, 2, 0), 1);
 }
 
 TEST_F(Genotypes, HashLineIsRefusedAtTheTopOnly) {
@@ -90,14 +90,14 @@ TEST_F(Genotypes, HashLineIsRefusedAtTheTopOnly) {
 TEST_F(Genotypes, EachSubjectKeepsItsOwnCalls) {
     ASSERT_EQ(load(kAnnotation, {"rs1\tAA\nrs2\tAB\n", "rs2\tBB\nrs5\tAB\nrs6\tAA\n", "", "rs7\tAB\n", "rs4\tBB\n"}),
               "");
-    EXPECT_EQ(store.gTypeStride[enum_patients], 2);
-    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{1, 3, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(column(enum_patients, 1), (std::vector<int>{0, 2, 0, 0, 3, 1, 0}));
-    EXPECT_EQ(column(enum_patients, 2), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(column(enum_patients, 3), (std::vector<int>{0, 0, 0, 0, 0, 0, 3}));
-    EXPECT_EQ(column(enum_patients, 4), (std::vector<int>{0, 0, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(store.genotypes.stride[kPatients], 2);
+    EXPECT_EQ(column(kPatients, 0), (std::vector<int>{1, 3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(column(kPatients, 1), (std::vector<int>{0, 2, 0, 0, 3, 1, 0}));
+    EXPECT_EQ(column(kPatients, 2), (std::vector<int>{0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(column(kPatients, 3), (std::vector<int>{0, 0, 0, 0, 0, 0, 3}));
+    EXPECT_EQ(column(kPatients, 4), (std::vector<int>{0, 0, 0, 2, 0, 0, 0}));
     // Per subject and autosome.
-    EXPECT_EQ(store.nEffectiveSNP[enum_patients],
+    EXPECT_EQ(store.genotypes.calledSnps[kPatients],
               (std::vector<int32_t>{2, 0, 1, 2, 0, 0, 0, 0, 1, 0, 0, 0}));
 }
 
@@ -111,11 +111,11 @@ TEST_F(Genotypes, GrowingStorageRestartsTheSubject) {
     const std::string m = messages();
     const std::string head = "\n0.00 MegaBytes were allocated for reading genotyping data.\n";
     // Capacity 6, then 7, 8, 9 and 10: the second file fills it four times.
-    EXPECT_EQ(m, head + account(store.stFile[0][0], 4, 4, 0, 0, 0, 1) + head + head + head + head +
-                     account(store.stFile[0][1], 9, 4, 3, 2, 2, 2) + account(store.stFile[0][2], 1, 0, 1, 0, 0, 3));
-    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
-    EXPECT_EQ(column(enum_patients, 1), (std::vector<int>{2, 3, 1, 2, 3, 1, 2}));
-    EXPECT_EQ(column(enum_patients, 2), (std::vector<int>{0, 0, 0, 0, 0, 2, 0}));
+    EXPECT_EQ(m, head + account(store.settings.genotypeFiles[0][0], 4, 4, 0, 0, 0, 1) + head + head + head + head +
+                     account(store.settings.genotypeFiles[0][1], 9, 4, 3, 2, 2, 2) + account(store.settings.genotypeFiles[0][2], 1, 0, 1, 0, 0, 3));
+    EXPECT_EQ(column(kPatients, 0), (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(column(kPatients, 1), (std::vector<int>{2, 3, 1, 2, 3, 1, 2}));
+    EXPECT_EQ(column(kPatients, 2), (std::vector<int>{0, 0, 0, 0, 0, 2, 0}));
 }
 
 TEST_F(Genotypes, CapacityMessageShowsTwelveBytesPerLine) {
@@ -128,9 +128,9 @@ TEST_F(Genotypes, CapacityMessageShowsTwelveBytesPerLine) {
 }
 
 TEST_F(Genotypes, ControlPoolWording) {
-    ASSERT_EQ(load(kAnnotation, {"rs1\tAB\nrs1\tAA\n"}, enum_controls), "");
-    EXPECT_NE(messages().find(account(store.stFile[1][0], 2, 1, 0, 1, 1, 1, "control")), std::string::npos);
-    EXPECT_EQ(code(enum_controls, 0, 0), 3);  // the first line of a repeated rs ID is the one matched
+    ASSERT_EQ(load(kAnnotation, {"rs1\tAB\nrs1\tAA\n"}, kControls), "");
+    EXPECT_NE(messages().find(account(store.settings.genotypeFiles[1][0], 2, 1, 0, 1, 1, 1, "control")), std::string::npos);
+    EXPECT_EQ(code(kControls, 0, 0), 3);  // the first line of a repeated rs ID is the one matched
 }
 
 // The k-th line of an rs ID in a subject's file takes the k-th annotated SNP
@@ -178,7 +178,7 @@ TEST_F(Genotypes, MatchingEqualsSortAndMerge) {
         }
     }
     ASSERT_EQ(load(annotation, files), "");
-    const long total = store.totalAnnotationDataCount;
+    const long total = store.snps.count;
     ASSERT_EQ(total, nSnp + 1);
     // Reference: stable sorts of both lists, one merge pass.
     std::vector<int> annotOrder(static_cast<size_t>(total));
@@ -202,7 +202,7 @@ TEST_F(Genotypes, MatchingEqualsSortAndMerge) {
             if (a < annotOrder.size() && annotIds[annotOrder[a]] == id) want[annotOrder[a++]] = lines[s][li].second;
             else ++notFound;
         }
-        EXPECT_EQ(column(enum_patients, s), want) << "subject " << s;
+        EXPECT_EQ(column(kPatients, s), want) << "subject " << s;
         notFoundWanted += "A total of " + std::to_string(notFound) + " SNPs failed to find dbSNP rs ID\n";
     }
     std::string notFoundGot;
@@ -220,8 +220,8 @@ TEST_F(Genotypes, CallFieldEdges) {
     ASSERT_EQ(load(kAnnotation, {"rs1\t  AB  \nrs2\t\tAA\nrs3\tA\tA\nrs4 \t BB\textra\nrs5\tA\nrs6\tAB\x01\n",
                                  "1\tx\t  BB\tx\t rs1 \n2\tx\tA\tA\trs2\n3\tx\t\tAA\trs3\n4\tx\tAB\tx\trs4\textra\n"}),
               "");
-    EXPECT_EQ(column(enum_patients, 0), (std::vector<int>{3, 0, 0, 2, 0, 3, 0}));
-    EXPECT_EQ(column(enum_patients, 1), (std::vector<int>{2, 0, 0, 3, 0, 0, 0}));
+    EXPECT_EQ(column(kPatients, 0), (std::vector<int>{3, 0, 0, 2, 0, 3, 0}));
+    EXPECT_EQ(column(kPatients, 1), (std::vector<int>{2, 0, 0, 3, 0, 0, 0}));
 }
 
 // Files of the rs ID first layout read line by line with MyFgets and cut
@@ -298,11 +298,11 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
     std::string wanted;
     for (size_t s = 0; s < files.size(); ++s) {
         // Lines as MyFgets gives them, as C strings.
-        FILE* f = std::fopen(store.stFile[enum_patients][s].c_str(), "rb");
+        FILE* f = std::fopen(store.settings.genotypeFiles[kPatients][s].c_str(), "rb");
         std::vector<char> buf(kLineBufferSize);
         std::vector<std::pair<std::string, int>> lines;
         bool top = true;
-        while (MyFgets(buf.data(), kLineBufferSize, f) != nullptr) {
+        while (readLineInto(buf.data(), kLineBufferSize, f) != nullptr) {
             const std::string line = buf.data();
             if (top && line.compare(0, 2, "::") == 0) continue;
             top = false;
@@ -336,8 +336,8 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
             if (a < annotOrder.size() && annotIds[annotOrder[a]] == id) want[annotOrder[a++]] = lines[li].second & 3;
             else ++notFound;
         }
-        EXPECT_EQ(column(enum_patients, static_cast<int>(s)), want) << "file " << s;
-        wanted += account(store.stFile[enum_patients][s], static_cast<long>(lines.size()), counts[1], counts[2],
+        EXPECT_EQ(column(kPatients, static_cast<int>(s)), want) << "file " << s;
+        wanted += account(store.settings.genotypeFiles[kPatients][s], static_cast<long>(lines.size()), counts[1], counts[2],
                           counts[3], notFound, static_cast<int>(s) + 1);
     }
     const std::string head = m.substr(0, m.find("\nA total"));

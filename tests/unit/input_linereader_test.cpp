@@ -31,7 +31,7 @@ std::vector<std::string> byMyFgets(const std::string& path) {
     for (;;) {
         // MyFgets gives no length: mark the buffer to find where the line ends.
         std::fill(buf.begin(), buf.end(), '\x7f');
-        if (MyFgets(buf.data(), kLineBufferSize, f) == nullptr) break;
+        if (readLineInto(buf.data(), kLineBufferSize, f) == nullptr) break;
         size_t n = kLineBufferSize - 1;
         while (n > 0 && buf[n] == '\x7f') --n;  // the terminator is the last written byte
         out.emplace_back(buf.data(), n);

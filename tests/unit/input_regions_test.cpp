@@ -25,8 +25,8 @@ protected:
     long regions(const std::string& excluded, const std::string& target, std::string* error = nullptr) {
         long n = -1;
         std::string e = fatalOf([&] {
-            n = setRegion(store, excluded.empty() ? "" : write("excl.txt", excluded),
-                          target.empty() ? "" : write("target.txt", target), store.chrPosition[store.lastChromosome - 1]);
+            n = buildRegions(store, excluded.empty() ? "" : write("excl.txt", excluded),
+                          target.empty() ? "" : write("target.txt", target), store.snps.chrStart[store.snps.lastChromosome - 1]);
         });
         if (error != nullptr) *error = e;
         else EXPECT_EQ(e, "");
@@ -34,7 +34,7 @@ protected:
     }
     std::vector<std::pair<int, int>> table() const {
         std::vector<std::pair<int, int>> t;
-        for (const Region& r : store.includeRegion) t.push_back({r.first, r.last});
+        for (const Region& r : store.regions.included) t.push_back({r.first, r.last});
         return t;
     }
     using Table = std::vector<std::pair<int, int>>;
@@ -43,7 +43,7 @@ protected:
 }  // namespace
 
 TEST_F(Regions, WithoutAreaFileOneRegionPerChromosomeSlot) {
-    EXPECT_EQ(setRegion(store, "", "", 8), 3);
+    EXPECT_EQ(buildRegions(store, "", "", 8), 3);
     EXPECT_EQ(table(), (Table{{0, 4}, {5, 4}, {5, 7}}));  // the empty slot holds nothing
     EXPECT_EQ(messages(), "");
     for (long i = 0; i < 9; ++i) EXPECT_EQ(isInRegion(store, i, 3), i < 8 ? 1 : 0) << i;
@@ -51,7 +51,7 @@ TEST_F(Regions, WithoutAreaFileOneRegionPerChromosomeSlot) {
 
 TEST_F(Regions, EmptyExcludedFileKeepsEveryChromosomeWithSnps) {
     const std::string file = write("excl.txt", "");
-    EXPECT_EQ(setRegion(store, file, "", 8), 2);
+    EXPECT_EQ(buildRegions(store, file, "", 8), 2);
     EXPECT_EQ(table(), (Table{{0, 4}, {5, 7}}));
     EXPECT_EQ(messages(), "Total genetic distance included = 7.000000.  Ratio is 1.000000\n");
 }
@@ -96,9 +96,9 @@ TEST_F(Regions, AreasMustFollowTheTable) {
         regions(c.isTarget ? "" : text, c.isTarget ? text : "", &e);
         EXPECT_EQ(e, c.error) << c.text;
     }
-    EXPECT_EQ(fatalOf([&] { setRegion(store, path("nothing.txt"), "", 8); }),
+    EXPECT_EQ(fatalOf([&] { buildRegions(store, path("nothing.txt"), "", 8); }),
               "ERROR: The excluded area file is not present.\n");
-    EXPECT_EQ(fatalOf([&] { setRegion(store, "", path("nothing.txt"), 8); }),
+    EXPECT_EQ(fatalOf([&] { buildRegions(store, "", path("nothing.txt"), 8); }),
               "ERROR: The target area file is not present.\n");
 }
 
@@ -116,15 +116,15 @@ TEST_F(Regions, ManyRegionsGrowTheTable) {
     const std::string a = write("annot2.txt", annotation);
     ASSERT_EQ(fatalOf([&] { readAnnotation(store, a); }), "");
     EXPECT_EQ(regions(excluded, ""), 15001);
-    ASSERT_EQ(store.includeRegion.size(), 15001u);
-    EXPECT_EQ(store.includeRegion.back().first, 30000);
+    ASSERT_EQ(store.regions.included.size(), 15001u);
+    EXPECT_EQ(store.regions.included.back().first, 30000);
     for (long i = 0; i < 30001; ++i) ASSERT_EQ(isInRegion(store, i, 15001), i % 2 == 0 ? 1 : 0) << i;
     EXPECT_EQ(isInRegion(store, 30000, 15000), 0);  // only the first regions asked for count
 }
 
 TEST_F(Regions, IsInRegionOverATableBuiltByHand) {
-    store.includeRegion = {{10, 20}, {5, 6}, {30, 29}, {25, 40}};
-    store.regionsAscending = false;
+    store.regions.included = {{10, 20}, {5, 6}, {30, 29}, {25, 40}};
+    store.regions.ascending = false;
     EXPECT_EQ(isInRegion(store, 5, 4), 1);
     EXPECT_EQ(isInRegion(store, 30, 4), 1);
     EXPECT_EQ(isInRegion(store, 30, 3), 0);
@@ -144,13 +144,13 @@ TEST_F(Regions, BackgroundStretchesSplitAtLargeGaps) {
     store.err = errFile;
     const std::string a = write("annot3.txt", annotation);
     ASSERT_EQ(fatalOf([&] { readAnnotation(store, a); }), "");
-    setBackgroundRegion(store);
+    buildBackgroundStretches(store);
     std::vector<std::pair<int, int>> got;
-    for (const Region& r : store.backGroundRegions) got.push_back({r.first, r.last});
+    for (const Region& r : store.regions.background) got.push_back({r.first, r.last});
     EXPECT_EQ(got, (Table{{0, 0}, {0, 2}, {3, 4}, {5, 5}, {9, 10}}));
-    store.largeGap = 900000000;
-    setBackgroundRegion(store);
+    store.settings.largeGap = 900000000;
+    buildBackgroundStretches(store);
     got.clear();
-    for (const Region& r : store.backGroundRegions) got.push_back({r.first, r.last});
+    for (const Region& r : store.regions.background) got.push_back({r.first, r.last});
     EXPECT_EQ(got, (Table{{0, 0}, {0, 5}, {9, 10}}));
 }

@@ -13,15 +13,15 @@ TEST_F(InputTest, GenotypeSummaryFile) {
     const std::string a = write("annot.txt",
                                 "1\t100\t0.25\trs1\t0.123456789\n1\t2000\t0.1\trs2\t1.5\n2\t5\t0.333\trs3\t2\n"
                                 "X\t7\t0.9\trsX\t0.5\n");
-    store.noTgPool[enum_patients] = 2;
-    store.stFile[enum_patients] = {write("p1.txt", "rs1\tAA\nrs3\tAB\nrsX\tBB\n"),
+    store.settings.poolSize[kPatients] = 2;
+    store.settings.genotypeFiles[kPatients] = {write("p1.txt", "rs1\tAA\nrs3\tAB\nrsX\tBB\n"),
                                    write("p 2.txt", "rs2\tBB\nrs3\tAA\n")};
     std::filesystem::create_directory(path("out"));
-    store.outputFilePath = path("out");
+    store.settings.outputDir = path("out");
     ASSERT_EQ(fatalOf([&] {
                   readAnnotation(store, a);
-                  readGenotypingData(store, enum_patients, 2);
-                  writeGenotypeSummary(store, enum_patients);
+                  readGenotypes(store, kPatients, 2);
+                  writeGenotypeSummary(store, kPatients);
               }),
               "");
     EXPECT_EQ(readFile(path("out/QZ_HomozygosityMapping_Summary_PatientPool.txt")),
@@ -32,9 +32,9 @@ TEST_F(InputTest, GenotypeSummaryFile) {
               "3\t7\t0.500000\trsX\t0.900000\tBB\t\t3\n");
 
     // A folder in the way of the file.
-    store.stringTgPool[enum_patients] = "Blocked";
+    store.settings.poolName[kPatients] = "Blocked";
     std::filesystem::create_directory(path("out/QZ_HomozygosityMapping_Summary_Blocked.txt"));
-    EXPECT_EQ(fatalOf([&] { writeGenotypeSummary(store, enum_patients); }),
+    EXPECT_EQ(fatalOf([&] { writeGenotypeSummary(store, kPatients); }),
               "ERROR: Can't output\"" + path("out") + "QZ_HomozygosityMapping_Summary_Blocked.txt\"\n");
 }
 
@@ -47,20 +47,20 @@ TEST_F(InputTest, AveHeteroWindowsAreCutAtChromosomeEnds) {
     text += "2\t1\t0.3\trsA\t1\nX\t1\t0.4\trsB\t1\nX\t2\t0.4\trsC\t1\n";
     const std::string a = write("annot.txt", text);
     ASSERT_EQ(fatalOf([&] { readAnnotation(store, a); }), "");
-    computeAveHetero(store);
+    computeLocalHeterozygosity(store);
     auto h = [&](long j) {
-        const double p = store.sumSNP[j].freqA;
+        const double p = store.snps.records[j].freqA;
         return 2 * p * (1 - p);
     };
     for (long i = 0; i < 120; ++i) {
         const long lo = std::max(0L, i - 50), hi = std::min(119L, i + 50);
         double sum = 0;
         for (long j = lo; j <= hi; ++j) sum += h(j);
-        EXPECT_EQ(store.sumSNP[i].aveHetero, sum / (hi - lo + 1)) << i;
+        EXPECT_EQ(store.snps.records[i].localHeterozygosity, sum / (hi - lo + 1)) << i;
     }
-    EXPECT_EQ(store.sumSNP[120].aveHetero, h(120));
-    EXPECT_EQ(store.sumSNP[121].aveHetero, 0);
-    EXPECT_EQ(store.sumSNP[122].aveHetero, 0);
+    EXPECT_EQ(store.snps.records[120].localHeterozygosity, h(120));
+    EXPECT_EQ(store.snps.records[121].localHeterozygosity, 0);
+    EXPECT_EQ(store.snps.records[122].localHeterozygosity, 0);
 }
 
 TEST_F(InputTest, GenotypeSummaryRowsEqualPrintfForEverySubjectCountAndThreadCount) {
@@ -78,37 +78,37 @@ TEST_F(InputTest, GenotypeSummaryRowsEqualPrintfForEverySubjectCountAndThreadCou
     for (int n : {1, 3, 4, 5, 8, 9, 13}) {
         Store s;
         s.err = errFile;
-        s.outputFilePath = path("out");
-        s.noTgPool[enum_patients] = n;
+        s.settings.outputDir = path("out");
+        s.settings.poolSize[kPatients] = n;
         for (int q = 0; q < n; ++q) {
             std::string g;
             for (int i = 0; i < snps; ++i) g += "rs" + std::to_string(i * 37) + "\t" + calls[(i + q * q) % 4] + "\n";
-            s.stFile[enum_patients].push_back(write("s" + std::to_string(q) + ".txt", g));
+            s.settings.genotypeFiles[kPatients].push_back(write("s" + std::to_string(q) + ".txt", g));
         }
         ASSERT_EQ(fatalOf([&] {
                       readAnnotation(s, a);
-                      readGenotypingData(s, enum_patients, n);
+                      readGenotypes(s, kPatients, n);
                   }),
                   "");
         std::string want = "chr\tpos\tgen map\trsID\t'A' frequency\t";
         for (int q = 0; q < n; ++q) want += "s" + std::to_string(q) + ".txt\t";
         want += "No.\n";
         char buf[512];
-        for (long i = 0; i < s.totalAnnotationDataCount; ++i) {
-            const SnpRecord& r = s.sumSNP[static_cast<size_t>(i)];
+        for (long i = 0; i < s.snps.count; ++i) {
+            const SnpRecord& r = s.snps.records[static_cast<size_t>(i)];
             std::snprintf(buf, sizeof buf, "%d\t%ld\t%f\t%s\t%f\t", r.chr, static_cast<long>(r.pos), r.genMap,
-                          r.rsID.c_str(), static_cast<double>(r.freqA));
+                          r.rsId.c_str(), static_cast<double>(r.freqA));
             want += buf;
             for (int q = 0; q < n; ++q) {
-                const int code = getGType(s.gTypeOf(enum_patients, i), static_cast<unsigned>(q));
+                const int code = genotypeAt(s.genotypes.of(kPatients, i), static_cast<unsigned>(q));
                 want += code == 0 ? "\t" : std::string(calls[code]) + "\t";
             }
             std::snprintf(buf, sizeof buf, "%ld\n", i);
             want += buf;
         }
         for (int threads : {1, 3}) {
-            s.threads = threads;
-            ASSERT_EQ(fatalOf([&] { writeGenotypeSummary(s, enum_patients); }), "");
+            s.settings.threads = threads;
+            ASSERT_EQ(fatalOf([&] { writeGenotypeSummary(s, kPatients); }), "");
             EXPECT_EQ(readFile(path("out/QZ_HomozygosityMapping_Summary_PatientPool.txt")), want)
                 << n << " subjects, " << threads << " threads";
         }

@@ -22,7 +22,7 @@ std::vector<std::string> linesByMyFgets(const std::string& bytes, int len = kLin
     FILE* f = streamOf(bytes);
     std::vector<char> buf(static_cast<size_t>(len));
     std::vector<std::string> out;
-    while (MyFgets(buf.data(), len, f)) out.emplace_back(buf.data());
+    while (readLineInto(buf.data(), len, f)) out.emplace_back(buf.data());
     std::fclose(f);
     return out;
 }
@@ -130,11 +130,11 @@ TEST(FileNameBody, PartAfterLastSlash) {
 TEST(GenotypePacking, PutAndGet) {
     uint8_t bytes[2] = {0, 0};
     const int codes[4] = {1, 2, 3, 0};
-    for (unsigned s = 0; s < 4; ++s) putGType(bytes, s, codes[s]);
+    for (unsigned s = 0; s < 4; ++s) setGenotype(bytes, s, codes[s]);
     EXPECT_EQ(bytes[0], 0x39);
-    putGType(bytes, 1, 4);
+    setGenotype(bytes, 1, 4);
     EXPECT_EQ(bytes[0], 0x31);
     bytes[1] = 0x0c;  // bits 2 and 3 of byte 1: subject 5
-    EXPECT_EQ(getGType(bytes, 5), 3);
-    EXPECT_EQ(getGType(bytes, 4), 0);
+    EXPECT_EQ(genotypeAt(bytes, 5), 3);
+    EXPECT_EQ(genotypeAt(bytes, 4), 0);
 }

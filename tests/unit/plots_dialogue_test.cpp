@@ -41,15 +41,14 @@ protected:
         char dir[] = "/tmp/plotsdialogXXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         root = dir;
-        store.outputFilePath = dir;
-        store.noTgPool[enum_patients] = 40;
-        store.lastChromosome = 2;
-        store.chrPosition = {0, 5, 6};
-        store.sumSNP.resize(6);
-        run.targetSt[enum_patients].assign(40, 0);
-        run.fCons[enum_patients].assign(40, 0.0);
-        run.maxOverlapChr.assign(1, 0);
-        run.tempFile.assign(1, nullptr);
+        store.settings.outputDir = dir;
+        store.settings.poolSize[kPatients] = 40;
+        store.snps.lastChromosome = 2;
+        store.snps.chrStart = {0, 5, 6};
+        store.snps.records.resize(6);
+        run.selected[kPatients].assign(40, 0);
+        run.coveredFraction[kPatients].assign(40, 0.0);
+        run.maxOverlapOfChr.assign(1, 0);
         err = std::tmpfile();
         store.err = err;
     }
@@ -63,14 +62,14 @@ protected:
         calls = 0;
         while (calls < 20) {
             ++calls;
-            if (customCombinationHF(store, run, in) == 0) break;
+            if (runSelection(store, run, in) == 0) break;
         }
         std::fclose(in);
         return readStream(err);
     }
     std::vector<std::string> filesInOutput() const {
         std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(store.outputFilePath)) out.push_back(e.path().filename());
+        for (const auto& e : fs::directory_iterator(store.settings.outputDir)) out.push_back(e.path().filename());
         return out;
     }
 
@@ -115,14 +114,14 @@ TEST_F(Dialogue, AnswersThatEndOrAreRefusedBeforeAnyScan) {
         EXPECT_EQ(dialogue(c.answers, calls), c.err);
         EXPECT_EQ(calls, c.calls);
         EXPECT_TRUE(filesInOutput().empty());
-        for (uint8_t t : run.targetSt[enum_patients]) ASSERT_EQ(t, 0);
+        for (uint8_t t : run.selected[kPatients]) ASSERT_EQ(t, 0);
     }
 }
 
 TEST_F(Dialogue, SelectionWithTooLongFileNamesIsRefused) {
     // 37 patients: the probability figure's name would be 35 + 6 * 37 = 257
     // characters.  Files already in the folder stay as they are.
-    const std::string kept = store.outPath("tempFile000.txt");
+    const std::string kept = store.settings.outPath("tempFile000.txt");
     std::ofstream(kept) << "(1)\tkept\n";
     int calls = 0;
     const std::string text = dialogue(numbers(1, 37) + "\n" + numbers(1, 40) + "\n\n", calls);
@@ -139,15 +138,15 @@ TEST_F(Dialogue, SelectionWithTooLongFileNamesIsRefused) {
     std::stringstream s;
     s << in.rdbuf();
     EXPECT_EQ(s.str(), "(1)\tkept\n");
-    for (uint8_t t : run.targetSt[enum_patients]) ASSERT_EQ(t, 0);
+    for (uint8_t t : run.selected[kPatients]) ASSERT_EQ(t, 0);
 }
 
 TEST_F(Dialogue, LongPathIsRefused) {
     // The names fit one by one, but the whole path would pass the limit.
-    fs::path deep = store.outputFilePath;
+    fs::path deep = store.settings.outputDir;
     while (deep.string().size() < 4000) deep /= std::string(200, 'd');
     fs::create_directories(deep);
-    store.outputFilePath = deep.string();
+    store.settings.outputDir = deep.string();
     int calls = 0;
     const std::string text = dialogue("1 2 3 4 5 6 7 8 9 10 11 12 13 14\n\n", calls);
     EXPECT_EQ(calls, 2);

@@ -54,18 +54,18 @@ protected:
     void SetUp() override {
         char dir[] = "/tmp/plotsgeneXXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
-        store.outputFilePath = dir;
-        store.noTgPool[enum_patients] = 3;
+        store.settings.outputDir = dir;
+        store.settings.poolSize[kPatients] = 3;
         err = std::tmpfile();
         store.err = err;
     }
     void TearDown() override {
         std::fclose(err);
-        std::system(("rm -rf '" + store.outputFilePath + "'").c_str());
+        std::system(("rm -rf '" + store.settings.outputDir + "'").c_str());
     }
     Figure single(int patient) {
-        const std::string path = store.outPath("single.ps");
-        pGeneIsInRegion(store, run, path, 0, patient);
+        const std::string path = store.settings.outPath("single.ps");
+        writeSubjectGeneLocation(store, run, path, 0, patient);
         Figure f{readFile(path), readStream(err)};
         std::fclose(err);
         err = std::tmpfile();
@@ -73,7 +73,7 @@ protected:
         return f;
     }
     Figure set(const std::vector<int>& patients, const std::string& label) {
-        const std::string path = store.outPath("set.ps");
+        const std::string path = store.settings.outPath("set.ps");
         geneLocationFigure(store, run, path, label, patients);
         Figure f{readFile(path), readStream(err)};
         std::fclose(err);
@@ -104,8 +104,8 @@ protected:
 }  // namespace
 
 TEST_F(GeneLocation, SinglePatientFigureLayout) {
-    run.threshold = 2.5;
-    run.fCons[enum_patients] = {0.05, 0.3, 0.8};
+    run.cutoff = 2.5;
+    run.coveredFraction[kPatients] = {0.05, 0.3, 0.8};
     const Figure f = single(1);
 
     // The opening is the logarithmic frame with clipping.
@@ -154,8 +154,8 @@ TEST_F(GeneLocation, ShortStretchProbabilities) {
 }
 
 TEST_F(GeneLocation, CoveredFractionEdgeValues) {
-    run.threshold = 5;
-    run.fCons[enum_patients] = {1.0, 0.0, 0.5};
+    run.cutoff = 5;
+    run.coveredFraction[kPatients] = {1.0, 0.0, 0.5};
     const double p6 = shortStretchProbability(5, 0.06), p10 = shortStretchProbability(5, 0.1);
 
     // F = 1: flat at 1 - P for every q.
@@ -184,8 +184,8 @@ TEST_F(GeneLocation, CoveredFractionEdgeValues) {
 }
 
 TEST_F(GeneLocation, ZeroCutoffStartsAtFractionOverShare) {
-    run.threshold = 0;
-    run.fCons[enum_patients] = {0.5, 0.5, 0.5};
+    run.cutoff = 0;
+    run.coveredFraction[kPatients] = {0.5, 0.5, 0.5};
     std::vector<int> one = {0};
     // q = 0.0001: F / (0.0001 (1 - F) + F); q = 1: F.
     EXPECT_DOUBLE_EQ(geneLocationProbability(run, one, 0, 0.0001), 0.5 / (0.0001 * 0.5 + 0.5));
@@ -193,8 +193,8 @@ TEST_F(GeneLocation, ZeroCutoffStartsAtFractionOverShare) {
 }
 
 TEST_F(GeneLocation, SetIsProductAndOnePatientSetEqualsOwnFigure) {
-    run.threshold = 3.2;
-    run.fCons[enum_patients] = {0.1, 0.2, 0.4};
+    run.cutoff = 3.2;
+    run.coveredFraction[kPatients] = {0.1, 0.2, 0.4};
     const double p6 = shortStretchProbability(3.2, 0.06);
     EXPECT_DOUBLE_EQ(geneLocationProbability(run, {0, 1}, p6, 1.0), (1 - p6) * (1 - p6) * 0.1 * 0.2);
 
@@ -221,10 +221,10 @@ TEST_F(GeneLocation, SetIsProductAndOnePatientSetEqualsOwnFigure) {
 }
 
 TEST_F(GeneLocation, UnwritableFileIsFatal) {
-    run.fCons[enum_patients] = {0.1, 0.2, 0.4};
-    const std::string path = store.outputFilePath + "/missing/dir.ps";
+    run.coveredFraction[kPatients] = {0.1, 0.2, 0.4};
+    const std::string path = store.settings.outputDir + "/missing/dir.ps";
     try {
-        pGeneIsInRegion(store, run, path, 0, 0);
+        writeSubjectGeneLocation(store, run, path, 0, 0);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "Cannot open " + path + "\n");
@@ -236,8 +236,8 @@ TEST_F(GeneLocation, UnwritableFileIsFatal) {
 // 0.0001, the product of the patients' terms from 1 in patient order.
 TEST_F(GeneLocation, SetFigureEqualsAPlainDrawing) {
     for (double T : {0.0, 0.05, 1.7, 4.0, 12.5}) {
-        run.threshold = T;
-        run.fCons[enum_patients] = {0.013, 0.37, 0.9};
+        run.cutoff = T;
+        run.coveredFraction[kPatients] = {0.013, 0.37, 0.9};
         const std::vector<int> chosen = {0, 2};
         const Figure got = set(chosen, "SET");
 
@@ -255,7 +255,7 @@ TEST_F(GeneLocation, SetFigureEqualsAPlainDrawing) {
                 const double q = std::pow(10, e);
                 double p = 1;
                 for (int s : chosen) {
-                    const double f = run.fCons[enum_patients][static_cast<size_t>(s)];
+                    const double f = run.coveredFraction[kPatients][static_cast<size_t>(s)];
                     p = p * ((1 - pk) * f / (q * (1 - f) + f));
                 }
                 std::snprintf(line, sizeof line, "\t%lf\t%lf\n", q, p);

@@ -23,7 +23,7 @@ struct Fixture {
         snps.chr = {1, 1, 1, 1, 1, 2, 2, 2};
         snps.pos = {100, 200, 300, 400, 500, 50, 60, 60};
         snps.cM = {1, 2, 3, 4, 5, 0.5, 0.6, 0.6};
-        for (const std::string& r : rs) snps.rsID.emplace_back(r);
+        for (const std::string& r : rs) snps.rsId.emplace_back(r);
         snps.included = {1, 1, 1, 1, 0, 1, 1, 1};
         patients.name = "PatientPool";
         patients.samples = {"P1", "P2"};

@@ -103,12 +103,12 @@ TEST(GeneTable, GenesOfRegions) {
         snps.chr.push_back(7);
         snps.pos.push_back(p);
         snps.cM.push_back(p / 1e6);
-        snps.rsID.push_back("rs");
+        snps.rsId.push_back("rs");
     }
     snps.chr.push_back(8);
     snps.pos.push_back(117300000);
     snps.cM.push_back(0);
-    snps.rsID.push_back("rs");
+    snps.rsId.push_back("rs");
     snps.included.assign(snps.chr.size(), 1);
     std::vector<Gene> genes;
     std::string error;

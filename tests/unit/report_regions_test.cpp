@@ -31,7 +31,7 @@ SnpColumns designedSnps() {
         s.pos.push_back(2000000 + 100000 * k);
         s.cM.push_back(0.5 * k);
     }
-    for (const std::string& n : names) s.rsID.push_back(n);
+    for (const std::string& n : names) s.rsId.push_back(n);
     s.included.assign(30, 1);
     return s;
 }

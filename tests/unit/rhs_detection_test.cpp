@@ -36,14 +36,14 @@ struct Reference {
 
 Reference referenceDetection(const Store& store, int subject, int pool, int c, double t) {
     Reference ref;
-    const int first = store.chrFirst(c), last = store.chrEnd(c) - 1;
-    const std::vector<SnpRecord>& snp = store.sumSNP;
+    const int first = store.snps.chrFirst(c), last = store.snps.chrEnd(c) - 1;
+    const std::vector<SnpRecord>& snp = store.snps.records;
     const int count = last - first + 1;
     ref.startMark.assign(count, 0);
     ref.endMark.assign(count, 0);
     ref.coverage.assign(count, 0);
-    auto code = [&](int j) { return getGType(store.gTypeOf(pool, j), static_cast<unsigned>(subject)); };
-    auto gapAfter = [&](int j) { return snp[j + 1].pos - snp[j].pos >= store.largeGap; };
+    auto code = [&](int j) { return genotypeAt(store.genotypes.of(pool, j), static_cast<unsigned>(subject)); };
+    auto gapAfter = [&](int j) { return snp[j + 1].pos - snp[j].pos >= store.settings.largeGap; };
     const double L = snp[last].genMap - snp[first].genMap;
     if (count < 2 || L <= 0) return ref;
     int s = first;
@@ -65,7 +65,7 @@ Reference referenceDetection(const Store& store, int subject, int pool, int c, d
         while (m < last && ref.endMark[m - first] != 1) ++m;
         ref.S += snp[m].genMap - snp[k].genMap;
     }
-    long n = store.nEffectiveSNP[pool][static_cast<size_t>(subject) * (store.lastChromosome - 1) + c];
+    long n = store.genotypes.calledSnps[pool][static_cast<size_t>(subject) * (store.snps.lastChromosome - 1) + c];
     double d = 0;
     double a = falsePositive(store, t, n, d, c);
     double b = (d * ref.h) / L;
@@ -73,7 +73,7 @@ Reference referenceDetection(const Store& store, int subject, int pool, int c, d
     char buf[512];
     int w = std::snprintf(buf, sizeof buf, "(%d)\t", subject + 1);
     w += std::snprintf(buf + w, sizeof buf - w, "%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t", t,
-                       fileNameBody(store.stFile[pool][subject].c_str()), ref.S, ref.S / L, n);
+                       fileNameBody(store.settings.genotypeFiles[pool][subject].c_str()), ref.S, ref.S / L, n);
     std::snprintf(buf + w, sizeof buf - w, "%13.4f\t%13.4f\n", a, b);
     ref.line = buf;
     bool on = false;
@@ -135,10 +135,10 @@ class RunRules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(RunRules, IntervalsMarksSumsAndCoverage) {
     const RuleCase& tc = GetParam();
     Genome g({tc.snps}, {{tc.genotypes}}, tc.cutoff);
-    loadChromosome(g.store, g.run.work, enum_patients, 1, 0, true);
+    loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
 
     std::vector<RhsInterval> found;
-    findRHS(g.store, g.run.work, 0, 0, tc.cutoff, found);
+    findRhs(g.store, g.run.work, 0, 0, tc.cutoff, found);
     EXPECT_EQ(relative(found, 0), tc.rhs);
 
     SubjectRuns runs;
@@ -148,8 +148,8 @@ TEST_P(RunRules, IntervalsMarksSumsAndCoverage) {
     EXPECT_DOUBLE_EQ(sums.h, tc.h);
 
     openTempFiles(g.store, g.run);
-    obtainRHS(g.store, g.run, 0, enum_patients, 0, true);
-    closeTempFiles(g.store, g.run);
+    detectRhs(g.store, g.run, 0, kPatients, 0, true);
+    closeTempFiles(g.run);
     const int count = static_cast<int>(tc.snps.size());
     std::vector<int> starts(count, 0), ends(count, 0), cover(count, 0);
     for (const Iv& iv : tc.rhs) {
@@ -223,7 +223,7 @@ TEST(RhsLine, NoCallsGiveNanTypeBNeverMinusNan) {
 
 TEST(RhsLine, MonomorphicChromosomeGivesInfiniteTypeB) {
     // p = 1: d is infinite; with h = 1 the Type B rate is inf, with h = 0 NaN.
-    Genome g({evenSnps(7)}, {{"AHAAAHA"}, {"AAAAAAA"}}, 2, enum_patients, 1.0f);
+    Genome g({evenSnps(7)}, {{"AHAAAHA"}, {"AAAAAAA"}}, 2, kPatients, 1.0f);
     EXPECT_EQ(g.linesOf(0),
               "(1)\t     2.00\tst1.txt\t       4.00\t   0.6667\t             7\t       1.0000\t          inf\n"
               "(2)\t     2.00\tst2.txt\t       6.00\t   1.0000\t             7\t       1.0000\t          nan\n");
@@ -232,7 +232,7 @@ TEST(RhsLine, MonomorphicChromosomeGivesInfiniteTypeB) {
 TEST(RhsLine, LongFileNameIsWrittenWhole) {
     Genome g({evenSnps(5)}, {{"AABBA"}}, 1);
     const std::string name(3000, 'x');
-    g.store.stFile[enum_patients][0] = "/some/dir/" + name;
+    g.store.settings.genotypeFiles[kPatients][0] = "/some/dir/" + name;
     EXPECT_EQ(g.linesOf(0), "(1)\t     1.00\t" + name +
                                 "\t       4.00\t   1.0000\t             5\t       0.8698\t       0.0000\n");
 }
@@ -240,12 +240,12 @@ TEST(RhsLine, LongFileNameIsWrittenWhole) {
 TEST(RhsLine, ChromosomesWithoutLines) {
     // A chromosome with one SNP, one of span 0 and an empty one get no line.
     Genome g({{{1000, 1.5}}, {{1000, 2}, {2000, 2}, {3000, 2}}, {}}, {{"A", "AHA", ""}}, 0);
-    EXPECT_FALSE(chrHasRHSLines(g.store, 0));
-    EXPECT_FALSE(chrHasRHSLines(g.store, 1));
-    EXPECT_FALSE(chrHasRHSLines(g.store, 2));
+    EXPECT_FALSE(chrHasRhsLines(g.store, 0));
+    EXPECT_FALSE(chrHasRhsLines(g.store, 1));
+    EXPECT_FALSE(chrHasRhsLines(g.store, 2));
     openTempFiles(g.store, g.run);
     for (int c = 0; c < 3; ++c) g.detectAll(c);
-    closeTempFiles(g.store, g.run);
+    closeTempFiles(g.run);
     EXPECT_EQ(g.tempText(0), "");
     EXPECT_EQ(g.tempText(1), "");
     EXPECT_FALSE(std::filesystem::exists(tempFileName(g.store, g.run, 2)));
@@ -312,11 +312,11 @@ TEST(RhsRandom, SameAsMarkBasedRulesAboveZero) {
         for (double t : cutoffs) {
             Genome g({snps}, geno, t);
             openTempFiles(g.store, g.run);
-            loadChromosome(g.store, g.run.work, enum_patients, 4, 0, true);
+            loadChromosome(g.store, g.run.work, kPatients, 4, 0, true);
             std::string lines;
             for (int s = 0; s < 4; ++s) {
-                obtainRHS(g.store, g.run, s, enum_patients, 0, true);
-                Reference ref = referenceDetection(g.store, s, enum_patients, 0, t);
+                detectRhs(g.store, g.run, s, kPatients, 0, true);
+                Reference ref = referenceDetection(g.store, s, kPatients, 0, t);
                 lines += ref.line;
                 for (int i = 0; i < count; ++i) {
                     ASSERT_EQ(g.startMark(i), ref.startMark[i]) << "round " << round << " t " << t << " at " << i;
@@ -324,7 +324,7 @@ TEST(RhsRandom, SameAsMarkBasedRulesAboveZero) {
                     ASSERT_EQ(g.run.work.inRHSAt(i, s), ref.coverage[i]) << "round " << round << " at " << i;
                 }
             }
-            closeTempFiles(g.store, g.run);
+            closeTempFiles(g.run);
             ASSERT_EQ(g.tempText(0), lines) << "round " << round << " t " << t;
         }
     }
@@ -338,22 +338,22 @@ TEST(RhsRandom, SweepGivesObtainRhsLineForEveryCutoff) {
         std::vector<std::vector<std::string>> geno;
         for (int s = 0; s < 3; ++s) geno.push_back({randomGenotypes(rng, count, 0.03 + 0.04 * s, 0.05)});
         Genome g({snps}, geno, 0);
-        loadChromosome(g.store, g.run.work, enum_patients, 3, 0, false);
+        loadChromosome(g.store, g.run.work, kPatients, 3, 0, false);
         std::vector<SubjectRuns> runs(3);
         for (int s = 0; s < 3; ++s) findRuns(g.store, g.run.work, s, 0, 0.05, runs[s]);
         for (int k = 1; k <= 100; ++k) {
             const double t = k / 20.0;
-            g.run.threshold = t;
+            g.run.cutoff = t;
             openTempFiles(g.store, g.run);
-            for (int s = 0; s < 3; ++s) obtainRHS(g.store, g.run, s, enum_patients, 0, false);
-            closeTempFiles(g.store, g.run);
+            for (int s = 0; s < 3; ++s) detectRhs(g.store, g.run, s, kPatients, 0, false);
+            closeTempFiles(g.run);
             std::string swept, line;
             for (int s = 0; s < 3; ++s) {
-                formatRHSLine(g.store, s, enum_patients, 0, t, rhsSums(runs[s], t), line);
+                formatRhsLine(g.store, s, kPatients, 0, t, rhsSums(runs[s], t), line);
                 swept += line;
                 std::vector<RhsInterval> a, b;
                 rhsIntervals(runs[s], t, a);
-                findRHS(g.store, g.run.work, s, 0, t, b);
+                findRhs(g.store, g.run.work, s, 0, t, b);
                 ASSERT_EQ(relative(a, 0), relative(b, 0));
             }
             ASSERT_EQ(swept, g.tempText(0)) << "round " << round << " step " << k;
@@ -370,12 +370,12 @@ TEST(RhsRandom, CutoffZeroStaysSound) {
         const int count = 20 + static_cast<int>(rng() % 100);
         std::vector<SnpSpec> snps = randomChromosome(rng, count);
         Genome g({snps}, {{randomGenotypes(rng, count, 0.3, 0.1)}}, 0);
-        loadChromosome(g.store, g.run.work, enum_patients, 1, 0, true);
+        loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
         SubjectRuns all;
         findRuns(g.store, g.run.work, 0, 0, -1e300, all);
         openTempFiles(g.store, g.run);
-        obtainRHS(g.store, g.run, 0, enum_patients, 0, true);
-        closeTempFiles(g.store, g.run);
+        detectRhs(g.store, g.run, 0, kPatients, 0, true);
+        closeTempFiles(g.run);
         std::vector<int> cover(count, 0), starts(count, 0), ends(count, 0);
         double S = 0;
         for (const CandidateRun& r : all.runs) {

@@ -37,31 +37,30 @@ TEST(RhsWithReaders, SummaryTableOfFilesReadFromDisk) {
     Store store;
     FILE* err = std::tmpfile();
     store.err = err;
-    store.outputFilePath = dir.path + "/out";
-    store.noTgPool[enum_patients] = 2;
-    store.stFile[enum_patients] = {dir.path + "/P1.txt", dir.path + "/P2.txt"};
+    store.settings.outputDir = dir.path + "/out";
+    store.settings.poolSize[kPatients] = 2;
+    store.settings.genotypeFiles[kPatients] = {dir.path + "/P1.txt", dir.path + "/P2.txt"};
     readAnnotation(store, dir.path + "/annotation.txt");
-    store.noRegions = setRegion(store, "", "", store.chrPosition[store.lastChromosome - 1]);
-    readGenotypingData(store, enum_patients, 2);
-    ASSERT_EQ(store.lastChromosome, 4);
+    store.regions.count = buildRegions(store, "", "", store.snps.chrStart[store.snps.lastChromosome - 1]);
+    readGenotypes(store, kPatients, 2);
+    ASSERT_EQ(store.snps.lastChromosome, 4);
 
     trevasc::Run run;
-    run.threshold = 2;
-    const int analysed = store.analysedChromosomes();
-    run.tempFile.assign(analysed, nullptr);
-    run.maxOverlapChr.assign(analysed, 0);
-    run.targetSt[enum_patients].assign(2, 1);
-    run.fCons[enum_patients].assign(2, 0);
+    run.cutoff = 2;
+    const int analysed = store.snps.analysedChromosomes();
+    run.maxOverlapOfChr.assign(analysed, 0);
+    run.selected[kPatients].assign(2, 1);
+    run.coveredFraction[kPatients].assign(2, 0);
     openTempFiles(store, run);
     for (int c = 0; c < analysed; ++c) {
-        if (store.chrEmpty(c)) continue;
-        loadChromosome(store, run.work, enum_patients, 2, c, true);
-        countRHSSharedByMultiplePatients(store, run, enum_patients, 2, c, 1);
+        if (store.snps.chrEmpty(c)) continue;
+        loadChromosome(store, run.work, kPatients, 2, c, true);
+        scanSharedRhs(store, run, kPatients, 2, c, 1);
         releaseChromosome(run.work);
     }
-    closeTempFiles(store, run);
+    closeTempFiles(run);
     const long before = std::ftell(err);
-    displayHFInformation(store, run, enum_patients);
+    printRhsSummary(store, run, kPatients);
     std::string table = captured(err).substr(static_cast<size_t>(before));
     std::fclose(err);
 
@@ -76,7 +75,7 @@ TEST(RhsWithReaders, SummaryTableOfFilesReadFromDisk) {
               "(St1)\t'Cutoff(cM)'\t'File names'\t'cM conserved'\t 'Ratio'\t'No. SNP'\t'Type A FP'\t'Type B FP'\n"
               "(1)\t2.00\tP1.txt\t8.0\t0.800\t12\t0.663\t0.171\n"
               "(2)\t2.00\tP2.txt\t8.0\t0.800\t5\t0.858\tnan\n");
-    EXPECT_DOUBLE_EQ(run.fCons[enum_patients][0], 0.8);
+    EXPECT_DOUBLE_EQ(run.coveredFraction[kPatients][0], 0.8);
     // Chromosome 1: both subjects cover SNPs 1..3 (P1 the whole chromosome).
     EXPECT_EQ(readFile(dir.path + "/out/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"),
               "chr\tpos\tgen map\trsID\t'A' frequency\tP1.txt\tP2.txt\toverlaps\tNo.\n"
@@ -87,6 +86,6 @@ TEST(RhsWithReaders, SummaryTableOfFilesReadFromDisk) {
               "1\t5000\t5.000000\trs14\t0.500000\t1\t0\t1\t4\n");
     EXPECT_EQ(readFile(dir.path + "/out/QZ_FoldOverlap_Summary_PatientPool_chr002.txt"),
               "2\t1000\t3.000000\trs20\t0.500000\t0\t0\t0\t5\n");
-    EXPECT_EQ(run.maxOverlapChr[0], 2u);
-    EXPECT_EQ(run.maxOverlapChr[2], 2u);  // P2 without calls covers the whole chromosome
+    EXPECT_EQ(run.maxOverlapOfChr[0], 2u);
+    EXPECT_EQ(run.maxOverlapOfChr[2], 2u);  // P2 without calls covers the whole chromosome
 }

@@ -11,7 +11,7 @@ namespace {
 void scanPool(Genome& g, int c, int writeFlag) {
     const int n = g.subjects();
     loadChromosome(g.store, g.run.work, g.pool(), n, c, true);
-    countRHSSharedByMultiplePatients(g.store, g.run, g.pool(), n, c, writeFlag);
+    scanSharedRhs(g.store, g.run, g.pool(), n, c, writeFlag);
 }
 
 std::string piecePath(const Genome& g, const char* pool, int chrNumber) {
@@ -25,21 +25,21 @@ std::string piecePath(const Genome& g, const char* pool, int chrNumber) {
 TEST(FoldOverlap, CountsSubjectsInsideRegionsOnly) {
     // Three subjects on 7 SNPs at cutoff 2; subject 3 is not selected.
     Genome g({evenSnps(7)}, {{"AAAAAAA"}, {"AHAAAHA"}, {"AAAAAAA"}}, 2);
-    g.run.targetSt[enum_patients][2] = 0;
-    g.store.includeRegion = {Region{1, 5}};
-    g.store.noRegions = 1;
-    g.store.sumSNP[0].foldOverlap[enum_patients] = 9;  // cleared by the scan
+    g.run.selected[kPatients][2] = 0;
+    g.store.regions.included = {Region{1, 5}};
+    g.store.regions.count = 1;
+    g.store.snps.records[0].foldOverlap[kPatients] = 9;  // cleared by the scan
     openTempFiles(g.store, g.run);
     scanPool(g, 0, 0);
-    closeTempFiles(g.store, g.run);
+    closeTempFiles(g.run);
     // Subject 1 covers 0..6, subject 2 covers 1..5.
     const std::vector<int> want = {0, 2, 2, 2, 2, 2, 0};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], static_cast<uint64_t>(want[i])) << i;
-        EXPECT_EQ(g.store.sumSNP[i].poolFoldOverlap[enum_patients], want[i]) << i;
+        EXPECT_EQ(g.store.snps.records[i].foldOverlap[kPatients], static_cast<uint64_t>(want[i])) << i;
+        EXPECT_EQ(g.store.snps.records[i].poolFoldOverlap[kPatients], want[i]) << i;
         EXPECT_EQ(g.run.work.inRHSAt(i, 2), 0) << i;
     }
-    EXPECT_EQ(g.run.maxOverlapChr[0], 2u);
+    EXPECT_EQ(g.run.maxOverlapOfChr[0], 2u);
     // The unselected subject gets no line.
     EXPECT_EQ(g.tempText(0),
               "(1)\t     2.00\tst1.txt\t       6.00\t   1.0000\t             7\t       0.6747\t       0.0000\n"
@@ -51,23 +51,23 @@ TEST(FoldOverlap, SharedHetSnpCountsOnce) {
     Genome g({evenSnps(5)}, {{"AAHAA"}, {"AAHAA"}}, 2);
     openTempFiles(g.store, g.run);
     scanPool(g, 0, 0);
-    closeTempFiles(g.store, g.run);
+    closeTempFiles(g.run);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(g.run.work.inRHSAt(i, 0), 1) << i;
-        EXPECT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], 2u) << i;
+        EXPECT_EQ(g.store.snps.records[i].foldOverlap[kPatients], 2u) << i;
     }
-    EXPECT_EQ(g.run.maxOverlapChr[0], 2u);
+    EXPECT_EQ(g.run.maxOverlapOfChr[0], 2u);
 }
 
 TEST(FoldOverlap, RegionAcrossChromosomesIsSkipped) {
     Genome g({evenSnps(3), evenSnps(3)}, {{"AAA", "AAA"}}, 1);
-    g.store.includeRegion = {Region{1, 4}};
-    g.store.noRegions = 1;
+    g.store.regions.included = {Region{1, 4}};
+    g.store.regions.count = 1;
     openTempFiles(g.store, g.run);
     scanPool(g, 0, 0);
-    closeTempFiles(g.store, g.run);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], 0u);
-    EXPECT_EQ(g.run.maxOverlapChr[0], 0u);
+    closeTempFiles(g.run);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.store.snps.records[i].foldOverlap[kPatients], 0u);
+    EXPECT_EQ(g.run.maxOverlapOfChr[0], 0u);
 }
 
 TEST(FoldOverlap, SameAsCountingCoverageMarks) {
@@ -85,34 +85,34 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
             geno.push_back({x});
         }
         Genome g({snps}, geno, 0.3 + 0.2 * (round % 3));
-        for (int s = 0; s < n; ++s) g.run.targetSt[enum_patients][s] = u(rng) < 0.8;
-        g.store.includeRegion = {Region{10, 80}, Region{90, 199}};
-        g.store.noRegions = 2;
+        for (int s = 0; s < n; ++s) g.run.selected[kPatients][s] = u(rng) < 0.8;
+        g.store.regions.included = {Region{10, 80}, Region{90, 199}};
+        g.store.regions.count = 2;
         openTempFiles(g.store, g.run);
         scanPool(g, 0, 0);
-        closeTempFiles(g.store, g.run);
+        closeTempFiles(g.run);
         uint32_t maxSeen = 0;
         for (int i = 0; i < count; ++i) {
             int k = 0;
             for (int s = 0; s < n; ++s) k += g.run.work.inRHSAt(i, s) == 1;
             const bool in = (i >= 10 && i <= 80) || i >= 90;
-            ASSERT_EQ(g.store.sumSNP[i].foldOverlap[enum_patients], static_cast<uint64_t>(in ? k : 0)) << i;
+            ASSERT_EQ(g.store.snps.records[i].foldOverlap[kPatients], static_cast<uint64_t>(in ? k : 0)) << i;
             if (in && static_cast<uint32_t>(k) > maxSeen) maxSeen = static_cast<uint32_t>(k);
         }
-        EXPECT_EQ(g.run.maxOverlapChr[0], maxSeen);
+        EXPECT_EQ(g.run.maxOverlapOfChr[0], maxSeen);
         // The marks describe the last selected subject's RHSs only.
         int lastSelected = -1;
         for (int s = 0; s < n; ++s)
-            if (g.run.targetSt[enum_patients][s] == 1) lastSelected = s;
+            if (g.run.selected[kPatients][s] == 1) lastSelected = s;
         std::vector<int> starts(count, 0), ends(count, 0);
         if (lastSelected >= 0) {
             std::vector<RhsInterval> rhs;
-            findRHS(g.store, g.run.work, lastSelected, 0, g.run.threshold, rhs);
+            findRhs(g.store, g.run.work, lastSelected, 0, g.run.cutoff, rhs);
             for (const RhsInterval& iv : rhs) starts[iv.start] = ends[iv.end] = 1;
         }
         for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(g.store.sumSNP[i].startMark, starts[i]) << i;
-            ASSERT_EQ(g.store.sumSNP[i].endMark, ends[i]) << i;
+            ASSERT_EQ(g.store.snps.records[i].startMark, starts[i]) << i;
+            ASSERT_EQ(g.store.snps.records[i].endMark, ends[i]) << i;
         }
     }
 }
@@ -122,13 +122,13 @@ TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
     // chromosome 2: span 0.1, below the cutoff.
     Genome g({{{1000, 1.5}, {2000, 2.25}, {3000, 3.125}}, {{1000, 0.1}, {2000, 0.2}}}, {{"AAA", "AH"}, {"AHA", "AA"}},
              1);
-    g.store.sumSNP[1].freqA = 0.125f;
-    g.store.includeRegion = {Region{0, 1}, Region{3, 4}};
-    g.store.noRegions = 2;
+    g.store.snps.records[1].freqA = 0.125f;
+    g.store.regions.included = {Region{0, 1}, Region{3, 4}};
+    g.store.regions.count = 2;
     openTempFiles(g.store, g.run);
     scanPool(g, 0, 1);
     scanPool(g, 1, 1);
-    closeTempFiles(g.store, g.run);
+    closeTempFiles(g.run);
     EXPECT_EQ(readFile(piecePath(g, "PatientPool", 1)),
               "chr\tpos\tgen map\trsID\t'A' frequency\tst1.txt\tst2.txt\toverlaps\tNo.\n"
               "1\t1000\t1.500000\trs1\t0.500000\t1\t0\t1\t0\n"
@@ -137,19 +137,19 @@ TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
     EXPECT_EQ(readFile(piecePath(g, "PatientPool", 2)),
               "2\t1000\t0.100000\trs4\t0.500000\t0\t0\t0\t3\n"
               "2\t2000\t0.200000\trs5\t0.500000\t0\t0\t0\t4\n");
-    EXPECT_EQ(g.run.maxOverlapChr[0], 1u);
-    EXPECT_EQ(g.run.maxOverlapChr[1], 0u);
+    EXPECT_EQ(g.run.maxOverlapOfChr[0], 1u);
+    EXPECT_EQ(g.run.maxOverlapOfChr[1], 0u);
 }
 
 TEST(FoldOverlapPiece, ControlPoolNameAndFailure) {
-    Genome g({evenSnps(3)}, {{"AAA"}}, 1, enum_controls);
+    Genome g({evenSnps(3)}, {{"AAA"}}, 1, kControls);
     openTempFiles(g.store, g.run);
     scanPool(g, 0, 1);
-    closeTempFiles(g.store, g.run);
+    closeTempFiles(g.run);
     EXPECT_EQ(readFile(piecePath(g, "ControlPool", 1)).substr(0, 4), "chr\t");
-    g.store.outputFilePath = g.dir.path + "/missing";
+    g.store.settings.outputDir = g.dir.path + "/missing";
     try {
-        writeFoldOverlapSummaryPiece(g.store, g.run, enum_controls, 1, 0);
+        writeFoldOverlapSummaryPiece(g.store, g.run, kControls, 1, 0);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"" + g.dir.path + "/missingQZ_FoldOverlap_Summary_ControlPool_chr001.txt\n");
@@ -159,14 +159,14 @@ TEST(FoldOverlapPiece, ControlPoolNameAndFailure) {
 TEST(TempFiles, OneFilePerNonEmptyChromosomeAndOpenFailure) {
     Genome g({evenSnps(3), {}, evenSnps(2)}, {{"AAA", "", "AA"}}, 1);
     openTempFiles(g.store, g.run);
-    EXPECT_NE(g.run.tempFile[0], nullptr);
-    EXPECT_EQ(g.run.tempFile[1], nullptr);
-    EXPECT_NE(g.run.tempFile[2], nullptr);
-    closeTempFiles(g.store, g.run);
+    EXPECT_NE(g.run.tempFiles[0], nullptr);
+    EXPECT_EQ(g.run.tempFiles[1], nullptr);
+    EXPECT_NE(g.run.tempFiles[2], nullptr);
+    closeTempFiles(g.run);
     EXPECT_TRUE(std::filesystem::exists(g.dir.path + "/tempFile000.txt"));
     EXPECT_FALSE(std::filesystem::exists(g.dir.path + "/tempFile001.txt"));
     EXPECT_TRUE(std::filesystem::exists(g.dir.path + "/tempFile002.txt"));
-    g.store.outputFilePath = g.dir.path + "/missing";
+    g.store.settings.outputDir = g.dir.path + "/missing";
     try {
         openTempFiles(g.store, g.run);
         FAIL() << "no error";
@@ -186,7 +186,7 @@ TEST(LoadChromosome, UnpacksEverySubjectAcrossTiles) {
             geno[s] = {std::string(10, 'A'), g};
         }
         Genome g({evenSnps(10), evenSnps(count)}, geno, 1);
-        loadChromosome(g.store, g.run.work, enum_patients, n, 1, true);
+        loadChromosome(g.store, g.run.work, kPatients, n, 1, true);
         ASSERT_EQ(g.run.work.first, 10);
         ASSERT_EQ(g.run.work.subjects, n + 1);
         for (int s = 0; s <= n; ++s)

@@ -11,14 +11,14 @@ const char* kHeader =
 // Runs the pool's scan over every chromosome and the summary table.
 void scanAndSummarise(Genome& g) {
     openTempFiles(g.store, g.run);
-    for (int c = 0; c < g.store.analysedChromosomes(); ++c) {
-        if (g.store.chrEmpty(c)) continue;
+    for (int c = 0; c < g.store.snps.analysedChromosomes(); ++c) {
+        if (g.store.snps.chrEmpty(c)) continue;
         loadChromosome(g.store, g.run.work, g.pool(), g.subjects(), c, true);
-        countRHSSharedByMultiplePatients(g.store, g.run, g.pool(), g.subjects(), c, 0);
+        scanSharedRhs(g.store, g.run, g.pool(), g.subjects(), c, 0);
         releaseChromosome(g.run.work);
     }
-    closeTempFiles(g.store, g.run);
-    displayHFInformation(g.store, g.run, g.pool());
+    closeTempFiles(g.run);
+    printRhsSummary(g.store, g.run, g.pool());
 }
 
 // Chromosome 1: 5 SNPs at 1..5 cM; chromosome 2: one SNP; chromosome 3: 7
@@ -40,21 +40,21 @@ TEST(RhsSummary, RowsAndCoveredFractions) {
     EXPECT_EQ(g.errText(), std::string(kHeader) +
                                "(1)\t2.00\tst1.txt\t8.0\t0.800\t12\t0.663\t0.171\n"
                                "(2)\t2.00\tst2.txt\t8.0\t0.800\t5\t0.858\tnan\n");
-    EXPECT_DOUBLE_EQ(g.run.fCons[enum_patients][0], 0.8);
-    EXPECT_DOUBLE_EQ(g.run.fCons[enum_patients][1], 0.8);
+    EXPECT_DOUBLE_EQ(g.run.coveredFraction[kPatients][0], 0.8);
+    EXPECT_DOUBLE_EQ(g.run.coveredFraction[kPatients][1], 0.8);
     // The one-SNP chromosome's file exists and is empty.
     EXPECT_EQ(g.tempText(1), "");
 }
 
 TEST(RhsSummary, SelectionShowsOnlyChosenSubjects) {
     Genome g({evenSnps(5), evenSnps(5)}, {{"AAAAA", "AAAAA"}, {"AAHAA", "AAAAA"}, {"AAAAA", "AHAAA"}}, 1);
-    g.run.targetSt[enum_patients] = {0, 1, 0};
-    g.run.fCons[enum_patients] = {0.5, 0.5, 0.5};
+    g.run.selected[kPatients] = {0, 1, 0};
+    g.run.coveredFraction[kPatients] = {0.5, 0.5, 0.5};
     scanAndSummarise(g);
     // Subject 2: 4 + 4 cM of 8; d = 4 / 2.5 = 1.6, Type A = 1.625 e^-0.625,
     // chr 1 h = 1: B = 1.6 / 4 = 0.4; chr 2 B = 0.  Means: 0.870, 0.200.
     EXPECT_EQ(g.errText(), std::string(kHeader) + "(2)\t1.00\tst2.txt\t8.0\t1.000\t10\t0.870\t0.200\n");
-    EXPECT_EQ(g.run.fCons[enum_patients], (std::vector<double>{0, 1, 0}));
+    EXPECT_EQ(g.run.coveredFraction[kPatients], (std::vector<double>{0, 1, 0}));
 }
 
 TEST(RhsSummary, QuarterCovered) {
@@ -62,7 +62,7 @@ TEST(RhsSummary, QuarterCovered) {
     Genome g({evenSnps(5), evenSnps(5)}, {{"AHAHA", "AHHHA"}}, 2);
     scanAndSummarise(g);
     EXPECT_NE(g.errText().find("\t2.0\t0.250\t10\t"), std::string::npos) << g.errText();
-    EXPECT_DOUBLE_EQ(g.run.fCons[enum_patients][0], 0.25);
+    EXPECT_DOUBLE_EQ(g.run.coveredFraction[kPatients][0], 0.25);
 }
 
 TEST(RhsSummary, GenomeWithoutLinesRunsToTheEnd) {
@@ -72,17 +72,17 @@ TEST(RhsSummary, GenomeWithoutLinesRunsToTheEnd) {
     EXPECT_EQ(g.errText(), std::string(kHeader) +
                                "(1)\t1.00\tst1.txt\t0.0\tnan\t0\tnan\tnan\n"
                                "(2)\t1.00\tst2.txt\t0.0\tnan\t0\tnan\tnan\n");
-    EXPECT_EQ(g.run.fCons[enum_patients], (std::vector<double>{0, 0}));
+    EXPECT_EQ(g.run.coveredFraction[kPatients], (std::vector<double>{0, 0}));
 }
 
 TEST(RhsSummary, MissingTemporaryFile) {
     Genome g = threeChromosomes();
     openTempFiles(g.store, g.run);
-    closeTempFiles(g.store, g.run);
+    closeTempFiles(g.run);
     const std::string missing = tempFileName(g.store, g.run, 2);
     std::remove(missing.c_str());
     try {
-        displayHFInformation(g.store, g.run, enum_patients);
+        printRhsSummary(g.store, g.run, kPatients);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Cannot open temporary file " + missing + ".\n");
@@ -94,12 +94,12 @@ TEST(RhsSummary, ShortOrDamagedFile) {
     for (const char* content : {"", "(1)\t     2.00\tst1.txt\t       4.00\n"}) {
         Genome g({evenSnps(5)}, {{"AAAAA"}}, 2);
         openTempFiles(g.store, g.run);
-        closeTempFiles(g.store, g.run);
+        closeTempFiles(g.run);
         FILE* f = std::fopen(tempFileName(g.store, g.run, 0).c_str(), "w");
         std::fputs(content, f);
         std::fclose(f);
         try {
-            displayHFInformation(g.store, g.run, enum_patients);
+            printRhsSummary(g.store, g.run, kPatients);
             FAIL() << "no error for '" << content << "'";
         } catch (const FatalError& e) {
             EXPECT_EQ(e.message(), "ERROR: Inappropriate temporary file.\n");
@@ -111,7 +111,7 @@ TEST(RhsSummary, ShortOrDamagedFile) {
 TEST(RhsSummary, LongLabelsAndNamesAreKeptWhole) {
     Genome g({evenSnps(5)}, {{"AAAAA"}}, 2);
     const std::string name(1000, 'n');
-    g.store.stFile[enum_patients][0] = "dir/" + name;
+    g.store.settings.genotypeFiles[kPatients][0] = "dir/" + name;
     scanAndSummarise(g);
     EXPECT_EQ(g.errText(), std::string(kHeader) + "(1)\t2.00\t" + name + "\t4.0\t1.000\t5\t0.645\t0.000\n");
 }

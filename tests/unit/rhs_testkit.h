@@ -80,40 +80,40 @@ struct Genome {
 
     // chrs[c] = SNPs of chromosome c; geno[s][c] = letters of subject s on c.
     Genome(const std::vector<std::vector<SnpSpec>>& chrs, const std::vector<std::vector<std::string>>& geno,
-           double cutoff, int pool = enum_patients, float freqA = 0.5f) {
+           double cutoff, int pool = kPatients, float freqA = 0.5f) {
         store.err = err;
-        store.outputFilePath = dir.path;
+        store.settings.outputDir = dir.path;
         const int k = static_cast<int>(chrs.size());
-        store.lastChromosome = k + 1;
-        store.chrPosition.assign(static_cast<size_t>(k) + 2, 0);
+        store.snps.lastChromosome = k + 1;
+        store.snps.chrStart.assign(static_cast<size_t>(k) + 2, 0);
         int idx = 0;
         for (int c = 0; c < k; ++c) {
-            store.chrPosition[c] = idx;
+            store.snps.chrStart[c] = idx;
             for (const SnpSpec& s : chrs[c]) {
                 SnpRecord r;
                 r.chr = c + 1;
                 r.pos = s.pos;
                 r.genMap = s.genMap;
-                r.rsID = "rs" + std::to_string(idx + 1);
+                r.rsId = "rs" + std::to_string(idx + 1);
                 r.freqA = freqA;
                 r.serial = idx;
-                store.sumSNP.push_back(r);
+                store.snps.records.push_back(r);
                 ++idx;
             }
         }
-        store.chrPosition[k] = idx;
-        store.chrPosition[k + 1] = idx;
-        store.totalAnnotationDataCount = idx;
+        store.snps.chrStart[k] = idx;
+        store.snps.chrStart[k + 1] = idx;
+        store.snps.count = idx;
         const int n = static_cast<int>(geno.size());
         for (int p = 0; p < 2; ++p) {
             const int size = p == pool ? n : 0;
-            store.noTgPool[p] = size;
-            store.gTypeStride[p] = size / 4 + 1;
-            store.gType[p].assign(static_cast<size_t>(idx) * store.gTypeStride[p], 0);
-            store.nEffectiveSNP[p].assign(static_cast<size_t>(size + 1) * (k), 0);
-            for (int s = 0; s < size; ++s) store.stFile[p].push_back("/data/geno/st" + std::to_string(s + 1) + ".txt");
-            run.targetSt[p].assign(static_cast<size_t>(size), 1);
-            run.fCons[p].assign(static_cast<size_t>(size), 0.0);
+            store.settings.poolSize[p] = size;
+            store.genotypes.stride[p] = size / 4 + 1;
+            store.genotypes.packed[p].assign(static_cast<size_t>(idx) * store.genotypes.stride[p], 0);
+            store.genotypes.calledSnps[p].assign(static_cast<size_t>(size + 1) * (k), 0);
+            for (int s = 0; s < size; ++s) store.settings.genotypeFiles[p].push_back("/data/geno/st" + std::to_string(s + 1) + ".txt");
+            run.selected[p].assign(static_cast<size_t>(size), 1);
+            run.coveredFraction[p].assign(static_cast<size_t>(size), 0.0);
         }
         for (int s = 0; s < n; ++s)
             for (int c = 0; c < k; ++c) {
@@ -121,51 +121,50 @@ struct Genome {
                 EXPECT_EQ(g.size(), chrs[c].size()) << "subject " << s << " chromosome " << c;
                 for (size_t j = 0; j < g.size() && j < chrs[c].size(); ++j) {
                     const int code = codeOf(g[j]);
-                    putGType(store.gTypeOf(pool, store.chrPosition[c] + static_cast<long>(j)),
+                    setGenotype(store.genotypes.of(pool, store.snps.chrStart[c] + static_cast<long>(j)),
                              static_cast<unsigned>(s), code);
-                    if (code != 0) ++store.nEffectiveSNP[pool][static_cast<size_t>(s) * k + c];
+                    if (code != 0) ++store.genotypes.calledSnps[pool][static_cast<size_t>(s) * k + c];
                 }
             }
-        store.averageMajorAlleleFrequencyWOXForChrNo.assign(static_cast<size_t>(k) + 2, 1.0);
+        store.snps.meanMajorFrequencyOfChr.assign(static_cast<size_t>(k) + 2, 1.0);
         for (int c = 0; c < k; ++c) {
             if (chrs[c].empty()) continue;
             double sum = 0;
-            for (int i = store.chrFirst(c); i < store.chrEnd(c); ++i) {
-                const double f = store.sumSNP[i].freqA;
+            for (int i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) {
+                const double f = store.snps.records[i].freqA;
                 sum += f > 1 - f ? f : 1 - f;
             }
-            store.averageMajorAlleleFrequencyWOXForChrNo[c] = sum / static_cast<double>(chrs[c].size());
+            store.snps.meanMajorFrequencyOfChr[c] = sum / static_cast<double>(chrs[c].size());
         }
-        for (int c = 0; c < k; ++c) store.totalGenetDistanceWOX += store.chrSpan(c);
+        for (int c = 0; c < k; ++c) store.snps.autosomeLength += store.snps.chrSpan(c);
         // One region per chromosome, as without an area file.
-        for (int c = 0; c < k; ++c) store.includeRegion.push_back(Region{store.chrFirst(c), store.chrEnd(c) - 1});
-        store.noRegions = k;
-        run.threshold = cutoff;
-        run.tempFile.assign(static_cast<size_t>(k), nullptr);
-        run.maxOverlapChr.assign(static_cast<size_t>(k), 0);
+        for (int c = 0; c < k; ++c) store.regions.included.push_back(Region{store.snps.chrFirst(c), store.snps.chrEnd(c) - 1});
+        store.regions.count = k;
+        run.cutoff = cutoff;
+        run.maxOverlapOfChr.assign(static_cast<size_t>(k), 0);
     }
     ~Genome() {
-        closeTempFiles(store, run);
+        closeTempFiles(run);
         std::fclose(err);
     }
 
-    int pool() const { return store.noTgPool[enum_patients] > 0 ? enum_patients : enum_controls; }
-    int subjects() const { return store.noTgPool[pool()]; }
+    int pool() const { return store.settings.poolSize[kPatients] > 0 ? kPatients : kControls; }
+    int subjects() const { return store.settings.poolSize[pool()]; }
     std::string errText() { return captured(err); }
     std::string tempText(int c) { return readFile(tempFileName(store, run, c)); }
-    int16_t startMark(long i) const { return store.sumSNP[i].startMark; }
-    int16_t endMark(long i) const { return store.sumSNP[i].endMark; }
+    int16_t startMark(long i) const { return store.snps.records[i].startMark; }
+    int16_t endMark(long i) const { return store.snps.records[i].endMark; }
 
-    // Loads chromosome c and runs obtainRHS for every subject, with coverage.
+    // Loads chromosome c and runs detectRhs for every subject, with coverage.
     void detectAll(int c, bool coverage = true) {
         loadChromosome(store, run.work, pool(), subjects(), c, coverage);
-        for (int s = 0; s < subjects(); ++s) obtainRHS(store, run, s, pool(), c, coverage);
+        for (int s = 0; s < subjects(); ++s) detectRhs(store, run, s, pool(), c, coverage);
     }
     // The temporary lines of one chromosome after detectAll (files reopened).
     std::string linesOf(int c, bool coverage = true) {
         openTempFiles(store, run);
         detectAll(c, coverage);
-        closeTempFiles(store, run);
+        closeTempFiles(run);
         return tempText(c);
     }
 };

@@ -113,7 +113,7 @@ TEST(TextOut, RowPrefixEqualsPrintf) {
         int chr;
         long pos;
         double genMap;
-        const char* rsID;
+        const char* rsId;
         float freqA;
     };
     const Row rows[] = {{1, 1, 0.000001, "rs1", 0.0f},
@@ -122,7 +122,7 @@ TEST(TextOut, RowPrefixEqualsPrintf) {
                         {INT_MIN, LONG_MAX, -0.0, "x", 0.333333f}};
     for (const Row& r : rows) {
         char want[512];
-        std::snprintf(want, sizeof want, "%d\t%ld\t%f\t%s\t%f\t", r.chr, r.pos, r.genMap, r.rsID,
+        std::snprintf(want, sizeof want, "%d\t%ld\t%f\t%s\t%f\t", r.chr, r.pos, r.genMap, r.rsId,
                       static_cast<double>(r.freqA));
         char got[1024];
         char* p = got;
@@ -132,7 +132,7 @@ TEST(TextOut, RowPrefixEqualsPrintf) {
         *p++ = '\t';
         p = appendFixed6(p, r.genMap);
         *p++ = '\t';
-        p = std::copy(r.rsID, r.rsID + std::strlen(r.rsID), p);
+        p = std::copy(r.rsId, r.rsId + std::strlen(r.rsId), p);
         *p++ = '\t';
         p = appendFixed6(p, static_cast<double>(r.freqA));
         *p++ = '\t';
@@ -148,20 +148,20 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
     for (int i = 0; i < 300; ++i) snps.push_back(SnpSpec{1000 * (i + 1) + static_cast<int>(rng() % 999), 0.37 * i + 0.001});
     std::vector<std::vector<std::string>> geno(12, std::vector<std::string>{std::string(300, 'A')});
     Genome g({snps}, geno, 1);
-    g.store.includeRegion = {Region{20, 150}, Region{200, 250}};
-    g.store.noRegions = 2;
-    loadChromosome(g.store, g.run.work, enum_patients, 12, 0, true);
+    g.store.regions.included = {Region{20, 150}, Region{200, 250}};
+    g.store.regions.count = 2;
+    loadChromosome(g.store, g.run.work, kPatients, 12, 0, true);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 70000 : rng() % 2);
-    for (int i = 0; i < 300; ++i) g.store.sumSNP[i].foldOverlap[enum_patients] = rng() % 13;
-    writeFoldOverlapSummaryPiece(g.store, g.run, enum_patients, 12, 0);
+    for (int i = 0; i < 300; ++i) g.store.snps.records[i].foldOverlap[kPatients] = rng() % 13;
+    writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, 12, 0);
     std::string want = "chr\tpos\tgen map\trsID\t'A' frequency\t";
     for (int q = 0; q < 12; ++q) want += "st" + std::to_string(q + 1) + ".txt\t";
     want += "overlaps\tNo.\n";
     char buf[256];
     for (int i = 0; i < 300; ++i) {
-        const SnpRecord& r = g.store.sumSNP[i];
+        const SnpRecord& r = g.store.snps.records[i];
         std::snprintf(buf, sizeof buf, "%d\t%ld\t%f\t%s\t%f\t", r.chr, static_cast<long>(r.pos), r.genMap,
-                      r.rsID.c_str(), static_cast<double>(r.freqA));
+                      r.rsId.c_str(), static_cast<double>(r.freqA));
         want += buf;
         const bool in = (i >= 20 && i <= 150) || (i >= 200 && i <= 250);
         for (int q = 0; q < 12; ++q) {

@@ -24,22 +24,22 @@ struct RefCall {
 };
 
 void referenceScreen(Store& st, int r, int s, FILE* msg) {
-    const int L = st.lastChromosome;
-    const long N = st.chrPosition[L - 1];
+    const int L = st.snps.lastChromosome;
+    const long N = st.snps.chrStart[L - 1];
     const unsigned subject = static_cast<unsigned>(s);
     const int k = 4;
     std::vector<int> w(static_cast<size_t>(N));
-    for (long i = 0; i < N; ++i) w[i] = getGType(st.gTypeOf(r, i), subject);
+    for (long i = 0; i < N; ++i) w[i] = genotypeAt(st.genotypes.of(r, i), subject);
 
-    const double rate = st.suspectedGenotypingErrorRate;
-    const double pMaj = st.averageMajorAlleleFrequencyWOX;
-    const double pMin = st.averageMinorAlleleFrequencyWOX;
+    const double rate = st.settings.errorRate;
+    const double pMaj = st.snps.meanMajorFrequency;
+    const double pMin = st.snps.meanMinorFrequency;
     double planned = static_cast<double>(N) * rate;
     planned = planned * (1 + (-2 * pMaj) * pMin);
     planned = planned / 4;
     const int32_t plannedPerPass = static_cast<int32_t>(planned);
 
-    const auto& snp = st.sumSNP;
+    const auto& snp = st.snps.records;
     for (int pass = 0; pass < 4; ++pass) {
         std::vector<RefCall> h;
         for (long i = 0; i < N; ++i)
@@ -60,7 +60,7 @@ void referenceScreen(Store& st, int r, int s, FILE* msg) {
 
         for (int c = 0; c <= L - 2; ++c) {
             const long a = start[c], b = start[c + 1] - 1;
-            const long F = st.chrPosition[c], E = st.chrPosition[c + 1] - 1;
+            const long F = st.snps.chrStart[c], E = st.snps.chrStart[c + 1] - 1;
             for (long t = a; t <= b; ++t) {
                 RefCall& x = h[t];
                 const long j = x.snp;
@@ -91,7 +91,7 @@ void referenceScreen(Store& st, int r, int s, FILE* msg) {
                 }
                 const double span = snp[we].genMap - snp[ws].genMap;
                 if (span == 0) continue;
-                const double lambda = snp[j].aveHetero * 50 * 2 / span / k;
+                const double lambda = snp[j].localHeterozygosity * 50 * 2 / span / k;
                 x.scoreLeft = 1 - std::exp(-lambda * dL) * (1 + lambda * dL);
                 x.scoreRight = 1 - std::exp(-lambda * dR) * (1 + lambda * dR);
             }
@@ -111,11 +111,11 @@ void referenceScreen(Store& st, int r, int s, FILE* msg) {
     }
     long changed = 0;
     for (long i = 0; i < N; ++i) {
-        if (w[i] != getGType(st.gTypeOf(r, i), subject)) ++changed;
-        putGType(st.gTypeOf(r, i), subject, w[i]);
+        if (w[i] != genotypeAt(st.genotypes.of(r, i), subject)) ++changed;
+        setGenotype(st.genotypes.of(r, i), subject, w[i]);
     }
     std::fprintf(msg, "Number of SNPs planned to be removed for subject %ld in %s: %ld\n", static_cast<long>(s) + 1,
-                 st.stringTgPool[r].c_str(), 4L * plannedPerPass);
+                 st.settings.poolName[r].c_str(), 4L * plannedPerPass);
     std::fprintf(msg, "Number of SNPs actually removed: %ld\n", changed);
 }
 
@@ -126,10 +126,10 @@ Store randomStore(std::mt19937& rng, int pool, int subjects) {
     std::uniform_real_distribution<double> u(0, 1);
     const int L = 2 + static_cast<int>(rng() % 5);
     const int sizes[] = {0, 30, 100, 101, 102, 160, 400, 900};
-    st.lastChromosome = L;
-    st.noTgPool[pool] = subjects;
-    st.gTypeStride[pool] = subjects / 4 + 1;
-    st.chrPosition.push_back(0);
+    st.snps.lastChromosome = L;
+    st.settings.poolSize[pool] = subjects;
+    st.genotypes.stride[pool] = subjects / 4 + 1;
+    st.snps.chrStart.push_back(0);
     for (int c = 0; c < L; ++c) {
         const int n = sizes[rng() % 8];
         double map = 0.5 + u(rng);
@@ -140,27 +140,27 @@ Store randomStore(std::mt19937& rng, int pool, int subjects) {
             rec.pos = 1000 * (i + 1);
             if (!(flat && i > n / 3 && i < n / 3 + 130) && u(rng) > 0.05) map += -0.05 * std::log(1 - u(rng));
             rec.genMap = map;
-            rec.serial = static_cast<int32_t>(st.sumSNP.size());
-            rec.aveHetero = 0.05 + 0.45 * u(rng);
-            st.sumSNP.push_back(rec);
+            rec.serial = static_cast<int32_t>(st.snps.records.size());
+            rec.localHeterozygosity = 0.05 + 0.45 * u(rng);
+            st.snps.records.push_back(rec);
         }
-        st.chrPosition.push_back(static_cast<int32_t>(st.sumSNP.size()));
+        st.snps.chrStart.push_back(static_cast<int32_t>(st.snps.records.size()));
     }
-    st.totalAnnotationDataCount = static_cast<long>(st.sumSNP.size());
-    st.gType[pool].assign(st.sumSNP.size() * st.gTypeStride[pool], 0);
+    st.snps.count = static_cast<long>(st.snps.records.size());
+    st.genotypes.packed[pool].assign(st.snps.records.size() * st.genotypes.stride[pool], 0);
     for (int s = 0; s < subjects; ++s) {
         double pHet = 0.3;
-        for (long i = 0; i < st.totalAnnotationDataCount; ++i) {
+        for (long i = 0; i < st.snps.count; ++i) {
             if (u(rng) < 0.02) pHet = u(rng) < 0.5 ? 0.3 * u(rng) : 0.01 * u(rng);
             const double x = u(rng);
             const int code = x < pHet ? 3 : x < 0.97 ? 1 + static_cast<int>(rng() % 2) : 0;
-            putGType(st.gTypeOf(pool, i), static_cast<unsigned>(s), code);
+            setGenotype(st.genotypes.of(pool, i), static_cast<unsigned>(s), code);
         }
     }
     const double rates[] = {0.0005, 0.002, 0.01, 0.05, 0.3, -0.01};
-    st.suspectedGenotypingErrorRate = static_cast<double>(static_cast<float>(rates[rng() % 6]));
-    st.averageMajorAlleleFrequencyWOX = 0.6 + 0.3 * u(rng);
-    st.averageMinorAlleleFrequencyWOX = 1 - st.averageMajorAlleleFrequencyWOX;
+    st.settings.errorRate = static_cast<double>(static_cast<float>(rates[rng() % 6]));
+    st.snps.meanMajorFrequency = 0.6 + 0.3 * u(rng);
+    st.snps.meanMinorFrequency = 1 - st.snps.meanMajorFrequency;
     return st;
 }
 
@@ -195,7 +195,7 @@ TEST(ScreeningReference, RandomSubjectsMatchTheStepByStepComputation) {
             const std::string got = capture(a, screenInto, pool, s);
             const std::string want = capture(b, referenceScreen, pool, s);
             ASSERT_EQ(got, want) << "round " << round << " subject " << s;
-            ASSERT_EQ(a.gType[pool], b.gType[pool]) << "round " << round << " subject " << s;
+            ASSERT_EQ(a.genotypes.packed[pool], b.genotypes.packed[pool]) << "round " << round << " subject " << s;
             if (want.find("actually removed: 0\n") == std::string::npos) ++removedSomewhere;
         }
     }

@@ -26,21 +26,21 @@ char letterOf(int code) { return "-ABH"[code]; }
 
 // A store with one patient pool; every chromosome is given as the genotype
 // string of subject 0, the last one being X.  Map positions advance by
-// 0.125 cM per SNP (exact in binary), `aveHetero` is the same everywhere.
+// 0.125 cM per SNP (exact in binary), `localHeterozygosity` is the same everywhere.
 // Subject 1 is heterozygous at every SNP and must never change.
 struct Fixture {
     Store store;
     std::string err;
 
-    Fixture(const std::vector<std::string>& chromosomes, double rate, double aveHetero = 0.5) {
+    Fixture(const std::vector<std::string>& chromosomes, double rate, double localHeterozygosity = 0.5) {
         const int nChr = static_cast<int>(chromosomes.size());
-        store.lastChromosome = nChr;
-        store.noTgPool[enum_patients] = 2;
-        store.gTypeStride[enum_patients] = 2 / 4 + 1;
-        store.suspectedGenotypingErrorRate = rate;
-        store.averageMajorAlleleFrequencyWOX = 0.75;
-        store.averageMinorAlleleFrequencyWOX = 0.25;
-        store.chrPosition.push_back(0);
+        store.snps.lastChromosome = nChr;
+        store.settings.poolSize[kPatients] = 2;
+        store.genotypes.stride[kPatients] = 2 / 4 + 1;
+        store.settings.errorRate = rate;
+        store.snps.meanMajorFrequency = 0.75;
+        store.snps.meanMinorFrequency = 0.25;
+        store.snps.chrStart.push_back(0);
         for (int c = 0; c < nChr; ++c) {
             const std::string& g = chromosomes[c];
             for (size_t i = 0; i < g.size(); ++i) {
@@ -48,20 +48,20 @@ struct Fixture {
                 r.chr = c + 1;
                 r.pos = static_cast<int32_t>(1000 * (i + 1));
                 r.genMap = 0.125 * static_cast<double>(i + 1);
-                r.serial = static_cast<int32_t>(store.sumSNP.size());
-                r.rsID = "rs" + std::to_string(r.serial + 1);
-                r.aveHetero = c < nChr - 1 ? aveHetero : 0;
-                store.sumSNP.push_back(r);
+                r.serial = static_cast<int32_t>(store.snps.records.size());
+                r.rsId = "rs" + std::to_string(r.serial + 1);
+                r.localHeterozygosity = c < nChr - 1 ? localHeterozygosity : 0;
+                store.snps.records.push_back(r);
             }
-            store.chrPosition.push_back(static_cast<int32_t>(store.sumSNP.size()));
+            store.snps.chrStart.push_back(static_cast<int32_t>(store.snps.records.size()));
         }
-        store.totalAnnotationDataCount = static_cast<long>(store.sumSNP.size());
-        store.gType[enum_patients].assign(store.sumSNP.size() * store.gTypeStride[enum_patients], 0);
+        store.snps.count = static_cast<long>(store.snps.records.size());
+        store.genotypes.packed[kPatients].assign(store.snps.records.size() * store.genotypes.stride[kPatients], 0);
         long i = 0;
         for (const auto& g : chromosomes)
             for (char ch : g) {
-                putGType(store.gTypeOf(enum_patients, i), 0, codeOf(ch));
-                putGType(store.gTypeOf(enum_patients, i), 1, 3);
+                setGenotype(store.genotypes.of(kPatients, i), 0, codeOf(ch));
+                setGenotype(store.genotypes.of(kPatients, i), 1, 3);
                 ++i;
             }
     }
@@ -71,7 +71,7 @@ struct Fixture {
         size_t len = 0;
         FILE* f = open_memstream(&buf, &len);
         store.err = f;
-        screenSubject(store, enum_patients, s);
+        screenSubject(store, kPatients, s);
         std::fclose(f);
         err.assign(buf, len);
         std::free(buf);
@@ -80,8 +80,8 @@ struct Fixture {
 
     std::string calls(int s) const {
         std::string g;
-        for (long i = 0; i < store.totalAnnotationDataCount; ++i)
-            g.push_back(letterOf(getGType(store.gTypeOf(enum_patients, i), static_cast<unsigned>(s))));
+        for (long i = 0; i < store.snps.count; ++i)
+            g.push_back(letterOf(genotypeAt(store.genotypes.of(kPatients, i), static_cast<unsigned>(s))));
         return g;
     }
 };
@@ -140,12 +140,12 @@ TEST(Screening, PlannedPerPass) {
 }
 
 TEST(Screening, ScoreOrderingPutsTheLargerProductFirst) {
-    const HSnp high{1, 0.9, 0.9}, low{2, 0.5, 0.9}, sameAsHigh{3, 0.81, 1.0};
-    EXPECT_EQ(hSNPScoreBoth(high, low), -1);
-    EXPECT_EQ(hSNPScoreBoth(low, high), 1);
-    EXPECT_EQ(hSNPScoreBoth(high, high), 0);
-    EXPECT_EQ(hSNPScoreBoth(HSnp{1, 0.5, 0.5}, HSnp{2, 0.25, 1.0}), 0);
-    EXPECT_EQ(hSNPScoreBoth(low, sameAsHigh), 1);
+    const HeterozygousCall high{1, 0.9, 0.9}, low{2, 0.5, 0.9}, sameAsHigh{3, 0.81, 1.0};
+    EXPECT_EQ(compareCallScores(high, low), -1);
+    EXPECT_EQ(compareCallScores(low, high), 1);
+    EXPECT_EQ(compareCallScores(high, high), 0);
+    EXPECT_EQ(compareCallScores(HeterozygousCall{1, 0.5, 0.5}, HeterozygousCall{2, 0.25, 1.0}), 0);
+    EXPECT_EQ(compareCallScores(low, sameAsHigh), 1);
 }
 
 TEST(Screening, IsolatedCallInsideALongHomozygousStretchIsRemoved) {
@@ -165,7 +165,7 @@ TEST(Screening, IsolatedCallInsideALongHomozygousStretchIsRemoved) {
 
 TEST(Screening, WhichChromosomesAndCallsAreScreened) {
     // flanked(n, 5, 5): five hets at each end and a lone one in the middle.
-    // On 101 SNPs with the density doubled (aveHetero 1) the lone call scores
+    // On 101 SNPs with the density doubled (localHeterozygosity 1) the lone call scores
     // about 0.9998 on both sides; every other call scores lower.
     struct Case {
         const char* name;
@@ -246,8 +246,8 @@ TEST(Screening, MessagesWhenNothingCanGo) {
     for (const auto& c : cases) {
         Fixture f({c.chr1, regular(8)}, c.rate);
         // Screen subject 1 (numbered 2), here given subject 0's pattern.
-        for (long i = 0; i < f.store.totalAnnotationDataCount; ++i)
-            putGType(f.store.gTypeOf(enum_patients, i), 1, getGType(f.store.gTypeOf(enum_patients, i), 0));
+        for (long i = 0; i < f.store.snps.count; ++i)
+            setGenotype(f.store.genotypes.of(kPatients, i), 1, genotypeAt(f.store.genotypes.of(kPatients, i), 0));
         const std::string before = f.calls(1);
         f.screen(1);
         EXPECT_EQ(f.calls(1), before) << c.name;
@@ -260,12 +260,12 @@ TEST(Screening, NeighbourBoundsAndDensityWindow) {
     // heterozygosity, ten heterozygous calls, and a short X.
     Fixture f({std::string(120, 'A'), regular(8)}, 0.05);
     for (long i = 0; i < 120; ++i) {
-        f.store.sumSNP[i].genMap = 0.1 * i + 0.001 * i * i + 1;
-        f.store.sumSNP[i].aveHetero = 0.3 + 0.001 * i;
+        f.store.snps.records[i].genMap = 0.1 * i + 0.001 * i * i + 1;
+        f.store.snps.records[i].localHeterozygosity = 0.3 + 0.001 * i;
     }
     const int32_t het[] = {3, 10, 20, 35, 50, 60, 75, 90, 100, 115};
-    std::vector<HSnp> list;
-    for (int32_t j : het) list.push_back(HSnp{j, 0, 0});
+    std::vector<HeterozygousCall> list;
+    for (int32_t j : het) list.push_back(HeterozygousCall{j, 0, 0});
     std::vector<int32_t> chrStart;
     scoreCalls(f.store, list, chrStart);
     EXPECT_EQ(chrStart, (std::vector<int32_t>{0, 10}));
@@ -282,10 +282,10 @@ TEST(Screening, NeighbourBoundsAndDensityWindow) {
         {6, 10, 119, 19, 119},   // one of the last four: call b - 8, chromosome end; window shifted to the end
         {9, 10, 119, 19, 119},
     };
-    const auto& snp = f.store.sumSNP;
+    const auto& snp = f.store.snps.records;
     for (const auto& c : cases) {
         const long j = list[c.t].snp;
-        const double lambda = snp[j].aveHetero * 50 * 2 / (snp[c.we].genMap - snp[c.ws].genMap) / 4;
+        const double lambda = snp[j].localHeterozygosity * 50 * 2 / (snp[c.we].genMap - snp[c.ws].genMap) / 4;
         const double dL = snp[j].genMap - snp[c.left].genMap;
         const double dR = snp[c.right].genMap - snp[j].genMap;
         EXPECT_EQ(list[c.t].scoreLeft, 1 - std::exp(-lambda * dL) * (1 + lambda * dL)) << c.t;
@@ -293,8 +293,8 @@ TEST(Screening, NeighbourBoundsAndDensityWindow) {
     }
 
     // No genetic length in the window: both scores stay 0.
-    for (long i = 0; i < 120; ++i) f.store.sumSNP[i].genMap = 5;
-    for (auto& h : list) h = HSnp{h.snp, 0, 0};
+    for (long i = 0; i < 120; ++i) f.store.snps.records[i].genMap = 5;
+    for (auto& h : list) h = HeterozygousCall{h.snp, 0, 0};
     scoreCalls(f.store, list, chrStart);
     for (const auto& h : list) EXPECT_EQ(h.scoreLeft * 2 + h.scoreRight, 0) << h.snp;
 }
@@ -302,7 +302,7 @@ TEST(Screening, NeighbourBoundsAndDensityWindow) {
 TEST(Screening, ChromosomeStartsOfTheCallList) {
     // Calls on chromosome indexes 1 and 3 of five slots (the last is X).
     Fixture f({regular(8), regular(8), regular(8), regular(8), regular(8)}, 0.05);
-    std::vector<HSnp> list = {{9, 0, 0}, {12, 0, 0}, {25, 0, 0}};
+    std::vector<HeterozygousCall> list = {{9, 0, 0}, {12, 0, 0}, {25, 0, 0}};
     std::vector<int32_t> chrStart;
     scoreCalls(f.store, list, chrStart);
     EXPECT_EQ(chrStart, (std::vector<int32_t>{0, 0, 2, 2, 3}));

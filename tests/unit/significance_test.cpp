@@ -57,10 +57,10 @@ struct Fixture {
     Fixture(int nP, int nC, const std::vector<std::pair<int, int>>& counts) {
         char name[] = "/tmp/significanceXXXXXX";
         dir = mkdtemp(name);
-        store.outputFilePath = dir;
-        store.noTgPool[enum_patients] = nP;
-        store.noTgPool[enum_controls] = nC;
-        store.lastChromosome = 2;
+        store.settings.outputDir = dir;
+        store.settings.poolSize[kPatients] = nP;
+        store.settings.poolSize[kControls] = nC;
+        store.snps.lastChromosome = 2;
         const int n = static_cast<int>(counts.size());
         for (int i = 0; i < n + 2; ++i) {
             SnpRecord r;
@@ -68,18 +68,18 @@ struct Fixture {
             r.pos = 1000 * (i + 1);
             r.genMap = 0.5 * (i + 1);
             r.serial = i;
-            r.rsID = "rs" + std::to_string(100 + i);
+            r.rsId = "rs" + std::to_string(100 + i);
             if (i < n) {
                 r.poolFoldOverlap[0] = counts[i].first;
                 r.poolFoldOverlap[1] = counts[i].second;
             }
-            store.sumSNP.push_back(r);
+            store.snps.records.push_back(r);
         }
-        store.totalAnnotationDataCount = n + 2;
-        store.chrPosition = {0, n, n + 2};
-        store.includeRegion = {{0, n - 1}};
-        store.noRegions = 1;
-        store.backGroundRegions = {{0, 0}, {0, n - 1}};
+        store.snps.count = n + 2;
+        store.snps.chrStart = {0, n, n + 2};
+        store.regions.included = {{0, n - 1}};
+        store.regions.count = 1;
+        store.regions.background = {{0, 0}, {0, n - 1}};
     }
     ~Fixture() {
         std::remove(figure().c_str());
@@ -88,7 +88,7 @@ struct Fixture {
     }
     std::string figure() const { return dir + "/QZ_P_Value_PatientPool_vs_ControlPool.ps"; }
     std::string text() const { return dir + "/QZ_P_Value_PatientPool_vs_ControlPool.txt"; }
-    void runSignificance() { significance(store, run, figure(), text()); }
+    void runSignificance() { compareWithControls(store, figure(), text()); }
 };
 
 }  // namespace
@@ -117,10 +117,10 @@ TEST(Significance, SegmentsOfEqualPairsWithTheirTest) {
               "1\t12000\t6.000000\trs111\t0.301030\t5\t5\tend\n");
 
     // The inner SNP of the (0, 2) segment gets no value of its own.
-    EXPECT_EQ(f.store.sumSNP[7].minusLog10P, 0.0f);
-    EXPECT_EQ(f.store.sumSNP[2].foldOverlap[enum_significance], significancePairCode(3, 0));
-    EXPECT_EQ(f.store.sumSNP[0].foldOverlap[enum_significance], 0u);
-    EXPECT_EQ(f.store.sumSNP[9].grayLevel, 0.0f);
+    EXPECT_EQ(f.store.snps.records[7].minusLog10P, 0.0f);
+    EXPECT_EQ(f.store.snps.records[2].foldOverlap[kComparisonSlot], significancePairCode(3, 0));
+    EXPECT_EQ(f.store.snps.records[0].foldOverlap[kComparisonSlot], 0u);
+    EXPECT_EQ(f.store.snps.records[9].grayLevel, 0.0f);
 
     const std::string ps = readFile(f.figure());
     // One colour per segment: 1 - (m / max)^3 in single precision, through
@@ -173,9 +173,9 @@ TEST(Significance, PValuesBelowTheSmallestDoubleStayFinite) {
     const std::string txt = readFile(f.text());
     EXPECT_EQ(txt.find("inf"), std::string::npos) << txt;
     EXPECT_EQ(txt.find("nan"), std::string::npos) << txt;
-    EXPECT_EQ(f.store.sumSNP[0].minusLog10P, static_cast<float>(minusLog10PValue(1000, 1000, 1000, 0)));
-    EXPECT_GT(f.store.sumSNP[0].minusLog10P, 430.0f);
-    EXPECT_EQ(f.store.sumSNP[0].grayLevel, 0.0f);
+    EXPECT_EQ(f.store.snps.records[0].minusLog10P, static_cast<float>(minusLog10PValue(1000, 1000, 1000, 0)));
+    EXPECT_GT(f.store.snps.records[0].minusLog10P, 430.0f);
+    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(ps.find("nan"), std::string::npos);
     EXPECT_EQ(ps.find("inf"), std::string::npos);
@@ -198,22 +198,22 @@ TEST(Significance, NoSharingAnywhereGivesAWhiteLegendAndAnEmptyText) {
                       95 - 5 * i, 96.5 - 5 * i);
         EXPECT_EQ(legend[i], want);
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.store.sumSNP[i].grayLevel, 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.store.snps.records[i].grayLevel, 1.0f);
 }
 
 TEST(SignificanceText, HeaderAndUnwritableFile) {
     Fixture f(10, 10, {{2, 1}});
-    f.store.sumSNP[0].startMark = 1;
-    f.store.sumSNP[0].endMark = 1;
-    f.store.sumSNP[0].minusLog10P = 0.5f;
-    fOutput_start_end_text(f.store, f.text(), "head", enum_significance);
+    f.store.snps.records[0].startMark = 1;
+    f.store.snps.records[0].endMark = 1;
+    f.store.snps.records[0].minusLog10P = 0.5f;
+    writeComparisonText(f.store, f.text(), "head", kComparisonSlot);
     EXPECT_EQ(readFile(f.text()),
               "head\n"
               "1\t1000\t0.500000\trs100\t0.500000\t2\t1\tstart\n"
               "1\t1000\t0.500000\trs100\t0.500000\t2\t1\tend\n");
     const std::string bad = f.dir + "/missing/x.txt";
     try {
-        fOutput_start_end_text(f.store, bad, "", enum_significance);
+        writeComparisonText(f.store, bad, "", kComparisonSlot);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "\nCan't output\"" + bad + "\"\n");
@@ -232,7 +232,7 @@ TEST(Significance, TheLargestValueIsDrawnBlackDespiteRounding) {
     ASSERT_GE(found, 0);
     Fixture f(40, 40, {{found, 0}, {found, 0}});
     f.runSignificance();
-    EXPECT_EQ(f.store.sumSNP[0].grayLevel, 0.0f);
+    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(linesEndingWith(ps, " setrgbcolor"), std::vector<std::string>{"0.000000 0.000000 0.000000 setrgbcolor"});
     EXPECT_EQ(legendLines(ps)[0].rfind("140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 setrgbcolor fill", 0), 0u)
@@ -247,8 +247,8 @@ TEST(Significance, SubnormalPValuesStayFinite) {
     f.runSignificance();
     const std::string txt = readFile(f.text());
     EXPECT_EQ(txt.find("inf"), std::string::npos) << txt;
-    EXPECT_NEAR(f.store.sumSNP[0].minusLog10P, 309.457f, 0.01f) << txt;
-    EXPECT_EQ(f.store.sumSNP[0].grayLevel, 0.0f);
+    EXPECT_NEAR(f.store.snps.records[0].minusLog10P, 309.457f, 0.01f) << txt;
+    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(ps.find("nan"), std::string::npos);
     EXPECT_EQ(ps.find("(0.00) show"), std::string::npos);
@@ -259,9 +259,9 @@ TEST(Significance, ATinyLargestValueIsStillDrawnBlack) {
     // below the smallest single-precision number.
     Fixture f(33, 33, {{0, 33}, {0, 33}});
     f.runSignificance();
-    ASSERT_GT(f.store.sumSNP[0].minusLog10P, 0.0f);
-    ASSERT_EQ(f.store.sumSNP[0].minusLog10P * f.store.sumSNP[0].minusLog10P * f.store.sumSNP[0].minusLog10P, 0.0f);
-    EXPECT_EQ(f.store.sumSNP[0].grayLevel, 0.0f);
+    ASSERT_GT(f.store.snps.records[0].minusLog10P, 0.0f);
+    ASSERT_EQ(f.store.snps.records[0].minusLog10P * f.store.snps.records[0].minusLog10P * f.store.snps.records[0].minusLog10P, 0.0f);
+    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(linesEndingWith(ps, " setrgbcolor"), std::vector<std::string>{"0.000000 0.000000 0.000000 setrgbcolor"});
 }

@@ -19,7 +19,7 @@ struct EdgeCase {
     double tolerance;  // absolute; 0 means exactly equal
 };
 
-double pv(int nP, int nC, int kP, int kC) { return p_value(nP, nC, kP, kC); }
+double pv(int nP, int nC, int kP, int kC) { return pValue(nP, nC, kP, kC); }
 
 // Upper normal tail from the complementary error function.
 double tailByErfc(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
@@ -31,23 +31,23 @@ TEST(StatsPValue, EdgeValues) {
                                    std::sqrt(0.5 * 0.5 * (0.1 + 0.1)));  // z of (10, 10, 10, 0)
     const EdgeCase cases[] = {
         {"equal shares give exactly one half", pv(10, 10, 5, 5), 0.5, 0},
-        {"q_normal(0) is exactly one half", q_normal(0), 0.5, 0},
-        {"p_gamma at x = 0 is exactly 0", p_gamma(0.5, 0, kL), 0, 0},
-        {"q_gamma at x = 0 hands over to 1 - p_gamma", q_gamma(0.5, 0, kL), 1, 0},
+        {"q_normal(0) is exactly one half", normalUpperTail(0), 0.5, 0},
+        {"p_gamma at x = 0 is exactly 0", gammaP(0.5, 0, kL), 0, 0},
+        {"q_gamma at x = 0 hands over to 1 - p_gamma", gammaQ(0.5, 0, kL), 1, 0},
         {"all patients, no control", pv(10, 10, 10, 0), 2.4e-5, 0.05e-5},
         {"all patients, no control, against erfc", pv(10, 10, 10, 0), full, 1e-18},
         {"-log10 P of all patients, no control", -std::log10(pv(10, 10, 10, 0)), 4.62, 0.005},
         {"roles swapped give the complement", pv(10, 10, 0, 10), 1 - pv(10, 10, 10, 0), 1e-15},
         {"one against one", pv(1, 1, 1, 0), 0.24, 0.005},
-        {"q_normal(1.96)", q_normal(1.96), 0.025, 0.0001},
-        {"q_normal(-1) through the series", q_normal(-1), 0.8413447460685429, 1e-15},
-        {"q_normal(1)", q_normal(1), 0.15865525393145705, 1e-15},
-        {"p_gamma + q_gamma = 1 below the hand-over", p_gamma(2.5, 1.0, std::lgamma(2.5)) +
-                                                          q_gamma(2.5, 1.0, std::lgamma(2.5)), 1, 1e-15},
-        {"p_gamma + q_gamma = 1 above the hand-over", p_gamma(2.5, 7.0, std::lgamma(2.5)) +
-                                                          q_gamma(2.5, 7.0, std::lgamma(2.5)), 1, 1e-15},
-        {"P(1, x) = 1 - e^-x", p_gamma(1, 0.7, 0), 1 - std::exp(-0.7), 1e-15},
-        {"Q(1, x) = e^-x", q_gamma(1, 5.0, 0), std::exp(-5.0), 1e-17},
+        {"q_normal(1.96)", normalUpperTail(1.96), 0.025, 0.0001},
+        {"q_normal(-1) through the series", normalUpperTail(-1), 0.8413447460685429, 1e-15},
+        {"q_normal(1)", normalUpperTail(1), 0.15865525393145705, 1e-15},
+        {"p_gamma + q_gamma = 1 below the hand-over", gammaP(2.5, 1.0, std::lgamma(2.5)) +
+                                                          gammaQ(2.5, 1.0, std::lgamma(2.5)), 1, 1e-15},
+        {"p_gamma + q_gamma = 1 above the hand-over", gammaP(2.5, 7.0, std::lgamma(2.5)) +
+                                                          gammaQ(2.5, 7.0, std::lgamma(2.5)), 1, 1e-15},
+        {"P(1, x) = 1 - e^-x", gammaP(1, 0.7, 0), 1 - std::exp(-0.7), 1e-15},
+        {"Q(1, x) = e^-x", gammaQ(1, 5.0, 0), std::exp(-5.0), 1e-17},
         {"five of ten in both pools", -std::log10(pv(10, 10, 5, 5)), std::log10(2.0), 1e-15},
         {"only controls share: close to 1", pv(10, 10, 0, 2), 0.9, 0.1},
     };
@@ -65,7 +65,7 @@ TEST(StatsPValue, NormalTailAgreesWithErfcOverAGrid) {
     for (int i = -1600; i <= 3000; ++i) {
         const double z = i * 0.005;
         const double want = tailByErfc(z);
-        const double got = q_normal(z);
+        const double got = normalUpperTail(z);
         ASSERT_NEAR(got, want, 5e-16) << "z = " << z;
         ASSERT_NEAR(got, want, 1e-13 * want) << "z = " << z;
     }
@@ -74,39 +74,39 @@ TEST(StatsPValue, NormalTailAgreesWithErfcOverAGrid) {
 TEST(StatsPValue, NonConvergenceIsReportedOnStandardOutput) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     testing::internal::CaptureStdout();
-    const double p = p_gamma(0.5, nan, kL);
+    const double p = gammaP(0.5, nan, kL);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "p_gamma(): Do not converge\n");
     EXPECT_TRUE(std::isnan(p));
 
     testing::internal::CaptureStdout();
-    const double q = q_gamma(0.5, nan, kL);
+    const double q = gammaQ(0.5, nan, kL);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "q_gamma(): Do not converge\n");
     EXPECT_TRUE(std::isnan(q));
 
     // Ordinary arguments print nothing.
     testing::internal::CaptureStdout();
-    (void)q_normal(3.0);
-    (void)q_normal(-3.0);
-    (void)p_value(100, 100, 60, 10);
+    (void)normalUpperTail(3.0);
+    (void)normalUpperTail(-3.0);
+    (void)pValue(100, 100, 60, 10);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(StatsPValue, LogTailMatchesTheTailWhereBothAreFinite) {
     for (double x = 2.0; x < 600; x *= 1.25) {
-        const double direct = std::log(q_gamma(0.5, x, kL));
-        EXPECT_NEAR(log_q_gamma(0.5, x, kL), direct, 1e-12 * std::fabs(direct)) << "x = " << x;
+        const double direct = std::log(gammaQ(0.5, x, kL));
+        EXPECT_NEAR(logGammaQ(0.5, x, kL), direct, 1e-12 * std::fabs(direct)) << "x = " << x;
     }
 }
 
 TEST(StatsPValue, MinusLog10StaysFiniteWhereThePValueUnderflows) {
     // Identical to the direct value wherever P is representable.
     EXPECT_EQ(minusLog10PValue(10, 10, 10, 0),
-              std::log(1 / p_value(10, 10, 10, 0)) / 2.302585092994046);
+              std::log(1 / pValue(10, 10, 10, 0)) / 2.302585092994046);
     EXPECT_EQ(minusLog10PValue(10, 10, 5, 5), std::log(2.0) / 2.302585092994046);
 
     // 1000 of 1000 patients against no control: z is about 44.7 and the tail
     // (about 1e-436) is below the smallest double.
-    ASSERT_EQ(p_value(1000, 1000, 1000, 0), 0.0);
+    ASSERT_EQ(pValue(1000, 1000, 1000, 0), 0.0);
     const double p1 = 1000.5 / 1001, p2 = 0.5 / 1001, p = 1000.5 / 2001;
     const double z = (p1 - p2) / std::sqrt((1 - p) * p * (0.002));
     // Asymptotic series of the normal tail.
@@ -132,7 +132,7 @@ TEST(StatsPValue, MinusLog10StaysFiniteWhereThePValueIsSubnormal) {
         ASSERT_TRUE(std::isfinite(got)) << "n = " << n;
         EXPECT_NEAR(got, want, 1e-3) << "n = " << n;
         // Where 1 / P is still a double the value is ln(1 / P) / ln 10 itself.
-        const double P = p_value(n, n, n, 0);
+        const double P = pValue(n, n, n, 0);
         if (std::isfinite(1 / P)) {
             EXPECT_EQ(got, std::log(1 / P) / 2.302585092994046) << "n = " << n;
         }

@@ -1,0 +1,51 @@
+// The settings read from the analysis file, and which of its parts a program
+// reads.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trevasc {
+
+// Pool indexes; the third slot of the per-SNP fold-overlap field is used by
+// the patient-versus-control comparison.
+enum Pool { kPatients = 0, kControls = 1, kComparisonSlot = 2 };
+
+// What the readers of a program take in: the analysis program reads every
+// label of the analysis file, the cutoff program neither the areas, nor the
+// control pool, nor the error rate.  recordBytes is what one SNP record
+// counts in the memory estimate printed after the annotation.
+struct InputOptions {
+    bool areas = true;
+    bool controls = true;
+    bool errorRate = true;
+    int64_t recordBytes = 88;
+    // A folder given on the command line stands in for the file's output directory.
+    std::optional<std::string> outputDir;
+
+    static InputOptions analysis() { return {}; }
+    static InputOptions cutoffSweep() { return {false, false, false, 48, std::nullopt}; }
+};
+
+struct AnalysisSettings {
+    std::string annotationPath;
+    std::string excludedAreaPath;  // empty when not set
+    std::string targetAreaPath;    // empty when not set, or when an excluded area file is
+    std::string outputDir;         // without a trailing '/'
+    int32_t largeGap = 300000;     // bp at which neighbouring SNPs cut every run
+    double errorRate = 0;          // suspected genotyping error rate; 0: no screening
+    // Threads for the per-subject work and the large tables (at least 1);
+    // the outputs are the same for every count.
+    int threads = 1;
+
+    // Per pool: the genotype files, their number and the pool's name in file names.
+    std::vector<std::string> genotypeFiles[2];
+    int poolSize[2] = {0, 0};
+    std::string poolName[2] = {"PatientPool", "ControlPool"};
+
+    std::string outPath(const std::string& name) const { return outputDir + "/" + name; }
+};
+
+}  // namespace trevasc
