@@ -126,7 +126,7 @@ void SharedScan(benchmark::State& state) {
         state.PauseTiming();
         loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);
         state.ResumeTiming();
-        scanSharedRhs(g.store, g.run, kPatients, g.subjects(), 0, 0);
+        scanSharedRhs(g.store, g.run, kPatients, g.subjects(), 0, SummaryPiece::skip);
     }
     state.counters["max overlap"] = g.run.maxOverlapOfChr[0];
 }

@@ -53,13 +53,13 @@ void analysePool(Store& store, Run& run, int r) {
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, r, n, c, true);
-        scanSharedRhs(store, run, r, n, c, 1);
+        scanSharedRhs(store, run, r, n, c, SummaryPiece::write);
 
         // Levels above the chromosome's highest count have no segment (their
         // call would only clear the marks, which the next call clears anyway).
         const long top = std::min<long>(n, static_cast<long>(run.maxOverlapOfChr[static_cast<size_t>(c)]));
         for (long m = top; m >= 2; --m) {
-            if (markSegments(store, static_cast<uint64_t>(m), 1, r, c) != 1) continue;
+            if (!markSegments(store, static_cast<uint64_t>(m), SegmentLevel::reached, r, c)) continue;
             writeChromosomeFigurePart(store, formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
                                      c);
             // The level's text part of this chromosome is opened for
@@ -84,12 +84,12 @@ void analysePool(Store& store, Run& run, int r) {
             // A subject without RHS on the chromosome has no segment either.
             if (std::all_of(mark, mark + (end - first), [](uint16_t v) { return v == 0; })) continue;
             for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = mark[i - first];
-            if (markSegments(store, 1, 1, r, c) == 1) {
+            if (markSegments(store, 1, SegmentLevel::reached, r, c)) {
                 const long number = s + 1;
                 writeChromosomeFigurePart(store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.ps", dir, number, poolName, c + 1),
                                          c);
                 writeChromosomeTextPart(
-                    store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), r, c);
+                    store, formatText("%s/QZ_%03ld_RHSdata_%s_chr%03d.txt", dir, number, poolName, c + 1), c);
                 subjectWritten[static_cast<size_t>(s) * chromosomes + static_cast<size_t>(c)] = 1;
             }
         }
@@ -98,9 +98,7 @@ void analysePool(Store& store, Run& run, int r) {
     }
 
     // 7. The run's highest overlap; it is not reset between pools.
-    for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c) && run.maxOverlapOfChr[static_cast<size_t>(c)] > run.maxOverlap)
-            run.maxOverlap = run.maxOverlapOfChr[static_cast<size_t>(c)];
+    updateMaxOverlap(store, run);
 
     // 8.-10.
     std::vector<uint8_t>().swap(run.levelTextStarted);

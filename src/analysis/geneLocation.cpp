@@ -80,7 +80,7 @@ void geneLocationFigure(Store& store, const Run& run, const std::string& path, c
     file.close();
 }
 
-void writeSubjectGeneLocation(Store& store, Run& run, const std::string& path, int /*mode*/, int subject) {
+void writeSubjectGeneLocation(Store& store, const Run& run, const std::string& path, int subject) {
     char label[32];
     std::snprintf(label, sizeof label, "St%03d", subject + 1);
     geneLocationFigure(store, run, path, label, std::vector<int>{subject});

@@ -10,8 +10,8 @@
 
 namespace trevasc {
 
-// Gene-location probability figure of one patient (mode 0).
-void writeSubjectGeneLocation(Store& store, Run& run, const std::string& path, int mode, int subject);
+// Gene-location probability figure of one patient.
+void writeSubjectGeneLocation(Store& store, const Run& run, const std::string& path, int subject);
 // Gene-location probability figure of a set of patients (indexes in ascending
 // order): each point is the product of the patients' terms.  `tableLabel`
 // heads the table printed on standard error.

@@ -107,7 +107,7 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
 
     // 14. Gene-location figures.
     for (int p = 0; p < store.settings.poolSize[kPatients]; ++p)
-        writeSubjectGeneLocation(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.settings.outputDir.c_str(), p + 1), 0, p);
+        writeSubjectGeneLocation(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.settings.outputDir.c_str(), p + 1), p);
 
     // 15. Significance, or the interactive selections.
     if (store.settings.poolSize[kControls] > 0) {
@@ -123,8 +123,7 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     }
 
     // 16. Temporary RHS files.
-    for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
+    removeTempFiles(store, run);
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
     // 17. Done.

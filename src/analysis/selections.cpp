@@ -167,8 +167,8 @@ int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, kPatients, n, c, true);
-        scanSharedRhs(store, run, kPatients, n, c, 0);
-        if (markSegments(store, chosenCount, 1, kPatients, c) == 1) {
+        scanSharedRhs(store, run, kPatients, n, c, SummaryPiece::skip);
+        if (markSegments(store, chosenCount, SegmentLevel::reached, kPatients, c)) {
             writeChromosomeFigurePart(store, partName(c), c);
             written[static_cast<size_t>(c)] = 1;
             writeLevelText(store, run, reportName, n, static_cast<int>(chosenCount), kPatients, c);
@@ -176,9 +176,7 @@ int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
         releaseChromosome(run.work);
     }
 
-    for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c) && run.maxOverlapOfChr[static_cast<size_t>(c)] > run.maxOverlap)
-            run.maxOverlap = run.maxOverlapOfChr[static_cast<size_t>(c)];
+    updateMaxOverlap(store, run);
 
     if (run.maxOverlap < chosenCount) {
         std::fputs("\nNo common regions found.\n", err);

@@ -35,7 +35,7 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
         s.foldOverlap[kComparisonSlot] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
     });
 
-    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, 0, kComparisonSlot, c);
+    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, SegmentLevel::byValue, kComparisonSlot, c);
 
     // -log10 P at both ends of every segment (they carry the same counts).
     const int nP = store.settings.poolSize[kPatients];
@@ -70,7 +70,7 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
     }
 
     writeGenomeFigure(store, legend, figurePath, kComparisonSlot);
-    writeComparisonText(store, textPath, "", kComparisonSlot);
+    writeComparisonText(store, textPath, "");
 }
 
 }  // namespace trevasc

@@ -73,8 +73,7 @@ void runSweep(Store& store, Run& run, ErrorRates& rates) {
         printStepRates(store, run, n, meanTypeA, meanTypeB);
         rates[static_cast<size_t>(k)] = ErrorRate{meanTypeA, meanTypeB, falseNegative(0.06, t),
                                                   falseNegative(0.1, t)};
-        for (int c = 0; c < analysed; ++c)
-            if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
+        removeTempFiles(store, run);
         std::fputc('\n', store.err);
         std::fflush(store.err);
     }

@@ -17,7 +17,7 @@ void writeChromosomeFigurePart(Store& store, const std::string& path, int chrInd
     file.close();
 }
 
-void writeChromosomeTextPart(Store& store, const std::string& path, int /*pool*/, int chrIndex) {
+void writeChromosomeTextPart(const Store& store, const std::string& path, int chrIndex) {
     OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
     const SnpRecord* snp = store.snps.records.data();

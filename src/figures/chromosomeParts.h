@@ -11,6 +11,6 @@ namespace trevasc {
 // The bar lines of the chromosome's segments.
 void writeChromosomeFigurePart(Store& store, const std::string& path, int chrIndex);
 // A start and an end line per segment of the chromosome.
-void writeChromosomeTextPart(Store& store, const std::string& path, int pool, int chrIndex);
+void writeChromosomeTextPart(const Store& store, const std::string& path, int chrIndex);
 
 }  // namespace trevasc

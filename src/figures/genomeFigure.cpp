@@ -148,7 +148,7 @@ void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std
 }
 
 void writePoolGenomeFigure(Store& store, const Run& run, int pool) {
-    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, 0, pool, c);
+    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, SegmentLevel::byValue, pool, c);
 
     // With no RHS anywhere so far (maximum 0) nothing has a count: every
     // SNP and every swatch is white and the legend reads 0.

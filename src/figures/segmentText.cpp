@@ -36,7 +36,7 @@ void writeSignificanceLine(FILE* out, const SnpRecord& s, const char* word) {
 
 }  // namespace
 
-void writeComparisonText(Store& store, const std::string& path, const std::string& header, int /*slot*/) {
+void writeComparisonText(const Store& store, const std::string& path, const std::string& header) {
     OutputFile file(path, formatText("\nCan't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 

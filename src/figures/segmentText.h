@@ -11,6 +11,6 @@ namespace trevasc {
 // Every segment of a pool's genome figure with its count.
 void writeSegmentText(Store& store, const std::string& path, const std::string& header, int slot);
 // Every segment of the patient-versus-control comparison.
-void writeComparisonText(Store& store, const std::string& path, const std::string& header, int slot);
+void writeComparisonText(const Store& store, const std::string& path, const std::string& header);
 
 }  // namespace trevasc

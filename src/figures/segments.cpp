@@ -5,20 +5,18 @@ namespace trevasc {
 
 namespace {
 
-// Level of a SNP: 0 outside the count, else the value (mode 0) or 1 (mode 1).
-inline uint64_t levelOf(uint64_t v, uint64_t minValue, int mode) {
+// Level of a SNP: 0 below the minimum, else its value or 1.
+inline uint64_t levelOf(uint64_t v, uint64_t minValue, SegmentLevel kind) {
     if (v < minValue) return 0;
-    if (mode == 0) return v;
-    if (mode == 1) return 1;
-    return 0;
+    return kind == SegmentLevel::byValue ? v : 1;
 }
 
 }  // namespace
 
-int markSegments(Store& store, uint64_t minValue, int mode, int slot, int chrIndex) {
+bool markSegments(Store& store, uint64_t minValue, SegmentLevel kind, int slot, int chrIndex) {
     const int32_t first = store.snps.chrFirst(chrIndex);
     const int32_t end = store.snps.chrEnd(chrIndex);
-    if (end <= first) return 0;
+    if (end <= first) return false;
     SnpRecord* snp = store.snps.records.data();
     const long regions = store.regions.count;
     const Region* region = store.regions.included.data();
@@ -47,7 +45,7 @@ int markSegments(Store& store, uint64_t minValue, int mode, int slot, int chrInd
     // The level of each SNP is derived on the fly from its value: one pass
     // over the SNPs of the regions on this chromosome, no work array.
     const int32_t largeGap = store.settings.largeGap;
-    int result = 0;
+    bool result = false;
     int32_t cleared = first;  // SNPs before this one are done
     for (long k = 0; k < regions; ++k) {
         const Region& r = region[k];
@@ -57,14 +55,14 @@ int markSegments(Store& store, uint64_t minValue, int mode, int slot, int chrInd
             cleared = r.last + 1;
         }
         bool inside = false;
-        uint64_t level = levelOf(snp[r.first].foldOverlap[slot], minValue, mode);
+        uint64_t level = levelOf(snp[r.first].foldOverlap[slot], minValue, kind);
         for (int32_t j = r.first; j <= r.last; ++j) {
             uint64_t nextLevel = 0;
             bool closes;
             if (j == r.last) {
                 closes = true;
             } else {
-                nextLevel = levelOf(snp[j + 1].foldOverlap[slot], minValue, mode);
+                nextLevel = levelOf(snp[j + 1].foldOverlap[slot], minValue, kind);
                 closes = snp[j + 1].pos - snp[j].pos >= largeGap || nextLevel != level;
             }
             int16_t startHere = 0;
@@ -74,14 +72,14 @@ int markSegments(Store& store, uint64_t minValue, int mode, int slot, int chrInd
                     startHere = 1;
                     if (closes) {
                         endHere = 1;
-                        result = 1;
+                        result = true;
                     } else {
                         inside = true;
                     }
                 }
             } else if (closes) {
                 endHere = 1;
-                result = 1;
+                result = true;
                 inside = false;
             }
             if (ordered) {

@@ -8,9 +8,15 @@
 
 namespace trevasc {
 
-// Marks with startMark/endMark the segments of chromosome chrIndex whose level,
-// derived from foldOverlap[slot], is not 0.  Returns 1 when it marked one.
-int markSegments(Store& store, uint64_t minValue, int mode, int slot, int chrIndex);
+// What makes a segment of SNPs whose foldOverlap[slot] is at least the minimum:
+// byValue, a run of equal values (the genome figures, one shade per count);
+// reached, any run of such SNPs (the level and subject parts).
+enum class SegmentLevel { byValue, reached };
+
+// Marks with startMark/endMark the segments of chromosome chrIndex, in the
+// included regions that lie wholly on it; a large gap ends every segment.
+// True when it marked one.
+bool markSegments(Store& store, uint64_t minValue, SegmentLevel level, int slot, int chrIndex);
 
 // Calls f(first, last) for every segment of the region, read back from the
 // start/end table, in SNP order.

@@ -91,7 +91,8 @@ void findRuns(const Store& store, const ChrWork& work, int subject, int c, doubl
     out.hasLine = chrHasRhsLines(store, c);
     out.runs.clear();
     if (!out.hasLine) return;
-    static thread_local ChrGeometry local;
+    // The loaded chromosome's geometry, or one built here for another chromosome.
+    ChrGeometry local;
     const ChrGeometry& geo = geometryOf(store, work, c, local);
     cutRuns(work.genotypes(subject), geo, minLength, out.runs);
 }
@@ -154,13 +155,14 @@ void formatRhsLine(const Store& store, int subject, int pool, int c, double t, c
 }
 
 void findRhs(const Store& store, const ChrWork& work, int subject, int c, double t, std::vector<RhsInterval>& out) {
-    static thread_local SubjectRuns runs;
+    SubjectRuns runs;
     findRuns(store, work, subject, c, t, runs);
     rhsIntervals(runs, t, out);
 }
 
 namespace {
 
+// Buffers one scan reuses from subject to subject.
 struct Scratch {
     SubjectRuns runs;
     std::string line;
@@ -216,13 +218,13 @@ void detect(Store& store, Run& run, int subject, int pool, int c, bool coverage,
 }  // namespace
 
 void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool coverage) {
-    static thread_local Scratch scratch;
-    static thread_local std::vector<RhsInterval> rhs;
+    Scratch scratch;
+    std::vector<RhsInterval> rhs;
     detect(store, run, subject, pool, c, coverage, true, rhs, scratch);
 }
 
 void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage, const RhsCallback& each) {
-    static thread_local Scratch scratch;
+    Scratch scratch;
     std::vector<RhsInterval> rhs;
     const std::vector<uint8_t>& selected = run.selected[pool];
     bool clearAll = true;

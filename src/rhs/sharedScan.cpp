@@ -11,7 +11,7 @@
 
 namespace trevasc {
 
-void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, int writeFlag) {
+void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece piece) {
     ChrWork& work = run.work;
     const int32_t first = store.snps.chrFirst(c);
     const int32_t end = store.snps.chrEnd(c);
@@ -62,7 +62,14 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, int writeFlag
     if (static_cast<size_t>(c) < run.maxOverlapOfChr.size()) run.maxOverlapOfChr[c] = maxChr;
 
     // 5. The summary piece.
-    if (writeFlag == 1) writeFoldOverlapSummaryPiece(store, run, pool, n, c);
+    if (piece == SummaryPiece::write) writeFoldOverlapSummaryPiece(store, run, pool, n, c);
+}
+
+void updateMaxOverlap(const Store& store, Run& run) {
+    const int analysed = store.snps.analysedChromosomes();
+    for (int c = 0; c < analysed; ++c)
+        if (!store.snps.chrEmpty(c) && run.maxOverlapOfChr[static_cast<size_t>(c)] > run.maxOverlap)
+            run.maxOverlap = run.maxOverlapOfChr[static_cast<size_t>(c)];
 }
 
 }  // namespace trevasc

@@ -10,7 +10,11 @@ namespace trevasc {
 
 // Shared-RHS scan of the selected subjects (run.selected[pool]) of a pool of n
 // subjects on chromosome c: coverage, fold overlap in the included regions,
-// maxOverlapChr; writes the fold-overlap summary piece when writeFlag is 1.
-void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, int writeFlag);
+// maxOverlapOfChr; writes the chromosome's fold-overlap summary piece when asked.
+enum class SummaryPiece { write, skip };
+void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece piece);
+
+// Raises run.maxOverlap to the highest fold overlap of the non-empty chromosomes.
+void updateMaxOverlap(const Store& store, Run& run);
 
 }  // namespace trevasc

@@ -233,7 +233,7 @@ TEST(GenomeFigure, UnwritablePathEndsTheRun) {
 TEST(GenomeFigure, StartEndTextHeader) {
     TempDir dir;
     Store s = sixSnps({0, 0, 0, 0, 0, 4}, dir.path);
-    markSegments(s, 0, 0, kPatients, 1);
+    markSegments(s, 0, SegmentLevel::byValue, kPatients, 1);
     writeSegmentText(s, dir / "t.txt", "head line", kPatients);
     EXPECT_EQ(slurp(dir / "t.txt"), "head line\n2\t60000\t0.200000\trs6\t4\tstart\n2\t60000\t0.200000\trs6\t4\tend\n");
 }
@@ -258,9 +258,9 @@ TEST(Prologues, CombinedAndSelection) {
 TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     TempDir dir;
     Store s = sixSnps({5, 5, 2, 0, 2, 2}, dir.path);
-    markSegments(s, 2, 1, kPatients, 0);
+    markSegments(s, 2, SegmentLevel::reached, kPatients, 0);
     writeChromosomeFigurePart(s, dir / "p.ps", 0);
-    writeChromosomeTextPart(s, dir / "p.txt", kPatients, 0);
+    writeChromosomeTextPart(s, dir / "p.txt", 0);
     EXPECT_EQ(slurp(dir / "p.ps"),
               "1\t1.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs1\tstart\t0\n"
               "1\t3.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs3\tend\n");
@@ -269,9 +269,9 @@ TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     // Chromosome 2 is not marked yet, and a region reaching into it from
     // chromosome 1 contributes nothing to either chromosome.
     figtest::setRegions(s, {{2, 4}, {5, 5}});
-    markSegments(s, 2, 1, kPatients, 1);
+    markSegments(s, 2, SegmentLevel::reached, kPatients, 1);
     writeChromosomeFigurePart(s, dir / "q.ps", 1);
-    writeChromosomeTextPart(s, dir / "q.txt", kPatients, 1);
+    writeChromosomeTextPart(s, dir / "q.txt", 1);
     EXPECT_EQ(slurp(dir / "q.ps"),
               "2\t6.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs6\tstart\t5\n"
               "2\t6.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs6\tend\n");
@@ -308,7 +308,7 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
         std::fputs("left over\n", f);
         std::fclose(f);
     }
-    markSegments(s, 2, 1, kPatients, 0);
+    markSegments(s, 2, SegmentLevel::reached, kPatients, 0);
     writeLevelText(s, run, dir / "l.txt", 3, 2, kPatients, 0);
     const std::string first =
         "1\t10000\t0.500000\trs1\tstart\tSubjects\t p1.txt p2.txt\n"
@@ -318,7 +318,7 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
 
     // The next chromosome of the level appends; the marks of another
     // chromosome are not at hand, so no subject is named.
-    markSegments(s, 2, 1, kPatients, 1);
+    markSegments(s, 2, SegmentLevel::reached, kPatients, 1);
     writeLevelText(s, run, dir / "l.txt", 3, 2, kPatients, 1);
     EXPECT_EQ(slurp(dir / "l.txt"), first + "2\t50000\t0.100000\trs5\tstart\tSubjects\t\n"
                                             "2\t50000\t0.100000\trs5\tend\tSubjects\t\n");

@@ -65,7 +65,7 @@ protected:
     }
     Figure single(int patient) {
         const std::string path = store.settings.outPath("single.ps");
-        writeSubjectGeneLocation(store, run, path, 0, patient);
+        writeSubjectGeneLocation(store, run, path, patient);
         Figure f{readFile(path), readStream(err)};
         std::fclose(err);
         err = std::tmpfile();
@@ -224,7 +224,7 @@ TEST_F(GeneLocation, UnwritableFileIsFatal) {
     run.coveredFraction[kPatients] = {0.1, 0.2, 0.4};
     const std::string path = store.settings.outputDir + "/missing/dir.ps";
     try {
-        writeSubjectGeneLocation(store, run, path, 0, 0);
+        writeSubjectGeneLocation(store, run, path, 0);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "Cannot open " + path + "\n");

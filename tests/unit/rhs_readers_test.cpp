@@ -55,7 +55,7 @@ TEST(RhsWithReaders, SummaryTableOfFilesReadFromDisk) {
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, kPatients, 2, c, true);
-        scanSharedRhs(store, run, kPatients, 2, c, 1);
+        scanSharedRhs(store, run, kPatients, 2, c, SummaryPiece::write);
         releaseChromosome(run.work);
     }
     closeTempFiles(run);

@@ -8,10 +8,10 @@ using namespace rhs_test;
 
 namespace {
 
-void scanPool(Genome& g, int c, int writeFlag) {
+void scanPool(Genome& g, int c, SummaryPiece piece) {
     const int n = g.subjects();
     loadChromosome(g.store, g.run.work, g.pool(), n, c, true);
-    scanSharedRhs(g.store, g.run, g.pool(), n, c, writeFlag);
+    scanSharedRhs(g.store, g.run, g.pool(), n, c, piece);
 }
 
 std::string piecePath(const Genome& g, const char* pool, int chrNumber) {
@@ -30,7 +30,7 @@ TEST(FoldOverlap, CountsSubjectsInsideRegionsOnly) {
     g.store.regions.count = 1;
     g.store.snps.records[0].foldOverlap[kPatients] = 9;  // cleared by the scan
     openTempFiles(g.store, g.run);
-    scanPool(g, 0, 0);
+    scanPool(g, 0, SummaryPiece::skip);
     closeTempFiles(g.run);
     // Subject 1 covers 0..6, subject 2 covers 1..5.
     const std::vector<int> want = {0, 2, 2, 2, 2, 2, 0};
@@ -50,7 +50,7 @@ TEST(FoldOverlap, CountsSubjectsInsideRegionsOnly) {
 TEST(FoldOverlap, SharedHetSnpCountsOnce) {
     Genome g({evenSnps(5)}, {{"AAHAA"}, {"AAHAA"}}, 2);
     openTempFiles(g.store, g.run);
-    scanPool(g, 0, 0);
+    scanPool(g, 0, SummaryPiece::skip);
     closeTempFiles(g.run);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(g.run.work.inRHSAt(i, 0), 1) << i;
@@ -64,7 +64,7 @@ TEST(FoldOverlap, RegionAcrossChromosomesIsSkipped) {
     g.store.regions.included = {Region{1, 4}};
     g.store.regions.count = 1;
     openTempFiles(g.store, g.run);
-    scanPool(g, 0, 0);
+    scanPool(g, 0, SummaryPiece::skip);
     closeTempFiles(g.run);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(g.store.snps.records[i].foldOverlap[kPatients], 0u);
     EXPECT_EQ(g.run.maxOverlapOfChr[0], 0u);
@@ -89,7 +89,7 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
         g.store.regions.included = {Region{10, 80}, Region{90, 199}};
         g.store.regions.count = 2;
         openTempFiles(g.store, g.run);
-        scanPool(g, 0, 0);
+        scanPool(g, 0, SummaryPiece::skip);
         closeTempFiles(g.run);
         uint32_t maxSeen = 0;
         for (int i = 0; i < count; ++i) {
@@ -126,8 +126,8 @@ TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
     g.store.regions.included = {Region{0, 1}, Region{3, 4}};
     g.store.regions.count = 2;
     openTempFiles(g.store, g.run);
-    scanPool(g, 0, 1);
-    scanPool(g, 1, 1);
+    scanPool(g, 0, SummaryPiece::write);
+    scanPool(g, 1, SummaryPiece::write);
     closeTempFiles(g.run);
     EXPECT_EQ(readFile(piecePath(g, "PatientPool", 1)),
               "chr\tpos\tgen map\trsID\t'A' frequency\tst1.txt\tst2.txt\toverlaps\tNo.\n"
@@ -144,7 +144,7 @@ TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
 TEST(FoldOverlapPiece, ControlPoolNameAndFailure) {
     Genome g({evenSnps(3)}, {{"AAA"}}, 1, kControls);
     openTempFiles(g.store, g.run);
-    scanPool(g, 0, 1);
+    scanPool(g, 0, SummaryPiece::write);
     closeTempFiles(g.run);
     EXPECT_EQ(readFile(piecePath(g, "ControlPool", 1)).substr(0, 4), "chr\t");
     g.store.settings.outputDir = g.dir.path + "/missing";

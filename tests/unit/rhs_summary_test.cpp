@@ -14,7 +14,7 @@ void scanAndSummarise(Genome& g) {
     for (int c = 0; c < g.store.snps.analysedChromosomes(); ++c) {
         if (g.store.snps.chrEmpty(c)) continue;
         loadChromosome(g.store, g.run.work, g.pool(), g.subjects(), c, true);
-        scanSharedRhs(g.store, g.run, g.pool(), g.subjects(), c, 0);
+        scanSharedRhs(g.store, g.run, g.pool(), g.subjects(), c, SummaryPiece::skip);
         releaseChromosome(g.run.work);
     }
     closeTempFiles(g.run);
