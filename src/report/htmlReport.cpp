@@ -99,8 +99,10 @@ void regionLabel(std::string& out, const ReportData& data, const RegionView& r) 
     appendBp(out, r.endBp);
 }
 
-// A list of names: the first `shown` in full, then how many more.
+// A list of names: the first `shown` in full, then how many more (a single
+// name more is simply shown).
 void nameList(std::string& out, const std::vector<std::string>& names, size_t shown) {
+    if (names.size() == shown + 1) ++shown;
     for (size_t i = 0; i < names.size() && i < shown; ++i) {
         if (i > 0) out += ", ";
         appendEscaped(out, names[i]);
