@@ -91,8 +91,7 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
 
     // 11. Genotyping-error screening.
     if (store.settings.errorRate != 0)
-        for (int pool = 0; pool < 2; ++pool)
-            for (int s = 0; s < store.settings.poolSize[pool]; ++s) screenSubject(store, pool, s);
+        for (int pool = 0; pool < 2; ++pool) screenPool(store, pool);
 
     // 12. Per-chromosome tables and the selection flags.
     const int analysed = store.snps.lastChromosome - 1;

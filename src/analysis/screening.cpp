@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/genotypeSummary.h"
+#include "common/parallel.h"
 
 namespace trevasc {
 
@@ -160,10 +161,22 @@ void scoreCalls(const Store& store, std::vector<HeterozygousCall>& hSNP, std::ve
     scoreAll(store, hSNP, hSNPChrStart, false);
 }
 
-void screenSubject(Store& store, int pool, int s) {
+namespace {
+
+// What the screening of one subject found: the calls it turns into no-calls,
+// in removal order, and the removals planned per pass.
+struct ScreeningResult {
+    int32_t plannedPerPass = 0;
+    std::vector<int32_t> removedCalls;
+};
+
+// Screens subject s of a pool on the tables built for the run; reads only
+// the subject's own calls.
+ScreeningResult screenCalls(const Store& store, int pool, int s) {
     const int L = store.snps.lastChromosome;
     const long N = L >= 1 ? store.snps.chrStart[L - 1] : 0;
     const unsigned subject = static_cast<unsigned>(s);
+    ScreeningResult result;
 
     // The subject's calls on the analysed SNPs; 4 marks a removed call.
     std::vector<uint8_t> workGType(static_cast<size_t>(N));
@@ -177,11 +190,11 @@ void screenSubject(Store& store, int pool, int s) {
         plannedRemovalsPerPass(N, store.settings.errorRate,
                                store.snps.meanMajorFrequency,
                                store.snps.meanMinorFrequency);
+    result.plannedPerPass = plannedPerPass;
 
-    buildScreeningTables(store, N, s == 0);
     std::vector<HeterozygousCall> hSNP;
     std::vector<HeterozygousCall> candidates;
-    std::vector<int32_t> removedCalls;  // every call turned into a no-call, in removal order
+    std::vector<int32_t>& removedCalls = result.removedCalls;
     std::vector<int32_t> hSNPChrStart(static_cast<size_t>(L > 0 ? L : 1), 0);
     for (int pass = 0; pass < kPasses; ++pass) {
         const long B = static_cast<long>(hetero.size());
@@ -212,24 +225,58 @@ void screenSubject(Store& store, int pool, int s) {
                                         [&](int32_t i) { return workGType[i] != 3; }),
                          hetero.end());
     }
-    std::vector<HeterozygousCall>().swap(hSNP);
+    return result;
+}
 
-    // Write back.  The working codes differ from the stored ones exactly at
-    // the removed calls (heterozygous before, no call now), so only those are
-    // visited; a removed call is stored as no call.
+// Stores the removed calls of subject s as no-calls and prints the subject's
+// two lines.
+void applyScreening(Store& store, int pool, int s, const ScreeningResult& result) {
+    const unsigned subject = static_cast<unsigned>(s);
+    // A removed call was heterozygous and is stored as a no-call now.
     long changed = 0;
-    for (int32_t i : removedCalls) {
+    for (int32_t i : result.removedCalls) {
         uint8_t* bytes = store.genotypes.of(pool, i);
-        if (workGType[i] != genotypeAt(bytes, subject)) {
+        if (genotypeAt(bytes, subject) != 0) {
             ++changed;
-            setGenotype(bytes, subject, workGType[i]);
+            setGenotype(bytes, subject, 0);
         }
     }
 
     std::fprintf(store.err, "Number of SNPs planned to be removed for subject %ld in %s: %ld\n",
                  static_cast<long>(s) + 1, store.settings.poolName[pool].c_str(),
-                 4L * static_cast<long>(plannedPerPass));
+                 4L * static_cast<long>(result.plannedPerPass));
     std::fprintf(store.err, "Number of SNPs actually removed: %ld\n", changed);
+}
+
+long analysedSnps(const Store& store) {
+    const int L = store.snps.lastChromosome;
+    return L >= 1 ? store.snps.chrStart[L - 1] : 0;
+}
+
+}  // namespace
+
+void screenSubject(Store& store, int pool, int s) {
+    buildScreeningTables(store, analysedSnps(store), s == 0);
+    applyScreening(store, pool, s, screenCalls(store, pool, s));
+}
+
+void screenPool(Store& store, int pool) {
+    const int n = store.settings.poolSize[pool];
+    if (n <= 0) return;
+    buildScreeningTables(store, analysedSnps(store), true);
+    // The subjects are screened side by side, each on its own calls only;
+    // their results are stored and printed in subject order.  Groups of
+    // subjects bound the memory held by results not yet stored.
+    const int group = std::max(1, store.settings.threads) * 4;
+    std::vector<ScreeningResult> results;
+    for (int first = 0; first < n; first += group) {
+        const int count = std::min(group, n - first);
+        results.assign(static_cast<size_t>(count), ScreeningResult{});
+        parallelFor(store.settings.threads, count, [&](long k) {
+            results[static_cast<size_t>(k)] = screenCalls(store, pool, first + static_cast<int>(k));
+        });
+        for (int k = 0; k < count; ++k) applyScreening(store, pool, first + k, results[static_cast<size_t>(k)]);
+    }
 }
 
 }  // namespace trevasc

@@ -30,4 +30,7 @@ void scoreCalls(const Store& store, std::vector<HeterozygousCall>& hSNP, std::ve
 
 // Genotyping-error screening of subject s of a pool.
 void screenSubject(Store& store, int pool, int s);
+// Genotyping-error screening of every subject of a pool, on the settings'
+// thread count; the same results and messages as screening them one by one.
+void screenPool(Store& store, int pool);
 }  // namespace trevasc
