@@ -51,6 +51,8 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     InputOptions input = InputOptions::analysis();
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
+    // --threads counts before the analysis file's '::threads'.
+    if (options.threads) store.settings.threads = *options.threads;
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
 

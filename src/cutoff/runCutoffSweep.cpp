@@ -6,6 +6,7 @@
 
 #include "common/allocate.h"
 #include "common/console.h"
+#include "common/parallel.h"
 #include "cutoff/graphOfErrors.h"
 #include "cutoff/stepRates.h"
 #include "cutoff/sweep.h"
@@ -30,6 +31,8 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     InputOptions input = InputOptions::cutoffSweep();
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
+    // --threads counts before the analysis file's '::threads'.
+    if (options.threads) store.settings.threads = *options.threads;
     readAnnotation(store, store.settings.annotationPath, input);
     store.regions.count = buildRegions(store, store.settings.excludedAreaPath, store.settings.targetAreaPath,
                                 store.snps.chrStart[static_cast<size_t>(store.snps.lastChromosome - 1)]);
@@ -59,6 +62,7 @@ int runCutoffSweepProgram(const RunOptions& options, FILE* err) {
     Run run;
     store.err = console.messages();
     if (console.quiet()) store.warn = console.warnings();
+    store.settings.threads = options.threads ? *options.threads : availableCores();
     run.tempFileStem = "tempFileRepeat";
     const int status = runProgram(console.warnings(), [&] { runCutoffProgram(store, run, options); });
     if (status == 0) console.quietFinalLine("Completed!\n");

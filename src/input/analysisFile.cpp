@@ -7,6 +7,8 @@
 // that begins with ':' (or the end of the file); section lines are trimmed and
 // empty ones skipped.  The two settings take the raw line right after their
 // label line.
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,7 @@ const Label kControlPool = {"::control pool", 14};
 const Label kOutput = {"::output directory", 18};
 const Label kLargeGap = {"::use large gap", 15};
 const Label kErrorRate = {"::suspected genotyping error rate", 22};
+const Label kThreads = {"::threads", 9};
 
 bool isLabelLine(const char* line, const Label& label) {
     return std::strncmp(line, label.text, label.compared) == 0;
@@ -177,6 +180,21 @@ void readErrorRate(Store& store, const std::string& path) {
     std::fprintf(store.err, "Susected genotyping error rate:\t%0.3f\n", store.settings.errorRate);
 }
 
+// Worker threads: the first value of the section, a whole number of at least
+// 1; without the label the count set before (every core) stays.
+void readThreads(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    if (!sectionValues(path, kThreads, values) || values.empty()) return;
+    const std::string& text = values[0];
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' || errno != 0 || n < 1 ||
+        n > 1024)
+        fatal("ERROR: '::threads' must be a whole number from 1 to 1024, not \"%s\".\n", text.c_str());
+    store.settings.threads = static_cast<int>(n);
+}
+
 }  // namespace
 
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
@@ -198,6 +216,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
     readOutputDirectory(store, path, options.outputDir);
     readLargeGap(store, path);
     if (options.errorRate) readErrorRate(store, path);
+    readThreads(store, path);
 }
 
 }  // namespace trevasc

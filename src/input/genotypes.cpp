@@ -15,12 +15,15 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/parallel.h"
 #include "input/lineReader.h"
 #include "input/store.h"
 
@@ -83,14 +86,13 @@ constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 // For that comparison each SNP also has a 16-byte record: its rs ID and a
 // tab, zero-padded, when no other SNP has its rs ID and it has at most 15
 // characters; all zeros otherwise.
-class RsIndex {
+class RsTable {
 public:
-    explicit RsIndex(const Store& store) : snp_(store.snps.records) {
+    explicit RsTable(const Store& store) : snp_(store.snps.records) {
         const long n = store.snps.count;
         keys_.resize(static_cast<size_t>(n));
-        // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
-        heads_.reset(static_cast<HeadState*>(std::calloc(static_cast<size_t>(n) + 1, sizeof(HeadState))));
-        if (heads_ == nullptr) throw std::bad_alloc();
+        // While building: the latest copy of every head with copies.
+        std::vector<int32_t> latestCopy(static_cast<size_t>(n), -1);
         size_t slots = 16;
         while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
         slots_.assign(slots, Slot{0, -1});
@@ -109,14 +111,12 @@ public:
                 k.head = static_cast<int32_t>(i);
                 continue;
             }
-            // A copy: appended to the chain; while building, the cursor of a
-            // head with copies holds its latest copy.
+            // A copy: appended to the chain.
             k.head = slots_[slot].head;
             Key& head = keys_[static_cast<size_t>(k.head)];
-            HeadState& state = heads_[static_cast<size_t>(k.head)];
-            const int32_t latest = head.nextCopy < 0 ? k.head : state.cursor;
-            keys_[static_cast<size_t>(latest)].nextCopy = static_cast<int32_t>(i);
-            state.cursor = static_cast<int32_t>(i);
+            int32_t& latest = latestCopy[static_cast<size_t>(k.head)];
+            keys_[static_cast<size_t>(head.nextCopy < 0 ? k.head : latest)].nextCopy = static_cast<int32_t>(i);
+            latest = static_cast<int32_t>(i);
         }
         for (long i = 0; i < n; ++i) {
             const Key& k = keys_[static_cast<size_t>(i)];
@@ -130,6 +130,38 @@ public:
                 r[id.size()] = '\t';
             }
         }
+    }
+
+private:
+    friend class RsIndex;
+    struct Key {             // one per SNP
+        int32_t head = -1;       // the first copy of its rs ID
+        int32_t nextCopy = -1;   // the next copy of its rs ID, -1 after the last
+    };
+    struct Slot {
+        uint32_t tag;  // low bits of the hash
+        int32_t head;  // first copy of the rs ID, -1 = empty
+    };
+    bool sameKey(int32_t i, const char* s, size_t len) const {
+        const std::string& id = snp_[static_cast<size_t>(i)].rsId;
+        return id.size() == len && sameBytes(id.data(), s, len);
+    }
+
+    const std::vector<SnpRecord>& snp_;  // the rs IDs, in table order
+    std::vector<char> records_;          // 16 bytes per SNP
+    std::vector<Key> keys_;
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+};
+
+// One reader of the subjects' files on an RsTable: which copies of repeated
+// rs IDs the current subject took.  Readers on other threads have their own.
+class RsIndex {
+public:
+    explicit RsIndex(const RsTable& table) : table_(table), keys_(table.keys_) {
+        // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
+        heads_.reset(static_cast<HeadState*>(std::calloc(keys_.size() + 1, sizeof(HeadState))));
+        if (heads_ == nullptr) throw std::bad_alloc();
     }
 
     // Starts a new subject (or a new reading of one) whose call slots,
@@ -148,13 +180,14 @@ public:
     // the SNP taken in its call slot.
     int32_t take(const char* s, size_t len) {
         int32_t hd = -1;
-        if (predicted_ < static_cast<int32_t>(keys_.size()) && sameKey(predicted_, s, len)) {
+        if (predicted_ < static_cast<int32_t>(keys_.size()) && table_.sameKey(predicted_, s, len)) {
             hd = keys_[static_cast<size_t>(predicted_)].head;
         } else {
             const uint64_t h = hashBytes(s, len);
-            for (size_t at = h & mask_; slots_[at].head >= 0; at = (at + 1) & mask_) {
-                if (slots_[at].tag == static_cast<uint32_t>(h) && sameKey(slots_[at].head, s, len)) {
-                    hd = slots_[at].head;
+            const auto& slots = table_.slots_;
+            for (size_t at = h & table_.mask_; slots[at].head >= 0; at = (at + 1) & table_.mask_) {
+                if (slots[at].tag == static_cast<uint32_t>(h) && table_.sameKey(slots[at].head, s, len)) {
+                    hd = slots[at].head;
                     break;
                 }
             }
@@ -184,13 +217,10 @@ public:
     void setNextSnp(int32_t snp) { predicted_ = snp; }
     int32_t size() const { return static_cast<int32_t>(keys_.size()); }
     // The 16-byte records of the SNPs, in table order, then an empty one.
-    const char* records() const { return records_.data(); }
+    const char* records() const { return table_.records_.data(); }
 
 private:
-    struct Key {             // one per SNP
-        int32_t head = -1;       // the first copy of its rs ID
-        int32_t nextCopy = -1;   // the next copy of its rs ID, -1 after the last
-    };
+    using Key = RsTable::Key;
     struct HeadState {           // one per SNP, used by the heads of repeated rs IDs
         int32_t cursor;          // the copy the next line takes, -1: none left
         uint32_t stamp;          // the reading that last used the cursor (0: none)
@@ -198,21 +228,10 @@ private:
     struct Free {
         void operator()(void* p) const { std::free(p); }
     };
-    struct Slot {
-        uint32_t tag;  // low bits of the hash
-        int32_t head;  // first copy of the rs ID, -1 = empty
-    };
-    bool sameKey(int32_t i, const char* s, size_t len) const {
-        const std::string& id = snp_[static_cast<size_t>(i)].rsId;
-        return id.size() == len && sameBytes(id.data(), s, len);
-    }
 
-    const std::vector<SnpRecord>& snp_;  // the rs IDs, in table order
-    std::vector<char> records_;          // 16 bytes per SNP
-    std::vector<Key> keys_;
+    const RsTable& table_;
+    const std::vector<Key>& keys_;
     std::unique_ptr<HeadState[], Free> heads_;
-    std::vector<Slot> slots_;
-    size_t mask_ = 0;
     uint32_t attempt_ = 0;
     const uint8_t* calls_ = nullptr;  // the current subject's call slots
     int32_t predicted_ = 0;      // the SNP after the last one matched
@@ -435,17 +454,114 @@ void printCapacity(FILE* err, long capacity) {
 
 }  // namespace
 
+namespace {
+
+// Lines a reading counts at most when it is not bounded by a capacity.
+constexpr long kUnbounded = long{1} << 60;
+
+// What one reading of a subject's file found; `error` holds the fatal error
+// it raised, if any.
+struct SubjectReading {
+    Tally tally;
+    std::exception_ptr error;
+};
+
+// Reads the file of one subject into its call slots `mine` (nSnp slots,
+// cleared here), with every line counted.
+Tally readSubjectFile(RsIndex& index, LineReader& reader, const std::string& path, int pool, uint8_t* mine,
+                      size_t nSnp) {
+    std::fill(mine, mine + nSnp, 0);
+    if (!reader.open(path)) {
+        fatal("ERROR: %s file %s is not found.\n", pool == kPatients ? "Patient" : "Control", path.c_str());
+    }
+    index.newSubject(mine);
+    Tally t;
+    // Header lines, then the layout from the first data line.
+    char* line = reader.next();
+    while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
+    const char* first = line != nullptr ? line : "";
+    if (first[0] == '#') {
+        reader.close();
+        fatal("ERROR: Genotyping data is not aligned in a valid format.\n");
+    }
+    Field f0;
+    fieldsOf(first, line != nullptr ? reader.length() : 0, &f0, 1);
+    bool numbered = true;
+    for (size_t i = 0; i < f0.size; ++i)
+        if (f0.text[i] < '0' || f0.text[i] > '9') numbered = false;
+    const int rsField = numbered ? 4 : 0;
+    const int callField = numbered ? 2 : 1;
+    const int want = rsField > callField ? rsField + 1 : callField + 1;
+
+    for (; line != nullptr; line = reader.next()) {
+        if (numbered) {
+            Field f[5];
+            const int n = fieldsOf(line, reader.length(), f, want);
+            if (n <= rsField) continue;
+            keep(index, f[rsField].text, f[rsField].size, n > callField ? callCode(f[callField]) : 4, mine, t);
+        } else {
+            // rs ID first: field 0, and the first two characters of field 1.
+            const char* end = line + reader.length();
+            const char* tab = findTabOrNul(line, end);
+            const Field id = trimmed(line, tab);
+            int code = 4;
+            if (tab < end && *tab == '\t') {
+                const char* c = tab + 1;
+                while (c < end && *c == ' ') ++c;
+                if (end - c >= 2) code = callCode(Field{c, 2});
+            }
+            keep(index, id.text, id.size, code, mine, t);
+        }
+        ++t.lines;
+#if defined(__SSE2__)
+        if (!numbered) readPlainLines(reader, index, mine, kUnbounded, t);
+#endif
+    }
+    reader.close();
+    return t;
+}
+
+// The readers of the threads: each task takes a free one.
+class ReaderPool {
+public:
+    struct Reader {
+        explicit Reader(const RsTable& table) : index(table) {}
+        RsIndex index;
+        LineReader lines;
+    };
+    explicit ReaderPool(const RsTable& table) : table_(table) {}
+    std::unique_ptr<Reader> take() {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (free_.empty()) return std::make_unique<Reader>(table_);
+        std::unique_ptr<Reader> r = std::move(free_.back());
+        free_.pop_back();
+        return r;
+    }
+    void give(std::unique_ptr<Reader> r) {
+        std::lock_guard<std::mutex> guard(lock_);
+        free_.push_back(std::move(r));
+    }
+
+private:
+    const RsTable& table_;
+    std::mutex lock_;
+    std::vector<std::unique_ptr<Reader>> free_;
+};
+
+}  // namespace
+
 void readGenotypes(Store& store, int pool, int poolSize) {
     FILE* err = store.err;
     const int L = store.snps.lastChromosome;
     const long xSlot = L - 1;  // chromosome numbers above xSlot are the X slot
 
-    // 1. No calls anywhere yet.
+    // No calls anywhere yet.
     std::fill(store.genotypes.packed[pool].begin(), store.genotypes.packed[pool].end(), 0);
     std::fill(store.genotypes.calledSnps[pool].begin(), store.genotypes.calledSnps[pool].end(), 0);
     if (poolSize <= 0) return;
 
-    RsIndex index(store);
+    const RsTable table(store);
+    ReaderPool readers(table);
     // Runs of SNPs of one chromosome slot, for counting the called SNPs;
     // SNPs on X count in a spare slot after the autosomes that is never kept.
     struct SlotRun {
@@ -460,115 +576,79 @@ void readGenotypes(Store& store, int pool, int poolSize) {
         runs.back().end = i + 1;
     }
 
-    // 2. Working storage sized from the first file.  The calls themselves
-    // are kept per SNP for a batch of up to kBatch subjects, and packed into
-    // the genotypes when the batch is complete.
+    // The reading storage is sized from the first file and grows by a fifth
+    // whenever a file has as many lines as it holds; its size is reported
+    // each time.  The calls themselves are kept per SNP for a batch of up to
+    // kBatch subjects, and packed into the genotypes when the batch is
+    // complete.
     long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.settings.genotypeFiles[pool][0])));
     if (capacity < 1) capacity = 1;
     printCapacity(err, capacity);
     const int batch = std::min(kBatch, (poolSize + 3) / 4 * 4);
     std::vector<uint8_t> codes;
     codes.assign(static_cast<size_t>(batch) * nSnp, 0);
-    std::vector<int32_t> effective(autosomes + 1);
+    std::vector<SubjectReading> readings(static_cast<size_t>(batch));
 
     const char* poolWord = pool == kPatients ? "patient" : "control";
-    LineReader reader;
-    for (int s = 0; s < poolSize; ++s) {
-        const std::string& path = store.settings.genotypeFiles[pool][static_cast<size_t>(s)];
-        uint8_t* mine = codes.data() + static_cast<size_t>(s % batch) * nSnp;
-        std::fill(mine, mine + nSnp, 0);
-        Tally t;
-        for (;;) {  // one reading of the subject's file; repeated when the storage grows
-            if (!reader.open(path)) {
-                fatal("ERROR: %s file %s is not found.\n", pool == kPatients ? "Patient" : "Control", path.c_str());
+    for (int first = 0; first < poolSize; first += batch) {
+        const int count = std::min(batch, poolSize - first);
+        // The files of the batch are read side by side, each into its own
+        // call slots; their messages follow in subject order.
+        parallelFor(store.settings.threads, count, [&](long k) {
+            const int s = first + static_cast<int>(k);
+            SubjectReading& reading = readings[static_cast<size_t>(k)];
+            reading = SubjectReading{};
+            uint8_t* mine = codes.data() + static_cast<size_t>(k) * nSnp;
+            std::unique_ptr<ReaderPool::Reader> reader = readers.take();
+            try {
+                reading.tally = readSubjectFile(reader->index, reader->lines,
+                                                store.settings.genotypeFiles[pool][static_cast<size_t>(s)], pool, mine, nSnp);
+            } catch (...) {
+                reading.error = std::current_exception();
             }
-            if (t.lines > 0) std::fill(mine, mine + nSnp, 0);
-            index.newSubject(mine);
-            t = Tally();
-            // Header lines, then the layout from the first data line.
-            char* line = reader.next();
-            while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
-            const char* first = line != nullptr ? line : "";
-            if (first[0] == '#') fatal("ERROR: Genotyping data is not aligned in a valid format.\n");
-            Field f0;
-            fieldsOf(first, line != nullptr ? reader.length() : 0, &f0, 1);
-            bool numbered = true;
-            for (size_t i = 0; i < f0.size; ++i)
-                if (f0.text[i] < '0' || f0.text[i] > '9') numbered = false;
-            const int rsField = numbered ? 4 : 0;
-            const int callField = numbered ? 2 : 1;
-            const int want = rsField > callField ? rsField + 1 : callField + 1;
-
-            bool full = false;
-            for (; line != nullptr; line = reader.next()) {
-                if (numbered) {
-                    Field f[5];
-                    const int n = fieldsOf(line, reader.length(), f, want);
-                    if (n <= rsField) continue;
-                    keep(index, f[rsField].text, f[rsField].size, n > callField ? callCode(f[callField]) : 4, mine, t);
-                } else {
-                    // rs ID first: field 0, and the first two characters of field 1.
-                    const char* end = line + reader.length();
-                    const char* tab = findTabOrNul(line, end);
-                    const Field id = trimmed(line, tab);
-                    int code = 4;
-                    if (tab < end && *tab == '\t') {
-                        const char* c = tab + 1;
-                        while (c < end && *c == ' ') ++c;
-                        if (end - c >= 2) code = callCode(Field{c, 2});
-                    }
-                    keep(index, id.text, id.size, code, mine, t);
+            readers.give(std::move(reader));
+            if (reading.error) return;
+            // Called SNPs per chromosome: every SNP is taken at most once,
+            // and holds a call code other than 0 when its line had a readable
+            // call.
+            std::vector<int32_t> effective(autosomes + 1, 0);
+            for (const SlotRun& r : runs) {
+                int32_t called = 0;
+                size_t i = r.first;
+                for (; i + 8 <= r.end; i += 8) {  // eight slots at a time
+                    uint64_t w;
+                    std::memcpy(&w, mine + i, 8);
+                    w = (w | w >> 1) & kEveryByte;                           // 1 in each byte with a call
+                    called += static_cast<int32_t>((w * kEveryByte) >> 56);  // their sum
                 }
-                if (++t.lines >= capacity) {
-                    full = true;
-                    break;
-                }
-#if defined(__SSE2__)
-                if (!numbered) {
-                    readPlainLines(reader, index, mine, capacity, t);
-                    if (t.lines >= capacity) {
-                        full = true;
-                        break;
-                    }
-                }
-#endif
+                for (; i < r.end; ++i) called += (mine[i] & 3) != 0;
+                effective[r.slot] += called;
             }
-            reader.close();
-            if (!full) break;
-            const long grown = static_cast<long>(static_cast<double>(capacity) * 1.2);
-            capacity = grown > capacity ? grown : capacity + 1;
-            printCapacity(err, capacity);
-        }
+            std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
+                      store.genotypes.calledSnps[pool].begin() +
+                          static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
+        });
 
-        std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", t.lines,
-                     static_cast<long>(s) + 1, poolWord);
-        std::fprintf(err, "File name = %s\n", path.c_str());
-        std::fprintf(err, "Numbers of valid SNPs\t%ld\n", t.aa + t.bb + t.ab);
-        std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
-        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
-
-        // Called SNPs per chromosome: every SNP is taken at most once, and
-        // holds a call code other than 0 when its line had a readable call.
-        std::fill(effective.begin(), effective.end(), 0);
-        for (const SlotRun& r : runs) {
-            int32_t called = 0;
-            size_t i = r.first;
-            for (; i + 8 <= r.end; i += 8) {  // eight slots at a time
-                uint64_t w;
-                std::memcpy(&w, mine + i, 8);
-                w = (w | w >> 1) & kEveryByte;               // 1 in each byte with a call
-                called += static_cast<int32_t>((w * kEveryByte) >> 56);  // their sum
+        for (int k = 0; k < count; ++k) {
+            const int s = first + k;
+            const SubjectReading& reading = readings[static_cast<size_t>(k)];
+            if (reading.error) std::rethrow_exception(reading.error);
+            const Tally& t = reading.tally;
+            while (t.lines >= capacity) {
+                const long grown = static_cast<long>(static_cast<double>(capacity) * 1.2);
+                capacity = grown > capacity ? grown : capacity + 1;
+                printCapacity(err, capacity);
             }
-            for (; i < r.end; ++i) called += (mine[i] & 3) != 0;
-            effective[r.slot] += called;
+            const std::string& path = store.settings.genotypeFiles[pool][static_cast<size_t>(s)];
+            std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", t.lines,
+                         static_cast<long>(s) + 1, poolWord);
+            std::fprintf(err, "File name = %s\n", path.c_str());
+            std::fprintf(err, "Numbers of valid SNPs\t%ld\n", t.aa + t.bb + t.ab);
+            std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
+            std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
         }
-        std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
-                  store.genotypes.calledSnps[pool].begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
-        if (s % batch == batch - 1 || s == poolSize - 1) {
-            const int first = s - s % batch;
-            packBatch(codes.data(), nSnp, s - first + 1, store.genotypes.packed[pool].data() + first / 4,
-                      static_cast<size_t>(store.genotypes.stride[pool]));
-        }
+        packBatch(codes.data(), nSnp, count, store.genotypes.packed[pool].data() + first / 4,
+                  static_cast<size_t>(store.genotypes.stride[pool]));
     }
 }
 

@@ -136,3 +136,38 @@ TEST_F(AnalysisFile, DirectoryNamedAsFileIsNotOpened) {
     EXPECT_FALSE(canOpenForReading(p("adir")));
     EXPECT_EQ(fatalOf([&] { readAnalysisFile(store, p("adir")); }), "ERROR: Analysis file is not found.\n");
 }
+
+TEST_F(AnalysisFile, ThreadsLabelTakesAWholeNumberFromOneTo1024) {
+    const std::string base = "::annotation file\n" + p("annot.txt") + "\n::excluded area file\n::patient pool\n" +
+                             p("p1.txt") + "\n::control pool\n::output directory\n" + p("out") + "\n";
+    struct Case {
+        const char* section;  // appended to the file; nullptr: no label
+        int threads;          // the count afterwards (set to 5 before)
+        const char* error;    // the fatal message, "" for none
+    };
+    const Case cases[] = {
+        {nullptr, 5, ""},
+        {"::threads\n", 5, ""},  // an empty section leaves the count
+        {"::threads\n  3  \n", 3, ""},
+        {"::threads\n1\n", 1, ""},
+        {"::threads\n1024\n", 1024, ""},
+        {"::threads\n0\n", 5, "ERROR: '::threads' must be a whole number from 1 to 1024, not \"0\".\n"},
+        {"::threads\n1025\n", 5, "ERROR: '::threads' must be a whole number from 1 to 1024, not \"1025\".\n"},
+        {"::threads\n-2\n", 5, "ERROR: '::threads' must be a whole number from 1 to 1024, not \"-2\".\n"},
+        {"::threads\n+2\n", 5, "ERROR: '::threads' must be a whole number from 1 to 1024, not \"+2\".\n"},
+        {"::threads\n2 cores\n", 5, "ERROR: '::threads' must be a whole number from 1 to 1024, not \"2 cores\".\n"},
+        {"::threads\nall\n", 5, "ERROR: '::threads' must be a whole number from 1 to 1024, not \"all\".\n"},
+        {"::threads\n99999999999999999999\n", 5,
+         "ERROR: '::threads' must be a whole number from 1 to 1024, not \"99999999999999999999\".\n"},
+    };
+    for (const Case& c : cases) {
+        store.settings.threads = 5;
+        EXPECT_EQ(run(base + (c.section != nullptr ? c.section : "")), c.error) << (c.section ? c.section : "none");
+        EXPECT_EQ(store.settings.threads, c.threads) << (c.section ? c.section : "none");
+        messages();
+    }
+    // pellun reads the label too.
+    store.settings.threads = 5;
+    EXPECT_EQ(run(base + "::threads\n2\n", InputOptions::cutoffSweep()), "");
+    EXPECT_EQ(store.settings.threads, 2);
+}
