@@ -31,12 +31,12 @@ void analysePool(Store& store, Run& run, int r) {
     const char* poolName = store.settings.poolName[r].c_str();
     FILE* err = store.err;
 
-    // 1.-3. Every subject takes part; temporary files; fold flags.
+    // Every subject of the pool takes part; no level text is started yet.
     run.selected[r].assign(static_cast<size_t>(n), 1);
     openTempFiles(store, run);
     assignOr(run.levelTextStarted, static_cast<size_t>(n) + 1, uint8_t{0}, kAllocationFailed);
 
-    // 4.-5.
+    // The pool's heading; the maxima of its chromosomes start from 0.
     std::fprintf(err, "\n\n%s\n", poolName);
     if (run.maxOverlapOfChr.size() < static_cast<size_t>(analysed > 0 ? analysed : 0))
         run.maxOverlapOfChr.resize(static_cast<size_t>(analysed), 0);
@@ -49,7 +49,7 @@ void analysePool(Store& store, Run& run, int r) {
     std::vector<uint8_t> levelWritten((static_cast<size_t>(n) + 1) * chromosomes, 0);
     std::vector<uint8_t> subjectWritten(static_cast<size_t>(n) * chromosomes, 0);
 
-    // 6. Chromosome by chromosome.
+    // Chromosome by chromosome: the shared scan, the level parts, the subject parts.
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, r, n, c, true);
@@ -97,17 +97,17 @@ void analysePool(Store& store, Run& run, int r) {
         releaseChromosome(run.work);
     }
 
-    // 7. The run's highest overlap; it is not reset between pools.
+    // The run's highest overlap; it is not reset between pools.
     updateMaxOverlap(store, run);
 
-    // 8.-10.
+    // The temporary files are complete: the RHS summary table and the pool's genome figure.
     std::vector<uint8_t>().swap(run.levelTextStarted);
     std::fputs("\nCompleted.\n\n", err);
     closeTempFiles(run);
     printRhsSummary(store, run, r);
     writePoolGenomeFigure(store, run, r);
 
-    // 11. Fold-overlap summary.
+    // Fold-overlap summary.
     {
         const std::string name = formatText("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
         OutputFile file(name, formatText("ERROR: Can't output %s\n", name.c_str()));
@@ -121,7 +121,7 @@ void analysePool(Store& store, Run& run, int r) {
         file.close();
     }
 
-    // 12.-15. Combined level and subject files.
+    // Combined level and subject files.
     std::vector<std::string> parts;
     std::vector<uint8_t> written;
     // The parts of one combined file: kind is FoldOverlaps or RHSdata, extension txt or ps.

@@ -39,15 +39,15 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
 
 void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     FILE* err = store.err;
-    // 1. Pool names.
+    // The pools' names in the output file names.
     store.settings.poolName[kPatients] = "PatientPool";
     store.settings.poolName[kControls] = "ControlPool";
 
-    // 2. Command line.
+    // Command line.
     if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
         fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");
 
-    // 3. Analysis file.
+    // Analysis file.
     InputOptions input = InputOptions::analysis();
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
@@ -56,7 +56,7 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
 
-    // 4. Cutoff prompt, unless the command line gives the cutoff.
+    // Cutoff prompt, unless the command line gives the cutoff.
     run.cutoff = 0;
     if (options.cutoff) {
         run.cutoff = *options.cutoff;
@@ -72,7 +72,7 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     }
     std::fprintf(err, "Cutoff is %.2f cM\n", run.cutoff);
 
-    // 5.-7. Annotation, background stretches, regions.
+    // Annotation, background stretches, regions.
     readAnnotation(store, store.settings.annotationPath);
     buildBackgroundStretches(store);
     store.regions.count = buildRegions(store, store.settings.excludedAreaPath, store.settings.targetAreaPath,
@@ -80,37 +80,37 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     if (store.regions.count == 0) fatal("ERROR: There are no regions to be analyzed.\n");
     std::fprintf(err, "Number of regions %ld\n", store.regions.count);
 
-    // 8. Genotypes.
+    // Genotypes.
     for (int pool = 0; pool < 2; ++pool)
         if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
 
-    // 9. Genotype summary files.
+    // Genotype summary files.
     for (int pool = 0; pool < 2; ++pool)
         if (store.settings.poolSize[pool] > 0) writeGenotypeSummary(store, pool);
 
-    // 10. Local expected heterozygosity.
+    // Local expected heterozygosity.
     computeLocalHeterozygosity(store);
 
-    // 11. Genotyping-error screening.
+    // Genotyping-error screening.
     if (store.settings.errorRate != 0)
         for (int pool = 0; pool < 2; ++pool) screenPool(store, pool);
 
-    // 12. Per-chromosome tables and the selection flags.
+    // Per-chromosome tables and the selection flags.
     const int analysed = store.snps.lastChromosome - 1;
     run.maxOverlapOfChr.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
     for (int pool = 0; pool < 2; ++pool)
         assignOr(run.selected[pool], static_cast<size_t>(store.settings.poolSize[pool]), uint8_t{0},
                  "ERROR: Cannot allocate memory.\n");
 
-    // 13. Fold-overlap analysis of each pool.
+    // Fold-overlap analysis of each pool.
     for (int pool = 0; pool < 2; ++pool)
         if (store.settings.poolSize[pool] > 0) analysePool(store, run, pool);
 
-    // 14. Gene-location figures.
+    // Gene-location figures.
     for (int p = 0; p < store.settings.poolSize[kPatients]; ++p)
         writeSubjectGeneLocation(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.settings.outputDir.c_str(), p + 1), p);
 
-    // 15. Significance, or the interactive selections.
+    // Significance, or the interactive selections.
     if (store.settings.poolSize[kControls] > 0) {
         compareWithControls(store, store.settings.outPath("QZ_P_Value_PatientPool_vs_ControlPool.ps"),
                      store.settings.outPath("QZ_P_Value_PatientPool_vs_ControlPool.txt"));
@@ -123,11 +123,10 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
             if (runSelection(store, run, in, &answer) == 0) break;
     }
 
-    // 16. Temporary RHS files.
+    // Temporary RHS files.
     removeTempFiles(store, run);
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
-    // 17. Done.
     std::fputs("\nCompleted!\n", err);
 }
 

@@ -1,4 +1,4 @@
-// Line and field utilities used by every reader of the system's text files.
+// Line and field utilities used by every reader of the input text files.
 #pragma once
 
 #include <bit>

@@ -17,10 +17,10 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     const int32_t end = store.snps.chrEnd(c);
     const long count = end - first;
 
-    // 1. Clear the coverage of the pool's subjects.
+    // Clear the coverage of the pool's subjects.
     for (int q = 0; q < n; ++q) std::fill_n(work.coverage(q), count, uint16_t{0});
 
-    // 2. Every selected subject's RHSs, with coverage.  The fold overlap is
+    // Every selected subject's RHSs, with coverage.  The fold overlap is
     // counted from the intervals: +1 where a subject's covered stretch starts,
     // -1 after it ends.
     prepareGeometry(store, c, work.geometry);
@@ -37,14 +37,14 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
         }
     });
 
-    // 3. Clear the fold overlaps of the chromosome.
+    // Clear the fold overlaps of the chromosome.
     SnpRecord* snp = store.snps.records.data();
     for (int32_t i = first; i < end; ++i) {
         snp[i].foldOverlap[pool] = 0;
         snp[i].poolFoldOverlap[pool] = 0;
     }
 
-    // 4. Fold overlap of every SNP of the included regions that lie wholly on
+    // Fold overlap of every SNP of the included regions that lie wholly on
     // the chromosome.
     for (long k = 1; k <= count; ++k) delta[k] += delta[k - 1];
     uint32_t maxChr = static_cast<size_t>(c) < run.maxOverlapOfChr.size() ? run.maxOverlapOfChr[c] : 0;
@@ -61,7 +61,7 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     }
     if (static_cast<size_t>(c) < run.maxOverlapOfChr.size()) run.maxOverlapOfChr[c] = maxChr;
 
-    // 5. The summary piece.
+    // The summary piece.
     if (piece == SummaryPiece::write) writeFoldOverlapSummaryPiece(store, run, pool, n, c);
 }
 

@@ -14,11 +14,11 @@
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "common/partFiles.h"
-#include "figures_helpers.h"
+#include "testkit.h"
 
 using namespace trevasc;
-using figtest::slurp;
-using figtest::TempDir;
+using testkit::readFile;
+using testkit::TempDir;
 
 namespace {
 
@@ -96,11 +96,11 @@ TEST(OutputFile, CreatesAppendsAndEndsTheRunOnFailure) {
         std::fputs("two\n", f.get());
         f.close();
     }
-    EXPECT_EQ(slurp(path), "one\ntwo\n");
+    EXPECT_EQ(readFile(path), "one\ntwo\n");
     {
         OutputFile f(path, "no");  // create replaces
     }
-    EXPECT_EQ(slurp(path), "");
+    EXPECT_EQ(readFile(path), "");
 
     EXPECT_EQ(fatalMessage([&] { OutputFile f(dir.path + "/missing/f.txt", "ERROR: Can't output\"x\"\n"); }),
               "ERROR: Can't output\"x\"\n");
@@ -128,7 +128,7 @@ TEST(PartJoiner, JoinsTheWrittenPartsInOrderAndRemovesEveryPart) {
     std::FILE* console = std::tmpfile();
     const std::string combined = dir / "all.ps";
     joinParts(console, combined, parts, {1, 0, 1, 1}, [](FILE* out) { std::fputs("%!prologue\n", out); });
-    EXPECT_EQ(slurp(combined), "%!prologue\na\nb\nc\n");
+    EXPECT_EQ(readFile(combined), "%!prologue\na\nb\nc\n");
     for (const std::string& p : parts) EXPECT_FALSE(std::filesystem::exists(p)) << p;
     std::rewind(console);
     char line[256] = {};

@@ -26,7 +26,7 @@ using namespace trevasc::cutoff;
 
 namespace {
 
-std::string slurp(const std::string& path) {
+std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -135,8 +135,8 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
 
             for (int c = 0; c < chromosomes; ++c) {
                 if (store.snps.chrEmpty(c)) continue;
-                const std::string a = slurp(tempFileName(store, fast, c));
-                const std::string b = slurp(tempFileName(store, fresh, c));
+                const std::string a = readFile(tempFileName(store, fast, c));
+                const std::string b = readFile(tempFileName(store, fresh, c));
                 ASSERT_EQ(a, b) << "seed " << seed << " step " << k << " chromosome index " << c;
                 lines += static_cast<size_t>(std::count(a.begin(), a.end(), '\n'));
             }
@@ -225,7 +225,7 @@ TEST(CutoffSweep, StepFilesEqualAPlainDetectionAtEveryCutoff) {
                 if (store.snps.chrEmpty(c)) continue;
                 std::string expected;
                 for (int q = 0; q < n; ++q) expected += plainLine(store, q, c, t);
-                ASSERT_EQ(slurp(tempFileName(store, run, c)), expected)
+                ASSERT_EQ(readFile(tempFileName(store, run, c)), expected)
                     << "seed " << seed << " step " << k << " chromosome index " << c;
             }
         }

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "figures/segments.h"
-#include "figures_helpers.h"
+#include "testkit.h"
 
 using namespace trevasc;
-using figtest::makeStore;
-using figtest::Snp;
+using testkit::makeStore;
+using testkit::Snp;
 
 namespace {
 
@@ -35,7 +35,7 @@ TEST_P(SegmentTable, MarksSegments) {
     std::vector<Snp> snps;
     for (size_t i = 0; i < k.pos.size(); ++i) snps.push_back({1, k.pos[i], 1.0 + static_cast<double>(i), k.values[i]});
     Store s = makeStore(snps, 2);
-    if (!k.regions.empty()) figtest::setRegions(s, k.regions);
+    if (!k.regions.empty()) testkit::setRegions(s, k.regions);
     for (SnpRecord& r : s.snps.records) r.startMark = r.endMark = 1;  // stale marks are cleared
     EXPECT_EQ(markSegments(s, k.minValue, k.level, kPatients, 0), k.result);
     EXPECT_EQ(marksOf(s), k.marks);
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SegmentTable, RegionReachingIntoNextChromosomeIsIgnored) {
     Store s = makeStore({{1, 10, 1, 2}, {1, 20, 2, 2}, {2, 10, 1, 2}, {2, 20, 2, 2}}, 3);
-    figtest::setRegions(s, {{1, 2}});
+    testkit::setRegions(s, {{1, 2}});
     EXPECT_FALSE(markSegments(s, 0, SegmentLevel::byValue, kPatients, 0));
     EXPECT_FALSE(markSegments(s, 0, SegmentLevel::byValue, kPatients, 1));
     EXPECT_EQ(marksOf(s), "....");

@@ -12,12 +12,12 @@
 #include "figures/levelText.h"
 #include "figures/segmentText.h"
 #include "figures/segments.h"
-#include "figures_helpers.h"
+#include "testkit.h"
 
 using namespace trevasc;
-using figtest::makeStore;
-using figtest::slurp;
-using figtest::TempDir;
+using testkit::makeStore;
+using testkit::readFile;
+using testkit::TempDir;
 
 namespace {
 
@@ -129,9 +129,9 @@ TEST(GenomeFigure, PoolFigureAndTextByteForByte) {
             "0.966000 1.000000 1.000000 setrgbcolor\n"
             "2\t6.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs6\tstart\t5\n"
             "2\t6.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs6\tend\n";
-    EXPECT_EQ(slurp(dir / "QZ_NoStSharingRHSs_PatientPool.ps"), want);
+    EXPECT_EQ(readFile(dir / "QZ_NoStSharingRHSs_PatientPool.ps"), want);
 
-    EXPECT_EQ(slurp(dir / "QZ_NoStSharingRHSs_PatientPool.txt"),
+    EXPECT_EQ(readFile(dir / "QZ_NoStSharingRHSs_PatientPool.txt"),
               "1\t10000\t0.500000\trs1\t5\tstart\n"
               "1\t20000\t1.000000\trs2\t5\tend\n"
               "1\t30000\t1.500000\trs3\t2\tstart\n"
@@ -150,18 +150,18 @@ TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
     trevasc::Run run;
     run.maxOverlap = 6;
     writePoolGenomeFigure(s, run, kControls);
-    const std::string ps = slurp(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
+    const std::string ps = readFile(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     // Legend 6, 4, 3, 2, 1 (6, 4.8, 3.6, 2.4, 1.2 cut toward zero).
     for (const char* label : {"(6) show", "(4) show", "(3) show", "(2) show", "(1) show"})
         EXPECT_NE(ps.find(label), std::string::npos) << label;
     // Count 3 of 6: grey level 7/8, light cyan.
     EXPECT_NE(ps.find("0.615000 1.000000 1.000000 setrgbcolor\n1\t1.000000\t"), std::string::npos);
-    EXPECT_EQ(slurp(dir / "QZ_NoStSharingRHSs_ControlPool.txt"), "1\t10000\t0.500000\trs1\t3\tstart\n"
+    EXPECT_EQ(readFile(dir / "QZ_NoStSharingRHSs_ControlPool.txt"), "1\t10000\t0.500000\trs1\t3\tstart\n"
                                                                 "1\t10000\t0.500000\trs1\t3\tend\n");
 
     run.maxOverlap = 7;
     writePoolGenomeFigure(s, run, kControls);
-    const std::string seven = slurp(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
+    const std::string seven = readFile(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     size_t at = 0;
     for (const char* label : {"(7) show", "(5) show", "(4) show", "(2) show", "(1) show", "(Number) show"}) {
         size_t next = seven.find(label, at);
@@ -181,8 +181,8 @@ TEST(GenomeFigure, MaximumOfZeroGivesAWhiteLegendWithoutNan) {
     want += poolLegend({white, white, white, white, white}, {"0", "0", "0", "0", "0"});
     want += kArea;
     want += background("stroke");
-    EXPECT_EQ(slurp(dir / "QZ_NoStSharingRHSs_PatientPool.ps"), want);
-    EXPECT_EQ(slurp(dir / "QZ_NoStSharingRHSs_PatientPool.txt"), "");
+    EXPECT_EQ(readFile(dir / "QZ_NoStSharingRHSs_PatientPool.ps"), want);
+    EXPECT_EQ(readFile(dir / "QZ_NoStSharingRHSs_PatientPool.txt"), "");
     for (const SnpRecord& r : s.snps.records) EXPECT_EQ(r.grayLevel, 1.0f);
 }
 
@@ -197,7 +197,7 @@ TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
     legend[4].value = std::numeric_limits<double>::quiet_NaN();
     legend[4].grayLevel = std::numeric_limits<double>::quiet_NaN();
     writeGenomeFigure(s, legend, dir / "sig.ps", kComparisonSlot);
-    const std::string sig = slurp(dir / "sig.ps");
+    const std::string sig = readFile(dir / "sig.ps");
     EXPECT_NE(sig.find("140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 "
                        "setrgbcolor fill 0 0 0 setrgbcolor 147.000000 96.500000 moveto (4.62) show\n"),
               std::string::npos);
@@ -210,7 +210,7 @@ TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
     EXPECT_EQ(sig.find("nan"), std::string::npos);
 
     writeGenomeFigure(s, legend, dir / "none.ps", 3);
-    EXPECT_EQ(slurp(dir / "none.ps"), std::string(kFrame) + kArea + background("stroke"));
+    EXPECT_EQ(readFile(dir / "none.ps"), std::string(kFrame) + kArea + background("stroke"));
 }
 
 TEST(GenomeFigure, UnwritablePathEndsTheRun) {
@@ -235,7 +235,7 @@ TEST(GenomeFigure, StartEndTextHeader) {
     Store s = sixSnps({0, 0, 0, 0, 0, 4}, dir.path);
     markSegments(s, 0, SegmentLevel::byValue, kPatients, 1);
     writeSegmentText(s, dir / "t.txt", "head line", kPatients);
-    EXPECT_EQ(slurp(dir / "t.txt"), "head line\n2\t60000\t0.200000\trs6\t4\tstart\n2\t60000\t0.200000\trs6\t4\tend\n");
+    EXPECT_EQ(readFile(dir / "t.txt"), "head line\n2\t60000\t0.200000\trs6\t4\tstart\n2\t60000\t0.200000\trs6\t4\tend\n");
 }
 
 TEST(Prologues, CombinedAndSelection) {
@@ -245,14 +245,14 @@ TEST(Prologues, CombinedAndSelection) {
         OutputFile f(dir / "c.ps", "unwritable");
         writeCombinedPrologue(f.get(), s);
     }
-    EXPECT_EQ(slurp(dir / "c.ps"), std::string(kFrame) + kArea + background("fill") + "0 setgray\n");
+    EXPECT_EQ(readFile(dir / "c.ps"), std::string(kFrame) + kArea + background("fill") + "0 setgray\n");
     {
         OutputFile f(dir / "s.ps", "unwritable");
         writeSelectionPrologue(f.get());
     }
     std::string area = kArea;
     area.resize(area.size() - std::string("0.95 setgray\n").size());
-    EXPECT_EQ(slurp(dir / "s.ps"), std::string(kFrame) + area + "0 setgray\n");
+    EXPECT_EQ(readFile(dir / "s.ps"), std::string(kFrame) + area + "0 setgray\n");
 }
 
 TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
@@ -261,21 +261,21 @@ TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     markSegments(s, 2, SegmentLevel::reached, kPatients, 0);
     writeChromosomeFigurePart(s, dir / "p.ps", 0);
     writeChromosomeTextPart(s, dir / "p.txt", 0);
-    EXPECT_EQ(slurp(dir / "p.ps"),
+    EXPECT_EQ(readFile(dir / "p.ps"),
               "1\t1.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs1\tstart\t0\n"
               "1\t3.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs3\tend\n");
-    EXPECT_EQ(slurp(dir / "p.txt"), "1\t10000\t0.500000\trs1\tstart\n1\t30000\t1.500000\trs3\tend\n");
+    EXPECT_EQ(readFile(dir / "p.txt"), "1\t10000\t0.500000\trs1\tstart\n1\t30000\t1.500000\trs3\tend\n");
 
     // Chromosome 2 is not marked yet, and a region reaching into it from
     // chromosome 1 contributes nothing to either chromosome.
-    figtest::setRegions(s, {{2, 4}, {5, 5}});
+    testkit::setRegions(s, {{2, 4}, {5, 5}});
     markSegments(s, 2, SegmentLevel::reached, kPatients, 1);
     writeChromosomeFigurePart(s, dir / "q.ps", 1);
     writeChromosomeTextPart(s, dir / "q.txt", 1);
-    EXPECT_EQ(slurp(dir / "q.ps"),
+    EXPECT_EQ(readFile(dir / "q.ps"),
               "2\t6.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs6\tstart\t5\n"
               "2\t6.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs6\tend\n");
-    EXPECT_EQ(slurp(dir / "q.txt"), "2\t60000\t0.200000\trs6\tstart\n2\t60000\t0.200000\trs6\tend\n");
+    EXPECT_EQ(readFile(dir / "q.txt"), "2\t60000\t0.200000\trs6\tstart\n2\t60000\t0.200000\trs6\tend\n");
 
     try {
         writeChromosomeFigurePart(s, "/nonexistent-dir/x.ps", 0);
@@ -313,19 +313,19 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
     const std::string first =
         "1\t10000\t0.500000\trs1\tstart\tSubjects\t p1.txt p2.txt\n"
         "1\t30000\t1.500000\trs3\tend\tSubjects\t p2.txt p3.txt\n";
-    EXPECT_EQ(slurp(dir / "l.txt"), first);
+    EXPECT_EQ(readFile(dir / "l.txt"), first);
     EXPECT_EQ(run.levelTextStarted[2], 1);
 
     // The next chromosome of the level appends; the marks of another
     // chromosome are not at hand, so no subject is named.
     markSegments(s, 2, SegmentLevel::reached, kPatients, 1);
     writeLevelText(s, run, dir / "l.txt", 3, 2, kPatients, 1);
-    EXPECT_EQ(slurp(dir / "l.txt"), first + "2\t50000\t0.100000\trs5\tstart\tSubjects\t\n"
+    EXPECT_EQ(readFile(dir / "l.txt"), first + "2\t50000\t0.100000\trs5\tstart\tSubjects\t\n"
                                             "2\t50000\t0.100000\trs5\tend\tSubjects\t\n");
 
     // A pool without subjects has no label.
     writeLevelText(s, run, dir / "z.txt", 0, 3, kPatients, 1);
-    EXPECT_EQ(slurp(dir / "z.txt"), "2\t50000\t0.100000\trs5\tstart\n2\t50000\t0.100000\trs5\tend\n");
+    EXPECT_EQ(readFile(dir / "z.txt"), "2\t50000\t0.100000\trs5\tstart\n2\t50000\t0.100000\trs5\tend\n");
 
     try {
         writeLevelText(s, run, "/nonexistent-dir/l.txt", 3, 2, kPatients, 0);
@@ -355,7 +355,7 @@ TEST(JoinParts, LinesOfAnyLengthAndAnyLineEnd) {
             OutputFile out(dir / "joined", "unwritable");
             ASSERT_TRUE(appendPartLines(out.get(), dir / "part"));
         }
-        EXPECT_EQ(slurp(dir / "joined"), k.out) << k.in.substr(0, 20);
+        EXPECT_EQ(readFile(dir / "joined"), k.out) << k.in.substr(0, 20);
     }
     OutputFile out(dir / "joined", "unwritable");
     EXPECT_FALSE(appendPartLines(out.get(), dir / "missing"));

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "input/store.h"
-#include "input_fixture.h"
+#include "testkit.h"
 
 using namespace trevasc;
-using trevasc::testing::InputTest;
+using testkit::InputTest;
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include "input/lineReader.h"
 #include "input/store.h"
-#include "input_fixture.h"
+#include "testkit.h"
 
 using namespace trevasc;
-using trevasc::testing::InputTest;
+using testkit::InputTest;
 
 namespace {
 

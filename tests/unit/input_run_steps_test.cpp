@@ -4,10 +4,10 @@
 
 #include "analysis/genotypeSummary.h"
 #include "input/store.h"
-#include "input_fixture.h"
+#include "testkit.h"
 
 using namespace trevasc;
-using trevasc::testing::InputTest;
+using testkit::InputTest;
 
 TEST_F(InputTest, GenotypeSummaryFile) {
     const std::string a = write("annot.txt",

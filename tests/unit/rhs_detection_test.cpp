@@ -5,9 +5,9 @@
 
 #include "common/numberFormat.h"
 
-#include "rhs_testkit.h"
+#include "testkit.h"
 
-using namespace rhs_test;
+using namespace testkit;
 
 namespace {
 
@@ -92,13 +92,13 @@ Reference referenceDetection(const Store& store, int subject, int pool, int c, d
 }
 
 // A random chromosome: steps of genetic position (some 0), some large gaps.
-std::vector<SnpSpec> randomChromosome(std::mt19937& rng, int count) {
-    std::vector<SnpSpec> v;
+std::vector<SnpPosition> randomChromosome(std::mt19937& rng, int count) {
+    std::vector<SnpPosition> v;
     int32_t pos = 1000;
     double gm = 0.5;
     std::uniform_real_distribution<double> u(0, 1);
     for (int i = 0; i < count; ++i) {
-        v.push_back(SnpSpec{pos, gm});
+        v.push_back(SnpPosition{pos, gm});
         pos += u(rng) < 0.03 ? 300000 + static_cast<int32_t>(u(rng) * 1000) : 1 + static_cast<int32_t>(u(rng) * 5000);
         gm += u(rng) < 0.1 ? 0.0 : u(rng) * 0.08;
     }
@@ -122,7 +122,7 @@ std::string randomGenotypes(std::mt19937& rng, int count, double het, double noC
 
 struct RuleCase {
     const char* name;
-    std::vector<SnpSpec> snps;
+    std::vector<SnpPosition> snps;
     std::string genotypes;
     double cutoff;
     std::vector<Iv> rhs;
@@ -164,7 +164,7 @@ TEST_P(RunRules, IntervalsMarksSumsAndCoverage) {
 }
 
 // Positions 1000, 2000, 3000, then a large gap, then 1000000, 1001000, 1002000.
-const std::vector<SnpSpec> kGapped = {{1000, 1}, {2000, 2}, {3000, 3}, {1000000, 4}, {1001000, 5}, {1002000, 6}};
+const std::vector<SnpPosition> kGapped = {{1000, 1}, {2000, 2}, {3000, 3}, {1000000, 4}, {1001000, 5}, {1002000, 6}};
 
 INSTANTIATE_TEST_SUITE_P(
     Rhs, RunRules,
@@ -305,7 +305,7 @@ TEST(RhsRandom, SameAsMarkBasedRulesAboveZero) {
     std::mt19937 rng(12345);
     for (int round = 0; round < 40; ++round) {
         const int count = 30 + static_cast<int>(rng() % 300);
-        std::vector<SnpSpec> snps = randomChromosome(rng, count);
+        std::vector<SnpPosition> snps = randomChromosome(rng, count);
         std::vector<std::vector<std::string>> geno;
         for (int s = 0; s < 4; ++s) geno.push_back({randomGenotypes(rng, count, 0.05 + 0.05 * s, 0.1)});
         const double cutoffs[] = {0.01, 0.05, 0.1, 0.3, 1.0, 3.0};
@@ -334,7 +334,7 @@ TEST(RhsRandom, SweepGivesObtainRhsLineForEveryCutoff) {
     std::mt19937 rng(777);
     for (int round = 0; round < 10; ++round) {
         const int count = 50 + static_cast<int>(rng() % 400);
-        std::vector<SnpSpec> snps = randomChromosome(rng, count);
+        std::vector<SnpPosition> snps = randomChromosome(rng, count);
         std::vector<std::vector<std::string>> geno;
         for (int s = 0; s < 3; ++s) geno.push_back({randomGenotypes(rng, count, 0.03 + 0.04 * s, 0.05)});
         Genome g({snps}, geno, 0);
@@ -368,7 +368,7 @@ TEST(RhsRandom, CutoffZeroStaysSound) {
     std::mt19937 rng(99);
     for (int round = 0; round < 20; ++round) {
         const int count = 20 + static_cast<int>(rng() % 100);
-        std::vector<SnpSpec> snps = randomChromosome(rng, count);
+        std::vector<SnpPosition> snps = randomChromosome(rng, count);
         Genome g({snps}, {{randomGenotypes(rng, count, 0.3, 0.1)}}, 0);
         loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
         SubjectRuns all;

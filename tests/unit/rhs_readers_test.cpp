@@ -1,7 +1,7 @@
 // The RHS detection and summary on a store filled by the real input readers.
-#include "rhs_testkit.h"
+#include "testkit.h"
 
-using namespace rhs_test;
+using namespace testkit;
 
 namespace {
 

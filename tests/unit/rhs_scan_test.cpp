@@ -2,9 +2,9 @@
 // the fold-overlap summary piece and the temporary file life cycle.
 #include <random>
 
-#include "rhs_testkit.h"
+#include "testkit.h"
 
-using namespace rhs_test;
+using namespace testkit;
 
 namespace {
 
@@ -75,9 +75,9 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
     std::uniform_real_distribution<double> u(0, 1);
     for (int round = 0; round < 10; ++round) {
         const int count = 200, n = 9;
-        std::vector<SnpSpec> snps;
+        std::vector<SnpPosition> snps;
         for (int i = 0; i < count; ++i)
-            snps.push_back(SnpSpec{1000 * (i + 1) + (i >= 100 ? 400000 : 0), 0.5 + 0.05 * i});
+            snps.push_back(SnpPosition{1000 * (i + 1) + (i >= 100 ? 400000 : 0), 0.5 + 0.05 * i});
         std::vector<std::vector<std::string>> geno;
         for (int s = 0; s < n; ++s) {
             std::string x;

@@ -1,7 +1,7 @@
 // RHS summary table: read-back of the temporary RHS files, rows and fCons.
-#include "rhs_testkit.h"
+#include "testkit.h"
 
-using namespace rhs_test;
+using namespace testkit;
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "common/bufferedOut.h"
 #include "common/numberFormat.h"
-#include "rhs_testkit.h"
+#include "testkit.h"
 
-using namespace rhs_test;
+using namespace testkit;
 
 namespace {
 
@@ -144,8 +144,8 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
     // A piece with multi-digit coverage values, regions and odd positions,
     // against the same rows written with fprintf.
     std::mt19937 rng(5);
-    std::vector<SnpSpec> snps;
-    for (int i = 0; i < 300; ++i) snps.push_back(SnpSpec{1000 * (i + 1) + static_cast<int>(rng() % 999), 0.37 * i + 0.001});
+    std::vector<SnpPosition> snps;
+    for (int i = 0; i < 300; ++i) snps.push_back(SnpPosition{1000 * (i + 1) + static_cast<int>(rng() % 999), 0.37 * i + 0.001});
     std::vector<std::vector<std::string>> geno(12, std::vector<std::string>{std::string(300, 'A')});
     Genome g({snps}, geno, 1);
     g.store.regions.included = {Region{20, 150}, Region{200, 250}};

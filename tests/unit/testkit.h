@@ -1,9 +1,11 @@
-// Small genomes built in code for the RHS tests.
+// The shared test kit of the unit tests: scratch folders and files, stores
+// and genomes built in code, and the fixture of the input reader tests.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,11 +24,93 @@
 #include "rhs/summaryTable.h"
 #include "rhs/tempFiles.h"
 
-namespace rhs_test {
+namespace testkit {
 
 using namespace trevasc;
 
-struct SnpSpec {
+// ---- Files and folders --------------------------------------------------
+
+// A fresh empty directory, removed with its content on destruction.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char name[] = "/tmp/trevasc-testXXXXXX";
+        path = mkdtemp(name);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+// The whole content of a file ("" when it cannot be read).
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The message of the fatal error raised by f, or "" when none.
+template <class F>
+std::string fatalMessage(F&& f) {
+    try {
+        f();
+    } catch (const FatalError& e) {
+        return e.message();
+    }
+    return "";
+}
+
+inline bool exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// ---- Stores of given SNPs (figures, segments) --------------------------
+
+struct Snp {
+    int chr;
+    int pos;
+    double genMap;
+    uint64_t value = 0;  // foldOverlap of slot 0
+};
+
+// A store of the given SNPs (in genome order) with `lastChromosome` slots;
+// regions default to one per analysed chromosome slot, the background list
+// to its head entry only.
+inline Store makeStore(const std::vector<Snp>& snps, int lastChromosome) {
+    Store s;
+    s.snps.lastChromosome = lastChromosome;
+    for (size_t i = 0; i < snps.size(); ++i) {
+        SnpRecord r;
+        r.chr = snps[i].chr;
+        r.pos = snps[i].pos;
+        r.genMap = snps[i].genMap;
+        r.rsId = "rs" + std::to_string(i + 1);
+        r.serial = static_cast<int32_t>(i);
+        r.foldOverlap[0] = snps[i].value;
+        s.snps.records.push_back(r);
+    }
+    s.snps.count = static_cast<long>(snps.size());
+    s.snps.chrStart.assign(static_cast<size_t>(lastChromosome) + 1, 0);
+    for (int k = 0; k <= lastChromosome; ++k) {
+        int32_t n = 0;
+        for (const Snp& p : snps)
+            if (p.chr <= k) ++n;
+        s.snps.chrStart[static_cast<size_t>(k)] = n;
+    }
+    for (int k = 0; k < lastChromosome - 1; ++k)
+        s.regions.included.push_back({s.snps.chrStart[static_cast<size_t>(k)], s.snps.chrStart[static_cast<size_t>(k) + 1] - 1});
+    s.regions.count = static_cast<long>(s.regions.included.size());
+    s.regions.background.push_back({0, 0});
+    return s;
+}
+
+inline void setRegions(Store& s, const std::vector<Region>& regions) {
+    s.regions.included = regions;
+    s.regions.count = static_cast<long>(regions.size());
+}
+
+// ---- Genomes of given genotypes (RHS detection and scan) ----------------
+
+// A SNP of a built genome: its position and genetic position.
+struct SnpPosition {
     int32_t pos;
     double genMap;
 };
@@ -39,23 +123,6 @@ inline int codeOf(char ch) {
         case 'H': return 3;
         default: return 0;
     }
-}
-
-// A scratch output directory, removed with the object.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/rhs_testXXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Everything a stream captured so far.
@@ -79,7 +146,7 @@ struct Genome {
     FILE* err = std::tmpfile();
 
     // chrs[c] = SNPs of chromosome c; geno[s][c] = letters of subject s on c.
-    Genome(const std::vector<std::vector<SnpSpec>>& chrs, const std::vector<std::vector<std::string>>& geno,
+    Genome(const std::vector<std::vector<SnpPosition>>& chrs, const std::vector<std::vector<std::string>>& geno,
            double cutoff, int pool = kPatients, float freqA = 0.5f) {
         store.err = err;
         store.settings.outputDir = dir.path;
@@ -89,7 +156,7 @@ struct Genome {
         int idx = 0;
         for (int c = 0; c < k; ++c) {
             store.snps.chrStart[c] = idx;
-            for (const SnpSpec& s : chrs[c]) {
+            for (const SnpPosition& s : chrs[c]) {
                 SnpRecord r;
                 r.chr = c + 1;
                 r.pos = s.pos;
@@ -171,10 +238,61 @@ struct Genome {
 
 // Evenly spaced SNPs: positions 1000, 2000, ... and genetic positions
 // start, start + step, ...
-inline std::vector<SnpSpec> evenSnps(int count, double start = 1.0, double step = 1.0) {
-    std::vector<SnpSpec> v;
-    for (int i = 0; i < count; ++i) v.push_back(SnpSpec{1000 * (i + 1), start + step * i});
+inline std::vector<SnpPosition> evenSnps(int count, double start = 1.0, double step = 1.0) {
+    std::vector<SnpPosition> v;
+    for (int i = 0; i < count; ++i) v.push_back(SnpPosition{1000 * (i + 1), start + step * i});
     return v;
 }
 
-}  // namespace rhs_test
+// ---- The input reader fixture --------------------------------------------
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/trevasc-input-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        errFile = std::tmpfile();
+        store.err = errFile;
+    }
+    void TearDown() override {
+        std::fclose(errFile);
+        std::filesystem::remove_all(dir);
+    }
+
+    // Writes a file inside the scratch folder; returns its path.
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    // Everything written to the store's message stream since the last call.
+    std::string messages() {
+        std::fflush(errFile);
+        const long end = std::ftell(errFile);
+        std::string text(static_cast<size_t>(end - taken), '\0');
+        std::fseek(errFile, taken, SEEK_SET);
+        size_t got = std::fread(text.data(), 1, text.size(), errFile);
+        text.resize(got);
+        std::fseek(errFile, 0, SEEK_END);
+        taken = end;
+        return text;
+    }
+
+    // The message of the fatal error raised by f, or "" when none.
+    template <class F>
+    std::string fatalOf(F f) {
+        return fatalMessage(f);
+    }
+
+    static std::string readFile(const std::string& path) { return testkit::readFile(path); }
+
+    std::string dir;
+    FILE* errFile = nullptr;
+    long taken = 0;
+    Store store;
+};
+
+}  // namespace testkit
