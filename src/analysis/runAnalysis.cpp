@@ -39,10 +39,6 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
 
 void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     FILE* err = store.err;
-    // The pools' names in the output file names.
-    store.settings.poolName[kPatients] = "PatientPool";
-    store.settings.poolName[kControls] = "ControlPool";
-
     // Command line.
     if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
         fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");

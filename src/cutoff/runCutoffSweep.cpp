@@ -21,9 +21,6 @@ namespace {
 
 void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     FILE* err = store.err;
-    store.settings.poolName[kPatients] = "PatientPool";
-    store.settings.poolName[kControls] = "ControlPool";
-
     // A folder cannot be read as a file, although fopen accepts one here.
     if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
         fatal("ERROR: Analysis file not found\nUsage: PellunProg analysisfile\n");
