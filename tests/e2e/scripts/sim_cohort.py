@@ -310,6 +310,13 @@ def main():
     r = sim(binary, h, "--snps", "100", "--chr-lengths", "5")
     check(r.returncode == 1 and r.stderr.decode() == f"trevasc-sim: cannot create {h}/annotation.txt\n",
           f"unwritable annotation: {r.stderr!r}")
+    # A folder that cannot be made (a file stands in its place): one line, not an abort.
+    j = os.path.join(tmp, "j")
+    os.makedirs(j)
+    open(os.path.join(j, "patients"), "w").close()
+    r = sim(binary, j, "--snps", "100", "--chr-lengths", "5")
+    check(r.returncode == 1 and r.stderr.decode().startswith(f"trevasc-sim: cannot create {j}/patients: ") and
+          r.stderr.count(b"\n") == 1, f"unmakeable folder: status {r.returncode}, {r.stderr!r}")
     if os.path.exists("/dev/full"):
         k = os.path.join(tmp, "k")
         os.makedirs(k)
