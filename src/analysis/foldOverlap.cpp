@@ -33,6 +33,7 @@ void analysePool(Store& store, Run& run, int r) {
 
     // Every subject of the pool takes part; no level text is started yet.
     run.selected[r].assign(static_cast<size_t>(n), 1);
+    run.poolRhs[r].clear();
     openTempFiles(store, run);
     assignOr(run.levelTextStarted, static_cast<size_t>(n) + 1, uint8_t{0}, kAllocationFailed);
 

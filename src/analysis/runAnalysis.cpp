@@ -19,6 +19,8 @@
 #include "common/parallel.h"
 #include "input/lineReader.h"
 #include "input/store.h"
+#include "report/geneTable.h"
+#include "report/runResults.h"
 #include "rhs/runState.h"
 #include "rhs/tempFiles.h"
 
@@ -37,7 +39,8 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
             fatal("ERROR: --select '%s': the patients are numbered 1 to %d\n", answer.c_str(), n);
 }
 
-void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
+void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
+                 const RunOptions& options, FILE* in) {
     FILE* err = store.err;
     // Command line.
     if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
@@ -47,6 +50,14 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     InputOptions input = InputOptions::analysis();
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
+    AnalysisSettings& settings = store.settings;
+    if (options.genesPath) settings.geneTablePath = *options.genesPath;
+    std::vector<report::Gene> genes;
+    if (!settings.geneTablePath.empty()) {
+        std::string error;
+        if (!report::readGeneTable(settings.geneTablePath, genes, error)) fatal("%s", error.c_str());
+        std::fprintf(err, "Gene table:\t%s\n", settings.geneTablePath.c_str());
+    }
     // --threads counts before the analysis file's '::threads'.
     if (options.threads) store.settings.threads = *options.threads;
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
@@ -88,8 +99,9 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     computeLocalHeterozygosity(store);
 
     // Genotyping-error screening.
+    long removed[2] = {0, 0};
     if (store.settings.errorRate != 0)
-        for (int pool = 0; pool < 2; ++pool) screenPool(store, pool);
+        for (int pool = 0; pool < 2; ++pool) removed[pool] = screenPool(store, pool);
 
     // Per-chromosome tables and the selection flags.
     const int analysed = store.snps.lastChromosome - 1;
@@ -105,6 +117,10 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     // Gene-location figures.
     for (int p = 0; p < store.settings.poolSize[kPatients]; ++p)
         writeSubjectGeneLocation(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.settings.outputDir.c_str(), p + 1), p);
+
+    // The result tables, from both pools' own runs.
+    report::collectRunResults(store, run, settings.geneTablePath.empty() ? nullptr : &genes, results);
+    report::writeRunResults(store, results);
 
     // Significance, or the interactive selections.
     if (store.settings.poolSize[kControls] > 0) {
@@ -123,6 +139,10 @@ void runSequence(Store& store, Run& run, const RunOptions& options, FILE* in) {
     removeTempFiles(store, run);
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
+    // The run record, listing what the run wrote.
+    journal.finish(report::runRecordOf(store, run, options.commandLine, options.analysisFile, removed), store);
+
+    // Done.
     std::fputs("\nCompleted!\n", err);
 }
 
@@ -135,7 +155,11 @@ int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
     store.err = console.messages();
     if (console.quiet()) store.warn = console.warnings();
     store.settings.threads = options.threads ? *options.threads : availableCores();
-    const int status = runProgram(console.warnings(), [&] { runSequence(store, run, options, in); });
+    report::RunResults results;
+    report::RunJournal journal(console.messages());
+    const int status =
+        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in); });
+    if (status != 0) journal.abandon();
     if (status == 0) console.quietFinalLine("Completed!\n");
     return status;
 }

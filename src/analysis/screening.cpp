@@ -229,8 +229,8 @@ ScreeningResult screenCalls(const Store& store, int pool, int s) {
 }
 
 // Stores the removed calls of subject s as no-calls and prints the subject's
-// two lines.
-void applyScreening(Store& store, int pool, int s, const ScreeningResult& result) {
+// two lines; returns the number of calls removed.
+long applyScreening(Store& store, int pool, int s, const ScreeningResult& result) {
     const unsigned subject = static_cast<unsigned>(s);
     // A removed call was heterozygous and is stored as a no-call now.
     long changed = 0;
@@ -246,6 +246,7 @@ void applyScreening(Store& store, int pool, int s, const ScreeningResult& result
                  static_cast<long>(s) + 1, store.settings.poolName[pool].c_str(),
                  4L * static_cast<long>(result.plannedPerPass));
     std::fprintf(store.err, "Number of SNPs actually removed: %ld\n", changed);
+    return changed;
 }
 
 long analysedSnps(const Store& store) {
@@ -255,14 +256,15 @@ long analysedSnps(const Store& store) {
 
 }  // namespace
 
-void screenSubject(Store& store, int pool, int s) {
+long screenSubject(Store& store, int pool, int s) {
     buildScreeningTables(store, analysedSnps(store), s == 0);
-    applyScreening(store, pool, s, screenCalls(store, pool, s));
+    return applyScreening(store, pool, s, screenCalls(store, pool, s));
 }
 
-void screenPool(Store& store, int pool) {
+long screenPool(Store& store, int pool) {
     const int n = store.settings.poolSize[pool];
-    if (n <= 0) return;
+    if (n <= 0) return 0;
+    long removed = 0;
     buildScreeningTables(store, analysedSnps(store), true);
     // The subjects are screened side by side, each on its own calls only;
     // their results are stored and printed in subject order.  Groups of
@@ -275,8 +277,10 @@ void screenPool(Store& store, int pool) {
         parallelFor(store.settings.threads, count, [&](long k) {
             results[static_cast<size_t>(k)] = screenCalls(store, pool, first + static_cast<int>(k));
         });
-        for (int k = 0; k < count; ++k) applyScreening(store, pool, first + k, results[static_cast<size_t>(k)]);
+        for (int k = 0; k < count; ++k)
+            removed += applyScreening(store, pool, first + k, results[static_cast<size_t>(k)]);
     }
+    return removed;
 }
 
 }  // namespace trevasc

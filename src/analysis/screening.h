@@ -28,9 +28,11 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
 // list of heterozygous calls in table order, against its own chromosome.
 void scoreCalls(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vector<int32_t>& hSNPChrStart);
 
-// Genotyping-error screening of subject s of a pool.
-void screenSubject(Store& store, int pool, int s);
+// Genotyping-error screening of subject s of a pool; returns the number of
+// calls it turned into no-calls.
+long screenSubject(Store& store, int pool, int s);
 // Genotyping-error screening of every subject of a pool, on the settings'
 // thread count; the same results and messages as screening them one by one.
-void screenPool(Store& store, int pool);
+// Returns the number of calls turned into no-calls.
+long screenPool(Store& store, int pool);
 }  // namespace trevasc

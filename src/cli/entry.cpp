@@ -18,7 +18,9 @@ int runEntry(Program program, int argc, const char* const* argv, int (*run)(cons
         case ParseResult::Action::run:
             break;
     }
-    return run(parsed.options);
+    RunOptions options = parsed.options;
+    options.commandLine.assign(argv, argv + argc);
+    return run(options);
 }
 
 }  // namespace trevasc::cli

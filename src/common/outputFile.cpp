@@ -4,6 +4,16 @@
 
 namespace trevasc {
 
+namespace {
+OutputObserver outputObserver = nullptr;
+}  // namespace
+
+void setOutputObserver(OutputObserver observer) { outputObserver = observer; }
+
+void noteOutputFile(const std::string& path) {
+    if (outputObserver != nullptr) outputObserver(path);
+}
+
 bool closeStream(FILE* f) {
     const bool ok = std::ferror(f) == 0;
     return std::fclose(f) == 0 && ok;
@@ -13,6 +23,7 @@ OutputFile::OutputFile(const std::string& path, std::string failure, Mode mode, 
     : failure_(std::move(failure)) {
     // The buffer comes first: nothing that can fail follows the opening.
     if (bufferSize > 0) buffer_.reset(new char[bufferSize]);
+    noteOutputFile(path);
     file_ = std::fopen(path.c_str(), mode == Mode::create ? "w" : "a");
     if (file_ == nullptr) fatal("%s", failure_.c_str());
     if (bufferSize > 0)

@@ -42,6 +42,14 @@ private:
     std::string failure_;
 };
 
+// Every output file is announced before it is created, so that a program may
+// keep a list of what it is writing (trevasc journals its output directory).
+// The owner above announces its files itself; a writer that opens a file in
+// another way calls noteOutputFile first.
+using OutputObserver = void (*)(const std::string& path);
+void setOutputObserver(OutputObserver observer);
+void noteOutputFile(const std::string& path);
+
 // Closes a written stream: true when every write and the closing flush
 // succeeded.
 bool closeStream(FILE* f);

@@ -23,6 +23,7 @@ struct RunOptions {
     std::optional<long> minSnps;           // --min-snps N: fewest SNPs of an RHS, at least 1
     std::optional<double> minKb;           // --min-kb KB: shortest RHS in kb, at least 0
     std::optional<int> threads;            // --threads N: worker threads, at least 1
+    std::vector<std::string> commandLine;  // the whole command line, program name first (for the run record)
 };
 
 }  // namespace trevasc

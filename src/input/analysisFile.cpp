@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outputFile.h"
 #include "input/lineReader.h"
 #include "input/store.h"
 
@@ -37,6 +38,7 @@ const Label kControlPool = {"::control pool", 14};
 const Label kOutput = {"::output directory", 18};
 const Label kLargeGap = {"::use large gap", 15};
 const Label kErrorRate = {"::suspected genotyping error rate", 22};
+const Label kGeneTable = {"::gene table", 12};
 const Label kThreads = {"::threads", 9};
 
 bool isLabelLine(const char* line, const Label& label) {
@@ -155,6 +157,7 @@ void readOutputDirectory(Store& store, const std::string& path, const std::optio
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     store.settings.outputDir = dir;
     const std::string probe = dir + "/____temp____";
+    noteOutputFile(probe);
     FILE* f = std::fopen(probe.c_str(), "w");
     if (f == nullptr) fatal("ERROR: Output directory does not exist.\n");
     std::fprintf(store.err, "Output directory:\t%s\n", store.settings.outputDir.c_str());
@@ -195,6 +198,13 @@ void readThreads(Store& store, const std::string& path) {
     store.settings.threads = static_cast<int>(n);
 }
 
+// The gene table: the first value of its section; absent or empty, none.
+void readGeneTableLabel(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    store.settings.geneTablePath.clear();
+    if (sectionValues(path, kGeneTable, values) && !values.empty()) store.settings.geneTablePath = values[0];
+}
+
 }  // namespace
 
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
@@ -216,6 +226,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
     readOutputDirectory(store, path, options.outputDir);
     readLargeGap(store, path);
     if (options.errorRate) readErrorRate(store, path);
+    if (options.geneTable) readGeneTableLabel(store, path);
     readThreads(store, path);
 }
 

@@ -21,12 +21,13 @@ struct InputOptions {
     bool areas = true;
     bool controls = true;
     bool errorRate = true;
+    bool geneTable = true;
     int64_t recordBytes = 88;
     // A folder given on the command line stands in for the file's output directory.
     std::optional<std::string> outputDir;
 
     static InputOptions analysis() { return {}; }
-    static InputOptions cutoffSweep() { return {false, false, false, 48, std::nullopt}; }
+    static InputOptions cutoffSweep() { return {false, false, false, false, 48, std::nullopt}; }
 };
 
 struct AnalysisSettings {
@@ -36,6 +37,7 @@ struct AnalysisSettings {
     std::string outputDir;         // without a trailing '/'
     int32_t largeGap = 300000;     // bp at which neighbouring SNPs cut every run
     double errorRate = 0;          // suspected genotyping error rate; 0: no screening
+    std::string geneTablePath;     // empty: no gene table
     // Threads for the per-subject work and the large tables (at least 1);
     // the outputs are the same for every count.
     int threads = 1;

@@ -109,9 +109,11 @@ bool plainName(const std::string& name) {
            name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
+// A file a run may have written: a regular file or a symbolic link (never a
+// directory of the same name, which the run cannot have made).
 bool exists(const std::string& path) {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+    return ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
 }
 
 bool readWhole(const std::string& path, std::string& text) {
@@ -168,6 +170,12 @@ bool readJsonString(const std::string& text, size_t& k, std::string& out) {
 }  // namespace
 
 RecordValue RecordValue::num(std::string key, double v) { return {std::move(key), numberText(v), true}; }
+RecordValue RecordValue::num(std::string key, float v) {
+    if (!std::isfinite(v)) return {std::move(key), "null", true};
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return {std::move(key), std::string(buffer, r.ptr), true};
+}
 RecordValue RecordValue::num(std::string key, long long v) { return {std::move(key), std::to_string(v), true}; }
 
 std::string utcNow() {
@@ -177,6 +185,15 @@ std::string utcNow() {
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
     return buffer;
+}
+
+std::string sampleName(const std::string& path) {
+    size_t from = path.find_last_of("/\\");
+    from = from == std::string::npos ? 0 : from + 1;
+    std::string name = path.substr(from);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
 }
 
 long long fileSize(const std::string& path) {
@@ -215,7 +232,7 @@ std::string recordJson(const RunRecord& r) {
     }
     j.close(']');
     j.open("screening", '{');
-    j.raw("suspected_error_rate", numberText(r.screeningRate));
+    j.raw("suspected_error_rate", RecordValue::num("", r.screeningRate).text);
     j.raw("screened", r.screeningRate != 0 ? "true" : "false");
     j.open("removed_calls", '{');
     for (const RecordPool& p : r.pools) j.raw(p.name.c_str(), std::to_string(p.removedCalls));
@@ -290,7 +307,8 @@ size_t OutputJournal::begin(const std::string& dir, bool& ok) {
     std::unordered_set<std::string> seen;
     for (const std::string& name : stale) {
         if (!plainName(name) || name == kJournalName || !seen.insert(name).second) continue;
-        if (std::remove((dir + "/" + name).c_str()) == 0) ++removed;
+        const std::string path = dir + "/" + name;
+        if (exists(path) && std::remove(path.c_str()) == 0) ++removed;
         names_.push_back(name);
         noted_.insert(name);
     }

@@ -23,6 +23,7 @@ struct RecordValue {
     bool isNumber = false;
     static RecordValue str(std::string key, std::string text) { return {std::move(key), std::move(text), false}; }
     static RecordValue num(std::string key, double v);
+    static RecordValue num(std::string key, float v);  // the shortest text of the single-precision value
     static RecordValue num(std::string key, long long v);
 };
 
@@ -47,7 +48,7 @@ struct RunRecord {
     double cutoff = 0;
     std::vector<RecordInput> inputs;
     std::vector<RecordPool> pools;
-    double screeningRate = 0;               // 0: no screening
+    float screeningRate = 0;                // 0: no screening (the rate is held in single precision)
     std::vector<std::string> selections;    // answers of the selection dialogue
     std::vector<std::string> warnings;
     std::vector<std::string> files;         // files of the output directory this run wrote
@@ -57,6 +58,8 @@ struct RunRecord {
 std::string recordJson(const RunRecord& record);
 // The current time, UTC, as 2026-12-20T14:05:09Z.
 std::string utcNow();
+// The sample name of a genotype file: its name without folder and extension.
+std::string sampleName(const std::string& path);
 // The size of a file in bytes, -1 when it cannot be read.
 long long fileSize(const std::string& path);
 

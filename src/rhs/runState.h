@@ -18,6 +18,15 @@ namespace trevasc {
 // is set by the program, the selection by the step that chooses subjects,
 // the covered fractions by the RHS summary table, the maxima by the
 // shared-RHS scan, the temporary files by their open and close.
+// One RHS of a subject found in its pool's own run: table indices of its
+// first and last SNP and the heterozygous calls strictly between them.
+struct SubjectRhs {
+    int32_t subject = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+    int32_t hets = 0;
+};
+
 struct Run {
     double cutoff = 0;                          // RHS cutoff in cM
     std::vector<uint8_t> selected[2];           // per pool and subject: 1 = takes part
@@ -27,6 +36,8 @@ struct Run {
     uint32_t maxOverlap = 0;                    // highest fold overlap of the run so far
     std::vector<uint8_t> levelTextStarted;      // per fold level: its text report was started
     ChrWork work;                               // per-chromosome arrays of the pool under analysis
+    std::vector<SubjectRhs> poolRhs[2];         // every RHS of each pool's own run, by chromosome and subject
+    std::vector<std::string> warnings;          // warnings of the run, as printed
 
     // Stem of the temporary RHS files inside the output directory, followed
     // by the chromosome index: the cutoff program uses its own stem.

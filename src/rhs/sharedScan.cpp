@@ -25,7 +25,17 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     // -1 after it ends.
     prepareGeometry(store, c, work.geometry);
     std::vector<int32_t> delta(static_cast<size_t>(count) + 1, 0);
-    scanSelectedSubjects(store, run, pool, n, c, true, [&](int, const std::vector<RhsInterval>& rhs) {
+    std::vector<SubjectRhs>* kept = piece == SummaryPiece::write && pool >= 0 && pool < 2 ? &run.poolRhs[pool] : nullptr;
+    scanSelectedSubjects(store, run, pool, n, c, true, [&](int q, const std::vector<RhsInterval>& rhs) {
+        if (kept != nullptr) {
+            // The pool's own run keeps every RHS for the result tables.
+            const uint8_t* g = work.genotypes(q);
+            for (const RhsInterval& iv : rhs) {
+                int32_t hets = 0;
+                for (int32_t i = iv.start + 1; i < iv.end; ++i) hets += g[i - first] == 3;
+                kept->push_back(SubjectRhs{q, iv.start, iv.end, hets});
+            }
+        }
         int32_t covered = -1;
         for (const RhsInterval& iv : rhs) {
             const int32_t lo = iv.start > covered ? iv.start : covered + 1;

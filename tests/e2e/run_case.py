@@ -91,6 +91,7 @@ def masked_record(data, prog, name):
     text = data.decode("utf-8", "replace")
     text = re.sub(r'("date": )"[^"]*"', r'\1"<date>"', text)
     text = re.sub(r'("version": )"[^"]*"', r'\1"<version>"', text)
+    text = re.sub(r'("threads": )\d+', r'\1"<threads>"', text)  # the machine's cores unless given
     text = text.replace(json.dumps(prog), json.dumps(name))
     return text.encode()
 

@@ -265,7 +265,9 @@ ROWS = [
     row("control summary blocked",
         ALL_READ.replace(SUMMARY_BLOCKED, b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_ControlPool.txt\"\n"),
         block=["out/QZ_HomozygosityMapping_Summary_ControlPool.txt"],
-        out=["QZ_HomozygosityMapping_Summary_ControlPool.txt/", "QZ_HomozygosityMapping_Summary_PatientPool.txt"]),
+        # The journal stays beside the summary the failed run wrote, so that the next run removes it.
+        out=["QZ_HomozygosityMapping_Summary_ControlPool.txt/", "QZ_HomozygosityMapping_Summary_PatientPool.txt",
+             "trevasc_run.journal"]),
     # Awkward but readable input: everything is read, then the blocked summary stops the run.
     row("CR-only line ends and no final line end everywhere", ALL_READ,
         analysis=analysis().replace(b"\n", b"\r")[:-1],

@@ -39,6 +39,11 @@ def masked(name, data):
     if os.path.basename(name) == "trevasc_run.json":
         data = re.sub(rb'("date": )"[^"]*"', rb'\1"<date>"', data)
         data = re.sub(rb'("threads": )\d+', rb'\1<threads>', data)
+        # Each thread count has its own analysis file (with its ::threads
+        # label) and output folder, which the record names.
+        data = re.sub(rb'("role": "analysis file",\s*"path": "[^"]*",\s*"bytes": )\d+', rb'\1<bytes>', data)
+        data = re.sub(rb'[^"]*analysis_\w+?_\d+\.txt', b"<analysis>", data)
+        data = re.sub(rb'[^"]*out_\w+?_\d+', b"<out>", data)
     return data
 
 

@@ -1,0 +1,172 @@
+// The result files of a run, from the run state.
+#include "report/runResults.h"
+
+#include <cstdio>
+
+#include "buildInfo.h"  // TREVASC_VERSION
+#include "common/error.h"
+#include "common/outputFile.h"
+#include "input/lineReader.h"
+#include "stats/distributions.h"
+
+namespace trevasc::report {
+
+void collectRunResults(const Store& store, const Run& run, const std::vector<Gene>* genes, RunResults& results) {
+    const long analysed = store.snps.lastChromosome >= 1 ? store.snps.chrStart[store.snps.lastChromosome - 1] : 0;
+    SnpColumns& snps = results.snps;
+    snps = SnpColumns();
+    snps.chr.reserve(static_cast<size_t>(analysed));
+    snps.pos.reserve(static_cast<size_t>(analysed));
+    snps.cM.reserve(static_cast<size_t>(analysed));
+    snps.rsId.reserve(static_cast<size_t>(analysed));
+    for (long i = 0; i < analysed; ++i) {
+        const SnpRecord& r = store.snps.records[static_cast<size_t>(i)];
+        snps.chr.push_back(r.chr);
+        snps.pos.push_back(r.pos);
+        snps.cM.push_back(r.genMap);
+        snps.rsId.emplace_back(r.rsId);
+    }
+    // The SNPs whose fold overlap is counted: those of the included regions
+    // that lie wholly on one chromosome.
+    snps.included.assign(static_cast<size_t>(analysed), 0);
+    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = store.regions.included[static_cast<size_t>(k)];
+        if (r.first < 0 || r.last >= analysed || r.first > r.last) continue;
+        if (snps.chr[static_cast<size_t>(r.first)] != snps.chr[static_cast<size_t>(r.last)]) continue;
+        for (int32_t i = r.first; i <= r.last; ++i) snps.included[static_cast<size_t>(i)] = 1;
+    }
+
+    results.withControls = store.settings.poolSize[kControls] > 0;
+    for (int pool = 0; pool < 2; ++pool) {
+        PoolRuns& p = results.pools[pool];
+        p = PoolRuns();
+        p.name = store.settings.poolName[pool];
+        for (const std::string& file : store.settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
+        p.runs.reserve(run.poolRhs[pool].size());
+        for (const SubjectRhs& r : run.poolRhs[pool]) p.runs.push_back(RhsRow{r.subject, r.first, r.last, r.hets});
+    }
+
+    RegionSettings settings;
+    settings.largeGap = store.settings.largeGap;
+    settings.minusLog10P = minusLog10PValue;
+    results.regions = findCandidateRegions(snps, results.pools[kPatients],
+                                           results.withControls ? &results.pools[kControls] : nullptr, settings);
+    results.withGenes = genes != nullptr;
+    if (genes != nullptr) assignGenes(*genes, snps, results.regions);
+}
+
+namespace {
+
+// Writes one result file through the output-file owner; `write` returns false
+// when a write failed.
+template <class Write>
+void writeResultFile(const Store& store, const std::string& name, Write write) {
+    const std::string path = store.settings.outPath(name);
+    OutputFile file(path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
+    if (!write(file.get())) file.fail();
+    file.close();
+}
+
+}  // namespace
+
+void writeRunResults(const Store& store, const RunResults& results) {
+    const PoolRuns& patients = results.pools[kPatients];
+    const PoolRuns* controls = results.withControls ? &results.pools[kControls] : nullptr;
+    writeResultFile(store, "candidate_regions.tsv", [&](FILE* f) {
+        return writeCandidateRegionsTsv(f, results.snps, results.regions, patients, controls, results.withGenes);
+    });
+    writeResultFile(store, "candidate_regions.bed", [&](FILE* f) {
+        return writeCandidateRegionsBed(f, results.snps, results.regions, patients);
+    });
+    for (int pool = 0; pool < 2; ++pool) {
+        if (store.settings.poolSize[pool] == 0) continue;
+        const PoolRuns& p = results.pools[pool];
+        writeResultFile(store, "runs_" + p.name + ".tsv", [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
+        writeResultFile(store, "runs_" + p.name + ".bed", [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
+    }
+}
+
+RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std::string>& commandLine,
+                      const std::string& analysisFile, const long removed[2]) {
+    RunRecord r;
+    r.program = "trevasc";
+    r.version = TREVASC_VERSION;
+    r.date = utcNow();
+    r.commandLine = commandLine;
+    using V = RecordValue;
+    r.settings = {V::str("analysis file", analysisFile),
+                  V::str("annotation file", store.settings.annotationPath),
+                  V::str("excluded area file", store.settings.excludedAreaPath),
+                  V::str("target area file", store.settings.targetAreaPath),
+                  V::str("output directory", store.settings.outputDir),
+                  V::str("use large gap", store.settings.largeGap == 300000 ? "YES" : "NO"),
+                  V::num("large gap bp", static_cast<long long>(store.settings.largeGap)),
+                  V::num("suspected genotyping error rate", static_cast<float>(store.settings.errorRate)),
+                  V::str("gene table", store.settings.geneTablePath),
+                  V::num("threads", static_cast<long long>(store.settings.threads))};
+    r.cutoff = run.cutoff;
+    auto input = [&](const char* role, const std::string& path) {
+        if (!path.empty()) r.inputs.push_back({role, path, fileSize(path)});
+    };
+    input("analysis file", analysisFile);
+    input("annotation file", store.settings.annotationPath);
+    input("excluded area file", store.settings.excludedAreaPath);
+    input("target area file", store.settings.targetAreaPath);
+    input("gene table", store.settings.geneTablePath);
+    for (int pool = 0; pool < 2; ++pool)
+        for (const std::string& file : store.settings.genotypeFiles[pool])
+            input(pool == kPatients ? "patient genotypes" : "control genotypes", file);
+    for (int pool = 0; pool < 2; ++pool) {
+        if (store.settings.poolSize[pool] == 0) continue;
+        RecordPool p;
+        p.name = store.settings.poolName[pool];
+        for (const std::string& file : store.settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
+        p.removedCalls = removed[pool];
+        r.pools.push_back(std::move(p));
+    }
+    r.screeningRate = static_cast<float>(store.settings.errorRate);
+    r.warnings = run.warnings;
+    return r;
+}
+
+namespace {
+RunJournal* activeJournal = nullptr;
+}  // namespace
+
+RunJournal::RunJournal(FILE* err) : err_(err) {
+    activeJournal = this;
+    setOutputObserver(&RunJournal::announce);
+}
+
+RunJournal::~RunJournal() {
+    setOutputObserver(nullptr);
+    activeJournal = nullptr;
+}
+
+void RunJournal::announce(const std::string& path) {
+    RunJournal& j = *activeJournal;
+    if (!j.journal_.started()) {
+        const size_t slash = path.rfind('/');
+        const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+        bool ok = false;
+        const size_t removed = j.journal_.begin(dir, ok);
+        if (removed > 0)
+            std::fprintf(j.err_, "Removed %zu file%s of an earlier run from %s\n", removed, removed == 1 ? "" : "s",
+                         dir.c_str());
+        // A directory that cannot take the journal cannot take the file
+        // either: its writer reports that in its own words.
+        if (!ok) return;
+    }
+    if (!j.journal_.willCreate(path))
+        fatal("ERROR: Cannot write %s/%s\n", j.journal_.directory().c_str(), kJournalName);
+}
+
+void RunJournal::finish(RunRecord record, const Store& store) {
+    if (!journal_.started()) return;
+    record.files = journal_.existingFiles();
+    if (!journal_.finish(recordJson(record)))
+        fatal("ERROR: Can't output %s\n", store.settings.outPath(kRecordName).c_str());
+}
+
+}  // namespace trevasc::report
