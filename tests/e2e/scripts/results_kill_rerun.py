@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""A rerun into the output folder of an earlier run leaves exactly what a clean run leaves.
+
+The run record (trevasc_run.json) lists what a run wrote, and the journal
+(trevasc_run.journal) what a run was about to create, so that the next run
+removes it first, and nothing else:
+
+  * runs of two kinds that write different files (10 patients and 10 controls;
+    5 patients with the selection dialogue), each killed (SIGKILL) after one of
+    many delays and followed by a full run of the other kind into the same
+    folder: the folder then equals that of a clean run of the other kind, byte
+    for byte (the record's date aside), and a file of the user's is kept;
+  * a message names the removal, and only when something was removed.
+"""
+import argparse
+import os
+import random
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+FAILS = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILS.append(message)
+        print("FAIL:", message)
+
+
+def snapshot(folder):
+    """Every file of the folder with its bytes; the record's date masked."""
+    out = {}
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            data = f.read()
+        if name == "trevasc_run.json":
+            data = re.sub(rb'"date": "[^"]*"', b'"date": ""', data)
+        out[name] = data
+    return out
+
+
+def describe(want, have):
+    missing = sorted(set(want) - set(have))
+    extra = sorted(set(have) - set(want))
+    differ = sorted(n for n in set(want) & set(have) if want[n] != have[n])
+    return f"missing {missing[:5]}, extra {extra[:5]}, different {differ[:5]}"
+
+
+def run(trevasc, cwd, analysis, stdin):
+    return subprocess.run([trevasc, analysis], cwd=cwd, input=stdin, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin-dir", required=True)
+    ap.add_argument("--tries", type=int, default=30)
+    args = ap.parse_args()
+    trevasc = os.path.abspath(os.path.join(args.bin_dir, "trevasc"))
+    sim = os.path.abspath(os.path.join(args.bin_dir, "tools", "sim", "trevasc-sim"))
+    work = tempfile.mkdtemp(prefix="trevasc-kill-")
+    try:
+        cohort = os.path.join(work, "cohort")
+        subprocess.run([sim, "--out", cohort, "--snps", "60000", "--patients", "10", "--controls", "10",
+                        "--seed", "5", "--formats", "trevasc"], check=True, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        # Two runs that write different sets of files: all 10 patients against the controls, and
+        # 5 patients without controls, with two answers of the selection dialogue.
+        with open(os.path.join(cohort, "analysis.txt")) as f:
+            text = f.read()
+        fewer = re.sub(r"patients/P00[6-9]\.txt\n|patients/P010\.txt\n", "", text)
+        fewer = re.sub(r"(::control pool\n)(controls/C\d+\.txt\n)+", r"\1", fewer)
+        with open(os.path.join(cohort, "fewer.txt"), "w") as f:
+            f.write(fewer)
+        configs = {"all": ("analysis.txt", b"2\n"), "fewer": ("fewer.txt", b"2\n1 2\n3 4 5\n\n")}
+
+        # Clean runs, timed.
+        clean, took = {}, {}
+        out = os.path.join(cohort, "out")
+        for name, (analysis, stdin) in configs.items():
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            start = time.monotonic()
+            r = run(trevasc, cohort, analysis, stdin)
+            took[name] = time.monotonic() - start
+            check(r.returncode == 0, f"clean run {name}: status {r.returncode}")
+            check(b"Removed" not in r.stderr, f"clean run {name}: a removal message without anything to remove")
+            clean[name] = snapshot(out)
+            clean[name]["notes.txt"] = b"the user's own file\n"
+            check("trevasc_run.json" in clean[name] and "trevasc_run.journal" not in clean[name],
+                  f"clean run {name}: record and no journal expected, folder holds {sorted(clean[name])}")
+        with open(os.path.join(out, "notes.txt"), "w") as f:
+            f.write("the user's own file\n")
+
+        # A finished run, then the other: the message says what was removed.
+        r = run(trevasc, cohort, *configs["all"])
+        check(re.search(rb"\nRemoved \d+ files of an earlier run from out\nOutput directory:", r.stderr) is not None,
+              "rerun after a finished run: no removal message")
+        check(snapshot(out) == clean["all"], "rerun after a finished run: " + describe(clean["all"], snapshot(out)))
+
+        # Killed runs of one kind, each followed by a full run of the other into the same folder.
+        rng = random.Random(15)
+        killed = 0
+        names = list(configs)
+        for k in range(args.tries):
+            first, second = names[k % 2], names[1 - k % 2]
+            delay = rng.uniform(0, took[first] * 1.1)
+            analysis, stdin = configs[first]
+            p = subprocess.Popen([trevasc, analysis], cwd=cohort, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            p.stdin.write(stdin)
+            p.stdin.flush()
+            time.sleep(delay)
+            p.send_signal(signal.SIGKILL)
+            p.wait()
+            if p.returncode == -signal.SIGKILL:
+                killed += 1
+            r = run(trevasc, cohort, *configs[second])
+            what = f"run {second} after run {first} killed at {delay:.3f} s"
+            check(r.returncode == 0, f"{what}: status {r.returncode}")
+            have = snapshot(out)
+            check(have == clean[second], f"{what}: {describe(clean[second], have)}")
+        print(f"{killed} of {args.tries} runs were killed before they ended "
+              f"(clean runs {took['all']:.2f} s and {took['fewer']:.2f} s)")
+        check(killed >= args.tries // 2, "too few runs were killed while running")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    if FAILS:
+        print(f"{len(FAILS)} check(s) failed")
+        return 1
+    print("OK: every rerun left what a clean run leaves")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
