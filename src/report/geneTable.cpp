@@ -2,6 +2,7 @@
 // genes of the candidate regions.
 #include "report/geneTable.h"
 
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -134,8 +135,10 @@ enum class Layout { unknown, bed, gff };
 
 bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::string& error) {
     genes.clear();
-    LineSource source(path);
-    if (!source.isOpen()) {
+    struct stat st;
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    LineSource source(regular ? path : std::string());
+    if (!regular || !source.isOpen()) {
         error = "ERROR: Cannot read the gene table " + path + "\n";
         return false;
     }
@@ -199,10 +202,7 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
         if (g.chr == 0) continue;
         genes.push_back(std::move(g));
     }
-    if (source.failed()) {
-        error = "ERROR: Cannot read the gene table " + path + " (line " + std::to_string(lineNo + 1) + ")\n";
-        return false;
-    }
+    if (source.failed()) return bad(lineNo + 1, "the file cannot be read on from here (damaged or cut short)");
     return true;
 }
 

@@ -163,8 +163,9 @@ def main():
                     if name in RESULT_FILES and had is not None and name not in had:
                         os.unlink(full)
                     elif name == RECORD:
+                        masked = masked_record(read(full), prog, argv[0])
                         with open(full, "wb") as f:
-                            f.write(masked_record(read(full), prog, argv[0]))
+                            f.write(masked)
             print(f"updated {case}")
             return 0
 
