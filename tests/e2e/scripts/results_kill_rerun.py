@@ -63,6 +63,9 @@ def main():
     args = ap.parse_args()
     trevasc = os.path.abspath(os.path.join(args.bin_dir, "trevasc"))
     sim = os.path.abspath(os.path.join(args.bin_dir, "tools", "sim", "trevasc-sim"))
+    if not os.path.exists(sim):
+        print("SKIPPED: trevasc-sim is not built")
+        return 77
     work = tempfile.mkdtemp(prefix="trevasc-kill-")
     try:
         cohort = os.path.join(work, "cohort")

@@ -46,6 +46,9 @@ def main():
     args = ap.parse_args()
     trevasc = os.path.abspath(os.path.join(args.bin_dir, "trevasc"))
     sim = os.path.abspath(os.path.join(args.bin_dir, "tools", "sim", "trevasc-sim"))
+    if not os.path.exists(sim):
+        print("SKIPPED: trevasc-sim is not built")
+        return 77
     work = tempfile.mkdtemp(prefix="trevasc-simlocus-")
     fails, ranked_first = [], 0
     try:
