@@ -14,7 +14,7 @@ A case is a folder:
                     exactly this content (absent: not compared); the result tables,
                     run record, journal and report of a run (RESULT_FILES) are only
                     compared when expected/out holds them, the record with its
-                    date and version masked
+                    date, version and thread count masked
   everything else   input files, copied into the work folder
 
 Every .ps file the run leaves in the output folder is also rendered with
