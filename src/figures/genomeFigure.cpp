@@ -30,6 +30,9 @@ Rgb colourRamp(double g) {
 
 void writeGenomeFrameOpening(FILE* out) {
     std::fprintf(out, "%%!PS-Adobe-3.1 EPSF-3.0\n");
+    // The drawing area: from the page corner to the far corner of the
+    // chromosome frame (28.3 pt in, 491.46 pt wide, up to 423 pt high).
+    std::fputs("%%BoundingBox: 0 0 520 452\n", out);
     std::fputs("28.3 28.3 translate\n"
                "/str 20 string def\n"
                "/Helvetica findfont 12 scalefont setfont\n"

@@ -23,7 +23,7 @@ Rgb colourRamp(double grayLevel);
 // chromosome area of a genome figure.
 void writeSegmentBar(FILE* out, const SnpRecord& first, const SnpRecord& last);
 
-// The fourteen lines that open every genome figure.
+// The fifteen lines that open every genome figure.
 void writeGenomeFrameOpening(FILE* out);
 // Prologue of the joined level and subject figures: frame opening, chromosome
 // area set-up with the filled background stretches, then black.

@@ -44,6 +44,9 @@ int tickCount(double range, double step) { return static_cast<int>((range + 0.00
 void drawAxes(FILE* out, double xMax, double yMax, int logXAxis, const char* xTitle,
               const char* yTitle, bool clip) {
     std::fprintf(out, "%%!PS-Adobe-3.1 EPSF-3.0\n");
+    // The drawing area: the 180 x 120 mm axes placed 20 mm right and 40 mm
+    // up, with 20 mm around them for ticks, labels and titles (15 mm above).
+    std::fputs("%%BoundingBox: 0 56 596 497\n", out);
     std::fprintf(out, "/maxXAxis %d def\n", 180);
     std::fprintf(out, "/maxYAxis %d def\n", 120);
 

@@ -251,6 +251,7 @@ TEST(CutoffGraph, WholeFigureForTheSmallestCutoff) {
     ErrorRates r = table([](int) { return 0.01; });
     const char* const expected =
     "%!PS-Adobe-3.1 EPSF-3.0\n"
+    "%%BoundingBox: 0 56 596 497\n"
     "/maxXAxis 180 def\n"
     "/maxYAxis 120 def\n"
     "/nXTics 10 def\n"

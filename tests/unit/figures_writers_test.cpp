@@ -23,6 +23,7 @@ namespace {
 
 const char* const kFrame =
     "%!PS-Adobe-3.1 EPSF-3.0\n"
+    "%%BoundingBox: 0 0 520 452\n"
     "28.3 28.3 translate\n"
     "/str 20 string def\n"
     "/Helvetica findfont 12 scalefont setfont\n"

@@ -40,6 +40,7 @@ std::string lineOf(const std::vector<std::string>& v, size_t i) { return i < v.s
 
 const char* const kFixedTop =
     "%!PS-Adobe-3.1 EPSF-3.0\n"
+    "%%BoundingBox: 0 56 596 497\n"
     "/maxXAxis 180 def\n"
     "/maxYAxis 120 def\n";
 const char* const kProcedures =

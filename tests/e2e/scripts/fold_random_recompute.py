@@ -296,7 +296,7 @@ def run_case(seed):
                 cfmt("%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%%%%s\tend\n",
                      e.chr, e.pos / 10000.0, e.rs))
 
-    FRAME = ("%!PS-Adobe-3.1 EPSF-3.0\n" "28.3 28.3 translate\n" "/str 20 string def\n"
+    FRAME = ("%!PS-Adobe-3.1 EPSF-3.0\n" "%%BoundingBox: 0 0 520 452\n" "28.3 28.3 translate\n" "/str 20 string def\n"
              "/Helvetica findfont 12 scalefont setfont\n"
              "1 1 22 { dup -8 exch 1 sub 0.75 mul 1.15 add 18 mul moveto (22) stringwidth pop 2 div neg 0 rmoveto str cvs dup stringwidth pop 2 div neg 0 rmoveto show } for\n"
              "2.83 2.83 scale\n" "0 setgray\n" "0.5 setlinewidth\n"
