@@ -1,24 +1,35 @@
 #!/usr/bin/env python3
-"""Peer benchmark: trevasc and pellun against PLINK, bcftools and the floor of reading the input.
+"""Peer benchmark: trevasc and pellun against PLINK, bcftools and the floor of moving their bytes.
 
 Run through bench/peers.sh (it installs the peers and builds first).  For each cohort size a
 cohort is simulated with trevasc-sim, then measured on this machine, one after another, with
 /usr/bin/time -v (wall time, CPU time = user + system, peak resident memory):
 
-  read loop        a plain read() loop (1 MiB buffer) over the input bytes of trevasc (annotation, analysis file,
-                   every genotyping file), and over those of pellun (no controls)
-  wc -l            the same bytes through wc -l
-  trevasc          the whole run, cutoff on standard input, both pools, every output
-  trevasc, rate 0  the same without the genotyping-error screening (error rate 0)
-  pellun           the whole sweep of 100 cutoffs (when built)
-  plink --make-bed the .ped/.map to .bed conversion (timed on its own)
-  plink --homozyg  plink1.9 --homozyg group on the .bed
-  bcftools view    the VCF to BCF conversion (timed on its own)
-  bcftools roh     bcftools roh with the genetic map on the BCF
+  read loop          a plain read() loop (1 MiB buffer) over the input bytes of trevasc (annotation,
+                     analysis file, every genotyping file), and over those of pellun (no controls)
+  floor              the floor of a whole run: the same input bytes read with read() and every line
+                     end found with memchr, then files of the sizes of trevasc's outputs written with
+                     write(); "floor (pellun)" the same for pellun's inputs and outputs
+  wc -l              the same input bytes through wc -l
+  trevasc            the whole run on every core, cutoff on standard input, both pools, every output,
+                     screening at the simulated rate; "trevasc, 1 thread" the same with --threads 1
+  trevasc, rate 0    the same without the genotyping-error screening (error rate 0)
+  pellun             the whole sweep of 100 cutoffs, every core and --threads 1
+  plink --make-bed   the .ped/.map to .bed conversion (timed on its own)
+  plink --homozyg    plink1.9 --homozyg group on the .bed
+  bcftools view      the VCF to BCF conversion (timed on its own)
+  bcftools roh       bcftools roh with the genetic map on the BCF
 
 Sizes: 300,000 SNPs with 20 patients + 20 controls and 700,000 SNPs with 50 + 50 (peers on
-both), then the scaling lines (trevasc, pellun and the floor only): 1,400,000 SNPs with
-50 + 50 (SNPs doubled) and 700,000 SNPs with 100 + 100 (subjects doubled).
+both), then the scaling lines (trevasc, pellun and the floors only): 1,400,000 SNPs with
+50 + 50 (SNPs doubled) and 700,000 SNPs with 25 + 25, 100 + 100 and 500 + 500 subjects.
+--quick runs small sizes with the same kinds of lines.
+
+The report shows, for 700,000 x 50+50, the figures measured before the speed work next to the
+new ones, and the goals: trevasc within 2 x the floor on one thread and within 1.3 x on every
+core (screening on), pellun within 1.5 x its read floor, both faster than plink --homozyg, time
+linear in SNPs x subjects plus a small fixed part, and peak memory within the store estimate
+the program prints plus the per-chromosome arrays.
 
 The report goes to standard output and to WORK/peers_report.txt.
 """
@@ -52,6 +63,11 @@ def parse_time_v(path):
 
 
 REPEAT = 1
+
+# 700,000 SNPs x 50+50, cutoff 2 cM, measured on this machine before the speed work (one thread,
+# medians of paired runs): wall seconds.
+BEFORE = {"floor": 0.82, "read_p": 0.34, "trevasc": 8.3, "trevasc0": 6.2, "pellun": 1.8,
+          "plink_roh": 0.84, "roh": 13.0}
 
 
 def measure(name, cmd, cwd, stdin=None, log=None):
@@ -143,16 +159,35 @@ def run_size(label, snps, patients, controls, peers, args, bins):
     m["read_p"] = measure("read loop (pellun)", [bins["readloop"]] + pellun_inputs, work)
     m["wc"] = measure("wc -l", ["wc", "-l"] + trevasc_inputs, work)
     out = os.path.join(work, "out")
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
+
+    def fresh_out():
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+
+    def output_list(name):
+        """The sizes of the files in the output folder, for the floor's writes."""
+        path = os.path.join(work, name)
+        with open(path, "w") as f:
+            for entry in sorted(os.listdir(out)):
+                f.write(f"{os.path.getsize(os.path.join(out, entry))} {entry}\n")
+        return path
+
+    fresh_out()
     log = os.path.join(work, "trevasc.log")
-    m["trevasc"] = measure("trevasc", [bins["trevasc"], "analysis.txt"], work,
-                           stdin=f"{args.cutoff}\n".encode(), log=log)
+    cutoff = f"{args.cutoff}\n".encode()
+    m["trevasc"] = measure("trevasc", [bins["trevasc"], "analysis.txt"], work, stdin=cutoff, log=log)
     text = open(log, errors="replace").read()
     r["store_mb"] = megabytes(r"([\d.]+) MegaBytes were allocated for data storage", text)
     r["hf_mb"] = megabytes(r"([\d.]+) MegaBytes will be allocated for HF calculation", text)
     r["reading_mb"] = megabytes(r"([\d.]+) MegaBytes were allocated for reading genotyping data", text)
     r["outputs"] = len(os.listdir(out))
+    r["out_bytes"] = sum(os.path.getsize(os.path.join(out, e)) for e in os.listdir(out))
+    listing = output_list("outputs_trevasc.txt")
+    fresh_out()
+    m["floor"] = measure("floor", [bins["floor"], "--write", out, listing] + trevasc_inputs, work)
+    fresh_out()
+    m["trevasc1"] = measure("trevasc, 1 thread", [bins["trevasc"], "--threads", "1", "analysis.txt"], work,
+                            stdin=cutoff, log=os.path.join(work, "trevasc_1.log"))
     # Per-chromosome arrays: 2 bytes of coverage and 1 genotype byte per subject (+1) and SNP
     # of the largest analysed chromosome.
     per_chr = {}
@@ -169,21 +204,25 @@ def run_size(label, snps, patients, controls, peers, args, bins):
     lines[k + 1] = "0"
     with open(os.path.join(work, "analysis_noscreen.txt"), "w") as f:
         f.write("\n".join(lines))
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
+    fresh_out()
     m["trevasc0"] = measure("trevasc, rate 0", [bins["trevasc"], "analysis_noscreen.txt"], work,
-                            stdin=f"{args.cutoff}\n".encode(), log=os.path.join(work, "trevasc_noscreen.log"))
+                            stdin=cutoff, log=os.path.join(work, "trevasc_noscreen.log"))
     if bins.get("pellun"):
-        shutil.rmtree(out, ignore_errors=True)
-        os.makedirs(out)
+        fresh_out()
         m["pellun"] = measure("pellun", [bins["pellun"], "analysis.txt"], work,
                               log=os.path.join(work, "pellun.log"))
+        listing = output_list("outputs_pellun.txt")
+        fresh_out()
+        m["floor_p"] = measure("floor (pellun)", [bins["floor"], "--write", out, listing] + pellun_inputs, work)
+        fresh_out()
+        m["pellun1"] = measure("pellun, 1 thread", [bins["pellun"], "--threads", "1", "analysis.txt"], work,
+                               log=os.path.join(work, "pellun_1.log"))
     if args.profile:
-        shutil.rmtree(out, ignore_errors=True)
-        os.makedirs(out)
-        r["profile_trevasc"] = profile("trevasc", [bins["trevasc"], "analysis.txt"], work, f"{args.cutoff}\n".encode())
+        fresh_out()
+        r["profile_trevasc"] = profile("trevasc", [bins["trevasc"], "--threads", "1", "analysis.txt"], work, cutoff)
         if bins.get("pellun"):
-            r["profile_pellun"] = profile("pellun", [bins["pellun"], "analysis.txt"], work, b"")
+            fresh_out()
+            r["profile_pellun"] = profile("pellun", [bins["pellun"], "--threads", "1", "analysis.txt"], work, b"")
     if peers:
         m["plink_bed"] = measure("plink --make-bed", ["plink1.9", "--file", "cohort", "--make-bed", "--out", "cohort",
                                                       "--threads", "1"], work, log=os.path.join(work, "plink_bed.log"))
@@ -211,6 +250,10 @@ def verdict(met, *runs):
 LOAD_BEFORE = " ".join(open("/proc/loadavg").read().split()[:3]) if os.path.exists("/proc/loadavg") else "?"
 
 
+def ratio_text(x, ref):
+    return f"{x / ref:.2f} x" if ref > 0 else "inf x"
+
+
 def report(results, args):
     lines = []
     say = lines.append
@@ -223,50 +266,86 @@ def report(results, args):
         m = r["m"]
         say("")
         say(f"{r['label']}: {r['snps']} SNPs, {r['patients']}+{r['controls']} subjects, "
-            f"input {r['bytes'] / 1e6:.1f} MB (pellun {r['bytes_pellun'] / 1e6:.1f} MB)")
-        say(f"  {'':<18} {'wall':>9} {'CPU':>9} {'peak MB':>9} {'x read':>8}")
-        floor = m["read"]["wall"]
-        for key in ("read", "read_p", "wc", "trevasc", "trevasc0", "pellun", "plink_bed", "plink_roh", "bcf", "roh"):
+            f"input {r['bytes'] / 1e6:.1f} MB (pellun {r['bytes_pellun'] / 1e6:.1f} MB), "
+            f"trevasc output {r['out_bytes'] / 1e6:.1f} MB in {r['outputs']} files")
+        is_base = r["snps"] == 700000 and r["patients"] == 50 and r["controls"] == 50
+        before_head = f" {'before':>9}" if is_base else ""
+        say(f"  {'':<20} {'wall':>9} {'CPU':>9} {'peak MB':>9} {'x floor':>8}{before_head}")
+        floor = m["floor"]["wall"]
+        for key in ("read", "read_p", "floor", "floor_p", "wc", "trevasc", "trevasc1", "trevasc0", "pellun",
+                    "pellun1", "plink_bed", "plink_roh", "bcf", "roh"):
             if key not in m:
                 continue
             x = m[key]
-            ref = m["read_p"]["wall"] if key in ("pellun", "read_p") else floor
+            ref = m["floor_p"]["wall"] if key in ("pellun", "pellun1", "read_p", "floor_p") and "floor_p" in m else floor
             ratio = x["wall"] / ref if ref > 0 else float("inf")
-            say(f"  {x['name']:<18} {x['wall']:9.3f} {x['cpu']:9.2f} {x['rss_mb']:9.1f} {ratio:8.1f}"
+            before = ""
+            if is_base and key in BEFORE:
+                before = f" {BEFORE[key]:9.2f}"
+            elif is_base:
+                before = f" {'':>9}"
+            say(f"  {x['name']:<20} {x['wall']:9.3f} {x['cpu']:9.2f} {x['rss_mb']:9.1f} {ratio:8.2f}{before}"
                 f"{'  ' + x['note'] if 'note' in x else ''}")
+        if is_base:
+            say("  (before: the figures measured before the speed work, one thread; the floor then was")
+            say("   read()+memchr of the inputs plus writing the outputs' bytes, as here)")
         for key in ("profile_trevasc", "profile_pellun"):
             if key in r:
-                say(f"  {key[8:]} profile (perf, self time):")
+                say(f"  {key[8:]} profile, 1 thread (perf, self time):")
                 for row in r[key]:
                     say(f"    {row}")
-        t = m["trevasc"]
-        say(f"  trevasc: {r['outputs']} files written; store estimate {r['store_mb']} MB, "
-            f"HF estimate {r['hf_mb']} MB, genotype reading {r['reading_mb']} MB, "
-            f"per-chromosome arrays {r['chr_arrays_mb']:.1f} MB")
+        t, t1 = m["trevasc"], m["trevasc1"]
+        say(f"  trevasc: store estimate {r['store_mb']} MB, HF estimate {r['hf_mb']} MB, "
+            f"genotype reading {r['reading_mb']} MB, per-chromosome arrays {r['chr_arrays_mb']:.1f} MB")
         if r["store_mb"] is not None:
             limit = r["store_mb"] + r["chr_arrays_mb"]
-            say(f"  target peak <= store + per-chromosome arrays = {limit:.1f} MB: "
-                f"{verdict(t['rss_mb'] <= limit, t)} ({t['rss_mb']:.1f} MB)")
-        say(f"  target trevasc <= 5 x read: {verdict(t['wall'] <= 5 * floor, t)} "
-            f"({t['wall'] / floor if floor else float('inf'):.1f} x)")
-        if "roh" in m:
-            say(f"  target trevasc faster than bcftools roh: {verdict(t['wall'] < m['roh']['wall'], t, m['roh'])} "
-                f"(trevasc / bcftools roh = {t['wall'] / m['roh']['wall']:.2f}; "
-                f"trevasc / plink --homozyg = {t['wall'] / m['plink_roh']['wall']:.2f})")
+            peak = max(t["rss_mb"], t1["rss_mb"])
+            say(f"  goal peak <= store + per-chromosome arrays = {limit:.1f} MB: "
+                f"{verdict(peak <= limit, t, t1)} ({peak:.1f} MB)")
+        say(f"  goal trevasc on 1 thread <= 2 x floor: {verdict(t1['wall'] <= 2 * floor, t1)} "
+            f"({ratio_text(t1['wall'], floor)})")
+        say(f"  goal trevasc on every core <= 1.3 x floor: {verdict(t['wall'] <= 1.3 * floor, t)} "
+            f"({ratio_text(t['wall'], floor)})")
         if "pellun" in m:
             fp = m["read_p"]["wall"]
-            say(f"  target pellun <= 3 x read: {verdict(m['pellun']['wall'] <= 3 * fp, m['pellun'])} "
-                f"({m['pellun']['wall'] / fp if fp else float('inf'):.1f} x)")
-        if r["snps"] == 700000 and r["patients"] == 50:
+            p, p1 = m["pellun"], m["pellun1"]
+            say(f"  goal pellun <= 1.5 x its read floor: {verdict(min(p['wall'], p1['wall']) <= 1.5 * fp, p)} "
+                f"(every core {ratio_text(p['wall'], fp)}, 1 thread {ratio_text(p1['wall'], fp)})")
+        if "plink_roh" in m:
+            pr = m["plink_roh"]["wall"]
+            say(f"  goal faster than plink --homozyg ({pr:.2f} s): trevasc {verdict(t['wall'] < pr, t, m['plink_roh'])} "
+                f"({ratio_text(t['wall'], pr)}; 1 thread {ratio_text(t1['wall'], pr)})"
+                + (f", pellun {verdict(m['pellun']['wall'] < pr, m['pellun'])} "
+                   f"({ratio_text(m['pellun']['wall'], pr)})" if "pellun" in m else ""))
+        if "roh" in m:
+            say(f"  trevasc / bcftools roh = {t['wall'] / m['roh']['wall']:.2f}")
+        if is_base:
             base = r
         elif base is not None:
             factor = (r["snps"] * (r["patients"] + r["controls"])) / (base["snps"] * (base["patients"] + base["controls"]))
             parts = []
-            for key in ("read", "trevasc", "trevasc0", "pellun"):
+            for key in ("floor", "trevasc", "trevasc1", "trevasc0", "pellun", "pellun1"):
                 if key in m and key in base["m"]:
                     parts.append(f"{m[key]['name']} x{m[key]['wall'] / base['m'][key]['wall']:.2f}")
-            say(f"  scaling against 700,000 x 50+50 (SNPs x subjects x{factor:g}): " + ", ".join(parts)
-                + "  (target: at most x2)")
+            say(f"  scaling against 700,000 x 50+50 (SNPs x subjects x{factor:g}): " + ", ".join(parts))
+    # Time against SNPs x subjects: a least-squares line through the runs at 700,000 SNPs
+    # and the SNP-doubled run, for trevasc on one thread and on every core.
+    pts = [(r["snps"] * (r["patients"] + r["controls"]), r["m"]) for r in results if r["snps"] >= 700000]
+    if len(pts) >= 3:
+        say("")
+        say("Time against SNPs x subjects (runs at 700,000 SNPs and more): wall = fixed + per-genotype x N")
+        for key in ("floor", "trevasc1", "trevasc", "pellun1", "pellun"):
+            xy = [(n, m[key]["wall"]) for n, m in pts if key in m]
+            if len(xy) < 3:
+                continue
+            mx = sum(x for x, _ in xy) / len(xy)
+            my = sum(y for _, y in xy) / len(xy)
+            sxx = sum((x - mx) ** 2 for x, _ in xy)
+            slope = sum((x - mx) * (y - my) for x, y in xy) / sxx if sxx > 0 else 0
+            fixed = my - slope * mx
+            worst = max(abs(y - (fixed + slope * x)) / y for x, y in xy)
+            say(f"  {pts[0][1][key]['name']:<20} fixed {fixed:7.3f} s, {slope * 1e9:7.2f} ns per genotype, "
+                f"largest relative residual {worst * 100:.0f}%")
     text = "\n".join(lines) + "\n"
     print("\n" + text)
     with open(os.path.join(args.work, "peers_report.txt"), "w") as f:
@@ -280,7 +359,7 @@ def main():
     p.add_argument("--cutoff", default="2", help="RHS cutoff in cM fed to trevasc")
     p.add_argument("--seed", default=1, type=int)
     p.add_argument("--quick", action="store_true", help="small sizes, to try the benchmark out")
-    p.add_argument("--sizes", help="only these sizes, e.g. 300k,700k,snps2x,subjects2x")
+    p.add_argument("--sizes", help="only these sizes, e.g. 300k,700k,snps2x,subjects25,subjects100,subjects500")
     p.add_argument("--keep", action="store_true", help="keep the cohorts and outputs")
     p.add_argument("--repeat", type=int, default=1,
                    help="run every measurement this many times and keep the fastest (for a shared machine)")
@@ -304,17 +383,22 @@ def main():
     if args.profile and shutil.which("perf") is None:
         print("peers: perf is not installed (Debian package linux-perf); no profiles")
         args.profile = False
-    bins["readloop"] = os.path.abspath(os.path.join(args.build, "bench", "peers_readloop"))
-    if not os.path.exists(bins["readloop"]):
-        sys.exit(f"peers: {bins['readloop']} is not built")
+    for key, name in (("readloop", "peers_readloop"), ("floor", "peers_floor")):
+        bins[key] = os.path.abspath(os.path.join(args.build, "bench", name))
+        if not os.path.exists(bins[key]):
+            sys.exit(f"peers: {bins[key]} is not built")
 
     sizes = [("300k", "300,000 x 20+20", 300000, 20, 20, True),
              ("700k", "700,000 x 50+50", 700000, 50, 50, True),
              ("snps2x", "SNPs doubled", 1400000, 50, 50, False),
-             ("subjects2x", "subjects doubled", 700000, 100, 100, False)]
+             ("subjects25", "subjects halved", 700000, 25, 25, False),
+             ("subjects100", "subjects doubled", 700000, 100, 100, False),
+             ("subjects500", "subjects x10", 700000, 500, 500, False)]
     if args.quick:
         sizes = [("300k", "quick 30,000 x 4+4", 30000, 4, 4, True),
-                 ("700k", "quick 70,000 x 10+10", 70000, 10, 10, True)]
+                 ("700k", "quick 70,000 x 10+10", 70000, 10, 10, True),
+                 ("subjects25", "quick 70,000 x 5+5", 70000, 5, 5, False),
+                 ("subjects100", "quick 70,000 x 20+20", 70000, 20, 20, False)]
     if args.sizes:
         wanted = args.sizes.split(",")
         sizes = [s for s in sizes if s[0] in wanted]

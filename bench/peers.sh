@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Peer benchmark: simulates cohorts with trevasc-sim and times trevasc, pellun, plink1.9
-# --homozyg, bcftools roh and a plain read of the input on this machine.
-#   bench/peers.sh            full run (300k x 20+20, 700k x 50+50, and the scaling lines)
+# --homozyg, bcftools roh and the floors (reading the inputs, writing the outputs' bytes) on this
+# machine, with the scaling lines in SNPs and subjects and the peak memory.
+#   bench/peers.sh            full run (300k x 20+20, 700k x 50+50, 1.4M x 50+50 and 700k x 25+25,
+#                             100+100, 500+500; several GB of disk)
 #   bench/peers.sh --quick    small sizes, to try it out
 # Further options: see bench/peers.py --help.  Report: build-bench/bench-peers/peers_report.txt
 set -euo pipefail
@@ -9,5 +11,5 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./bench/peers_setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
-cmake --build build-bench -j8 --target trevasc pellun trevasc-sim peers_readloop
+cmake --build build-bench -j8 --target trevasc pellun trevasc-sim peers_readloop peers_floor
 exec python3 bench/peers.py --build build-bench --work build-bench/bench-peers "$@"
