@@ -180,10 +180,23 @@ ScreeningResult screenCalls(const Store& store, int pool, int s) {
 
     // The subject's calls on the analysed SNPs; 4 marks a removed call.
     std::vector<uint8_t> workGType(static_cast<size_t>(N));
-    std::vector<int32_t> hetero;  // heterozygous calls in table order
-    for (long i = 0; i < N; ++i) {
-        workGType[i] = static_cast<uint8_t>(genotypeAt(store.genotypes.of(pool, i), subject));
-        if (workGType[i] == 3) hetero.push_back(static_cast<int32_t>(i));
+    std::vector<int32_t> hetero(static_cast<size_t>(N));  // heterozygous calls in table order
+    {
+        // The subject's two bits of every SNP's bytes; every index is
+        // written and only the heterozygous ones are kept, without a branch.
+        const uint8_t* bytes = N > 0 ? store.genotypes.of(pool, 0) + (subject >> 2) : nullptr;
+        const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
+        const unsigned shift = 2 * (subject & 3);
+        uint8_t* work = workGType.data();
+        int32_t* kept = hetero.data();
+        size_t count = 0;
+        for (long i = 0; i < N; ++i) {
+            const uint8_t code = static_cast<uint8_t>((bytes[static_cast<size_t>(i) * stride] >> shift) & 3);
+            work[i] = code;
+            kept[count] = static_cast<int32_t>(i);
+            count += code == 3;
+        }
+        hetero.resize(count);
     }
 
     const int32_t plannedPerPass =

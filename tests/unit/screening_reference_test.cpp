@@ -201,3 +201,31 @@ TEST(ScreeningReference, RandomSubjectsMatchTheStepByStepComputation) {
     }
     EXPECT_GT(removedSomewhere, 50);
 }
+
+TEST(ScreeningReference, APoolScreenedOnSeveralThreadsMatchesTheSubjectsOneByOne) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 40; ++round) {
+        const int pool = static_cast<int>(rng() % 2);
+        // Around the four subjects of a genotype byte and the size of a group of subjects.
+        const int subjects = 1 + static_cast<int>(rng() % 37);
+        const Store start = randomStore(rng, pool, subjects);
+        Store one = start;
+        std::string want;
+        for (int s = 0; s < subjects; ++s) want += capture(one, referenceScreen, pool, s);
+        for (int threads : {1, 3, 7}) {
+            Store many = start;
+            many.settings.poolSize[pool] = subjects;
+            many.settings.threads = threads;
+            const std::string got = capture(
+                many, [](Store& st, int p, int, FILE* m) {
+                    st.err = m;
+                    screenPool(st, p);
+                    st.err = stderr;
+                },
+                pool, 0);
+            ASSERT_EQ(got, want) << "round " << round << ", " << threads << " threads";
+            ASSERT_EQ(many.genotypes.packed[pool], one.genotypes.packed[pool]) << "round " << round << ", " << threads
+                                                                               << " threads";
+        }
+    }
+}
