@@ -63,12 +63,11 @@ void analysePool(Store& store, Run& run, int r) {
             if (!markSegments(store, static_cast<uint64_t>(m), SegmentLevel::reached, r, c)) continue;
             writeChromosomeFigurePart(store, formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.ps", dir, m, poolName, c + 1),
                                      c);
-            // The level's text part of this chromosome is opened for
-            // appending when an earlier chromosome started the level: a file
-            // of that name left by an interrupted earlier run must not keep
-            // its lines.
+            // Every chromosome has a text part of its own, so each is
+            // created afresh (a file of that name left by an interrupted
+            // earlier run keeps none of its lines), not appended to.
             const std::string text = formatText("%s/QZ_%03ld_FoldOverlaps_%s_chr%03d.txt", dir, m, poolName, c + 1);
-            std::remove(text.c_str());
+            if (run.levelTextStarted.size() > static_cast<size_t>(m)) run.levelTextStarted[static_cast<size_t>(m)] = 0;
             writeLevelText(store, run, text, n, static_cast<int>(m), r, c);
             levelWritten[static_cast<size_t>(m) * chromosomes + static_cast<size_t>(c)] = 1;
         }
