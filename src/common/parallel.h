@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,11 @@ public:
     }
     // Marks the bytes up to p (from reserve) as written.
     void commit(char* p) { used_ = static_cast<size_t>(p - data_.get()); }
+    void write(const char* bytes, size_t n) {
+        char* p = reserve(n);
+        std::memcpy(p, bytes, n);
+        commit(p + n);
+    }
     void clear() { used_ = 0; }
     const char* data() const { return data_.get(); }
     size_t size() const { return used_; }

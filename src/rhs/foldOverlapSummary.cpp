@@ -10,6 +10,7 @@
 #include "common/bufferedOut.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/parallel.h"
 #include "input/lineReader.h"
 
 namespace trevasc {
@@ -40,6 +41,98 @@ void regionFlags(const Store& store, int c, std::vector<uint8_t>& flags) {
     }
 }
 
+// The rows of the SNPs first + rowFirst .. first + rowEnd - 1 of chromosome c
+// into `out`.
+void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, int pool, int n, int c,
+                     const std::vector<uint8_t>& inRegion, long rowFirst, long rowEnd) {
+    const int32_t first = store.snps.chrFirst(c);
+    const long count = store.snps.chrEnd(c) - first;
+    const uint16_t* cov = work.inRHS.data();
+    // Bytes one subject column may take: "(65535)\t"; columns are formatted
+    // in groups of at most `block`.
+    constexpr size_t kCell = 8;
+    constexpr int block = 1 << 15;
+    // The coverage is subject-major; a tile of kTile SNPs is turned
+    // SNP-major first so that every row reads its subjects in one sweep.
+    constexpr long kTile = 16;
+    std::vector<uint16_t> tile(static_cast<size_t>(kTile) * static_cast<size_t>(n));
+    for (long i0 = rowFirst; i0 < rowEnd; i0 += kTile) {
+        const long rows = std::min(kTile, rowEnd - i0);
+        for (int q = 0; q < n; ++q) {
+            const uint16_t* column = cov + static_cast<size_t>(q) * count + i0;
+            for (long k = 0; k < rows; ++k) tile[static_cast<size_t>(k) * n + q] = column[k];
+        }
+        for (long k = 0; k < rows; ++k) {
+            const int32_t i = static_cast<int32_t>(first + i0 + k);
+            const SnpRecord& r = store.snps.records[i];
+            char* p = out.reserve(2 * kFixed6MaxLength + 64);
+            p = appendLong(p, r.chr);
+            *p++ = '\t';
+            p = appendLong(p, r.pos);
+            *p++ = '\t';
+            p = appendFixed6(p, r.genMap);
+            *p++ = '\t';
+            out.commit(p);
+            out.write(r.rsId.data(), r.rsId.size());
+            p = out.reserve(kFixed6MaxLength + 8);
+            *p++ = '\t';
+            p = appendFixed6(p, static_cast<double>(r.freqA));
+            *p++ = '\t';
+            out.commit(p);
+            const bool in = inRegion[i - first] != 0;
+            const uint16_t* cell = tile.data() + static_cast<size_t>(k) * n;
+            for (int q0 = 0; q0 < n; q0 += block) {
+                const int q1 = std::min(n, q0 + block);
+                p = out.reserve(static_cast<size_t>(q1 - q0) * kCell);
+                unsigned largest = 0;
+                for (int q = q0; q < q1; ++q) largest |= cell[q];
+                if (in && largest < 8) {
+                    // Single digits only: two bytes per subject.
+                    for (int q = q0; q < q1; ++q) {
+                        p[2 * (q - q0)] = static_cast<char>('0' + cell[q]);
+                        p[2 * (q - q0) + 1] = '\t';
+                    }
+                    p += 2 * (q1 - q0);
+                } else if (in) {
+                    for (int q = q0; q < q1; ++q) {
+                        const unsigned v = cell[q];
+                        if (v < 10) {
+                            p[0] = static_cast<char>('0' + v);
+                            p[1] = '\t';
+                            p += 2;
+                        } else {
+                            p = appendUnsigned(p, v);
+                            *p++ = '\t';
+                        }
+                    }
+                } else {
+                    for (int q = q0; q < q1; ++q) {
+                        *p++ = '(';
+                        p = appendUnsigned(p, cell[q]);
+                        *p++ = ')';
+                        *p++ = '\t';
+                    }
+                }
+                out.commit(p);
+            }
+            p = out.reserve(64);
+            const long overlap = static_cast<long>(r.foldOverlap[pool]);
+            if (in) {
+                p = appendLong(p, overlap);
+                *p++ = '\t';
+            } else {
+                *p++ = '(';
+                p = appendLong(p, overlap);
+                *p++ = ')';
+                *p++ = '\t';
+            }
+            p = appendLong(p, i);
+            *p++ = '\n';
+            out.commit(p);
+        }
+    }
+}
+
 }  // namespace
 
 void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
@@ -50,7 +143,7 @@ void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, 
     const int32_t end = store.snps.chrEnd(c);
     const long count = end - first;
     {
-        BufferedOut out(file.get());
+        BufferedOut out(file.get(), size_t{1} << 16);
         if (c == 0) {
             out.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
             for (int q = 0; q < n; ++q) {
@@ -62,94 +155,19 @@ void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, 
             }
             out.write("overlaps\tNo.\n");
         }
-        std::vector<uint8_t> inRegion;
-        regionFlags(store, c, inRegion);
-        const uint16_t* cov = work.inRHS.data();
-        // Bytes one subject column may take: "(65535)\t".
-        constexpr size_t kCell = 8;
-        const int block = static_cast<int>(std::max<size_t>(1, (out.capacity() / 2) / kCell));
-        // The coverage is subject-major; a tile of kTile SNPs is turned
-        // SNP-major first so that every row reads its subjects in one sweep.
-        constexpr long kTile = 16;
-        std::vector<uint16_t> tile(static_cast<size_t>(kTile) * static_cast<size_t>(n));
-        for (long i0 = 0; i0 < count; i0 += kTile) {
-            const long rows = std::min(kTile, count - i0);
-            for (int q = 0; q < n; ++q) {
-                const uint16_t* column = cov + static_cast<size_t>(q) * count + i0;
-                for (long k = 0; k < rows; ++k) tile[static_cast<size_t>(k) * n + q] = column[k];
-            }
-            for (long k = 0; k < rows; ++k) {
-                const int32_t i = static_cast<int32_t>(first + i0 + k);
-                const SnpRecord& r = store.snps.records[i];
-                char* p = out.reserve(2 * kFixed6MaxLength + 64);
-                p = appendLong(p, r.chr);
-                *p++ = '\t';
-                p = appendLong(p, r.pos);
-                *p++ = '\t';
-                p = appendFixed6(p, r.genMap);
-                *p++ = '\t';
-                out.commit(p);
-                out.write(r.rsId.data(), r.rsId.size());
-                p = out.reserve(kFixed6MaxLength + 8);
-                *p++ = '\t';
-                p = appendFixed6(p, static_cast<double>(r.freqA));
-                *p++ = '\t';
-                out.commit(p);
-                const bool in = inRegion[i - first] != 0;
-                const uint16_t* cell = tile.data() + static_cast<size_t>(k) * n;
-                for (int q0 = 0; q0 < n; q0 += block) {
-                    const int q1 = std::min(n, q0 + block);
-                    p = out.reserve(static_cast<size_t>(q1 - q0) * kCell);
-                    unsigned largest = 0;
-                    for (int q = q0; q < q1; ++q) largest |= cell[q];
-                    if (in && largest < 8) {
-                        // Single digits only: two bytes per subject.
-                        for (int q = q0; q < q1; ++q) {
-                            p[2 * (q - q0)] = static_cast<char>('0' + cell[q]);
-                            p[2 * (q - q0) + 1] = '\t';
-                        }
-                        p += 2 * (q1 - q0);
-                    } else if (in) {
-                        for (int q = q0; q < q1; ++q) {
-                            const unsigned v = cell[q];
-                            if (v < 10) {
-                                p[0] = static_cast<char>('0' + v);
-                                p[1] = '\t';
-                                p += 2;
-                            } else {
-                                p = appendUnsigned(p, v);
-                                *p++ = '\t';
-                            }
-                        }
-                    } else {
-                        for (int q = q0; q < q1; ++q) {
-                            *p++ = '(';
-                            p = appendUnsigned(p, cell[q]);
-                            *p++ = ')';
-                            *p++ = '\t';
-                        }
-                    }
-                    out.commit(p);
-                }
-                p = out.reserve(64);
-                const long overlap = static_cast<long>(r.foldOverlap[pool]);
-                if (in) {
-                    p = appendLong(p, overlap);
-                    *p++ = '\t';
-                } else {
-                    *p++ = '(';
-                    p = appendLong(p, overlap);
-                    *p++ = ')';
-                    *p++ = '\t';
-                }
-                p = appendLong(p, i);
-                *p++ = '\n';
-                out.commit(p);
-            }
-        }
         out.flush();
         if (out.failed()) file.fail();
     }
+    std::vector<uint8_t> inRegion;
+    regionFlags(store, c, inRegion);
+    // Blocks of rows formatted side by side, written in row order.
+    const long rowBytes = 64 + 3L * n;
+    const long blockRows = std::max(256L, (2L << 20) / rowBytes);
+    if (!writeBlocksInOrder(file.get(), count, blockRows, store.settings.threads,
+                            [&](long rowFirst, long rowEnd, ByteBlock& block) {
+                                formatPieceRows(block, store, work, pool, n, c, inRegion, rowFirst, rowEnd);
+                            }))
+        file.fail();
     file.close();
 }
 

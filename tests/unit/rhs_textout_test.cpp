@@ -174,3 +174,29 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
     }
     EXPECT_EQ(readFile(g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"), want);
 }
+
+TEST(TextOut, PieceOfSeveralBlocksIsTheSameOnEveryThreadCount) {
+    // 1,000 SNPs of 2,000 subjects: rows of about 6 kB, several blocks of
+    // rows; cells of one to five digits, in and out of the regions.
+    std::mt19937 rng(11);
+    const int count = 1000, n = 2000;
+    std::vector<SnpPosition> snps;
+    for (int i = 0; i < count; ++i) snps.push_back(SnpPosition{1000 * (i + 1) + static_cast<int>(rng() % 999), 0.01 * i + 0.5});
+    Genome g({snps}, std::vector<std::vector<std::string>>(n, std::vector<std::string>{std::string(count, 'A')}), 1);
+    g.store.regions.included = {Region{100, 450}, Region{600, 990}};
+    g.store.regions.count = 2;
+    loadChromosome(g.store, g.run.work, kPatients, n, 0, true);
+    for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 5 == 0 ? rng() % 70000 : rng() % 3);
+    for (int i = 0; i < count; ++i) g.store.snps.records[i].foldOverlap[kPatients] = rng() % 2001;
+    const std::string path = g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt";
+    g.store.settings.threads = 1;
+    writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, 0);
+    const std::string one = readFile(path);
+    ASSERT_GT(one.size(), 3u * 2u << 20);  // more than three blocks of about 2 MB
+    for (int threads : {2, 7}) {
+        g.store.settings.threads = threads;
+        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, 0);
+        EXPECT_EQ(readFile(path), one) << threads << " threads";
+    }
+}
+
