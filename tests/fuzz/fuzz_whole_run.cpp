@@ -8,6 +8,8 @@
 //   bit 5  run pellun instead of trevasc
 //   bit 6  the fuzzed data is the console (the cutoff line and the selection
 //          answers) instead of a file; trevasc only
+//   bit 7  quiet, and for trevasc on a fuzzed file the cutoff and the
+//          selections of the command line instead of the console answers
 // The files not fuzzed are fixed: an annotation of rs1 to rs300 on three
 // chromosomes and X, genotype files of three patients and two controls with
 // long homozygous stretches, and the console answers.  Every run must end
@@ -91,6 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::writeText("analysis.txt", analysisFile(mode & 1, mode & 2, excluded));
     trevasc::RunOptions options;
     options.analysisFile = analysis;
+    if (mode & 128) {
+        options.quiet = true;
+        if (!console) {
+            options.cutoff = (mode & 4) ? 0.5 : 2.0;
+            options.selections = {"1 2", "3", "1,2,3"};
+        }
+    }
     int status;
     if ((mode & 32) && !console) {
         status = trevasc::cutoff::runCutoffSweepProgram(options, fuzz::silent());
