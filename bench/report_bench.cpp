@@ -1,0 +1,92 @@
+// Benchmark of the HTML report on a synthetic cohort built in memory: SNPs
+// spread over 22 chromosomes of human lengths, every subject with RHSs of
+// random length at random distances, the candidate regions of the pools.
+// Reports the time to build the page's data and write the page (fastest of
+// --repeat runs) and the page's size.
+//   bench/report_bench.sh [--snps N] [--patients N] [--controls N] [--repeat N]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "report/htmlReport.h"
+#include "report/reportData.h"
+#include "report/resultTables.h"
+#include "stats/distributions.h"
+
+using namespace trevasc::report;
+
+int main(int argc, char** argv) {
+    long snpCount = 700000;
+    int patients = 50;
+    int controls = 50;
+    int repeat = 5;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--snps")) snpCount = std::atol(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--patients")) patients = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--controls")) controls = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--repeat")) repeat = std::atoi(argv[i + 1]);
+    }
+    const long lengthsMb[] = {248, 242, 198, 190, 181, 171, 159, 145, 138, 133, 135,
+                              133, 114, 107, 102, 90,  83,  80,  58,  64,  46,  50};
+    long genomeMb = 0;
+    for (long l : lengthsMb) genomeMb += l;
+    SnpColumns snps;
+    std::vector<std::string> rs;
+    rs.reserve(static_cast<size_t>(snpCount));
+    for (int c = 0; c < 22; ++c) {
+        const long n = c == 21 ? snpCount - static_cast<long>(snps.chr.size()) : snpCount * lengthsMb[c] / genomeMb;
+        for (long i = 0; i < n; ++i) {
+            snps.chr.push_back(c + 1);
+            snps.pos.push_back(static_cast<int32_t>(1 + static_cast<double>(i) * (lengthsMb[c] * 1e6 / n)));
+            snps.cM.push_back(static_cast<double>(i) * static_cast<double>(lengthsMb[c]) / static_cast<double>(n));
+            std::string id = "rs";
+            id += std::to_string(rs.size() + 1);
+            rs.push_back(std::move(id));
+            snps.included.push_back(1);
+        }
+    }
+    for (const std::string& r : rs) snps.rsId.emplace_back(r);
+
+    std::mt19937 rng(5);
+    PoolRuns pools[2];
+    for (int g = 0; g < 2; ++g) {
+        pools[g].name = g == 0 ? "PatientPool" : "ControlPool";
+        for (int k = 0; k < (g == 0 ? patients : controls); ++k) {
+            std::string name = g == 0 ? "P" : "C";
+            name += std::to_string(k + 1);
+            pools[g].samples.push_back(std::move(name));
+            for (long at = 0;;) {
+                at += 500 + static_cast<long>(rng() % 6000);
+                const long len = 50 + static_cast<long>(rng() % 800);
+                if (at + len >= snpCount) break;
+                if (snps.chr[static_cast<size_t>(at)] == snps.chr[static_cast<size_t>(at + len)])
+                    pools[g].runs.push_back({k, static_cast<int32_t>(at), static_cast<int32_t>(at + len), 0});
+                at += len + 1;
+            }
+        }
+    }
+    RegionSettings settings;
+    settings.minusLog10P = trevasc::minusLog10PValue;
+    const std::vector<CandidateRegion> regions =
+        findCandidateRegions(snps, pools[0], controls > 0 ? &pools[1] : nullptr, settings);
+
+    double best = 1e300;
+    size_t bytes = 0;
+    for (int r = 0; r < repeat; ++r) {
+        const auto t0 = std::chrono::steady_clock::now();
+        ReportData data;
+        fillFromResults(data, snps, pools[0], controls > 0 ? &pools[1] : nullptr, regions, trevasc::minusLog10PValue);
+        const std::string page = renderReport(data);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        best = std::min(best, ms);
+        bytes = page.size();
+    }
+    std::printf("report of %ld SNPs x %d+%d subjects (%zu+%zu RHSs, %zu regions): %.1f ms, %zu bytes\n", snpCount,
+                patients, controls, pools[0].runs.size(), pools[1].runs.size(), regions.size(), best, bytes);
+    return 0;
+}
