@@ -20,6 +20,7 @@
 #include "input/lineReader.h"
 #include "input/store.h"
 #include "report/geneTable.h"
+#include "report/runReport.h"
 #include "report/runResults.h"
 #include "rhs/runState.h"
 #include "rhs/tempFiles.h"
@@ -138,6 +139,11 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     // Temporary RHS files.
     removeTempFiles(store, run);
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
+
+    // The HTML report, from the result data and the run's warnings.
+    report::writeRunReport(store, report::runReportData(store, run, results.snps, results.pools[kPatients],
+                                                        results.withControls ? &results.pools[kControls] : nullptr,
+                                                        results.regions, run.warnings));
 
     // The run record, listing what the run wrote.
     journal.finish(report::runRecordOf(store, run, options.commandLine, options.analysisFile, removed), store);

@@ -50,6 +50,7 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
         {"Genotyping-error screening",
          store.settings.errorRate != 0 ? "suspected error rate " + number(store.settings.errorRate)
                                                  : "off"},
+        {"Gene table", orNone(store.settings.geneTablePath)},
         {"Excluded area file", orNone(store.settings.excludedAreaPath)},
         {"Target area file", orNone(store.settings.targetAreaPath)},
         {"Output directory", store.settings.outputDir},
@@ -60,6 +61,7 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
     input("annotation", store.settings.annotationPath);
     input("excluded areas", store.settings.excludedAreaPath);
     input("target areas", store.settings.targetAreaPath);
+    input("gene table", store.settings.geneTablePath);
     for (int pool = 0; pool < 2; ++pool)
         for (const std::string& file : store.settings.genotypeFiles[pool])
             input(pool == kPatients ? "patient genotypes" : "control genotypes", file);

@@ -44,6 +44,9 @@ def masked(name, data):
         data = re.sub(rb'("role": "analysis file",\s*"path": "[^"]*",\s*"bytes": )\d+', rb'\1<bytes>', data)
         data = re.sub(rb'[^"]*analysis_\w+?_\d+\.txt', b"<analysis>", data)
         data = re.sub(rb'[^"]*out_\w+?_\d+', b"<out>", data)
+    elif os.path.basename(name) == "report.html":
+        # The report names the output folder of its run among the settings.
+        data = re.sub(rb'out_\w+?_\d+', b"<out>", data)
     return data
 
 
