@@ -18,3 +18,4 @@ printf '2\n1,2\n1-3\n2 3 4\n\n' | ../build/trevasc analysis_patients_only.txt
 ../build/pellun analysis.txt
 echo
 echo "Results are in examples/out/with_controls/ and examples/out/patients_only/"
+echo "Open examples/out/with_controls/report.html in a browser for the report of the first run."
