@@ -503,8 +503,9 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
                           static_cast<int64_t>(L + 1) * 4;
     store.snps.memoryEstimate = static_cast<double>(bytes);
     std::fprintf(err, "%.2f MegaBytes were allocated for data storage.\n", store.snps.memoryEstimate / 1000 / 1000);
-    const int64_t hf = static_cast<int64_t>(cp[1]) * std::max(nP, nC) * 2;
-    std::fprintf(err, "%.2f MegaBytes will be allocated for HF calculation.\n\n", static_cast<double>(hf) / 1000 / 1000);
+    // The estimate of the RHS work: the first chromosome's unpacked genotypes of the larger pool.
+    const int64_t rhsWork = static_cast<int64_t>(cp[1]) * std::max(nP, nC) * 2;
+    std::fprintf(err, "%.2f MegaBytes will be allocated for HF calculation.\n\n", static_cast<double>(rhsWork) / 1000 / 1000);
 }
 
 }  // namespace trevasc

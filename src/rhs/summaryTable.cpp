@@ -113,9 +113,9 @@ void printRhsSummary(Store& store, Run& run, int pool) {
     }
 
     // Covered fractions; with no analysed genetic length at all nothing is covered.
-    std::vector<double>& fCons = run.coveredFraction[pool];
-    if (static_cast<int>(fCons.size()) < n) fCons.resize(static_cast<size_t>(n), 0.0);
-    for (int q = 0; q < n; ++q) fCons[q] = G > 0 ? sums[q].cM / G : 0.0;
+    std::vector<double>& covered = run.coveredFraction[pool];
+    if (static_cast<int>(covered.size()) < n) covered.resize(static_cast<size_t>(n), 0.0);
+    for (int q = 0; q < n; ++q) covered[q] = G > 0 ? sums[q].cM / G : 0.0;
 }
 
 }  // namespace trevasc

@@ -4,12 +4,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::writeFile("analysis.txt", data, size);
     fuzz::writeText("p1.txt", "rs1\tAA\n");
-    for (trevasc::Program program : {trevasc::Program::trevasc, trevasc::Program::pellun}) {
+    for (const trevasc::InputOptions& options :
+         {trevasc::InputOptions::analysis(), trevasc::InputOptions::cutoffSweep()}) {
         trevasc::Store store;
-        store.program = program;
         store.err = fuzz::silent();
         try {
-            trevasc::readAnalysisFile(store, path);
+            trevasc::readAnalysisFile(store, path, options);
         } catch (const trevasc::FatalError&) {
         }
     }
