@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the ordinary build (warnings are
-# errors), a build without the importer and the simulator, the same suite built for x86-64-v3 (every output byte the same),
-# the suite again under AddressSanitizer and UndefinedBehaviorSanitizer (leaks
-# count), and a bounded fuzzing run of the readers.
+# errors), a build without the importer and the simulator, the same suite
+# built for x86-64-v3 (every output byte the same), the suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (leaks count), and a bounded
+# fuzzing run of the readers.  Every build has its own folder, made with Ninja.
 #   TREVASC_JOBS=8 ./scripts/test.sh     fewer parallel jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,14 +11,26 @@ cd "$(dirname "$0")/.."
 export TREVASC_REQUIRE_GS=1
 jobs=${TREVASC_JOBS:-$(nproc)}
 
+# cmake -S . -B DIR -G Ninja ARGS...; a folder configured earlier with another
+# generator is configured afresh instead of failing.
+configure() {
+  local dir=$1
+  shift
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q '^CMAKE_GENERATOR:INTERNAL=Ninja$' "$dir/CMakeCache.txt"; then
+    echo "$dir was configured with another generator: configuring it afresh"
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
 echo "== build and test"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON >/dev/null
+configure build -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== build without the importer and the simulator (htslib not needed)"
-cmake -S . -B build-minimal -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON -DTREVASC_IMPORT=OFF \
-  -DTREVASC_SIM=OFF -DTREVASC_BENCH=OFF -DTREVASC_TESTS=OFF >/dev/null
+configure build-minimal -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON -DTREVASC_IMPORT=OFF \
+  -DTREVASC_SIM=OFF -DTREVASC_BENCH=OFF -DTREVASC_TESTS=OFF
 if grep -q '^HTSLIB_' build-minimal/CMakeCache.txt; then echo "htslib was looked for"; exit 1; fi
 cmake --build build-minimal -j"$jobs"
 python3 tests/e2e/run_case.py --bin-dir build-minimal tests/e2e/cases/fold_patients_controls
@@ -25,8 +38,7 @@ python3 tests/e2e/run_case.py --bin-dir build-minimal tests/e2e/cases/pellun_tab
 
 echo "== build and test for x86-64-v3 (AVX2, fused multiply-add): the same bytes"
 if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then
-  cmake -S . -B build-v3 -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON \
-    -DCMAKE_CXX_FLAGS=-march=x86-64-v3 >/dev/null
+  configure build-v3 -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON -DCMAKE_CXX_FLAGS=-march=x86-64-v3
   cmake --build build-v3 -j"$jobs"
   ctest --test-dir build-v3 --output-on-failure -j"$jobs"
 else
@@ -34,8 +46,7 @@ else
 fi
 
 echo "== build and test with sanitizers"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASC_SANITIZE=ON \
-  -DTREVASC_WERROR=ON >/dev/null
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASC_SANITIZE=ON -DTREVASC_WERROR=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
