@@ -2,6 +2,7 @@
 """cmake --install into a temporary prefix gives working programs in PREFIX/bin.
 
   * every program of the build is installed into PREFIX/bin, and nothing that was not built;
+  * each installed program prints the same --version as the built one;
   * the installed trevasc, pellun and trevasc-import pass end-to-end cases of the suite (the same
     expected files, byte for byte), run from outside the source and build folders;
   * the installed trevasc-sim writes the same cohort as the one in the build folder.
@@ -70,6 +71,15 @@ def main():
         installed = sorted(os.listdir(installed_bin))
         built = sorted(name for name, sub, _ in PROGRAMS if os.path.exists(os.path.join(bin_dir, sub, name)))
         check(installed == built, f"installed {installed}, built {built}")
+
+        for name, sub, _ in PROGRAMS:
+            if name not in installed:
+                continue
+            versions = [subprocess.run([path, "--version"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                        for path in (os.path.join(installed_bin, name), os.path.join(bin_dir, sub, name))]
+            check(versions[0].returncode == 0 and versions[0].stdout != b"" and
+                  versions[0].stdout == versions[1].stdout,
+                  f"{name} --version: installed {versions[0].stdout!r}, built {versions[1].stdout!r}")
 
         for name, _, case in PROGRAMS:
             if case is None or name not in installed:
