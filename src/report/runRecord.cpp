@@ -238,7 +238,6 @@ std::string recordJson(const RunRecord& r) {
     for (const RecordPool& p : r.pools) j.raw(p.name.c_str(), std::to_string(p.removedCalls));
     j.close('}');
     j.close('}');
-    j.strings("selections", r.selections);
     j.strings("warnings", r.warnings);
     j.strings("files", r.files);
     j.close('}');

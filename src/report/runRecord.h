@@ -49,7 +49,6 @@ struct RunRecord {
     std::vector<RecordInput> inputs;
     std::vector<RecordPool> pools;
     float screeningRate = 0;                // 0: no screening (the rate is held in single precision)
-    std::vector<std::string> selections;    // answers of the selection dialogue
     std::vector<std::string> warnings;
     std::vector<std::string> files;         // files of the output directory this run wrote
 };

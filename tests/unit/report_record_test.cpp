@@ -100,7 +100,6 @@ TEST(RunRecord, Json) {
               "      \"PatientPool\": 3\n"
               "    }\n"
               "  },\n"
-              "  \"selections\": [],\n"
               "  \"warnings\": [],\n"
               "  \"files\": [\n"
               "    \"a.txt\",\n"
