@@ -47,7 +47,6 @@ import statistics
 import subprocess
 import sys
 import tarfile
-import gzip
 import time
 
 SIZES = [(5, 5), (10, 10), (20, 20)]
@@ -308,6 +307,12 @@ def run_trevasc(bins, work, name, analysis_text):
     return out
 
 
+def jump_warnings(work, name):
+    """The map-jump warnings of a trevasc run's console."""
+    with open(os.path.join(work, f"trevasc_{name}.log"), errors="replace") as f:
+        return sum(1 for line in f if line.startswith("WARNING:") and "jump" in line)
+
+
 def cohort(i, args, bins):
     (patients, controls), error, kin = design(i)
     seed = args.seed + i
@@ -327,6 +332,7 @@ def cohort(i, args, bins):
 
     out = run_trevasc(bins, work, "classic", set_labels(analysis, error, 0, 0))
     p, fold = trevasc_regions(out)
+    res["warnings_classic"] = jump_warnings(work, "classic")
     m["classic_p"] = judge(p, core, locus)
     m["classic_fold"] = judge(fold, core, locus)
     if args.what_if:
@@ -341,6 +347,7 @@ def cohort(i, args, bins):
     rate = error if args.rec_rate < 0 else args.rec_rate
     out = run_trevasc(bins, work, "recommended", set_labels(analysis, rate, args.rec_snps, args.rec_kb))
     p, fold = trevasc_regions(out)
+    res["warnings_rec"] = jump_warnings(work, "recommended")
     m["rec_p"] = judge(p, core, locus)
     m["rec_fold"] = judge(fold, core, locus)
 
@@ -401,6 +408,10 @@ def report(results, args, seconds):
         med = f"{statistics.median(sizes) / 1e6:.2f} Mb" if sizes else "-"
         say(f"{title:<{width}}  {f'{found} / {n}':>20}  {med:>15}  {f'{len(sizes)} / {n}':>14}")
     say("")
+    for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):
+        w = [r[key] for r in results]
+        say(f"map-jump warnings of trevasc on {title} settings: {sum(w)} in {sum(1 for x in w if x)} of {n} runs")
+    say("")
     say("Cohorts where a method misses (x: locus not in a top region, t: a false region ties with it):")
     for key, title in method_names(args):
         bad = []
@@ -426,18 +437,19 @@ def report(results, args, seconds):
                               for k in keys) + "\n")
 
 
-def concatenated_maps(work):
-    """The b37 maps of chromosomes 1-22 as one file of 'pos chr cM' lines (each piece keeps its
-    header line, which the simulator skips)."""
-    path = os.path.join(work, "b37_autosomes.txt")
-    if os.path.exists(path):
-        return path
-    with tarfile.open(MAPS) as tar, open(path + ".part", "wb") as out:
-        for c in range(1, 23):
-            member = tar.extractfile(f"chr{c}.b37.gmap.gz")
-            out.write(gzip.decompress(member.read()))
-    os.replace(path + ".part", path)
-    return path
+def b37_maps(work):
+    """The b37 maps of chromosomes 1-22, unpacked from shapeit4-example's archive into WORK/maps
+    (the simulator reads the gzipped files directly): the pattern for --genetic-map."""
+    folder = os.path.join(work, "maps")
+    names = [f"chr{c}.b37.gmap.gz" for c in range(1, 23)]
+    if not all(os.path.exists(os.path.join(folder, n)) for n in names):
+        os.makedirs(folder, exist_ok=True)
+        with tarfile.open(MAPS) as tar:
+            for n in names:
+                with open(os.path.join(folder, n + ".part"), "wb") as out:
+                    out.write(tar.extractfile(n).read())
+                os.replace(os.path.join(folder, n + ".part"), os.path.join(folder, n))
+    return os.path.join(folder, "chr{chr}.b37.gmap.gz")
 
 
 def parse_what_if(text):
@@ -477,7 +489,7 @@ def main():
         if not os.path.exists(v):
             sys.exit(f"recovery: {v} is not built")
         bins[k] = os.path.abspath(v)
-    args.map = os.path.abspath(args.map) if args.map else concatenated_maps(args.work)
+    args.map = os.path.abspath(args.map) if args.map else b37_maps(args.work)
     t0 = time.monotonic()
     results = []
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
