@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "rhs/detection.h"
+#include "rhs/mapJumps.h"
 #include "rhs/foldOverlapSummary.h"
 
 namespace trevasc {
@@ -26,6 +28,17 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     prepareGeometry(store, c, work.geometry);
     std::vector<int32_t> delta(static_cast<size_t>(count) + 1, 0);
     std::vector<SubjectRhs>* kept = piece == SummaryPiece::write && pool >= 0 && pool < 2 ? &run.poolRhs[pool] : nullptr;
+    // In a pool's full run, the short RHSs that many subjects share across a
+    // jump of the genetic map (a warning for each such place).
+    const bool jumps = piece == SummaryPiece::write;
+    static thread_local MapJumpScan jumpScan;
+    static thread_local std::vector<int32_t> positions;
+    int scanned = 0;
+    if (jumps) {
+        positions.resize(static_cast<size_t>(count));
+        for (long i = 0; i < count; ++i) positions[static_cast<size_t>(i)] = store.snps.records[first + i].pos;
+        jumpScan.begin(count, work.geometry.genMap.data(), positions.data());
+    }
     scanSelectedSubjects(store, run, pool, n, c, true, [&](int q, const std::vector<RhsInterval>& rhs) {
         if (kept != nullptr) {
             // The pool's own run keeps every RHS for the result tables.
@@ -35,6 +48,11 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
                 for (int32_t i = iv.start + 1; i < iv.end; ++i) hets += g[i - first] == 3;
                 kept->push_back(SubjectRhs{q, iv.start, iv.end, hets});
             }
+        }
+        if (jumps) {
+            for (const RhsInterval& iv : rhs) jumpScan.addRhs(iv.start - first, iv.end - first);
+            jumpScan.endSubject();
+            ++scanned;
         }
         int32_t covered = -1;
         for (const RhsInterval& iv : rhs) {
@@ -46,6 +64,16 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
             if (iv.end > covered) covered = iv.end;
         }
     });
+
+    if (jumps) {
+        static thread_local std::vector<MapJumpPlace> places;
+        jumpScan.finish(places);
+        for (const MapJumpPlace& place : places) {
+            run.warnings.push_back(
+                mapJumpWarning(place, store.snps.records[first].chr, scanned, store.settings.poolName[pool]));
+            std::fputs(run.warnings.back().c_str(), store.warnings());
+        }
+    }
 
     // Clear the fold overlaps of the chromosome.
     SnpRecord* snp = store.snps.records.data();
