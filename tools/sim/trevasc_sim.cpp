@@ -903,7 +903,10 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
         if (s.pool == 1) w.put(path(std::filesystem::path("controls") / (s.id + ".txt")) + "\n");
     w.put("\n::output directory\n" + path("out") + "\n\n");
     w.put(std::string("::use large gap\n") + (o.noLargeGap ? "NO" : "YES") + "\n\n");
-    w.printf("::suspected genotyping error rate\n%g\n", o.screeningRate);
+    w.printf("::suspected genotyping error rate\n%g\n\n", o.screeningRate);
+    // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
+    // SNPs across a jump of the genetic map are no RHS.
+    w.put("::minimum SNPs per RHS\n50\n\n::minimum kb per RHS\n300\n");
     w.close();
 }
 
