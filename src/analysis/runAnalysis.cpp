@@ -51,6 +51,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     InputOptions input = InputOptions::analysis();
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
+    setMinimumSize(store, options.minSnps, options.minKb);
     AnalysisSettings& settings = store.settings;
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     std::vector<report::Gene> genes;

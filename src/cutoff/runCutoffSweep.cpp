@@ -28,6 +28,7 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     InputOptions input = InputOptions::cutoffSweep();
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
+    setMinimumSize(store, options.minSnps, options.minKb);
     // --threads counts before the analysis file's '::threads'.
     if (options.threads) store.settings.threads = *options.threads;
     readAnnotation(store, store.settings.annotationPath, input);

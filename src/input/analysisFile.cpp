@@ -9,6 +9,7 @@
 // label line.
 #include <cctype>
 #include <cerrno>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +40,8 @@ const Label kOutput = {"::output directory", 18};
 const Label kLargeGap = {"::use large gap", 15};
 const Label kErrorRate = {"::suspected genotyping error rate", 22};
 const Label kGeneTable = {"::gene table", 12};
+const Label kMinSnps = {"::minimum SNPs per RHS", 22};
+const Label kMinKb = {"::minimum kb per RHS", 20};
 const Label kThreads = {"::threads", 9};
 
 bool isLabelLine(const char* line, const Label& label) {
@@ -205,7 +208,40 @@ void readGeneTableLabel(Store& store, const std::string& path) {
     if (sectionValues(path, kGeneTable, values) && !values.empty()) store.settings.geneTablePath = values[0];
 }
 
+// The minimum size of an RHS: two optional labels, each the first value of its
+// section.  Absent or empty: no limit.
+void readMinimumSize(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    store.settings.minSnpsPerRhs = 0;
+    store.settings.minKbPerRhs = 0;
+    if (sectionValues(path, kMinSnps, values) && !values.empty()) {
+        const char* text = values[0].c_str();
+        char* end = nullptr;
+        errno = 0;
+        const long n = std::strtol(text, &end, 10);
+        if (end == text || *end != '\0' || errno != 0 || n < 1)
+            fatal("ERROR: Minimum SNPs per RHS '%s' is not a whole number of at least 1.\n", text);
+        store.settings.minSnpsPerRhs = n;
+    }
+    if (sectionValues(path, kMinKb, values) && !values.empty()) {
+        const char* text = values[0].c_str();
+        char* end = nullptr;
+        const double kb = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !std::isfinite(kb) || !(kb >= 0))
+            fatal("ERROR: Minimum kb per RHS '%s' is not a number of at least 0.\n", text);
+        store.settings.minKbPerRhs = kb == 0 ? 0.0 : kb;  // -0 is 0
+    }
+}
+
 }  // namespace
+
+void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb) {
+    if (minSnps) store.settings.minSnpsPerRhs = *minSnps;
+    if (minKb) store.settings.minKbPerRhs = *minKb;
+    if (store.settings.minSnpsPerRhs > 0)
+        std::fprintf(store.err, "Minimum SNPs per RHS:\t%ld\n", store.settings.minSnpsPerRhs);
+    if (store.settings.minKbPerRhs > 0) std::fprintf(store.err, "Minimum kb per RHS:\t%g\n", store.settings.minKbPerRhs);
+}
 
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
     if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
@@ -227,6 +263,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
     readLargeGap(store, path);
     if (options.errorRate) readErrorRate(store, path);
     if (options.geneTable) readGeneTableLabel(store, path);
+    readMinimumSize(store, path);
     readThreads(store, path);
 }
 

@@ -2,6 +2,7 @@
 // directory and two settings.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "input/settings.h"
@@ -13,5 +14,10 @@ struct Store;
 // Reads the labels the options ask for into store.settings, printing each
 // setting on store.err.
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options = {});
+
+// The minimum size of an RHS after the analysis file: a value given here (the
+// command line's) takes the place of the label's; then the notices of the
+// values in force.
+void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb);
 
 }  // namespace trevasc

@@ -38,6 +38,11 @@ struct AnalysisSettings {
     int32_t largeGap = 300000;     // bp at which neighbouring SNPs cut every run
     double errorRate = 0;          // suspected genotyping error rate; 0: no screening
     std::string geneTablePath;     // empty: no gene table
+    // Minimum size of an RHS besides its genetic length: SNPs from its first
+    // to its last SNP, both included, and kb between their positions.  0: no
+    // limit.
+    long minSnpsPerRhs = 0;
+    double minKbPerRhs = 0;
     // Threads for the per-subject work and the large tables (at least 1);
     // the outputs are the same for every count.
     int threads = 1;

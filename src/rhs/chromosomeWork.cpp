@@ -15,6 +15,12 @@ void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
     g.gapAfter.resize(static_cast<size_t>(g.count));
     g.boundary.resize(static_cast<size_t>(g.count));
     const SnpRecord* snp = store.snps.records.data() + g.first;
+    if (store.settings.minKbPerRhs > 0) {
+        g.pos.resize(static_cast<size_t>(g.count));
+        for (long i = 0; i < g.count; ++i) g.pos[static_cast<size_t>(i)] = snp[i].pos;
+    } else {
+        g.pos.clear();
+    }
     for (long i = 0; i < g.count; ++i) {
         g.genMap[i] = snp[i].genMap;
         g.gapAfter[i] = i + 1 < g.count &&

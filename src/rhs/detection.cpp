@@ -53,8 +53,11 @@ inline long nextBoundary(const uint8_t* g, const uint8_t* boundary, long from, l
 }
 
 // Cuts the chromosome into runs for one subject's genotype codes `g` and keeps
-// those with length >= minLength.
-void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, std::vector<CandidateRun>& out) {
+// those with length >= minLength that also reach the minimum size of an RHS:
+// at least minSnps SNPs (flanking SNPs included) and at least minBp base pairs
+// from the first to the last SNP (0: no limit).
+void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, long minSnps, double minBp,
+             std::vector<CandidateRun>& out) {
     out.clear();
     const long count = geo.count;
     if (count < 2) return;
@@ -67,7 +70,8 @@ void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, std::ve
     for (long j = 1; j <= last; ++j) {
         j = nextBoundary(g, boundary, j, count);
         const double length = gm[j] - gm[s];
-        if (length >= minLength) {
+        if (length >= minLength && j - s + 1 >= minSnps &&
+            (minBp <= 0 || static_cast<double>(geo.pos[j]) - static_cast<double>(geo.pos[s]) >= minBp)) {
             CandidateRun r;
             r.start = first + static_cast<int32_t>(s);
             r.end = first + static_cast<int32_t>(j);
@@ -94,7 +98,9 @@ void findRuns(const Store& store, const ChrWork& work, int subject, int c, doubl
     // The loaded chromosome's geometry, or one built here for another chromosome.
     ChrGeometry local;
     const ChrGeometry& geo = geometryOf(store, work, c, local);
-    cutRuns(work.genotypes(subject), geo, minLength, out.runs);
+    // The kb limit in whole base pairs.
+    const double minBp = std::round(store.settings.minKbPerRhs * 1000);
+    cutRuns(work.genotypes(subject), geo, minLength, store.settings.minSnpsPerRhs, minBp, out.runs);
 }
 
 RhsSums rhsSums(const SubjectRuns& runs, double t) {
