@@ -140,6 +140,25 @@ ROWS = [
     row("output is a file",
         ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\n",
         analysis=analysis(out="annot.txt")),
+    # The minimum size of an RHS: a bad value stops the run after the analysis file's notices.
+    *[row(f"minimum {what} {value!r}", ANALYSIS_ERR + message,
+          analysis=analysis(extra=label + b"\n  " + value.encode() + b"  \n"))
+      for label, what, value, message in [
+          (b"::minimum SNPs per RHS", "SNPs", "0",
+           b"ERROR: Minimum SNPs per RHS '0' is not a whole number of at least 1.\n"),
+          (b"::minimum SNPs per RHS", "SNPs", "-3",
+           b"ERROR: Minimum SNPs per RHS '-3' is not a whole number of at least 1.\n"),
+          (b"::minimum SNPs per RHS", "SNPs", "2.5",
+           b"ERROR: Minimum SNPs per RHS '2.5' is not a whole number of at least 1.\n"),
+          (b"::minimum SNPs per RHS", "SNPs", "99999999999999999999",
+           b"ERROR: Minimum SNPs per RHS '99999999999999999999' is not a whole number of at least 1.\n"),
+          (b"::minimum kb per RHS", "kb", "-1",
+           b"ERROR: Minimum kb per RHS '-1' is not a number of at least 0.\n"),
+          (b"::minimum kb per RHS", "kb", "300 kb",
+           b"ERROR: Minimum kb per RHS '300 kb' is not a number of at least 0.\n"),
+          (b"::minimum kb per RHS", "kb", "nan",
+           b"ERROR: Minimum kb per RHS 'nan' is not a number of at least 0.\n"),
+      ]],
     row("overlong line hides the labels after it", b"ERROR: '::annotation file' label is not found.\n",
         analysis=b"x" * 10000 + b"\n" + analysis()),
     # Annotation.

@@ -12,6 +12,13 @@ not bytes:
   * every segment with the smallest P value in QZ_P_Value_PatientPool_vs_ControlPool.txt
     (largest -log10 P) overlaps the core.
 
+One more cohort is placed by a real-shaped map: about 1 cM per Mb, varying from stretch to
+stretch, with hot spots where the map climbs 3 to 4 cM within 2 kb, as real maps do, and 20,000
+SNPs (about one every 7.5 kb).  Every subject has a short run across each hot spot that reaches
+a cutoff of 1 cM, so at 1 cM with no minimum size of an RHS the run warns about the hot spots
+(naming them); with the recommended minimum size (50 SNPs, 300 kb) it warns no more, and the
+highest fold level and the smallest P value both lie on the core.
+
 While the analysis phases are still placeholders the two result files are not written; the test
 then reports itself skipped (exit status 77) instead of failing.  Once no placeholder is left in
 the sources, missing files are a failure.
@@ -44,6 +51,54 @@ def write_uneven_map(path):
             for k in range(mb // 2 + 1):
                 f.write(f"{k * 2000000 + 1} {chrom} {cm:.6f}\n")
                 cm += 2 * rates[(k + int(chrom)) % len(rates)]
+# The real-shaped cohort: hot spots (chromosome, position, cM) and the run settings.
+HOT_SPOTS = [("1", 12000000, 3.5), ("1", 41000000, 4.0), ("2", 23000000, 3.0), ("3", 9000000, 3.8)]
+REAL_SEED = 7
+REAL_ARGS = ["--snps", "20000", "--patients", "8", "--controls", "8",
+             "--inbreeding", "first-cousins", "--error-rate", "0.001", "--nocall-rate", "0.005",
+             "--locus-chr", "2", "--formats", "trevasc"]
+REAL_CUTOFF_CM = "1"
+RECOMMENDED = {"::minimum SNPs per RHS": "50", "::minimum kb per RHS": "300"}
+
+
+def write_real_shaped_map(path):
+    """Chromosomes of 60, 50 and 40 Mb at 0.5 to 1.6 cM/Mb (a fixed pattern per 5 Mb), with the
+    hot spots of HOT_SPOTS, each 2 kb wide, as lines 'pos chr cM'."""
+    rates = [1.0, 0.6, 1.4, 0.9, 1.6, 0.5, 1.2, 0.8]
+    with open(path, "w") as f:
+        f.write("pos chr cM\n")
+        for chrom, mb in (("1", 60), ("2", 50), ("3", 40)):
+            points = [k * 5000000 + 1 for k in range(mb // 5 + 1)]
+            spots = {p: cm for c, p, cm in HOT_SPOTS if c == chrom}
+            for p in spots:
+                points += [p, p + 2000]
+            cm = 0.0
+            last = None
+            for p in sorted(points):
+                if last is not None:
+                    rate = rates[((last - 1) // 5000000 + int(chrom)) % len(rates)]
+                    cm += (p - last) / 1e6 * rate + (spots[last] if last in spots else 0.0)
+                f.write(f"{p} {chrom} {cm:.6f}\n")
+                last = p
+
+
+def with_labels(text, labels):
+    """An analysis file with the given labels (label -> value) set, every other one kept."""
+    lines = text.rstrip("\n").split("\n")
+    out, skip = [], False
+    for line in lines:
+        if skip:
+            skip = False
+            continue
+        if any(line.startswith(label) for label in RECOMMENDED):
+            skip = True
+            continue
+        out.append(line)
+    for label, value in labels.items():
+        out += ["", label, value]
+    return "\n".join(out) + "\n"
+
+
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
 
@@ -142,6 +197,66 @@ def run_seed(bin_dir, seed, work):
                   f"{len(segs)} segment(s) on it; smallest P on it")
 
 
+def jump_warnings(stderr):
+    return [line for line in stderr.splitlines() if line.startswith("WARNING:") and "jump" in line]
+
+
+def run_real_shaped(bin_dir, work):
+    """The real-shaped cohort at 1 cM, first without and then with the recommended minimum size."""
+    sim = os.path.join(bin_dir, "tools", "sim", "trevasc-sim")
+    trevasc = os.path.join(bin_dir, "trevasc")
+    write_real_shaped_map(os.path.join(work, "real_map.txt"))
+    subprocess.run([sim, "--out", work, "--seed", str(REAL_SEED), "--genetic-map", os.path.join(work, "real_map.txt")]
+                   + REAL_ARGS, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    core, _ = read_truth(os.path.join(work, "truth.txt"))
+    with open(os.path.join(work, "analysis.txt")) as f:
+        analysis = f.read()
+    problems = []
+    for name, labels in (("classic", {}), ("recommended", RECOMMENDED)):
+        with open(os.path.join(work, f"analysis_{name}.txt"), "w") as f:
+            f.write(with_labels(analysis, labels).replace("\nout\n", f"\nout_{name}\n"))
+        os.makedirs(os.path.join(work, f"out_{name}"), exist_ok=True)
+        run = subprocess.run([trevasc, f"analysis_{name}.txt"], cwd=work, input=(REAL_CUTOFF_CM + "\n").encode(),
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+        stderr = run.stderr.decode("utf-8", "replace")
+        if run.returncode != 0:
+            return "fail", f"real-shaped map, {name}: trevasc ended with status {run.returncode}\n{stderr[-1500:]}"
+        warned = jump_warnings(stderr)
+        if name == "classic":
+            # Every hot spot is named by a warning of one pool at least (near the locus the
+            # patients' long runs may cover it, so that few of them have a short one there).
+            for chrom, pos, cm in HOT_SPOTS:
+                named = [w for w in warned if f"on chromosome {chrom}," in w and
+                         int(w.split(" bp;")[0].split(", ")[-1].split("-")[0]) <= pos + 2000 and
+                         int(w.split(" bp;")[0].split(", ")[-1].split("-")[1]) >= pos]
+                if not named:
+                    problems.append(f"classic: no warning names the hot spot of {cm} cM on chromosome {chrom} "
+                                    f"at {pos}")
+            continue
+        if warned:
+            problems.append(f"recommended: warnings left: {warned}")
+        out = os.path.join(work, f"out_{name}")
+        levels = sorted(glob.glob(os.path.join(out, "QZ_*_FoldOverlaps_PatientPool.txt")),
+                        key=lambda p: int(re.search(r"QZ_(\d+)_FoldOverlaps", p).group(1)))
+        segs = read_segments(levels[-1]) if levels else []
+        if not segs:
+            problems.append("recommended: no fold level")
+        for seg in segs:
+            if not overlaps(seg, core):
+                problems.append(f"recommended: top fold level segment chr {seg[0]} {seg[1]}-{seg[2]} misses the "
+                                f"core chr {core[0]} {core[1]}-{core[2]}")
+        psegs = read_segments(os.path.join(out, "QZ_P_Value_PatientPool_vs_ControlPool.txt"), value_column=4)
+        best = max((seg[3] for seg in psegs), default=None)
+        for seg in psegs:
+            if seg[3] == best and not overlaps(seg, core):
+                problems.append(f"recommended: smallest P at chr {seg[0]} {seg[1]}-{seg[2]} misses the core")
+    if problems:
+        return "fail", "real-shaped map:\n  " + "\n  ".join(problems)
+    return "ok", (f"real-shaped map: core chr {core[0]} {core[1]}-{core[2]}; at {REAL_CUTOFF_CM} cM every hot spot "
+                  f"warned about; with the recommended minimum size no warning, top fold level and smallest P "
+                  f"on the core")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin-dir", required=True)
@@ -164,8 +279,15 @@ def main():
                 failures.append(message)
             elif status == "missing":
                 missing.append(message)
+        if not missing:
+            work = os.path.join(base, "real_shaped")
+            os.makedirs(work, exist_ok=True)
+            status, message = run_real_shaped(args.bin_dir, work)
+            print(message)
+            if status == "fail":
+                failures.append(message)
     if failures:
-        print(f"FAILED: the planted locus was not recovered for {len(failures)} of {len(SEEDS)} seeds")
+        print(f"FAILED: the planted locus was not recovered in {len(failures)} of {len(SEEDS) + 1} cohorts")
         return 1
     if missing:
         if placeholders_left():
@@ -174,7 +296,7 @@ def main():
             return SKIP
         print("FAILED: trevasc wrote no fold-overlap or significance files")
         return 1
-    print(f"OK: the planted locus was recovered for all {len(SEEDS)} seeds")
+    print(f"OK: the planted locus was recovered for all {len(SEEDS)} seeds and on the real-shaped map")
     return 0
 
 
