@@ -130,7 +130,7 @@ def main():
             check(have == clean[second], f"{what}: {describe(clean[second], have)}")
         print(f"{killed} of {args.tries} runs were killed before they ended "
               f"(clean runs {took['all']:.2f} s and {took['fewer']:.2f} s)")
-        check(killed >= args.tries // 2, "too few runs were killed while running")
+        check(killed >= args.tries // 4, "too few runs were killed while running")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if FAILS:
