@@ -34,6 +34,15 @@ std::string withSeparators(long long v) {
 
 std::string orNone(const std::string& path) { return path.empty() ? "none" : path; }
 
+// The minimum size of an RHS besides its genetic length, as the run applies it.
+std::string minimumSizeText(long snps, double kb) {
+    if (snps <= 0 && kb <= 0) return "none";
+    std::string text;
+    if (snps > 0) text = withSeparators(snps) + " SNPs";
+    if (kb > 0) text += (text.empty() ? "" : ", ") + number(kb) + " kb";
+    return text;
+}
+
 }  // namespace
 
 ReportData runReportData(const Store& store, const Run& run, const SnpColumns& snps, const PoolRuns& patients,
@@ -50,6 +59,7 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
         {"Genotyping-error screening",
          store.settings.errorRate != 0 ? "suspected error rate " + number(store.settings.errorRate)
                                                  : "off"},
+        {"Minimum size of an RHS", minimumSizeText(store.settings.minSnpsPerRhs, store.settings.minKbPerRhs)},
         {"Gene table", orNone(store.settings.geneTablePath)},
         {"Excluded area file", orNone(store.settings.excludedAreaPath)},
         {"Target area file", orNone(store.settings.targetAreaPath)},

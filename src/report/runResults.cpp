@@ -103,6 +103,8 @@ RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std:
                   V::str("use large gap", store.settings.largeGap == 300000 ? "YES" : "NO"),
                   V::num("large gap bp", static_cast<long long>(store.settings.largeGap)),
                   V::num("suspected genotyping error rate", static_cast<float>(store.settings.errorRate)),
+                  V::num("minimum SNPs per RHS", static_cast<long long>(store.settings.minSnpsPerRhs)),
+                  V::num("minimum kb per RHS", store.settings.minKbPerRhs),
                   V::str("gene table", store.settings.geneTablePath),
                   V::num("threads", static_cast<long long>(store.settings.threads))};
     r.cutoff = run.cutoff;
