@@ -51,7 +51,7 @@ std::string seeHelp(Program program) { return std::string("; see '") + programNa
 // or an empty text.
 using Setter = std::string (*)(RunOptions& options, std::string_view value);
 
-struct Spec {
+struct OptionRule {
     const char* name;       // long name, with its dashes
     const char* valueName;  // nullptr: the option takes no value
     Setter store;
@@ -113,7 +113,7 @@ std::string storeThreads(RunOptions& options, std::string_view value) {
     return {};
 }
 
-constexpr Spec kSpecs[] = {
+constexpr OptionRule kOptionTable[] = {
     {"--cutoff", "CM", storeCutoff, "its cutoffs are fixed", false},
     {"--select", "LIST", storeSelect, "it has no selections dialogue", false},
     {"--quiet", nullptr, storeQuiet, nullptr, false},
@@ -124,9 +124,9 @@ constexpr Spec kSpecs[] = {
     {"--threads", "N", storeThreads, nullptr, false},
 };
 
-const Spec* findSpec(std::string_view name) {
-    for (const Spec& spec : kSpecs)
-        if (name == spec.name) return &spec;
+const OptionRule* findOption(std::string_view name) {
+    for (const OptionRule& rule : kOptionTable)
+        if (name == rule.name) return &rule;
     return nullptr;
 }
 
@@ -169,15 +169,15 @@ ParseResult parseCommandLine(Program program, int argc, const char* const* argv)
         // A long option, with its value after "=" or in the next argument.
         const size_t equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
-        const Spec* spec = name.size() > 2 && name[1] == '-' ? findSpec(name) : nullptr;
-        if (spec == nullptr && (name == "--help" || name == "--version"))
+        const OptionRule* rule = name.size() > 2 && name[1] == '-' ? findOption(name) : nullptr;
+        if (rule == nullptr && (name == "--help" || name == "--version"))
             return failure("ERROR: Option " + quoted(name) + " takes no value" + seeHelp(program));
-        if (spec == nullptr) return failure("ERROR: Unknown option " + quoted(arg) + seeHelp(program));
-        if (program == Program::pellun && spec->notForPellun != nullptr)
-            return failure("ERROR: Option " + quoted(name) + " does not apply to pellun (" + spec->notForPellun + ")" +
+        if (rule == nullptr) return failure("ERROR: Unknown option " + quoted(arg) + seeHelp(program));
+        if (program == Program::pellun && rule->notForPellun != nullptr)
+            return failure("ERROR: Option " + quoted(name) + " does not apply to pellun (" + rule->notForPellun + ")" +
                            seeHelp(program));
         std::string_view value;
-        if (spec->valueName == nullptr) {
+        if (rule->valueName == nullptr) {
             if (equals != std::string_view::npos)
                 return failure("ERROR: Option " + quoted(name) + " takes no value" + seeHelp(program));
         } else if (equals != std::string_view::npos) {
@@ -187,9 +187,9 @@ ParseResult parseCommandLine(Program program, int argc, const char* const* argv)
         } else {
             return failure("ERROR: Option " + quoted(name) + " needs a value" + seeHelp(program));
         }
-        if (spec->path && value.empty())
+        if (rule->path && value.empty())
             return failure("ERROR: Option " + quoted(name) + " needs a value" + seeHelp(program));
-        std::string problem = spec->store(result.options, value);
+        std::string problem = rule->store(result.options, value);
         if (!problem.empty()) return failure(std::move(problem));
     }
     if (operands.size() == 1) result.options.analysisFile = std::move(operands[0]);
