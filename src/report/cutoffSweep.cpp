@@ -37,6 +37,21 @@ const Series kSeries[] = {
      [](const SweepRow& r) { return r.total(); }},
 };
 
+// The stroke attributes of a series, each with its leading blank: shared by
+// its curve and its legend line.
+void appendStroke(std::string& out, const Series& s) {
+    out += " stroke=\"";
+    out += s.colour;
+    out += "\" stroke-width=\"";
+    appendFixed(out, s.width, 1);
+    out += '"';
+    if (s.dash != nullptr) {
+        out += " stroke-dasharray=\"";
+        out += s.dash;
+        out += '"';
+    }
+}
+
 void rateCell(std::string& out, double v) { appendFixed(out, v, 6); }
 
 void graph(std::string& out, const SweepView& sweep) {
@@ -89,16 +104,8 @@ void graph(std::string& out, const SweepView& sweep) {
     // The curves, cut where a rate is not a number or beyond the x axis.
     out += "<g clip-path=\"url(#plot)\" fill=\"none\">";
     for (const Series& s : kSeries) {
-        out += "<path stroke=\"";
-        out += s.colour;
-        out += "\" stroke-width=\"";
-        appendFixed(out, s.width, 1);
-        out += '"';
-        if (s.dash != nullptr) {
-            out += " stroke-dasharray=\"";
-            out += s.dash;
-            out += '"';
-        }
+        out += "<path";
+        appendStroke(out, s);
         out += " d=\"";
         bool open = false;
         for (const SweepRow& r : sweep.rows) {
@@ -120,15 +127,8 @@ void graph(std::string& out, const SweepView& sweep) {
     if (sweep.best >= 0 && static_cast<size_t>(sweep.best) < sweep.rows.size()) {
         const SweepRow& b = sweep.rows[static_cast<size_t>(sweep.best)];
         const double x = px(b.cutoffCm);
-        out += "<line x1=\"";
-        appendCoord(out, x);
-        out += "\" y1=\"";
-        appendCoord(out, kTop);
-        out += "\" x2=\"";
-        appendCoord(out, x);
-        out += "\" y2=\"";
-        appendCoord(out, kBottom);
-        out += "\" stroke=\"#d62828\" stroke-dasharray=\"4 3\"/><circle id=\"best-point\" cx=\"";
+        svgLineStart(out, x, kTop, x, kBottom);
+        out += " stroke=\"#d62828\" stroke-dasharray=\"4 3\"/><circle id=\"best-point\" cx=\"";
         appendCoord(out, x);
         out += "\" cy=\"";
         appendCoord(out, py(std::min(b.total(), yMax)));
@@ -149,24 +149,8 @@ void graph(std::string& out, const SweepView& sweep) {
             lx = kLeft;
             ly += 16;
         }
-        out += "<line x1=\"";
-        appendCoord(out, lx);
-        out += "\" y1=\"";
-        appendCoord(out, ly);
-        out += "\" x2=\"";
-        appendCoord(out, lx + 24);
-        out += "\" y2=\"";
-        appendCoord(out, ly);
-        out += "\" stroke=\"";
-        out += s.colour;
-        out += "\" stroke-width=\"";
-        appendFixed(out, s.width, 1);
-        out += '"';
-        if (s.dash != nullptr) {
-            out += " stroke-dasharray=\"";
-            out += s.dash;
-            out += '"';
-        }
+        svgLineStart(out, lx, ly, lx + 24, ly);
+        appendStroke(out, s);
         out += "/>";
         svgText(out, lx + 29, ly + 4, "legend", nullptr, s.name);
         lx += 29 + 6 * static_cast<double>(std::string_view(s.name).size()) + 24;

@@ -97,7 +97,9 @@ inline void svgRect(std::string& out, double x, double y, double w, double h, co
     out += "/>";
 }
 
-inline void svgLine(std::string& out, double x1, double y1, double x2, double y2, const char* cls) {
+// A <line> up to the closing quote of its last coordinate; the caller adds
+// the other attributes and "/>".
+inline void svgLineStart(std::string& out, double x1, double y1, double x2, double y2) {
     out += "<line x1=\"";
     appendCoord(out, x1);
     out += "\" y1=\"";
@@ -106,7 +108,12 @@ inline void svgLine(std::string& out, double x1, double y1, double x2, double y2
     appendCoord(out, x2);
     out += "\" y2=\"";
     appendCoord(out, y2);
-    out += "\" class=\"";
+    out += '"';
+}
+
+inline void svgLine(std::string& out, double x1, double y1, double x2, double y2, const char* cls) {
+    svgLineStart(out, x1, y1, x2, y2);
+    out += " class=\"";
     out += cls;
     out += "\"/>";
 }
