@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <unordered_map>
 
 #include "common/bufferedOut.h"
@@ -176,6 +178,17 @@ void putBedStart(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_
     tab(out);
 }
 
+// v at the six decimals the table prints.  Count pairs of the same P (for
+// pools of one size, k of n patients with j controls and n - j with n - k) come
+// out of the test a few units of the last bit apart; their printed values are
+// one, so they rank as equals.
+double shownValue(double v) {
+    if (!std::isfinite(v)) return v;
+    char text[kFixed6MaxLength + 1];
+    *appendFixed6(text, v) = '\0';
+    return std::strtod(text, nullptr);
+}
+
 bool finish(BufferedOut& out) {
     out.flush();
     return !out.failed();
@@ -237,21 +250,26 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
     if (withControls) {
         const int nP = static_cast<int>(patients.samples.size());
         const int nC = static_cast<int>(controls->samples.size());
-        std::unordered_map<uint64_t, double> known;
+        std::unordered_map<uint64_t, std::pair<double, double>> known;
         for (CandidateRegion& r : regions) {
             const uint64_t key = (static_cast<uint64_t>(r.patients) << 32) | static_cast<uint32_t>(r.controls);
             auto it = known.find(key);
             if (it == known.end()) {
                 double v = settings.minusLog10P(nP, nC, r.patients, r.controls);
                 if (std::isnan(v)) v = -HUGE_VAL;
-                it = known.emplace(key, v).first;
+                it = known.emplace(key, std::make_pair(v, shownValue(v))).first;
             }
-            r.minusLog10P = it->second;
+            r.minusLog10P = it->second.first;
+            r.rankedMinusLog10P = it->second.second;
         }
     }
     auto better = [&](const CandidateRegion& a, const CandidateRegion& b) {
         if (withControls) {
-            if (a.minusLog10P != b.minusLog10P) return a.minusLog10P > b.minusLog10P;
+            // Equal P: the region more patients share, then the one fewer
+            // controls share (for a recessive locus every patient should).
+            if (a.rankedMinusLog10P != b.rankedMinusLog10P) return a.rankedMinusLog10P > b.rankedMinusLog10P;
+            if (a.patients != b.patients) return a.patients > b.patients;
+            if (a.controls != b.controls) return a.controls < b.controls;
         } else if (a.patients != b.patients) {
             return a.patients > b.patients;
         }

@@ -59,6 +59,7 @@ struct CandidateRegion {
     int patients = 0;                  // patients whose RHSs cover it
     int controls = 0;                  // controls whose RHSs cover it
     double minusLog10P = 0;            // with a control pool
+    double rankedMinusLog10P = 0;      // minusLog10P as the table prints it (six decimals): what ranks
     unsigned flags = 0;
     std::vector<int> patientList;      // patient indexes, ascending
     std::vector<int> controlList;      // control indexes, ascending
@@ -80,9 +81,11 @@ struct RegionSettings {
 // chromosome with the same sharing; so neighbouring stretches that only a
 // large gap separates are one region when every subject covers both.
 // Listed are the regions shared by at least two patients (by the one patient
-// of a one-patient pool), ranked by -log10 P when there is a control pool,
-// else by the number of patients; ties go to the longer region in cM, then in
-// bp, then to the one that comes first in the genome.  Only the first
+// of a one-patient pool), ranked by -log10 P when there is a control pool
+// (as printed, six decimals; of equal P the region more patients share comes
+// first, then the one fewer controls share), else by the number of patients;
+// further ties go to the longer region in cM, then in bp, then to the one that
+// comes first in the genome.  Only the first
 // `maxRegions` are kept.  `controls` is null without a control pool.
 std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const PoolRuns& patients,
                                                   const PoolRuns* controls, const RegionSettings& settings);

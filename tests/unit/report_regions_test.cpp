@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace trevasc::report;
@@ -92,6 +93,14 @@ TEST(CandidateRegions, DesignedCohorts) {
         {"with controls the P value ranks: fewer sharing controls first",
          3, {{0, 0, 9, 0}, {1, 0, 9, 0}, {2, 0, 9, 0}}, 3, {{0, 0, 4, 0}}, {},
          {{5, 9, 3, {0, 1, 2}, {}}, {0, 4, 3, {0, 1, 2}, {0}}}},
+        {"equal P (2 of 4 patients with 1 of 4 controls, 3 with 2): more patients first, though shorter",
+         4, {{0, 0, 4, 0}, {1, 0, 4, 0}, {0, 21, 22, 0}, {1, 21, 22, 0}, {2, 21, 22, 0}},
+         4, {{0, 0, 4, 0}, {1, 21, 22, 0}, {2, 21, 22, 0}}, {},
+         {{21, 22, 3, {0, 1, 2}, {1, 2}}, {0, 4, 2, {0, 1}, {0}}}},
+        {"equal P (2 of 3 patients and no control, 3 with 1): more patients first, though shorter",
+         3, {{0, 0, 4, 0}, {1, 0, 4, 0}, {0, 21, 22, 0}, {1, 21, 22, 0}, {2, 21, 22, 0}},
+         3, {{0, 21, 22, 0}}, {},
+         {{21, 22, 3, {0, 1, 2}, {0}}, {0, 4, 2, {0, 1}, {}}}},
         {"a one-patient pool lists its own runs",
          1, {{0, 3, 6, 0}, {0, 21, 28, 0}}, 0, {}, {}, {{21, 28, 1, {0}, {}}, {3, 6, 1, {0}, {}}}},
     };
@@ -132,6 +141,46 @@ TEST(CandidateRegions, MinusLog10PIsTheClassicTest) {
     // All 10 patients and no control: P about 24 millionths.
     EXPECT_NEAR(regions[0].minusLog10P, 4.62, 0.01);
     EXPECT_DOUBLE_EQ(regions[0].minusLog10P, trevasc::minusLog10PValue(10, 10, 10, 0));
+}
+
+// Every pair of counts with the same P: the order below the P value alone.
+double sameForAll(int, int, int, int) { return 2.5; }
+
+TEST(CandidateRegions, EqualPRanksByPatientsThenControlsThenLength) {
+    const SnpColumns snps = designedSnps();
+    // 0-4 (1 cM): 3 patients, 2 controls; 5-6 (0.25 cM): 3 patients, 1
+    // control; 7-9 (0.5 cM): 2 patients, none; 21-29 (4 cM): 2 patients, 2
+    // controls.
+    const PoolRuns patients = pool("PatientPool", 3, {{0, 0, 6, 0}, {0, 21, 29, 0}, {1, 0, 9, 0}, {1, 21, 29, 0},
+                                                      {2, 0, 9, 0}});
+    const PoolRuns controls = pool("ControlPool", 3, {{0, 0, 4, 0}, {0, 21, 29, 0}, {1, 0, 6, 0},
+                                                      {1, 21, 29, 0}});
+    RegionSettings settings;
+    settings.minusLog10P = sameForAll;
+    const auto regions = findCandidateRegions(snps, patients, &controls, settings);
+    std::vector<std::pair<int32_t, int32_t>> order;
+    for (const CandidateRegion& r : regions) order.emplace_back(r.first, r.last);
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{5, 6}, {0, 4}, {7, 9}, {21, 29}};
+    EXPECT_EQ(order, expected);
+}
+
+TEST(CandidateRegions, AllPatientsWithOneControlBeforeAllButOneWithNone) {
+    // Ten patients and ten controls: 9 patients and no control on 0-9 (2.25
+    // cM), all 10 patients and one control on 21-23 (1 cM).  The test gives
+    // both the same P; the locus of a recessive disease is shared by all.
+    const SnpColumns snps = designedSnps();
+    PoolRuns patients = pool("PatientPool", 10, {});
+    for (int s = 0; s < 9; ++s) patients.runs.push_back({s, 0, 9, 0});
+    for (int s = 0; s < 10; ++s) patients.runs.push_back({s, 21, 23, 0});
+    const PoolRuns controls = pool("ControlPool", 10, {{3, 21, 23, 0}});
+    RegionSettings settings;
+    settings.minusLog10P = trevasc::minusLog10PValue;
+    const auto regions = findCandidateRegions(snps, patients, &controls, settings);
+    ASSERT_EQ(regions.size(), 2u);
+    EXPECT_EQ(regions[0].first, 21);
+    EXPECT_EQ(regions[0].patients, 10);
+    EXPECT_EQ(regions[1].first, 0);
+    EXPECT_EQ(regions[1].patients, 9);
 }
 
 TEST(CandidateRegions, FlagsAndCap) {
