@@ -9,6 +9,14 @@ over a full design of 3 x 3 x 3 settings (cohort i takes design cell i mod 27 an
   genotyping error rate   0, 0.002, 0.01 (laid over the true calls, besides 0.5 % no-calls)
   consanguinity           second cousins, first cousins, double first cousins (patients and controls)
 
+in two sets (--sets) of the same seeds and design:
+
+  wide                    each patient's stretch around the locus takes the simulator's default
+                          extent (exponential, 100/M cM a side for M meioses: 12.5 to 16.7 cM), so
+                          the core all patients share is large (a median of about 3 Mb)
+  founder                 the patients' stretches come from a founder further back: 3 cM a side
+                          on average (--founder-side-cm), a shared core of well under a Mb
+
 Every cohort is analysed, cohorts in parallel, by
 
   trevasc classic         cutoff 1 cM, screening rate = error rate, no minimum size of an RHS
@@ -22,11 +30,13 @@ and each method ranks the regions of the genome:
   trevasc, smallest P     the segments of QZ_P_Value_PatientPool_vs_ControlPool.txt with the
                           largest -log10 P
   trevasc, fold level     the segments of the highest fold level of the patient pool
+  trevasc, rank 1         trevasc's own answer: the region of rank 1 in candidate_regions.tsv
   peers                   the stretches covered by the runs of the largest number of patients
 
 The locus is found with no false tie when a top-ranked region holds the locus SNP and every other
 top-ranked region overlaps the core that all patients share (truth.txt); a top region off the core
-is a false tie.  The hit region is the top-ranked region that holds the locus; its size (last
+is a false tie.  For rank 1 of candidate_regions.tsv the region of rank 1 must hold the locus, and
+a false tie is another region of the same -log10 P, patients and controls off the core.  The hit region is the top-ranked region that holds the locus; its size (last
 position - first position) is given as the median over the cohorts where the locus lies in a
 top-ranked region, with or without ties.
 
@@ -54,6 +64,7 @@ ERRORS = [0.0, 0.002, 0.01]
 KINSHIP = ["second-cousins", "first-cousins", "double-first-cousins"]
 CUTOFF = "1"
 LARGE_GAP = 300000
+FOUNDER_SIDE_CM = 3
 MAPS = "/usr/share/doc/shapeit4/examples/maps/genetic_maps.b37.tar.gz"
 
 
@@ -123,6 +134,28 @@ def trevasc_regions(out):
         level = int(top[3:6])
         fold = [(c, a, b, level) for c, a, b, _ in read_start_end(os.path.join(out, top))]
     return p, fold
+
+
+def candidate_rank1(out, core, locus):
+    """trevasc's own answer: rank 1 of candidate_regions.tsv.  The locus is found when rank 1 holds
+    it and no region with the same -log10 P, patients and controls lies off the core.  Returns
+    (found, hit, size) as judge() does; hit: rank 1 holds the locus."""
+    path = os.path.join(out, "candidate_regions.tsv")
+    if not os.path.exists(path):
+        return False, False, None
+    with open(path) as f:
+        head = f.readline().rstrip("\n").split("\t")
+        rows = [dict(zip(head, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
+    if not rows:
+        return False, False, None
+    key = ("minus_log10_P", "patients", "controls")
+    first = rows[0]
+    tied = [r for r in rows if all(r.get(k) == first.get(k) for k in key)]
+    c, a, b = first["chromosome"], int(first["start_bp"]), int(first["end_bp"])
+    hit = c == locus[0] and a <= locus[1] <= b
+    false_tie = any(not (r["chromosome"] == core[0] and int(r["start_bp"]) <= core[2] and int(r["end_bp"]) >= core[1])
+                    for r in tied)
+    return hit and not false_tie, hit, (b - a) if hit else None
 
 
 def shared_regions(intervals):
@@ -313,20 +346,21 @@ def jump_warnings(work, name):
         return sum(1 for line in f if line.startswith("WARNING:") and "jump" in line)
 
 
-def cohort(i, args, bins):
+def cohort(i, which, args, bins):
     (patients, controls), error, kin = design(i)
     seed = args.seed + i
-    work = os.path.join(args.work, f"cohort{i + 1:03d}")
+    work = os.path.join(args.work, f"{which}{i + 1:03d}")
+    side = ["--locus-side-cm", f"{args.founder_side_cm:g}"] if which == "founder" else []
     shutil.rmtree(work, ignore_errors=True)
     t0 = time.monotonic()
     subprocess.run([bins["sim"], "--out", work, "--snps", str(args.snps), "--genetic-map", args.map,
                     "--patients", str(patients), "--controls", str(controls), "--inbreeding", kin,
-                    "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "trevasc,plink,vcf"],
+                    "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "trevasc,plink,vcf"] + side,
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     core, locus = read_truth(os.path.join(work, "truth.txt"))
     with open(os.path.join(work, "analysis.txt")) as f:
         analysis = f.read()
-    res = {"i": i, "seed": seed, "patients": patients, "controls": controls, "error": error, "kin": kin,
+    res = {"set": which, "i": i, "seed": seed, "patients": patients, "controls": controls, "error": error, "kin": kin,
            "core": core, "locus": locus, "m": {}}
     m = res["m"]
 
@@ -335,6 +369,7 @@ def cohort(i, args, bins):
     res["warnings_classic"] = jump_warnings(work, "classic")
     m["classic_p"] = judge(p, core, locus)
     m["classic_fold"] = judge(fold, core, locus)
+    m["classic_cand"] = candidate_rank1(out, core, locus)
     if args.what_if:
         ann = Annotation(os.path.join(work, "annotation.txt"))
         pat = subject_rhs(out, "PatientPool", patients)
@@ -350,6 +385,7 @@ def cohort(i, args, bins):
     res["warnings_rec"] = jump_warnings(work, "recommended")
     m["rec_p"] = judge(p, core, locus)
     m["rec_fold"] = judge(fold, core, locus)
+    m["rec_cand"] = candidate_rank1(out, core, locus)
 
     if not args.no_peers:
         subprocess.run(["plink1.9", "--file", "cohort", "--homozyg", "--out", "plink_roh", "--threads", "1"],
@@ -378,8 +414,10 @@ def method_names(args):
              ("bcftools", "bcftools roh, region shared by most patients"),
              ("classic_fold", "trevasc 1 cM, highest patient fold level, screening = error rate"),
              ("classic_p", "trevasc 1 cM, smallest P, screening = error rate"),
+             ("classic_cand", "trevasc 1 cM, rank 1 of candidate_regions.tsv, screening = error rate"),
              ("rec_fold", f"trevasc recommended, highest patient fold level ({rec})"),
-             ("rec_p", f"trevasc recommended, smallest P ({rec})")]
+             ("rec_p", f"trevasc recommended, smallest P ({rec})"),
+             ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})")]
     for snps, kb in args.what_if:
         names.append((f"whatif_fold_{snps}_{kb:g}",
                       f"what-if: classic, RHSs below {snps} SNPs or {kb:g} kb dropped, fold level"))
@@ -390,49 +428,60 @@ def method_names(args):
     return names
 
 
+def set_title(name, args):
+    if name == "wide":
+        return "wide set: each patient's stretch around the locus takes the simulator's default extent (100/M cM a side)"
+    return f"founder set: each patient's stretch around the locus averages {args.founder_side_cm:g} cM a side"
+
+
 def report(results, args, seconds):
     lines = []
     say = lines.append
-    n = len(results)
-    say(f"Locus recovery: {n} cohorts, {args.snps} SNPs on the b37 maps of chromosomes 1-22, cutoff {CUTOFF} cM; "
-        f"{seconds:.0f} s with {args.jobs} cohorts at a time")
-    cores = [r["core"][2] - r["core"][1] for r in results]
-    say(f"core shared by all patients (truth.txt): median {statistics.median(cores) / 1e6:.2f} Mb, "
-        f"smallest {min(cores) / 1e6:.2f} Mb, largest {max(cores) / 1e6:.2f} Mb")
-    say("")
+    sets = [s for s in args.sets if any(r["set"] == s for r in results)]
+    say(f"Locus recovery: {len(results)} cohorts in {len(sets)} set(s), {args.snps} SNPs on the b37 maps of "
+        f"chromosomes 1-22, cutoff {CUTOFF} cM; {seconds:.0f} s with {args.jobs} cohorts at a time")
     width = max(len(t) for _, t in method_names(args))
-    say(f"{'method':<{width}}  {'found, no false tie':>20}  {'median hit size':>15}  {'hit, with ties':>14}")
-    for key, title in method_names(args):
-        found = sum(1 for r in results if r["m"][key][0])
-        sizes = [r["m"][key][2] for r in results if r["m"][key][1]]
-        med = f"{statistics.median(sizes) / 1e6:.2f} Mb" if sizes else "-"
-        say(f"{title:<{width}}  {f'{found} / {n}':>20}  {med:>15}  {f'{len(sizes)} / {n}':>14}")
-    say("")
-    for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):
-        w = [r[key] for r in results]
-        say(f"map-jump warnings of trevasc on {title} settings: {sum(w)} in {sum(1 for x in w if x)} of {n} runs")
-    say("")
-    say("Cohorts where a method misses (x: locus not in a top region, t: a false region ties with it):")
-    for key, title in method_names(args):
-        bad = []
-        for r in results:
-            found, hit, _ = r["m"][key]
-            if not found:
-                bad.append(f"{r['i'] + 1}{'t' if hit else 'x'}")
-        if bad:
-            say(f"  {key}: " + " ".join(bad))
+    for name in sets:
+        rs = [r for r in results if r["set"] == name]
+        n = len(rs)
+        say("")
+        say(set_title(name, args))
+        cores = [r["core"][2] - r["core"][1] for r in rs]
+        say(f"core shared by all patients (truth.txt): median {statistics.median(cores) / 1e6:.2f} Mb, "
+            f"smallest {min(cores) / 1e6:.2f} Mb, largest {max(cores) / 1e6:.2f} Mb")
+        say("")
+        say(f"{'method':<{width}}  {'found, no false tie':>20}  {'median hit size':>15}  {'hit, with ties':>14}")
+        for key, title in method_names(args):
+            found = sum(1 for r in rs if r["m"][key][0])
+            sizes = [r["m"][key][2] for r in rs if r["m"][key][1]]
+            med = f"{statistics.median(sizes) / 1e6:.2f} Mb" if sizes else "-"
+            say(f"{title:<{width}}  {f'{found} / {n}':>20}  {med:>15}  {f'{len(sizes)} / {n}':>14}")
+        say("")
+        for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):
+            w = [r[key] for r in rs]
+            say(f"map-jump warnings of trevasc on {title} settings: {sum(w)} in {sum(1 for x in w if x)} of {n} runs")
+        say("")
+        say("Cohorts where a method misses (x: locus not in a top region, t: a false region ties with it):")
+        for key, title in method_names(args):
+            bad = []
+            for r in rs:
+                found, hit, _ = r["m"][key]
+                if not found:
+                    bad.append(f"{r['i'] + 1}{'t' if hit else 'x'}")
+            if bad:
+                say(f"  {key}: " + " ".join(bad))
     text = "\n".join(lines) + "\n"
     print("\n" + text)
     with open(os.path.join(args.work, "recovery_report.txt"), "w") as f:
         f.write(text)
     keys = [k for k, _ in method_names(args)]
     with open(os.path.join(args.work, "recovery_cohorts.tsv"), "w") as f:
-        f.write("cohort\tseed\tpatients\tcontrols\terror\tconsanguinity\tcore\t" +
+        f.write("set\tcohort\tseed\tpatients\tcontrols\terror\tconsanguinity\tcore\t" +
                 "\t".join(f"{k}_found\t{k}_hit\t{k}_size" for k in keys) + "\n")
         for r in results:
             c = r["core"]
-            f.write(f"{r['i'] + 1}\t{r['seed']}\t{r['patients']}\t{r['controls']}\t{r['error']:g}\t{r['kin']}\t"
-                    f"{c[0]}:{c[1]}-{c[2]}\t" +
+            f.write(f"{r['set']}\t{r['i'] + 1}\t{r['seed']}\t{r['patients']}\t{r['controls']}\t{r['error']:g}\t"
+                    f"{r['kin']}\t{c[0]}:{c[1]}-{c[2]}\t" +
                     "\t".join(f"{int(r['m'][k][0])}\t{int(r['m'][k][1])}\t{r['m'][k][2] if r['m'][k][2] is not None else ''}"
                               for k in keys) + "\n")
 
@@ -462,6 +511,13 @@ def main():
     p.add_argument("--build", default="build-recovery", help="build folder with trevasc and tools/sim")
     p.add_argument("--work", default="build-recovery/bench-recovery", help="work folder")
     p.add_argument("--cohorts", type=int, default=27, help="number of cohorts (27)")
+    p.add_argument("--sets", default="wide,founder",
+                   help="the sets of cohorts, comma-separated: wide (each patient's stretch around the locus "
+                        "of the simulator's default extent) and founder (shorter stretches, a shared core "
+                        "of about a Mb) (wide,founder)")
+    p.add_argument("--founder-side-cm", type=float, default=FOUNDER_SIDE_CM,
+                   help=f"mean extent in cM of a patient's stretch on each side of the locus in the founder set "
+                        f"({FOUNDER_SIDE_CM:g})")
     p.add_argument("--jobs", type=int, default=8, help="cohorts at a time (8)")
     p.add_argument("--snps", type=int, default=300000)
     p.add_argument("--seed", type=int, default=1, help="seed of the first cohort (1)")
@@ -479,6 +535,10 @@ def main():
     p.add_argument("--only", help="only these cohorts, e.g. 9,24 (numbered from 1)")
     args = p.parse_args()
     args.work = os.path.abspath(args.work)
+    args.sets = args.sets.split(",")
+    for name in args.sets:
+        if name not in ("wide", "founder"):
+            sys.exit(f"recovery: unknown set '{name}' (wide, founder)")
     os.makedirs(args.work, exist_ok=True)
     if args.grid:
         args.what_if += [(0, 0), (20, 0), (50, 0), (80, 0), (0, 100), (0, 200), (0, 300), (0, 500),
@@ -494,13 +554,13 @@ def main():
     results = []
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
         wanted = range(args.cohorts) if not args.only else [int(k) - 1 for k in args.only.split(",")]
-        futures = [pool.submit(cohort, i, args, bins) for i in wanted]
+        futures = [pool.submit(cohort, i, which, args, bins) for which in args.sets for i in wanted]
         for fut in concurrent.futures.as_completed(futures):
             r = fut.result()
             results.append(r)
-            print(f"  cohort {r['i'] + 1:3d}: {r['patients']}+{r['controls']}, error {r['error']:g}, {r['kin']}: "
+            print(f"  {r['set']:>7} cohort {r['i'] + 1:3d}: {r['patients']}+{r['controls']}, error {r['error']:g}, {r['kin']}: "
                   f"{r['seconds']:.1f} s", flush=True)
-    results.sort(key=lambda r: r["i"])
+    results.sort(key=lambda r: (args.sets.index(r["set"]), r["i"]))
     report(results, args, time.monotonic() - t0)
 
 

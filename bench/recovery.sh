@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Locus-recovery benchmark: simulates 27 cohorts on the real b37 genetic maps and counts, for
-# trevasc (classic and recommended settings), PLINK 1.9 --homozyg and bcftools roh, the cohorts
-# where the planted locus is found with no false tie, and the median size of the hit region.
-#   bench/recovery.sh                 the full run (27 cohorts, 8 at a time; a few minutes)
+# Locus-recovery benchmark: simulates two sets of 27 cohorts on the real b37 genetic maps (wide
+# shared cores and a founder set of small ones) and counts, for trevasc (classic and recommended
+# settings), PLINK 1.9 --homozyg and bcftools roh, the cohorts where the planted locus is found
+# with no false tie, and the median size of the hit region.
+#   bench/recovery.sh                 the full run (2 x 27 cohorts, 8 at a time; about two minutes)
 #   bench/recovery.sh --cohorts 9     fewer cohorts
+#   bench/recovery.sh --sets founder  one set only
 #   bench/recovery.sh --grid          also the minimum-size what-if lines (computed outside trevasc)
 # Further options: see bench/recovery.py --help.
 # Report: build-recovery/bench-recovery/recovery_report.txt (per cohort: recovery_cohorts.tsv).
@@ -12,5 +14,5 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./bench/peers_setup.sh
 cmake -S . -B build-recovery -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-recovery -j8 --target trevasc trevasc-sim
+cmake --build build-recovery -j6 --target trevasc trevasc-sim
 exec python3 bench/recovery.py --build build-recovery --work build-recovery/bench-recovery "$@"
