@@ -94,8 +94,9 @@ void analysePool(Store& store, Run& run, int r) {
             }
         }
         for (int32_t i = first; i < end; ++i) snp[i].foldOverlap[r] = snp[i].savedFoldOverlap;
-        releaseChromosome(run.work);
     }
+    // The working arrays served every chromosome in turn.
+    releaseChromosome(run.work);
 
     // The run's highest overlap; it is not reset between pools.
     updateMaxOverlap(store, run);

@@ -115,19 +115,57 @@ void writeGenotypeSummary(const Store& store, int pool) {
 }
 
 void computeLocalHeterozygosity(Store& store) {
+    // The window of SNP i is i - 50 .. i + 50 within its chromosome; its terms
+    // 2p(1 - p) are added from the window's left end on, as one sum per SNP.
+    constexpr long kReach = 50;
+    constexpr long kChunk = 1L << 14;
+    std::vector<double> term;
+    SnpRecord* snp = store.snps.records.data();
     for (int c = 0; c < store.snps.lastChromosome - 1; ++c) {
         const long first = store.snps.chrStart[c];
         const long last = store.snps.chrStart[c + 1] - 1;
-        for (long i = first; i <= last; ++i) {
-            const long lo = i - 50 > first ? i - 50 : first;
-            const long hi = i + 50 < last ? i + 50 : last;
-            double sum = 0;
-            for (long j = lo; j <= hi; ++j) {
-                const double p = store.snps.records[static_cast<size_t>(j)].freqA;
-                sum += 2 * p * (1 - p);
-            }
-            store.snps.records[static_cast<size_t>(i)].localHeterozygosity = sum / static_cast<double>(hi - lo + 1);
+        if (last < first) continue;
+        const long count = last - first + 1;
+        term.resize(static_cast<size_t>(count));
+        for (long j = 0; j < count; ++j) {
+            const double p = snp[first + j].freqA;
+            term[static_cast<size_t>(j)] = 2 * p * (1 - p);
         }
+        const double* t = term.data();
+        // The mean of the window of SNP k (an index into the chromosome).
+        auto windowMean = [&](long k) {
+            const long lo = k - kReach > 0 ? k - kReach : 0;
+            const long hi = k + kReach < count - 1 ? k + kReach : count - 1;
+            double sum = 0;
+            for (long j = lo; j <= hi; ++j) sum += t[j];
+            return sum / static_cast<double>(hi - lo + 1);
+        };
+        parallelFor(store.settings.threads, (count + kChunk - 1) / kChunk, [&](long chunk) {
+            const long begin = chunk * kChunk;
+            const long end = std::min(count, begin + kChunk);
+            long k = begin;
+            // Away from the chromosome's ends every window holds 2 * kReach + 1
+            // terms: four SNPs' sums are carried side by side, each in its own
+            // order.
+            for (; k < std::min(end, kReach); ++k) snp[first + k].localHeterozygosity = windowMean(k);
+            const long inner = std::min(end, count - kReach);
+            for (; k + 4 <= inner; k += 4) {
+                double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+                const double* w = t + (k - kReach);
+                for (long j = 0; j <= 2 * kReach; ++j) {
+                    s0 += w[j];
+                    s1 += w[j + 1];
+                    s2 += w[j + 2];
+                    s3 += w[j + 3];
+                }
+                constexpr double width = 2 * kReach + 1;
+                snp[first + k].localHeterozygosity = s0 / width;
+                snp[first + k + 1].localHeterozygosity = s1 / width;
+                snp[first + k + 2].localHeterozygosity = s2 / width;
+                snp[first + k + 3].localHeterozygosity = s3 / width;
+            }
+            for (; k < end; ++k) snp[first + k].localHeterozygosity = windowMean(k);
+        });
     }
 }
 

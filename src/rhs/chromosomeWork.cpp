@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/allocate.h"
+#include "common/parallel.h"
 
 namespace trevasc {
 
@@ -35,7 +36,10 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
     w.count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
     w.subjects = n + 1;
     const size_t cells = static_cast<size_t>(w.subjects) * static_cast<size_t>(w.count);
-    assignOr(w.gTypeBytes, cells, uint8_t{0}, "ERROR: Cannot allocate memory.\n");
+    // The arrays of the previous chromosome are reused: the pool's genotype
+    // columns are all written below, so only the spare column is cleared.
+    allocateOr("ERROR: Cannot allocate memory.\n", [&] { w.gTypeBytes.resize(cells); });
+    std::fill_n(w.genotypes(n), w.count, uint8_t{0});
     if (withCoverage) {
         assignOr(w.inRHS, cells, uint16_t{0}, kAllocationFailed);
     } else {
@@ -44,28 +48,34 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
     }
     prepareGeometry(store, c, w.geometry);
     // Unpack in tiles of SNPs so that the packed bytes of a tile stay in the
-    // cache while every subject's column is written contiguously.
+    // cache while every subject's column is written contiguously; stretches
+    // of SNPs are unpacked side by side.
     constexpr long kTile = 64;
+    const long stretch = std::max<long>(kTile * 16, (w.count / (4L * std::max(store.settings.threads, 1)) + kTile - 1) /
+                                                        kTile * kTile);
     const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
-    for (long i0 = 0; i0 < w.count; i0 += kTile) {
-        const long rows = std::min(kTile, w.count - i0);
-        const uint8_t* packed = store.genotypes.of(pool, w.first + i0);
-        // One packed byte holds four subjects: read it once, write four columns.
-        for (int s0 = 0; s0 < n; s0 += 4) {
-            const size_t byte = static_cast<size_t>(s0) >> 2;
-            const int width = std::min(4, n - s0);
-            uint8_t* column[4];
-            for (int u = 0; u < width; ++u)
-                column[u] = w.gTypeBytes.data() + static_cast<size_t>(s0 + u) * w.count + i0;
-            uint8_t gathered[kTile];
-            for (long k = 0; k < rows; ++k) gathered[k] = packed[static_cast<size_t>(k) * stride + byte];
-            for (int u = 0; u < width; ++u) {
-                const unsigned shift = 2u * static_cast<unsigned>(u);
-                uint8_t* out = column[u];
-                for (long k = 0; k < rows; ++k) out[k] = static_cast<uint8_t>((gathered[k] >> shift) & 3u);
+    parallelFor(store.settings.threads, (w.count + stretch - 1) / stretch, [&](long part) {
+        const long end = std::min(w.count, (part + 1) * stretch);
+        for (long i0 = part * stretch; i0 < end; i0 += kTile) {
+            const long rows = std::min(kTile, end - i0);
+            const uint8_t* packed = store.genotypes.of(pool, w.first + i0);
+            // One packed byte holds four subjects: read it once, write four columns.
+            for (int s0 = 0; s0 < n; s0 += 4) {
+                const size_t byte = static_cast<size_t>(s0) >> 2;
+                const int width = std::min(4, n - s0);
+                uint8_t* column[4];
+                for (int u = 0; u < width; ++u)
+                    column[u] = w.gTypeBytes.data() + static_cast<size_t>(s0 + u) * w.count + i0;
+                uint8_t gathered[kTile];
+                for (long k = 0; k < rows; ++k) gathered[k] = packed[static_cast<size_t>(k) * stride + byte];
+                for (int u = 0; u < width; ++u) {
+                    const unsigned shift = 2u * static_cast<unsigned>(u);
+                    uint8_t* out = column[u];
+                    for (long k = 0; k < rows; ++k) out[k] = static_cast<uint8_t>((gathered[k] >> shift) & 3u);
+                }
             }
         }
-    }
+    });
 }
 
 void releaseChromosome(ChrWork& w) {

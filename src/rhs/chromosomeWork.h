@@ -53,8 +53,10 @@ struct ChrWork {
     uint16_t inRHSAt(long snp, int s) const { return coverage(s)[snp - first]; }
 };
 
-// Creates the working arrays of chromosome c for a pool of n subjects
-// (n + 1 entries per SNP, zeroed) and unpacks the pool's genotypes into them.
+// Fills the working arrays for chromosome c of a pool of n subjects (n + 1
+// entries per SNP): the pool's genotypes unpacked, the spare column and the
+// coverage marks zeroed.  The arrays of an earlier chromosome are reused, so
+// a run over the chromosomes loads each in turn and releases once at the end.
 // The coverage marks are only created when `withCoverage` is set.
 void loadChromosome(const Store& store, ChrWork& work, int pool, int n, int c, bool withCoverage);
 // Releases the working arrays.

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,44 @@ TEST_F(InputTest, AveHeteroWindowsAreCutAtChromosomeEnds) {
     EXPECT_EQ(store.snps.records[120].localHeterozygosity, h(120));
     EXPECT_EQ(store.snps.records[121].localHeterozygosity, 0);
     EXPECT_EQ(store.snps.records[122].localHeterozygosity, 0);
+}
+
+TEST_F(InputTest, AveHeteroEqualsOneSumPerWindowOnLongAndShortChromosomesForEveryThreadCount) {
+    // Chromosome 1 spans several work chunks; chromosomes 2 to 4 are shorter
+    // than one window, exactly one window and one SNP more than a window.
+    const long sizes[] = {40000, 37, 101, 102};
+    std::string text;
+    uint32_t seed = 12345;
+    for (int c = 0; c < 4; ++c)
+        for (long i = 0; i < sizes[c]; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const double f = static_cast<double>((seed >> 8) % 1000000) / 1000000.0;
+            text += std::to_string(c + 1) + "\t" + std::to_string(i + 1) + "\t" + std::to_string(f) + "\trs" +
+                    std::to_string(c) + "_" + std::to_string(i) + "\t" + std::to_string(i + 1) + "\n";
+        }
+    text += "X\t1\t0.4\trsX\t1\n";
+    const std::string a = write("annot.txt", text);
+    ASSERT_EQ(fatalOf([&] { readAnnotation(store, a); }), "");
+    for (int threads : {1, 3, 16}) {
+        for (SnpRecord& r : store.snps.records) r.localHeterozygosity = -1;
+        store.settings.threads = threads;
+        computeLocalHeterozygosity(store);
+        long first = 0;
+        for (long size : sizes) {
+            const long last = first + size - 1;
+            for (long i = first; i <= last; ++i) {
+                const long lo = std::max(first, i - 50), hi = std::min(last, i + 50);
+                double sum = 0;
+                for (long j = lo; j <= hi; ++j) {
+                    const double p = store.snps.records[j].freqA;
+                    sum += 2 * p * (1 - p);
+                }
+                ASSERT_EQ(store.snps.records[i].localHeterozygosity, sum / static_cast<double>(hi - lo + 1))
+                    << "SNP " << i << ", " << threads << " threads";
+            }
+            first = last + 1;
+        }
+    }
 }
 
 TEST_F(InputTest, GenotypeSummaryRowsEqualPrintfForEverySubjectCountAndThreadCount) {
