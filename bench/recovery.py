@@ -35,7 +35,9 @@ and each method ranks the regions of the genome:
 
 The locus is found with no false tie when a top-ranked region holds the locus SNP and every other
 top-ranked region overlaps the core that all patients share (truth.txt); a top region off the core
-is a false tie.  For rank 1 of candidate_regions.tsv the region of rank 1 must hold the locus, and
+is a false tie.  "On the core" counts the cohorts where every top region overlaps the core (no
+false tie, the locus SNP itself in the top region or not: a region of the core, split off by the
+controls that share part of it, still points at the locus).  For rank 1 of candidate_regions.tsv the region of rank 1 must hold the locus, and
 a false tie is another region of the same -log10 P, patients and controls off the core.  The hit region is the top-ranked region that holds the locus; its size (last
 position - first position) is given as the median over the cohorts where the locus lies in a
 top-ranked region, with or without ties.
@@ -113,15 +115,17 @@ def read_start_end(path, value_column=None):
 
 
 def judge(regions, core, locus):
-    """regions: [(chr, start, end, score)], higher score better.  Returns (found, hit, size)."""
+    """regions: [(chr, start, end, score)], higher score better.  Returns (found, hit, size,
+    on_core): on_core when every top region overlaps the core (the answer points at the core,
+    whether or not its top region holds the locus SNP itself)."""
     if not regions:
-        return False, False, None
+        return False, False, None, False
     best = max(r[3] for r in regions)
     top = [r for r in regions if r[3] == best]
     hit = [r for r in top if r[0] == locus[0] and r[1] <= locus[1] <= r[2]]
     false_tie = any(not (r[0] == core[0] and r[1] <= core[2] and r[2] >= core[1]) for r in top)
     size = (hit[0][2] - hit[0][1]) if hit else None
-    return bool(hit) and not false_tie, bool(hit), size
+    return bool(hit) and not false_tie, bool(hit), size, not false_tie
 
 
 def trevasc_regions(out):
@@ -139,15 +143,15 @@ def trevasc_regions(out):
 def candidate_rank1(out, core, locus):
     """trevasc's own answer: rank 1 of candidate_regions.tsv.  The locus is found when rank 1 holds
     it and no region with the same -log10 P, patients and controls lies off the core.  Returns
-    (found, hit, size) as judge() does; hit: rank 1 holds the locus."""
+    (found, hit, size, on_core) as judge() does; hit: rank 1 holds the locus."""
     path = os.path.join(out, "candidate_regions.tsv")
     if not os.path.exists(path):
-        return False, False, None
+        return False, False, None, False
     with open(path) as f:
         head = f.readline().rstrip("\n").split("\t")
         rows = [dict(zip(head, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
     if not rows:
-        return False, False, None
+        return False, False, None, False
     key = ("minus_log10_P", "patients", "controls")
     first = rows[0]
     tied = [r for r in rows if all(r.get(k) == first.get(k) for k in key)]
@@ -155,7 +159,7 @@ def candidate_rank1(out, core, locus):
     hit = c == locus[0] and a <= locus[1] <= b
     false_tie = any(not (r["chromosome"] == core[0] and int(r["start_bp"]) <= core[2] and int(r["end_bp"]) >= core[1])
                     for r in tied)
-    return hit and not false_tie, hit, (b - a) if hit else None
+    return hit and not false_tie, hit, (b - a) if hit else None, not false_tie
 
 
 def shared_regions(intervals):
@@ -302,8 +306,14 @@ def what_if(ann, patients, controls, min_snps, min_kb):
 # ------------------------------------------------------------------------------------------
 # One cohort.
 
-def set_labels(text, rate, min_snps, min_kb):
-    """The simulator's analysis file with the screening rate and the minimum-size labels replaced."""
+HET_CALLS = "::heterozygous calls per RHS"
+HET_MARGIN = "::heterozygous call margin"
+LABELS = ("::suspected genotyping error rate", "::minimum SNPs per RHS", "::minimum kb per RHS", HET_CALLS, HET_MARGIN)
+
+
+def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0):
+    """The simulator's analysis file with the screening rate, the minimum-size labels and the
+    labels of heterozygous calls inside an RHS replaced (a label of value 0 is left out)."""
     lines = text.split("\n")
     out = []
     skip = False
@@ -311,8 +321,7 @@ def set_labels(text, rate, min_snps, min_kb):
         if skip:
             skip = False
             continue
-        if line.startswith("::suspected genotyping error rate") or line.startswith("::minimum SNPs per RHS") \
-                or line.startswith("::minimum kb per RHS"):
+        if any(line.startswith(label) for label in LABELS):
             skip = True
             continue
         out.append(line)
@@ -323,6 +332,10 @@ def set_labels(text, rate, min_snps, min_kb):
         out += ["", "::minimum SNPs per RHS", str(min_snps)]
     if min_kb:
         out += ["", "::minimum kb per RHS", f"{min_kb:g}"]
+    if het_calls:
+        out += ["", HET_CALLS, str(het_calls)]
+        if het_margin:
+            out += ["", HET_MARGIN, str(het_margin)]
     return "\n".join(out) + "\n"
 
 
@@ -380,7 +393,8 @@ def cohort(i, which, args, bins):
             m[f"whatif_fold_{snps}_{kb:g}"] = judge(wf, core, locus)
 
     rate = error if args.rec_rate < 0 else args.rec_rate
-    out = run_trevasc(bins, work, "recommended", set_labels(analysis, rate, args.rec_snps, args.rec_kb))
+    out = run_trevasc(bins, work, "recommended", set_labels(analysis, rate, args.rec_snps, args.rec_kb,
+                                                                 args.rec_het, args.rec_het_margin))
     p, fold = trevasc_regions(out)
     res["warnings_rec"] = jump_warnings(work, "recommended")
     m["rec_p"] = judge(p, core, locus)
@@ -410,6 +424,10 @@ def method_names(args):
         rec += f", >= {args.rec_snps} SNPs"
     if args.rec_kb:
         rec += f", >= {args.rec_kb:g} kb"
+    if args.rec_het:
+        rec += f", {args.rec_het} het call{'s' if args.rec_het > 1 else ''}"
+        if args.rec_het_margin:
+            rec += f" {args.rec_het_margin} SNPs apart"
     names = [("plink", "PLINK 1.9 --homozyg, region shared by most patients"),
              ("bcftools", "bcftools roh, region shared by most patients"),
              ("classic_fold", "trevasc 1 cM, highest patient fold level, screening = error rate"),
@@ -450,12 +468,15 @@ def report(results, args, seconds):
         say(f"core shared by all patients (truth.txt): median {statistics.median(cores) / 1e6:.2f} Mb, "
             f"smallest {min(cores) / 1e6:.2f} Mb, largest {max(cores) / 1e6:.2f} Mb")
         say("")
-        say(f"{'method':<{width}}  {'found, no false tie':>20}  {'median hit size':>15}  {'hit, with ties':>14}")
+        say(f"{'method':<{width}}  {'found, no false tie':>20}  {'median hit size':>15}  {'hit, with ties':>14}"
+            f"  {'on the core':>11}")
         for key, title in method_names(args):
             found = sum(1 for r in rs if r["m"][key][0])
             sizes = [r["m"][key][2] for r in rs if r["m"][key][1]]
+            on_core = sum(1 for r in rs if r["m"][key][3])
             med = f"{statistics.median(sizes) / 1e6:.2f} Mb" if sizes else "-"
-            say(f"{title:<{width}}  {f'{found} / {n}':>20}  {med:>15}  {f'{len(sizes)} / {n}':>14}")
+            say(f"{title:<{width}}  {f'{found} / {n}':>20}  {med:>15}  {f'{len(sizes)} / {n}':>14}"
+                f"  {f'{on_core} / {n}':>11}")
         say("")
         for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):
             w = [r[key] for r in rs]
@@ -465,7 +486,7 @@ def report(results, args, seconds):
         for key, title in method_names(args):
             bad = []
             for r in rs:
-                found, hit, _ = r["m"][key]
+                found, hit, _, _ = r["m"][key]
                 if not found:
                     bad.append(f"{r['i'] + 1}{'t' if hit else 'x'}")
             if bad:
@@ -477,13 +498,13 @@ def report(results, args, seconds):
     keys = [k for k, _ in method_names(args)]
     with open(os.path.join(args.work, "recovery_cohorts.tsv"), "w") as f:
         f.write("set\tcohort\tseed\tpatients\tcontrols\terror\tconsanguinity\tcore\t" +
-                "\t".join(f"{k}_found\t{k}_hit\t{k}_size" for k in keys) + "\n")
+                "\t".join(f"{k}_found\t{k}_hit\t{k}_size\t{k}_on_core" for k in keys) + "\n")
         for r in results:
             c = r["core"]
             f.write(f"{r['set']}\t{r['i'] + 1}\t{r['seed']}\t{r['patients']}\t{r['controls']}\t{r['error']:g}\t"
                     f"{r['kin']}\t{c[0]}:{c[1]}-{c[2]}\t" +
                     "\t".join(f"{int(r['m'][k][0])}\t{int(r['m'][k][1])}\t{r['m'][k][2] if r['m'][k][2] is not None else ''}"
-                              for k in keys) + "\n")
+                              f"\t{int(r['m'][k][3])}" for k in keys) + "\n")
 
 
 def b37_maps(work):
@@ -524,6 +545,11 @@ def main():
     p.add_argument("--map", help="genetic map for the simulator (default: the b37 maps of chromosomes 1-22)")
     p.add_argument("--rec-snps", type=int, default=50, help="recommended minimum SNPs per RHS (50)")
     p.add_argument("--rec-kb", type=float, default=300, help="recommended minimum kb per RHS (300)")
+    p.add_argument("--rec-het", type=int, default=0,
+                   help="recommended heterozygous calls per RHS (0: the label is left out)")
+    p.add_argument("--rec-het-margin", type=int, default=0,
+                   help="recommended heterozygous call margin in SNPs (0: the label is left out, "
+                        "the program's default)")
     p.add_argument("--rec-rate", type=float, default=0.01,
                    help="screening rate of the recommended run (0.01, as trevasc-import writes; "
                         "a negative value: the error rate)")

@@ -351,8 +351,43 @@ struct Chromosome {
     bool isX = false;
     long lo = 1, hi = 0;                          // SNPs are placed in [lo, hi] (base pairs)
     std::vector<std::pair<long, double>> map;     // (pos, cM) points; empty: linear
+    std::vector<std::pair<long, long>> covered;   // the stretches of [lo, hi] outside the map's gaps
     long first = 0, end = 0;                      // SNP index range
+    // Base pairs that receive SNPs: [lo, hi] without the map's gaps.
+    long coveredLength() const {
+        long total = 0;
+        for (const auto& [a, b] : covered) total += b - a;
+        return total;
+    }
+    // The position at an offset of base pairs into the covered stretches.
+    long coveredPosition(double offset) const {
+        for (const auto& [a, b] : covered) {
+            if (offset < static_cast<double>(b - a)) return a + static_cast<long>(offset);
+            offset -= static_cast<double>(b - a);
+        }
+        return covered.back().second;
+    }
 };
+
+// A gap of a genetic map: two neighbouring rows more than a Mb apart, and more than a hundred
+// times the map's usual (median) spacing of rows.  Such a gap is a stretch the map does not
+// measure, most often a centromere or a large repeat, where arrays have no SNPs either; on a map
+// of a few rows far apart (a coarse model of a chromosome) no spacing is a gap.
+const long mapGapMinBp = 1000000;
+const long mapGapTimesMedian = 100;
+
+std::vector<std::pair<long, long>> coveredStretches(const std::vector<std::pair<long, double>>& map) {
+    std::vector<long> spacing;
+    for (size_t i = 1; i < map.size(); ++i) spacing.push_back(map[i].first - map[i - 1].first);
+    std::nth_element(spacing.begin(), spacing.begin() + static_cast<long>(spacing.size() / 2), spacing.end());
+    const long limit = std::max(mapGapMinBp, mapGapTimesMedian * spacing[spacing.size() / 2]);
+    std::vector<std::pair<long, long>> out{{map.front().first, map.front().first}};
+    for (size_t i = 1; i < map.size(); ++i) {
+        if (map[i].first - map[i - 1].first > limit) out.emplace_back(map[i].first, map[i].first);
+        else out.back().second = map[i].first;
+    }
+    return out;
+}
 
 struct Genome {
     std::vector<Chromosome> chrs;  // autosomes in ascending number, X last
@@ -515,6 +550,7 @@ void readGeneticMap(const std::vector<std::string>& sources, std::vector<Chromos
         c.lo = points.front().first;
         c.hi = points.back().first;
         c.map = std::move(points);
+        c.covered = coveredStretches(c.map);
         chrs.push_back(std::move(c));
     };
     for (size_t k = 0; k < autosomes.size(); ++k)
@@ -541,6 +577,7 @@ Genome buildGenome(const Options& o) {
             Chromosome c;
             c.name = std::to_string(k + 1);
             c.hi = std::lround(mb[k] * 1e6);
+            c.covered = {{c.lo, c.hi}};
             g.chrs.push_back(c);
         }
     }
@@ -556,21 +593,23 @@ Genome buildGenome(const Options& o) {
         c.name = "X";
         c.isX = true;
         c.hi = std::lround(xMb * 1e6);
+        c.covered = {{c.lo, c.hi}};
         g.chrs.push_back(c);
     }
 
-    // SNPs per chromosome in proportion to the length (largest remainder), at least two each.
+    // SNPs per chromosome in proportion to the length outside the map's gaps (largest
+    // remainder), at least two each.
     const size_t nChr = g.chrs.size();
     if (o.snps < static_cast<long>(2 * nChr))
         die("--snps: at least two SNPs per chromosome are needed (" + std::to_string(2 * nChr) + ")");
     double totalBp = 0;
-    for (const auto& c : g.chrs) totalBp += static_cast<double>(c.hi - c.lo + 1);
+    for (const auto& c : g.chrs) totalBp += static_cast<double>(c.coveredLength() + 1);
     std::vector<long> count(nChr, 2);
     const long spare = o.snps - static_cast<long>(2 * nChr);
     std::vector<std::pair<double, size_t>> remainder;
     long given = 0;
     for (size_t k = 0; k < nChr; ++k) {
-        const double share = static_cast<double>(spare) * static_cast<double>(g.chrs[k].hi - g.chrs[k].lo + 1) / totalBp;
+        const double share = static_cast<double>(spare) * static_cast<double>(g.chrs[k].coveredLength() + 1) / totalBp;
         const long whole = static_cast<long>(share);
         count[k] += whole;
         given += whole;
@@ -589,21 +628,22 @@ Genome buildGenome(const Options& o) {
     g.alleleB.resize(n);
     g.rs.resize(n);
 
-    // Positions: one SNP per equal slice of the chromosome, jittered within the middle 80 % of
-    // its slice (evenly spread, as on an array, with no two SNPs at one position).
+    // Positions: one SNP per equal slice of the chromosome outside the map's gaps, jittered
+    // within the middle 80 % of its slice (evenly spread, as on an array, with no two SNPs at one
+    // position and none in a gap).
     Rng place(o.seed, streamPlacement, 0);
     long index = 0;
     for (size_t k = 0; k < nChr; ++k) {
         Chromosome& c = g.chrs[k];
         c.first = index;
-        const double step = static_cast<double>(c.hi - c.lo) / static_cast<double>(count[k]);
+        const double step = static_cast<double>(c.coveredLength()) / static_cast<double>(count[k]);
         if (step < 10) die("chromosome " + c.name + " is too short for " + std::to_string(count[k]) + " SNPs");
         if (c.hi > 2000000000L) die("chromosome " + c.name + " is longer than 2,000 Mb");
         size_t seg = 0;
         double last = 0;
         for (long j = 0; j < count[k]; ++j, ++index) {
             const double offset = (static_cast<double>(j) + 0.1 + 0.8 * place.uniform()) * step;
-            const long p = c.lo + static_cast<long>(offset);
+            const long p = c.coveredPosition(offset);
             double cm;
             if (c.map.empty()) {
                 cm = static_cast<double>(p) / 1e6 * o.cmPerMb;
@@ -1081,9 +1121,21 @@ void simulate(int argc, char** argv) {
     writeGeneticMap(g, dir);
     writeTruth(o, g, L, subjects, dir);
 
-    long largeGaps = 0;
-    for (size_t i = 1; i < g.pos.size(); ++i)
-        if (g.chrOf[i] == g.chrOf[i - 1] && g.pos[i] - g.pos[i - 1] >= 300000) ++largeGaps;
+    // Large gaps between neighbouring SNPs, apart from those across a gap of the map.
+    long largeGaps = 0, mapGaps = 0;
+    for (const Chromosome& c : g.chrs) {
+        mapGaps += static_cast<long>(c.covered.size()) - 1;
+        size_t gap = 0;  // the next gap of the map: between covered[gap] and covered[gap + 1]
+        for (long i = c.first + 1; i < c.end; ++i) {
+            const long a = g.pos[static_cast<size_t>(i - 1)], b = g.pos[static_cast<size_t>(i)];
+            bool acrossMapGap = false;
+            while (gap + 1 < c.covered.size() && c.covered[gap + 1].first <= b) {
+                acrossMapGap = acrossMapGap || a <= c.covered[gap].second;
+                ++gap;
+            }
+            if (b - a >= 300000 && !acrossMapGap) ++largeGaps;
+        }
+    }
     const Chromosome& lc = g.chrs[static_cast<size_t>(L.chr)];
     std::fprintf(stderr,
                  "trevasc-sim: %zu SNPs on %zu chromosomes (X included), %d patients, %d controls in %s\n"
@@ -1098,6 +1150,11 @@ void simulate(int argc, char** argv) {
                      "trevasc-sim: note: %ld gaps of 300 kb or more between neighbouring SNPs split the runs of "
                      "homozygosity; use more SNPs, shorter chromosomes or --no-large-gap\n",
                      largeGaps);
+    if (mapGaps > 0)
+        std::fprintf(stderr,
+                     "trevasc-sim: note: %ld gap%s of the genetic map (more than 1 Mb between its rows, as at a "
+                     "centromere) left without SNPs, as on an array\n",
+                     mapGaps, mapGaps == 1 ? "" : "s");
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
   * a genetic map file ('pos chr cM') places the SNPs inside its range with interpolated cM; the
     same map split into gzip-compressed files per chromosome, given as a folder, a {chr} pattern
     or several files, gives the same cohort;
+  * a gap of a dense map (rows more than 1 Mb apart, as at a centromere) gets no SNPs, the rest
+    of the chromosome is evenly covered; the rows of a coarse map are no gaps;
   * bad options end with status 1 and a message.
 """
 import argparse
@@ -275,6 +277,34 @@ def main():
     r = sim(binary, bad, "--genetic-map", damaged)
     check(r.returncode == 1 and r.stderr.decode() == f"trevasc-sim: cannot read genetic map {damaged}: the file is damaged\n",
           f"damaged map: {r.stderr!r}")
+
+    # A dense map (a row every 10 kb) with a 2 Mb gap between its rows on chromosome 1 and a
+    # spacing of 0.9 Mb after it, and a coarse chromosome 2 (rows 2 Mb apart).
+    dense = os.path.join(tmp, "dense.txt")
+    with open(dense, "w") as f:
+        f.write("pos chr cM\n")
+        rows = list(range(10000, 4000001, 10000)) + list(range(6000000, 10000001, 10000)) + \
+            list(range(10900000, 12000001, 10000))
+        for p in rows:
+            f.write(f"{p} 1 {p / 1e6:.6f}\n")
+        for p in (1000, 2001000, 4001000, 6001000):
+            f.write(f"{p} 2 {p / 1e6:.6f}\n")
+    d = os.path.join(tmp, "dense")
+    r = sim(binary, d, "--genetic-map", dense, "--snps", "2000", "--formats", "trevasc")
+    check(r.returncode == 0 and b"note: 1 gap of the genetic map (more than 1 Mb between its rows, as at a "
+          b"centromere) left without SNPs, as on an array\n" in r.stderr, f"dense map: {r.stderr!r}")
+    pos = {}
+    for x in read_table(os.path.join(d, "annotation.txt")):
+        pos.setdefault(x[0], []).append(int(x[1]))
+    one = pos["1"]
+    check(not any(4000000 < p < 6000000 for p in one), "a SNP placed in the gap of the map")
+    check(any(10000000 < p < 10900000 for p in one), "no SNP between map rows 0.9 Mb apart")
+    # Covered: 3.99 Mb before the gap and 6 Mb after it, one SNP per equal slice.
+    before = sum(1 for p in one if p <= 4000000)
+    check(abs(before / len(one) - 3.99 / 9.99) < 2 / len(one), f"{before} of {len(one)} SNPs before the gap")
+    two = pos["2"]
+    check(min(two) < 500000 and max(two) > 5500000 and
+          all(b - a < 2 * 6000000 / len(two) for a, b in zip(two, two[1:])), "a coarse map is evenly covered")
 
     # The locus where it is asked for; controls without inbreeding; absolute paths.
     g = os.path.join(tmp, "g")
