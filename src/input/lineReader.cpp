@@ -148,8 +148,8 @@ bool LineReader::open(const std::string& path) {
     close();
     file_ = openForReading(path);
     if (file_ == nullptr) return false;
-    // Zeroed: the bytes past the data that the line scans load are defined.
-    data_ = static_cast<char*>(std::calloc(kReadBlock + kPad, 1));
+    // Kept from an earlier file: the buffer is reused.
+    if (data_ == nullptr) data_ = static_cast<char*>(std::malloc(kReadBlock + kPad));
     if (data_ == nullptr) {
         std::fclose(file_);
         file_ = nullptr;
@@ -158,14 +158,13 @@ bool LineReader::open(const std::string& path) {
     size_ = at_ = 0;
     eof_ = false;
     forget();
+    clearPad();
     return true;
 }
 
 void LineReader::close() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
-    std::free(data_);
-    data_ = nullptr;
     size_ = at_ = 0;
     eof_ = false;
     forget();
@@ -177,6 +176,7 @@ void LineReader::rewind() {
     size_ = at_ = 0;
     eof_ = false;
     forget();
+    clearPad();
 }
 
 bool LineReader::refill() {
@@ -188,6 +188,7 @@ bool LineReader::refill() {
     forget();
     const size_t got = std::fread(data_ + size_, 1, kReadBlock - size_, file_);
     size_ += got;
+    clearPad();
     if (got == 0) eof_ = true;
     return got > 0;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -67,13 +68,18 @@ public:
 
     LineReader() = default;
     explicit LineReader(const std::string& path) { open(path); }
-    ~LineReader() { close(); }
+    ~LineReader() {
+        close();
+        std::free(data_);
+    }
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // Opens a file for reading; fails for a directory.
+    // Opens a file for reading; fails for a directory.  The read buffer of
+    // an earlier file is reused.
     bool open(const std::string& path);
     bool isOpen() const { return file_ != nullptr; }
+    // Closes the file; the buffer stays for the next one.
     void close();
     // Restarts from the top of the file.
     void rewind();
@@ -106,6 +112,8 @@ private:
     }
     // The first line end ('\n' or '\r') at or after at_, or size_.
     size_t nextEnd();
+    // Zeroes the kPad bytes after the data: what the scans load there is defined.
+    void clearPad() { std::memset(data_ + size_, 0, kPad); }
 
     FILE* file_ = nullptr;
     char* data_ = nullptr;   // read buffer, then kPad readable bytes

@@ -161,3 +161,37 @@ TEST(LineReader, NextAndConsumeMixedAgreeWithMyFgets) {
         std::remove(path.c_str());
     }
 }
+
+// One reader over several files keeps its buffer: the bytes a longer file
+// left in it never show in a later, shorter one (without a final line end,
+// ending in CR, or empty), read line by line or through unread().
+TEST(LineReader, ReopenedReaderSeesOnlyTheNewFile) {
+    std::string longFile;
+    for (int i = 0; i < 40000; ++i) longFile += "rs" + std::to_string(i) + "\tAB\n";
+    const std::string files[] = {longFile, "rs1\tAA\nrs2\tBB", "rs3\tAB\r", "", "x\n\n\ny", longFile.substr(0, 300000)};
+    LineReader r;
+    for (const std::string& bytes : files) {
+        const std::string path = tempWith(bytes);
+        ASSERT_TRUE(r.open(path));
+        std::vector<std::string> got;
+        while (char* line = r.next()) got.emplace_back(line, r.length());
+        EXPECT_EQ(got, byMyFgets(path)) << bytes.size();
+        ASSERT_TRUE(r.open(path));
+        size_t n = 0;
+        const char* p = r.unread(n);
+        EXPECT_EQ(n, 0u);  // nothing is read before the first line is asked for
+        ASSERT_NE(p, nullptr);
+        if (!bytes.empty()) {
+            // After the first line: a prefix of the rest of the file, all of it for a short file.
+            ASSERT_NE(r.next(), nullptr);
+            const std::string rest = bytes.substr(bytes.find_first_of("\r\n") + 1);
+            p = r.unread(n);
+            EXPECT_EQ(std::string(p, n), rest.substr(0, n));
+            if (bytes.size() < 1000) {
+                EXPECT_EQ(n, rest.size());
+            }
+        }
+        r.close();
+        std::remove(path.c_str());
+    }
+}
