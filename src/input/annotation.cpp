@@ -24,6 +24,7 @@
 
 #include "common/allocate.h"
 #include "input/lineReader.h"
+#include "input/plainDecimal.h"
 #include "input/store.h"
 
 namespace trevasc {
@@ -43,6 +44,7 @@ struct AnnotationLine {
     long pos = 0;
     float freqA = 0;
     const char* rsId = "";
+    size_t rsIdSize = 0;
     double genMap = 0;
 };
 
@@ -56,9 +58,9 @@ bool isBlank(const char* line) {
 // text after the number allowed); the plain forms take a faster path.
 bool plainStart(const char* f) { return (*f >= '0' && *f <= '9') || *f == '-' || *f == '.'; }
 
-bool readLong(const char* field, long& value) {
+bool readLong(const char* field, size_t size, long& value) {
     if (plainStart(field)) {
-        auto r = std::from_chars(field, field + std::strlen(field), value);
+        auto r = std::from_chars(field, field + size, value);
         if (r.ec == std::errc()) return true;
     }
     char* end = nullptr;
@@ -73,9 +75,10 @@ bool hexStart(const char* f) {
 }
 
 template <class T>
-bool readReal(const char* field, T& value, T (*convert)(const char*, char**)) {
+bool readReal(const char* field, size_t size, T& value, T (*convert)(const char*, char**)) {
+    if (readPlainDecimal(field, size, value)) return true;
     if (plainStart(field) && !hexStart(field)) {
-        auto r = std::from_chars(field, field + std::strlen(field), value);
+        auto r = std::from_chars(field, field + size, value);
         if (r.ec == std::errc()) return std::isfinite(value);
     }
     char* end = nullptr;
@@ -83,12 +86,17 @@ bool readReal(const char* field, T& value, T (*convert)(const char*, char**)) {
     return end != field && std::isfinite(value);
 }
 
-bool readFloat(const char* field, float& value) { return readReal<float>(field, value, [](const char* f, char** e) { return std::strtof(f, e); }); }
-bool readDouble(const char* field, double& value) { return readReal<double>(field, value, [](const char* f, char** e) { return std::strtod(f, e); }); }
+bool readFloat(const char* field, size_t size, float& value) {
+    return readReal<float>(field, size, value, [](const char* f, char** e) { return std::strtof(f, e); });
+}
+bool readDouble(const char* field, size_t size, double& value) {
+    return readReal<double>(field, size, value, [](const char* f, char** e) { return std::strtod(f, e); });
+}
 
 // Cuts a line at tabs as split() does, trimming spaces around each field,
-// but only up to its fifth field; returns the number of fields, at most 5.
-int splitFive(char* line, size_t len, char** fields) {
+// but only up to its fifth field, each ended by a NUL byte in place; gives
+// their sizes and returns the number of fields, at most 5.
+int splitFive(char* line, size_t len, char** fields, size_t* sizes) {
     char* p = line;
     char* end = line + len;
     int n = 0;
@@ -100,6 +108,7 @@ int splitFive(char* line, size_t len, char** fields) {
         while (b < e && *b == ' ') ++b;
         while (e > b && e[-1] == ' ') --e;
         *e = '\0';
+        sizes[n] = static_cast<size_t>(e - b);
         fields[n++] = b;
         if (last) return n;
         p = q + 1;
@@ -122,7 +131,8 @@ AnnotationLine parseAnnotationLine(char* line, size_t len) {
         return a;
     }
     char* fields[5];
-    const int count = splitFive(line, len, fields);
+    size_t sizes[5];
+    const int count = splitFive(line, len, fields, sizes);
     const char* f0 = fields[0];
     if (f0[0] == 'Y' || f0[0] == 'y') {
         a.kind = AnnotationLine::yLine;
@@ -134,17 +144,18 @@ AnnotationLine parseAnnotationLine(char* line, size_t len) {
     // chromosome slots (and the X slot) follow field 0 of every line.
     long chr = 0;
     if (!a.isX) {
-        if (readLong(f0, chr)) a.chr = clampToInt(chr);
+        if (readLong(f0, sizes[0], chr)) a.chr = clampToInt(chr);
         else a.badField[0] = true;
     }
     if (count < 5) {
         a.kind = AnnotationLine::malformed;
         return a;
     }
-    if (!readLong(fields[1], a.pos)) a.badField[1] = true;
-    if (!readFloat(fields[2], a.freqA)) a.badField[2] = true;
-    if (!readDouble(fields[4], a.genMap)) a.badField[4] = true;
+    if (!readLong(fields[1], sizes[1], a.pos)) a.badField[1] = true;
+    if (!readFloat(fields[2], sizes[2], a.freqA)) a.badField[2] = true;
+    if (!readDouble(fields[4], sizes[4], a.genMap)) a.badField[4] = true;
     a.rsId = fields[3];
+    a.rsIdSize = sizes[3];
     a.kind = (a.badField[0] || a.badField[1] || a.badField[2] || a.badField[4]) ? AnnotationLine::malformed
                                                                                  : AnnotationLine::data;
     return a;
@@ -161,10 +172,12 @@ struct ReadLine {
     bool isX;
     uint8_t fieldCount;
     uint8_t badFields;  // bit k: field k holds no number
+    uint16_t rsIdSize;  // a line holds fewer than kLineBufferSize characters
 
     ReadLine(const AnnotationLine& a, size_t rsAt)
         : genMap(a.genMap), pos(a.pos), rsAt(rsAt), chr(a.chr), freqA(a.freqA), kind(static_cast<uint8_t>(a.kind)),
-          isX(a.isX), fieldCount(static_cast<uint8_t>(a.fieldCount)), badFields(0) {
+          isX(a.isX), fieldCount(static_cast<uint8_t>(a.fieldCount)), badFields(0),
+          rsIdSize(static_cast<uint16_t>(a.kind == AnnotationLine::data ? a.rsIdSize : 0)) {
         for (int k = 0; k < 5; ++k) badFields = static_cast<uint8_t>(badFields | (a.badField[k] ? 1 << k : 0));
     }
     AnnotationLine line(const char* rsIDs) const {
@@ -177,6 +190,7 @@ struct ReadLine {
         a.pos = pos;
         a.freqA = freqA;
         a.rsId = a.kind == AnnotationLine::data ? rsIDs + rsAt : "";
+        a.rsIdSize = rsIdSize;
         a.genMap = genMap;
         return a;
     }
@@ -197,91 +211,6 @@ void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
         std::fprintf(err, "ERROR: Number format error.  ");
         std::fprintf(err, "The %s of SNP %ld is not a number.\n", names[k], n);
     }
-}
-
-// Fills the chromosome index from the stored records (chromosomes ascending):
-// entry k is the first record of chromosome k + 1, entry k + 1 one past its
-// last; a chromosome without records has an empty range.
-void buildChromosomeIndex(Store& store, long n) {
-    const int L = store.snps.lastChromosome;
-    std::vector<int32_t>& cp = store.snps.chrStart;
-    long i = 0;
-    for (int k = 0; k < L; ++k) {
-        cp[k] = static_cast<int32_t>(i);
-        while (i < n && store.snps.records[i].chr == k + 1) ++i;
-    }
-    cp[L] = static_cast<int32_t>(i);
-}
-
-// Bytes 8 * part .. 8 * part + 7 of an rs ID, zero-padded, as a big-endian
-// number: comparing them compares the texts byte-wise.
-uint64_t rsIDWord(const std::string& id, size_t part) {
-    unsigned char b[8] = {};
-    const size_t from = 8 * part;
-    if (from < id.size()) std::memcpy(b, id.data() + from, std::min<size_t>(8, id.size() - from));
-    uint64_t w = 0;
-    for (unsigned char c : b) w = (w << 8) | c;
-    return w;
-}
-
-// The rs ID index: record indexes ordered by rs ID (byte-wise), equal rs IDs
-// in table order.  Sorted by the first eight bytes with a radix sort (stable,
-// one pass per byte that is not the same in every rs ID), then each run of
-// equal first eight bytes by the rest.
-void buildRsIndex(Store& store, long n) {
-    struct Key {
-        uint64_t high;  // first eight bytes (rsIDWord)
-        int32_t index;
-    };
-    const size_t count = static_cast<size_t>(n);
-    std::vector<Key> keys, spare;
-    keys.resize(count);
-    spare.resize(count);
-    const std::vector<SnpRecord>& snp = store.snps.records;
-    uint64_t any = 0, every = ~uint64_t{0};
-    for (size_t i = 0; i < count; ++i) {
-        keys[i] = {rsIDWord(snp[i].rsId, 0), static_cast<int32_t>(i)};
-        any |= keys[i].high;
-        every &= keys[i].high;
-    }
-    const uint64_t varying = any ^ every;
-    for (int byte = 0; byte < 8; ++byte) {
-        const int shift = 8 * byte;
-        if (((varying >> shift) & 0xff) == 0) continue;
-        size_t start[256] = {};
-        for (const Key& k : keys) ++start[(k.high >> shift) & 0xff];
-        size_t at = 0;
-        for (size_t& s : start) {
-            const size_t c = s;
-            s = at;
-            at += c;
-        }
-        for (const Key& k : keys) spare[start[(k.high >> shift) & 0xff]++] = k;
-        keys.swap(spare);
-    }
-    std::vector<Key>().swap(spare);
-    // Runs of equal first eight bytes: by the next eight, the rest, then table order.
-    auto later = [&snp](const Key& a, const Key& b) {
-        const std::string& x = snp[static_cast<size_t>(a.index)].rsId;
-        const std::string& y = snp[static_cast<size_t>(b.index)].rsId;
-        const uint64_t lowX = rsIDWord(x, 1), lowY = rsIDWord(y, 1);
-        if (lowX != lowY) return lowX < lowY;
-        // Equal first sixteen bytes: when they hold the terminator both texts
-        // are equal; otherwise compare the rest.
-        if ((lowX & 0xff) != 0) {
-            const int r = std::strcmp(x.c_str() + 16, y.c_str() + 16);
-            if (r != 0) return r < 0;
-        }
-        return a.index < b.index;
-    };
-    for (size_t i = 0; i < count;) {
-        size_t j = i + 1;
-        while (j < count && keys[j].high == keys[i].high) ++j;
-        // A run whose rs IDs all end within eight bytes holds one text, already in table order.
-        if (j - i > 1 && (keys[i].high & 0xff) != 0) std::sort(keys.begin() + i, keys.begin() + j, later);
-        i = j;
-    }
-    for (size_t i = 0; i < count; ++i) store.snps.rsOrder[i] = keys[i].index;
 }
 
 }  // namespace
@@ -318,7 +247,7 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
             }
         }
         lines.push_back(ReadLine(a, rsIDs.size()));
-        if (a.kind == AnnotationLine::data) rsIDs.append(a.rsId).push_back('\0');
+        if (a.kind == AnnotationLine::data) rsIDs.append(a.rsId, a.rsIdSize).push_back('\0');
         switch (a.kind) {
             case AnnotationLine::blank:
                 break;
@@ -341,7 +270,6 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     const int nC = store.settings.poolSize[kControls];
 
     store.snps.records.assign(static_cast<size_t>(linesCounted), {});
-    store.snps.rsOrder.assign(static_cast<size_t>(linesCounted), {});
     for (int pool = 0; pool < 2; ++pool) {
         store.genotypes.stride[pool] = store.settings.poolSize[pool] / 4 + 1;
         store.genotypes.packed[pool].assign(static_cast<size_t>(linesCounted) * store.genotypes.stride[pool], {});
@@ -350,7 +278,14 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     store.snps.chrStart.assign(static_cast<size_t>(L) + 1, {});
     store.snps.meanMajorFrequencyOfChr.assign(static_cast<size_t>(L) + 1, {});
 
-    // Second pass: check and store.
+    // Second pass: check and store.  The records stored go up by chromosome;
+    // their counts per chromosome and the sums of their frequencies (all SNPs
+    // outside X, and per chromosome) and heterozygosities are taken as they
+    // are stored, in table order.
+    std::vector<int32_t> countOfChr(static_cast<size_t>(L), 0);
+    double major = 0, minor = 0;
+    std::vector<double> majorOfChr(static_cast<size_t>(L), 0);
+    std::vector<float> heteroOfChr(static_cast<size_t>(L), 0);
     std::fputs("\nAnnotation data read = ", err);
     long n = 0;
     long linesRead = 0;
@@ -410,10 +345,21 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
         r.chr = chr;
         r.pos = static_cast<int32_t>(a.pos);
         r.genMap = a.genMap;
-        allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsId.assign(a.rsId); });
+        allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsId.assign(a.rsId, a.rsIdSize); });
         r.freqA = a.freqA;
         r.serial = static_cast<int32_t>(n);
         ++n;
+        const size_t k = static_cast<size_t>(chr - 1);
+        ++countOfChr[k];
+        const float f = a.freqA;
+        heteroOfChr[k] += 1 - (f * f + (1 - f) * (1 - f));
+        if (chr < L) {
+            const double d = f;
+            const double g = 1 - d;
+            major += d >= g ? d : g;
+            minor += d >= g ? g : d;
+            majorOfChr[k] += d >= g ? d : g;
+        }
     }
     std::vector<ReadLine>().swap(lines);
     std::string().swap(rsIDs);
@@ -422,9 +368,10 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", n);
 
     // Indexes.
-    buildRsIndex(store, n);
-    buildChromosomeIndex(store, n);
-    const std::vector<int32_t>& cp = store.snps.chrStart;
+    store.snps.rsIndex.build(store.snps.records, n);
+    std::vector<int32_t>& cp = store.snps.chrStart;
+    cp[0] = 0;
+    for (int k = 0; k < L; ++k) cp[k + 1] = cp[k] + countOfChr[static_cast<size_t>(k)];
 
     // Genetic lengths and frequencies.
     store.snps.geneticLength = 0;
@@ -434,28 +381,6 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
         const double length = store.snps.records[cp[k + 1] - 1].genMap - store.snps.records[cp[k]].genMap;
         store.snps.geneticLength += length;
         if (k < L - 1) store.snps.autosomeLength += length;
-    }
-    // One pass over the table for the sums of the frequencies (all SNPs
-    // outside X, and per chromosome) and of the heterozygosities.
-    double major = 0, minor = 0;
-    std::vector<double> majorOfChr(static_cast<size_t>(L), 0);
-    std::vector<float> heteroOfChr(static_cast<size_t>(L), 0);
-    for (int k = 0; k < L; ++k) {
-        double sum = 0;
-        float hetero = 0;
-        for (long i = cp[k]; i < cp[k + 1]; ++i) {
-            const float f = store.snps.records[i].freqA;
-            hetero += 1 - (f * f + (1 - f) * (1 - f));
-            if (k < L - 1) {
-                const double d = f;
-                const double g = 1 - d;
-                major += d >= g ? d : g;
-                minor += d >= g ? g : d;
-                sum += d >= g ? d : g;
-            }
-        }
-        majorOfChr[static_cast<size_t>(k)] = sum;
-        heteroOfChr[static_cast<size_t>(k)] = hetero;
     }
     const long xStart = L > 0 ? cp[L - 1] : 0;
     if (xStart > 0) {

@@ -5,10 +5,10 @@
 // matching pairs the k-th line of a given rs ID in the subject's file (in
 // file order) with the k-th annotated SNP of that rs ID (in table order); a
 // line left without partner is not found.  This is exactly what sorting the
-// subject's lines by rs ID and merging them with the rs ID index gives when
-// equal rs IDs keep their order on both sides, but it needs no sort and no
-// copy of the rs IDs: every line is looked up, as it is read, in a hash index
-// of the annotation built once per pool.
+// subject's lines by rs ID and merging them with the rs IDs in order gives
+// when equal rs IDs keep their order on both sides, but it needs no sort and
+// no copy of the rs IDs: every line is looked up, as it is read, in the hash
+// index of the annotation built once per run.
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -31,134 +31,22 @@ namespace trevasc {
 
 namespace {
 
-uint64_t hashBytes(const char* s, size_t n) {
-    const uint64_t m = 0x9E3779B97F4A7C15ull;
-    uint64_t h = 0x243F6A8885A308D3ull ^ (n * m);
-    while (n >= 8) {
-        uint64_t w;
-        std::memcpy(&w, s, 8);
-        h = (h ^ w) * m;
-        h ^= h >> 29;
-        s += 8;
-        n -= 8;
-    }
-    uint64_t w = 0;
-    for (size_t i = 0; i < n; ++i) w |= static_cast<uint64_t>(static_cast<unsigned char>(s[i])) << (8 * i);
-    h = (h ^ w) * m;
-    h ^= h >> 32;
-    h *= m;
-    h ^= h >> 29;
-    return h;
-}
-
-// Byte-wise equality of two short texts, eight bytes at a time.
-inline bool sameBytes(const char* a, const char* b, size_t n) {
-    while (n >= 8) {
-        uint64_t x, y;
-        std::memcpy(&x, a, 8);
-        std::memcpy(&y, b, 8);
-        if (x != y) return false;
-        a += 8;
-        b += 8;
-        n -= 8;
-    }
-    while (n > 0) {
-        if (*a++ != *b++) return false;
-        --n;
-    }
-    return true;
-}
-
 // Flag of a call slot: the SNP is taken by a line of the current subject.
 constexpr uint8_t kTaken = 4;
 // 1 in every byte of a word (call slots are handled eight at a time).
 constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 
-// The annotated rs IDs, for matching the lines of the subjects' files.
-//
-// The copies of an rs ID form a chain in table order from its first copy (the
-// head).  Which SNPs the current subject took is kept in its call slots
-// (kTaken) for rs IDs of one SNP, and by a cursor in the head (the next copy
-// to give out) for the others.  A line is first compared with the SNP after
-// the last one matched, which is the right one whenever the file lists its
-// SNPs in table order, and looked up in a hash table of the heads otherwise.
-//
-// For that comparison each SNP also has a 16-byte record: its rs ID and a
-// tab, zero-padded, when no other SNP has its rs ID and it has at most 15
-// characters; all zeros otherwise.
-class RsTable {
-public:
-    explicit RsTable(const Store& store) : snp_(store.snps.records) {
-        const long n = store.snps.count;
-        keys_.resize(static_cast<size_t>(n));
-        // While building: the latest copy of every head with copies.
-        std::vector<int32_t> latestCopy(static_cast<size_t>(n), -1);
-        size_t slots = 16;
-        while (slots < static_cast<size_t>(n) * 2) slots <<= 1;
-        slots_.assign(slots, Slot{0, -1});
-        mask_ = slots - 1;
-        records_.assign(static_cast<size_t>(n + 1) * 16, '\0');  // and an empty one after the last SNP
-        for (long i = 0; i < n; ++i) {
-            Key& k = keys_[static_cast<size_t>(i)];
-            const std::string& id = snp_[static_cast<size_t>(i)].rsId;
-            const uint64_t h = hashBytes(id.data(), id.size());
-            size_t slot = h & mask_;
-            for (; slots_[slot].head >= 0; slot = (slot + 1) & mask_)
-                if (slots_[slot].tag == static_cast<uint32_t>(h) && sameKey(slots_[slot].head, id.data(), id.size()))
-                    break;
-            if (slots_[slot].head < 0) {
-                slots_[slot] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
-                k.head = static_cast<int32_t>(i);
-                continue;
-            }
-            // A copy: appended to the chain.
-            k.head = slots_[slot].head;
-            Key& head = keys_[static_cast<size_t>(k.head)];
-            int32_t& latest = latestCopy[static_cast<size_t>(k.head)];
-            keys_[static_cast<size_t>(head.nextCopy < 0 ? k.head : latest)].nextCopy = static_cast<int32_t>(i);
-            latest = static_cast<int32_t>(i);
-        }
-        for (long i = 0; i < n; ++i) {
-            const Key& k = keys_[static_cast<size_t>(i)];
-            const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
-            // rs IDs are cut at tabs, so none holds one; one that did would
-            // get no record, as the tab could not tell where it ends.
-            const std::string& id = snp_[static_cast<size_t>(i)].rsId;
-            if (alone && id.size() <= 15 && id.find('\t') == std::string::npos) {
-                char* r = records_.data() + static_cast<size_t>(i) * 16;
-                std::memcpy(r, id.data(), id.size());
-                r[id.size()] = '\t';
-            }
-        }
-    }
-
-private:
-    friend class RsIndex;
-    struct Key {             // one per SNP
-        int32_t head = -1;       // the first copy of its rs ID
-        int32_t nextCopy = -1;   // the next copy of its rs ID, -1 after the last
-    };
-    struct Slot {
-        uint32_t tag;  // low bits of the hash
-        int32_t head;  // first copy of the rs ID, -1 = empty
-    };
-    bool sameKey(int32_t i, const char* s, size_t len) const {
-        const std::string& id = snp_[static_cast<size_t>(i)].rsId;
-        return id.size() == len && sameBytes(id.data(), s, len);
-    }
-
-    const std::vector<SnpRecord>& snp_;  // the rs IDs, in table order
-    std::vector<char> records_;          // 16 bytes per SNP
-    std::vector<Key> keys_;
-    std::vector<Slot> slots_;
-    size_t mask_ = 0;
-};
-
-// One reader of the subjects' files on an RsTable: which copies of repeated
-// rs IDs the current subject took.  Readers on other threads have their own.
+// One reader of the subjects' files on the rs ID index of the SNP table
+// (shared by every reader of both pools): which SNPs the current subject
+// took.  Those of rs IDs of one SNP are kept in its call slots (kTaken),
+// those of repeated rs IDs by a cursor in the head (the next copy to give
+// out).  A line is first compared with the SNP after the last one matched,
+// which is the right one whenever the file lists its SNPs in table order,
+// and looked up in the hash table of the heads otherwise.  Readers on other
+// threads have their own.
 class RsIndex {
 public:
-    explicit RsIndex(const RsTable& table) : table_(table), keys_(table.keys_) {
+    RsIndex(const RsIdIndex& table, const std::vector<SnpRecord>& snps) : table_(table), snp_(snps), keys_(table.keys) {
         // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
         heads_.reset(static_cast<HeadState*>(std::calloc(keys_.size() + 1, sizeof(HeadState))));
         if (heads_ == nullptr) throw std::bad_alloc();
@@ -180,17 +68,10 @@ public:
     // the SNP taken in its call slot.
     int32_t take(const char* s, size_t len) {
         int32_t hd = -1;
-        if (predicted_ < static_cast<int32_t>(keys_.size()) && table_.sameKey(predicted_, s, len)) {
+        if (predicted_ < static_cast<int32_t>(keys_.size()) && sameKey(predicted_, s, len)) {
             hd = keys_[static_cast<size_t>(predicted_)].head;
         } else {
-            const uint64_t h = hashBytes(s, len);
-            const auto& slots = table_.slots_;
-            for (size_t at = h & table_.mask_; slots[at].head >= 0; at = (at + 1) & table_.mask_) {
-                if (slots[at].tag == static_cast<uint32_t>(h) && table_.sameKey(slots[at].head, s, len)) {
-                    hd = slots[at].head;
-                    break;
-                }
-            }
+            hd = table_.find(snp_, s, len);
             if (hd < 0) return -1;
         }
         const Key& head = keys_[static_cast<size_t>(hd)];
@@ -217,10 +98,14 @@ public:
     void setNextSnp(int32_t snp) { predicted_ = snp; }
     int32_t size() const { return static_cast<int32_t>(keys_.size()); }
     // The 16-byte records of the SNPs, in table order, then an empty one.
-    const char* records() const { return table_.records_.data(); }
+    const char* records() const { return table_.records.data(); }
 
 private:
-    using Key = RsTable::Key;
+    using Key = RsIdIndex::Key;
+    bool sameKey(int32_t i, const char* s, size_t len) const {
+        const std::string& id = snp_[static_cast<size_t>(i)].rsId;
+        return id.size() == len && sameBytes(id.data(), s, len);
+    }
     struct HeadState {           // one per SNP, used by the heads of repeated rs IDs
         int32_t cursor;          // the copy the next line takes, -1: none left
         uint32_t stamp;          // the reading that last used the cursor (0: none)
@@ -229,7 +114,8 @@ private:
         void operator()(void* p) const { std::free(p); }
     };
 
-    const RsTable& table_;
+    const RsIdIndex& table_;
+    const std::vector<SnpRecord>& snp_;  // the rs IDs, in table order
     const std::vector<Key>& keys_;
     std::unique_ptr<HeadState[], Free> heads_;
     uint32_t attempt_ = 0;
@@ -525,14 +411,14 @@ Tally readSubjectFile(RsIndex& index, LineReader& reader, const std::string& pat
 class ReaderPool {
 public:
     struct Reader {
-        explicit Reader(const RsTable& table) : index(table) {}
+        Reader(const RsIdIndex& table, const std::vector<SnpRecord>& snps) : index(table, snps) {}
         RsIndex index;
         LineReader lines;
     };
-    explicit ReaderPool(const RsTable& table) : table_(table) {}
+    ReaderPool(const RsIdIndex& table, const std::vector<SnpRecord>& snps) : table_(table), snp_(snps) {}
     std::unique_ptr<Reader> take() {
         std::lock_guard<std::mutex> guard(lock_);
-        if (free_.empty()) return std::make_unique<Reader>(table_);
+        if (free_.empty()) return std::make_unique<Reader>(table_, snp_);
         std::unique_ptr<Reader> r = std::move(free_.back());
         free_.pop_back();
         return r;
@@ -543,7 +429,8 @@ public:
     }
 
 private:
-    const RsTable& table_;
+    const RsIdIndex& table_;
+    const std::vector<SnpRecord>& snp_;
     std::mutex lock_;
     std::vector<std::unique_ptr<Reader>> free_;
 };
@@ -560,8 +447,9 @@ void readGenotypes(Store& store, int pool, int poolSize) {
     std::fill(store.genotypes.calledSnps[pool].begin(), store.genotypes.calledSnps[pool].end(), 0);
     if (poolSize <= 0) return;
 
-    const RsTable table(store);
-    ReaderPool readers(table);
+    // The index is built with the table; a table filled otherwise gets it here.
+    if (!store.snps.rsIndex.covers(store.snps.count)) store.snps.rsIndex.build(store.snps.records, store.snps.count);
+    ReaderPool readers(store.snps.rsIndex, store.snps.records);
     // Runs of SNPs of one chromosome slot, for counting the called SNPs;
     // SNPs on X count in a spare slot after the autosomes that is never kept.
     struct SlotRun {

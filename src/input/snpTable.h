@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "input/rsId.h"
+
 namespace trevasc {
 
 struct SnpRecord {
@@ -34,7 +36,7 @@ struct SnpTable {
     long count = 0;                   // number of valid records
     int lastChromosome = 0;           // number of chromosome slots; the last is X
     std::vector<int32_t> chrStart;    // lastChromosome + 1 entries: first record of each slot
-    std::vector<int32_t> rsOrder;     // record indexes sorted by rs ID
+    RsIdIndex rsIndex;                // the rs IDs of the valid records, for the genotype files
 
     double geneticLength = 0;         // summed spans of all chromosomes, cM
     double autosomeLength = 0;        // the same without X

@@ -167,7 +167,7 @@ TEST_F(Annotation, NoSnpOutsideX) {
 TEST_F(Annotation, EqualRsIdsAreBothStoredAndIndexed) {
     EXPECT_EQ(read("1\t1\t0.5\trs9\t1\n1\t2\t0.5\trs10\t2\n1\t3\t0.5\trs9\t3\n1\t4\t0.5\trs1\t4\n2\t1\t0.5\tz\t1\n"), "");
     std::vector<std::string> order;
-    for (int32_t i : store.snps.rsOrder) order.push_back(store.snps.records[i].rsId + "@" + std::to_string(i));
+    for (int32_t i : rsIdOrder(store.snps.records, store.snps.count)) order.push_back(store.snps.records[i].rsId + "@" + std::to_string(i));
     EXPECT_EQ(order, (std::vector<std::string>{"rs1@3", "rs10@1", "rs9@0", "rs9@2", "z@4"}));
 }
 
@@ -189,7 +189,7 @@ TEST_F(Annotation, RsIndexIsByteWiseOverLongAndShortIds) {
         return std::strcmp(a.c_str(), b.c_str()) < 0;
     });
     std::vector<std::string> got;
-    for (int32_t k : store.snps.rsOrder)
+    for (int32_t k : rsIdOrder(store.snps.records, store.snps.count))
         if (store.snps.records[k].chr == 1) got.push_back(store.snps.records[k].rsId);
     EXPECT_EQ(got, sorted);
 }
@@ -318,5 +318,5 @@ TEST_F(Annotation, RsIndexAgreesWithAnOrderKeepingSort) {
     std::stable_sort(want.begin(), want.end(), [&](int32_t a, int32_t b) {
         return std::strcmp(ids[a].c_str(), ids[b].c_str()) < 0;
     });
-    EXPECT_EQ(store.snps.rsOrder, want);
+    EXPECT_EQ(rsIdOrder(store.snps.records, store.snps.count), want);
 }
