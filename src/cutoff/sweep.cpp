@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/allocate.h"
+#include "common/parallel.h"
 #include "cutoff/stepRates.h"
 #include "input/lineReader.h"
 #include "rhs/detection.h"
@@ -22,7 +23,9 @@ void SweepRuns::find(Store& store, Run& run, int pool, double minLength) {
     for (int c = 0; c < chromosomes_; ++c) {
         if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, pool, n_, c, false);
-        for (int q = 0; q < n_; ++q) findRuns(store, run.work, q, c, minLength, at(c, q));
+        // Subjects are independent: their runs are found side by side.
+        parallelFor(store.settings.threads, n_,
+                    [&](long q) { findRuns(store, run.work, static_cast<int>(q), c, minLength, at(c, static_cast<int>(q))); });
         releaseChromosome(run.work);
     }
 }

@@ -1,11 +1,13 @@
 // RHS detection of one subject on one chromosome: the runs, the RHS marks, the
 // coverage, h, S, the false-positive rates and the subject's temporary line.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "common/numberFormat.h"
+#include "common/parallel.h"
 #include "input/lineReader.h"
 #include "rhs/detection.h"
 
@@ -168,51 +170,21 @@ void findRhs(const Store& store, const ChrWork& work, int subject, int c, double
 
 namespace {
 
-// Buffers one scan reuses from subject to subject.
-struct Scratch {
-    SubjectRuns runs;
-    std::string line;
-};
-
-// One subject's detection.  With clearAll the marks of the whole chromosome
-// are cleared first; otherwise the chromosome carries only the marks of the
-// intervals in `rhs` (the previous subject's), and only those are cleared.
-// On return `rhs` holds this subject's RHSs.
-void detect(Store& store, Run& run, int subject, int pool, int c, bool coverage, bool clearAll,
-            std::vector<RhsInterval>& rhs, Scratch& scratch) {
-    if (store.snps.chrEmpty(c)) {
-        rhs.clear();
-        return;
-    }
-    SnpRecord* snp = store.snps.records.data();
-    if (clearAll) {
-        for (int32_t i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) snp[i].startMark = snp[i].endMark = 0;
-    } else {
-        for (const RhsInterval& iv : rhs) snp[iv.start].startMark = snp[iv.end].endMark = 0;
-    }
-    rhs.clear();
-    if (!chrHasRhsLines(store, c)) return;
-
-    if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
-    const double t = run.cutoff;
-    findRuns(store, run.work, subject, c, t, scratch.runs);
-    rhsIntervals(scratch.runs, t, rhs);
-    for (const RhsInterval& iv : rhs) {
-        snp[iv.start].startMark = 1;
-        snp[iv.end].endMark = 1;
-    }
-
-    const RhsSums sums = rhsSums(scratch.runs, t);
-    formatRhsLine(store, subject, pool, c, t, sums, scratch.line);
-    FILE* out = run.tempFiles[static_cast<size_t>(c)];
-    if (out == nullptr) fatal("ERROR: Cannot open temporary file.\n");
-    std::fwrite(scratch.line.data(), 1, scratch.line.size(), out);
-
+// One subject's RHSs on chromosome c at the run's cutoff (the chromosome has
+// lines, and its geometry is loaded in `work`): the intervals, the temporary
+// line and, when `coverage` is set, 1 added to the subject's coverage at every
+// SNP its RHSs cover.  Touches nothing shared but the subject's own coverage
+// column, so subjects may be detected side by side.
+void detectSubject(const Store& store, ChrWork& work, double t, int subject, int pool, int c, bool coverage,
+                   SubjectRuns& runs, std::vector<RhsInterval>& rhs, std::string& line) {
+    findRuns(store, work, subject, c, t, runs);
+    rhsIntervals(runs, t, rhs);
+    formatRhsLine(store, subject, pool, c, t, rhsSums(runs, t), line);
     if (coverage) {
         // Every SNP from the start to the end of an RHS gains 1, a SNP shared
         // by two RHSs (or covered by a one-SNP RHS and the next) only once.
-        uint16_t* cov = run.work.coverage(subject);
-        const int32_t first = static_cast<int32_t>(run.work.first);
+        uint16_t* cov = work.coverage(subject);
+        const int32_t first = static_cast<int32_t>(work.first);
         int32_t covered = -1;
         for (const RhsInterval& iv : rhs) {
             for (int32_t i = iv.start > covered ? iv.start : covered + 1; i <= iv.end; ++i) ++cov[i - first];
@@ -221,25 +193,81 @@ void detect(Store& store, Run& run, int subject, int pool, int c, bool coverage,
     }
 }
 
+// Clears the start and end marks of chromosome c.
+void clearMarks(Store& store, int c) {
+    SnpRecord* snp = store.snps.records.data();
+    for (int32_t i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) snp[i].startMark = snp[i].endMark = 0;
+}
+
+void setMarks(Store& store, const std::vector<RhsInterval>& rhs) {
+    SnpRecord* snp = store.snps.records.data();
+    for (const RhsInterval& iv : rhs) {
+        snp[iv.start].startMark = 1;
+        snp[iv.end].endMark = 1;
+    }
+}
+
+// The temporary file of chromosome c, which must be open.
+FILE* tempFileOf(Run& run, int c) {
+    FILE* out = run.tempFiles[static_cast<size_t>(c)];
+    if (out == nullptr) fatal("ERROR: Cannot open temporary file.\n");
+    return out;
+}
+
 }  // namespace
 
 void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool coverage) {
-    Scratch scratch;
+    if (store.snps.chrEmpty(c)) return;
+    clearMarks(store, c);
+    if (!chrHasRhsLines(store, c)) return;
+    if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
+    FILE* out = tempFileOf(run, c);
+    SubjectRuns runs;
     std::vector<RhsInterval> rhs;
-    detect(store, run, subject, pool, c, coverage, true, rhs, scratch);
+    std::string line;
+    detectSubject(store, run.work, run.cutoff, subject, pool, c, coverage, runs, rhs, line);
+    setMarks(store, rhs);
+    std::fwrite(line.data(), 1, line.size(), out);
 }
 
 void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage, const RhsCallback& each) {
-    Scratch scratch;
-    std::vector<RhsInterval> rhs;
     const std::vector<uint8_t>& selected = run.selected[pool];
-    bool clearAll = true;
-    for (int q = 0; q < n; ++q) {
-        if (static_cast<size_t>(q) >= selected.size() || selected[q] != 1) continue;
-        detect(store, run, q, pool, c, coverage, clearAll, rhs, scratch);
-        clearAll = false;
-        if (each) each(q, rhs);
+    std::vector<int> subjects;
+    for (int q = 0; q < n && static_cast<size_t>(q) < selected.size(); ++q)
+        if (selected[q] == 1) subjects.push_back(q);
+    if (subjects.empty()) return;
+    const long count = static_cast<long>(subjects.size());
+    std::vector<std::vector<RhsInterval>> rhs(subjects.size());
+    if (store.snps.chrEmpty(c)) {
+        if (each)
+            for (long k = 0; k < count; ++k) each(subjects[k], rhs[k]);
+        return;
     }
+    clearMarks(store, c);
+    if (!chrHasRhsLines(store, c)) {
+        if (each)
+            for (long k = 0; k < count; ++k) each(subjects[k], rhs[k]);
+        return;
+    }
+    if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
+    FILE* out = tempFileOf(run, c);
+
+    // The subjects are independent: they are detected in groups on the run's
+    // threads, then their lines are written and `each` is called in subject
+    // order, and the chromosome keeps the marks of the last subject.
+    std::vector<std::string> lines(subjects.size());
+    const int threads = std::max(store.settings.threads, 1);
+    const long groups = std::min<long>(count, 4L * threads);
+    parallelFor(threads, groups, [&](long g) {
+        SubjectRuns runs;
+        for (long k = g * count / groups; k < (g + 1) * count / groups; ++k)
+            detectSubject(store, run.work, run.cutoff, subjects[k], pool, c, coverage, runs, rhs[k], lines[k]);
+    });
+    for (long k = 0; k < count; ++k) {
+        std::fwrite(lines[k].data(), 1, lines[k].size(), out);
+        if (each) each(subjects[k], rhs[k]);
+    }
+    setMarks(store, rhs.back());
 }
 
 }  // namespace trevasc

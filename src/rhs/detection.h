@@ -111,9 +111,11 @@ double falsePositive(const Store& store, double t, long n, double& d, int c);
 // with one SNP or with a span of 0 gets no line.
 void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool coverage);
 
-// detectRhs for every subject q < n with run.selected[pool][q] == 1, in order;
-// the same result as calling detectRhs for each, with less clearing of marks.
-// `each`, when given, receives every subject's RHSs.
+// detectRhs for every subject q < n with run.selected[pool][q] == 1: the same
+// lines, marks and coverage as calling detectRhs for each in order.  The
+// subjects are detected side by side on store.settings.threads threads; the
+// lines are then written, and `each` (when given) receives every subject's
+// RHSs, in subject order.
 using RhsCallback = std::function<void(int subject, const std::vector<RhsInterval>& rhs)>;
 void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage,
                           const RhsCallback& each = {});

@@ -330,6 +330,67 @@ TEST(RhsRandom, SameAsMarkBasedRulesAboveZero) {
     }
 }
 
+TEST(RhsRandom, SelectedSubjectsOnThreadsAsOneByOne) {
+    // 23 subjects, some left out of the selection (the last of them too), one
+    // homozygous throughout; the scan on several threads against detectRhs
+    // called for each selected subject in turn.
+    std::mt19937 rng(4242);
+    constexpr int n = 23;
+    for (int round = 0; round < 6; ++round) {
+        const int count = 200 + static_cast<int>(rng() % 800);
+        std::vector<SnpPosition> snps = randomChromosome(rng, count);
+        std::vector<std::vector<std::string>> geno;
+        for (int s = 0; s < n; ++s)
+            geno.push_back({s == 5 ? std::string(static_cast<size_t>(count), 'A')
+                                   : randomGenotypes(rng, count, 0.01 + 0.01 * (s % 7), 0.05)});
+        std::vector<uint8_t> selected(n, 1);
+        for (int s : {2, 3, 11, 22}) selected[s] = 0;
+        if (round % 2 == 1) selected[17] = 2;  // any mark but 1 leaves a subject out
+
+        Genome one({snps}, geno, 0.3);
+        one.run.selected[kPatients] = selected;
+        openTempFiles(one.store, one.run);
+        loadChromosome(one.store, one.run.work, kPatients, n, 0, true);
+        std::vector<std::vector<Iv>> wantRhs;
+        std::vector<int> wantOrder;
+        for (int s = 0; s < n; ++s) {
+            if (selected[s] != 1) continue;
+            detectRhs(one.store, one.run, s, kPatients, 0, true);
+            std::vector<RhsInterval> rhs;
+            findRhs(one.store, one.run.work, s, 0, 0.3, rhs);
+            wantRhs.push_back(relative(rhs, 0));
+            wantOrder.push_back(s);
+        }
+        closeTempFiles(one.run);
+
+        for (int threads : {1, 3, 8}) {
+            Genome g({snps}, geno, 0.3);
+            g.store.settings.threads = threads;
+            g.run.selected[kPatients] = selected;
+            openTempFiles(g.store, g.run);
+            loadChromosome(g.store, g.run.work, kPatients, n, 0, true);
+            // Marks left by an earlier scan are cleared.
+            for (int i = 0; i < count; i += 7) g.store.snps.records[i].startMark = g.store.snps.records[i].endMark = 1;
+            std::vector<std::vector<Iv>> gotRhs;
+            std::vector<int> gotOrder;
+            scanSelectedSubjects(g.store, g.run, kPatients, n, 0, true, [&](int q, const std::vector<RhsInterval>& rhs) {
+                gotOrder.push_back(q);
+                gotRhs.push_back(relative(rhs, 0));
+            });
+            closeTempFiles(g.run);
+            ASSERT_EQ(gotOrder, wantOrder) << "round " << round << ", " << threads << " threads";
+            ASSERT_EQ(gotRhs, wantRhs) << "round " << round << ", " << threads << " threads";
+            ASSERT_EQ(g.tempText(0), one.tempText(0)) << "round " << round << ", " << threads << " threads";
+            for (int i = 0; i < count; ++i) {
+                ASSERT_EQ(g.startMark(i), one.startMark(i)) << "round " << round << " at " << i;
+                ASSERT_EQ(g.endMark(i), one.endMark(i)) << "round " << round << " at " << i;
+                for (int s = 0; s <= n; ++s)
+                    ASSERT_EQ(g.run.work.inRHSAt(i, s), one.run.work.inRHSAt(i, s)) << "subject " << s << " at " << i;
+            }
+        }
+    }
+}
+
 TEST(RhsRandom, SweepGivesObtainRhsLineForEveryCutoff) {
     std::mt19937 rng(777);
     for (int round = 0; round < 10; ++round) {
