@@ -10,6 +10,7 @@
 #include "analysis/screening.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -42,13 +43,9 @@ long analysedSnps(const Store& store) {
     return L >= 1 ? store.snps.chrStart[L - 1] : 0;
 }
 
-// Expected heterozygous calls per cM at SNP j of the chromosome F..E, divided
-// by k, over a density window of 101 SNPs that is shifted, not cut, at the
-// chromosome ends; not a number when the window has no genetic length.
-// genMap(i) is the map position of SNP i.
-template <class MapAt>
-double densityLambda(const Store& store, const MapAt& genMap, long j, long F, long E) {
-    long ws, we;
+// The density window of SNP j of the chromosome F..E: 101 SNPs, shifted, not
+// cut, at the chromosome ends.
+inline void densityWindow(long j, long F, long E, long& ws, long& we) {
     if (j - kWindowHalf < F) {
         ws = F;
         we = F + 2 * kWindowHalf;
@@ -59,27 +56,36 @@ double densityLambda(const Store& store, const MapAt& genMap, long j, long F, lo
         ws = j - kWindowHalf;
         we = j + kWindowHalf;
     }
-    const double span = genMap(we) - genMap(ws);
+}
+
+// Expected heterozygous calls per cM at a SNP of mean heterozygosity h whose
+// density window spans `span` cM, divided by k; not a number when the window
+// has no genetic length.
+inline double densityLambda(double h, double span) {
     if (!(span > 0)) return std::numeric_limits<double>::quiet_NaN();
-    return store.snps.records[j].localHeterozygosity * 50 * 2 / span / kNeighbours;
+    return h * 50 * 2 / span / kNeighbours;
 }
 
 // Map positions and densities of the analysed SNPs, the same for every
-// subject and both pools: built in blocks of SNPs on the settings' threads,
-// at the first subject of each pool.
-void buildScreeningTables(Store& store, long N, bool firstOfPool) {
-    if (!firstOfPool && static_cast<long>(store.screening.lambda.size()) == N) return;
+// subject and both pools: built in blocks of SNPs on the settings' threads
+// when the patients are screened (or the controls, without patients), and
+// kept for the controls.
+void buildScreeningTables(Store& store, long N, bool fresh) {
+    if (!fresh && static_cast<long>(store.screening.lambda.size()) == N) return;
     std::vector<double>& genMap = store.screening.genMap;
     std::vector<double>& lambda = store.screening.lambda;
     genMap.resize(static_cast<size_t>(N));
     lambda.resize(static_cast<size_t>(N));
     const std::vector<int32_t>& chrStart = store.snps.chrStart;
     const long blocks = (N + kTableBlock - 1) / kTableBlock;
+    // The map positions, and the mean heterozygosities in place of the densities.
     parallelFor(store.settings.threads, blocks, [&](long k) {
         const long first = k * kTableBlock, end = std::min(N, first + kTableBlock);
-        for (long i = first; i < end; ++i) genMap[i] = store.snps.records[i].genMap;
+        for (long i = first; i < end; ++i) {
+            genMap[i] = store.snps.records[i].genMap;
+            lambda[i] = store.snps.records[i].localHeterozygosity;
+        }
     });
-    const auto mapAt = [&](long i) { return genMap[static_cast<size_t>(i)]; };
     parallelFor(store.settings.threads, blocks, [&](long k) {
         const long first = k * kTableBlock, end = std::min(N, first + kTableBlock);
         // The chromosome of the block's first SNP, then of each SNP in turn.
@@ -89,8 +95,13 @@ void buildScreeningTables(Store& store, long N, bool firstOfPool) {
             while (j >= chrStart[c + 1]) ++c;
             const long F = chrStart[c];
             const long E = static_cast<long>(chrStart[c + 1]) - 1;
-            lambda[j] = E - F + 1 < kMinChromosomeSnps ? std::numeric_limits<double>::quiet_NaN()
-                                                       : densityLambda(store, mapAt, j, F, E);
+            if (E - F + 1 < kMinChromosomeSnps) {
+                lambda[j] = std::numeric_limits<double>::quiet_NaN();
+                continue;
+            }
+            long ws, we;
+            densityWindow(j, F, E, ws, we);
+            lambda[j] = densityLambda(lambda[j], genMap[we] - genMap[ws]);
         }
     });
 }
@@ -98,7 +109,6 @@ void buildScreeningTables(Store& store, long N, bool firstOfPool) {
 // Scores the calls list[a..b] of one chromosome whose SNPs are F..E.
 void scoreChromosome(const Store& store, std::vector<HeterozygousCall>& list, long a, long b, long F, long E) {
     const auto& snp = store.snps.records;
-    const auto mapAt = [&](long i) { return snp[i].genMap; };
     for (long t = a; t <= b; ++t) {
         const long j = list[t].snp;
         long left, right;
@@ -114,7 +124,9 @@ void scoreChromosome(const Store& store, std::vector<HeterozygousCall>& list, lo
         }
         const double dL = snp[j].genMap - snp[left].genMap;
         const double dR = snp[right].genMap - snp[j].genMap;
-        const double lambda = densityLambda(store, mapAt, j, F, E);
+        long ws, we;
+        densityWindow(j, F, E, ws, we);
+        const double lambda = densityLambda(snp[j].localHeterozygosity, snp[we].genMap - snp[ws].genMap);
         if (lambda != lambda) continue;  // no genetic length: both scores stay 0
         const double xL = lambda * dL;
         const double xR = lambda * dR;
@@ -223,95 +235,127 @@ inline double candidateProduct(double at, double leftMap, double rightMap, doubl
 // the calls next to the ones it removed are scored again.
 struct CallList {
     std::vector<int32_t> snp;       // table index of every call; -1 once removed
-    std::vector<double> map;        // map position of every call
-    std::vector<double> lambda;     // density at every call
+    size_t count = 0;               // calls listed (snp has room beyond)
     std::vector<int32_t> chrFirst;  // first call of every chromosome index, the list length last
     std::vector<int32_t> live;      // calls not removed, per chromosome index
-    std::vector<uint8_t> screened;  // per chromosome index: long enough to be screened
     std::vector<Candidate> candidates;
     std::vector<Candidate> kept;
     std::vector<int32_t> gone;      // calls removed by the last pass, in list order
     std::vector<int32_t> touched;   // calls whose scores that pass may have changed
+    // Scratch of the first scoring: one chromosome's calls.
+    std::vector<double> map;
+    std::vector<double> lambda;
+    std::vector<uint8_t> open;
 
     bool isLive(long t) const { return snp[static_cast<size_t>(t)] >= 0; }
 };
 
-// Lists the subject's heterozygous calls on the analysed SNPs with their map
-// positions and densities, and the first call of every chromosome.
-void listCalls(const Store& store, int pool, unsigned subject, long N, CallList& list) {
+// The four subjects of one byte of every SNP record are listed and scored
+// together, so that each pass over the genotypes and over the map serves four.
+constexpr int kSubjectsPerByte = 4;
+constexpr long kListBlock = 4096;  // SNPs listed between two checks of the room left
+
+// Lists the heterozygous calls on the analysed SNPs of the four subjects of
+// byte `column` of every record (subjects past the pool list nothing), and
+// the first call of every chromosome.
+void listCalls(const Store& store, int pool, int column, long N, CallList* lists) {
     const int L = store.snps.lastChromosome;
-    list.snp.resize(static_cast<size_t>(N));
-    size_t count = 0;
-    {
-        // The subject's two bits of every SNP's bytes; every index is written
-        // and only the heterozygous ones are kept, without a branch.
-        const uint8_t* bytes = N > 0 ? store.genotypes.of(pool, 0) + (subject >> 2) : nullptr;
-        const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
-        const unsigned shift = 2 * (subject & 3);
-        int32_t* kept = list.snp.data();
-        for (long i = 0; i < N; ++i) {
-            const unsigned code = (bytes[static_cast<size_t>(i) * stride] >> shift) & 3u;
-            kept[count] = static_cast<int32_t>(i);
-            count += code == 3;
+    const uint8_t* bytes = N > 0 ? store.genotypes.of(pool, 0) + column : nullptr;
+    const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
+    size_t count[kSubjectsPerByte] = {0, 0, 0, 0};
+    for (long first = 0; first < N; first += kListBlock) {
+        const long end = std::min(N, first + kListBlock);
+        int32_t* out[kSubjectsPerByte];
+        for (int q = 0; q < kSubjectsPerByte; ++q) {
+            std::vector<int32_t>& snp = lists[q].snp;
+            const size_t room = count[q] + static_cast<size_t>(end - first);
+            if (snp.size() < room) snp.resize(std::max(room, 2 * snp.size()));
+            out[q] = snp.data();
+        }
+        // Every index is written and only the heterozygous ones are kept,
+        // without a branch.
+        for (long i = first; i < end; ++i) {
+            const unsigned byte = bytes[static_cast<size_t>(i) * stride];
+            for (int q = 0; q < kSubjectsPerByte; ++q) {
+                out[q][count[q]] = static_cast<int32_t>(i);
+                count[q] += ((byte >> (2 * q)) & 3u) == 3u;
+            }
         }
     }
-    list.snp.resize(count);
-    list.map.resize(count);
-    list.lambda.resize(count);
-    const double* genMap = store.screening.genMap.data();
-    const double* lambda = store.screening.lambda.data();
-    for (size_t t = 0; t < count; ++t) {
-        list.map[t] = genMap[list.snp[t]];
-        list.lambda[t] = lambda[list.snp[t]];
-    }
 
-    // First call of every chromosome index; chromosomes without a call start
-    // where the next one does, the last entry is the list length.
-    list.chrFirst.assign(static_cast<size_t>(L > 0 ? L : 1), static_cast<int32_t>(count));
-    list.live.assign(list.chrFirst.size(), 0);
-    list.screened.assign(list.chrFirst.size(), 0);
-    size_t t = 0;
-    for (int c = 0; c <= L - 2; ++c) {
-        list.chrFirst[c] = static_cast<int32_t>(t);
-        const int32_t end = store.snps.chrStart[c + 1];
-        while (t < count && list.snp[t] < end) ++t;
-        list.live[c] = static_cast<int32_t>(t) - list.chrFirst[c];
-        list.screened[c] = store.snps.chrStart[c + 1] - store.snps.chrStart[c] >= kMinChromosomeSnps;
+    for (int q = 0; q < kSubjectsPerByte; ++q) {
+        CallList& list = lists[q];
+        list.count = count[q];
+        // First call of every chromosome index; chromosomes without a call
+        // start where the next one does, the last entry is the list length.
+        list.chrFirst.assign(static_cast<size_t>(L > 0 ? L : 1), static_cast<int32_t>(list.count));
+        list.live.assign(list.chrFirst.size(), 0);
+        long t = 0;
+        for (int c = 0; c <= L - 2; ++c) {
+            list.chrFirst[c] = static_cast<int32_t>(t);
+            t = std::lower_bound(list.snp.begin() + t, list.snp.begin() + static_cast<long>(list.count),
+                                 store.snps.chrStart[c + 1]) - list.snp.begin();
+            list.live[c] = static_cast<int32_t>(t) - list.chrFirst[c];
+        }
     }
 }
 
-// Scores every call of every screened chromosome and gathers the candidates.
-void scoreEveryCall(const Store& store, CallList& list) {
-    const int L = store.snps.lastChromosome;
+// Scores every call of chromosome c of a subject and gathers the candidates.
+// The map positions and densities of the chromosome's calls are gathered
+// first; a quick test on them, in one pass without branches, leaves the few
+// calls that can pass the candidate limit to be scored exactly.
+void scoreChromosomeCalls(const Store& store, int c, CallList& list) {
+    const long a = list.chrFirst[c];
+    const long n = static_cast<long>(list.chrFirst[c + 1]) - a;
+    if (n < 2 * kNeighbours + 1) return;
+    const int32_t* snp = list.snp.data() + a;
     const double* genMap = store.screening.genMap.data();
-    const double* map = list.map.data();
-    const double* lambda = list.lambda.data();
-    list.candidates.clear();
+    const double* lambdaOf = store.screening.lambda.data();
+    list.map.resize(static_cast<size_t>(n));
+    list.lambda.resize(static_cast<size_t>(n));
+    list.open.resize(static_cast<size_t>(n));
+    double* map = list.map.data();
+    double* lambda = list.lambda.data();
+    for (long t = 0; t < n; ++t) {
+        map[t] = genMap[snp[t]];
+        lambda[t] = lambdaOf[snp[t]];
+    }
     auto consider = [&](long t, double leftMap, double rightMap) {
         const double p = candidateProduct(map[t], leftMap, rightMap, lambda[t]);
-        if (p > kCandidate) list.candidates.push_back(Candidate{p, static_cast<int32_t>(t)});
+        if (p > kCandidate) list.candidates.push_back(Candidate{p, static_cast<int32_t>(a + t)});
     };
-    for (int c = 0; c <= L - 2; ++c) {
-        const long a = list.chrFirst[c];
-        const long b = static_cast<long>(list.chrFirst[c + 1]) - 1;
-        if (b - a + 1 < 2 * kNeighbours + 1 || !list.screened[c]) continue;
-        const double first = genMap[store.snps.chrStart[c]];
-        const double last = genMap[store.snps.chrStart[c + 1] - 1];
-        // The first k calls reach back to the chromosome start and forward to
-        // call 2k; the last k forward to the chromosome end and back to call
-        // b - 2k; the others k calls each way.
-        for (long t = a; t < a + kNeighbours; ++t) consider(t, first, map[a + 2 * kNeighbours]);
-        for (long t = a + kNeighbours; t <= b - kNeighbours; ++t)
-            consider(t, map[t - kNeighbours], map[t + kNeighbours]);
-        for (long t = b - kNeighbours + 1; t <= b; ++t) consider(t, map[b - 2 * kNeighbours], last);
+    const double first = genMap[store.snps.chrStart[c]];
+    const double last = genMap[store.snps.chrStart[c + 1] - 1];
+    // The first k calls reach back to the chromosome start and forward to
+    // call 2k; the last k forward to the chromosome end and back to call
+    // n - 1 - 2k; the others k calls each way.
+    for (long t = 0; t < kNeighbours; ++t) consider(t, first, map[2 * kNeighbours]);
+    // A call is open when its quick test lets it through: candidateProduct
+    // returns 0 for every other call (a density that is not a number fails
+    // every comparison and stays open).
+    uint8_t* open = list.open.data();
+    const long end = n - kNeighbours;
+    for (long t = kNeighbours; t < end; ++t) {
+        const double xL = lambda[t] * (map[t] - map[t - kNeighbours]);
+        const double xR = lambda[t] * (map[t + kNeighbours] - map[t]);
+        open[t] = !((xL >= 0) & (xR >= 0) & ((xL <= kShortGap) | (xR <= kShortGap)));
     }
+    for (long t = kNeighbours; t < end; ++t)
+        if (open[t]) consider(t, map[t - kNeighbours], map[t + kNeighbours]);
+    for (long t = end; t < n; ++t) consider(t, map[n - 1 - 2 * kNeighbours], last);
+}
+
+// Whether chromosome c has SNPs enough to be screened.
+bool isScreened(const Store& store, int c) {
+    return store.snps.chrStart[c + 1] - store.snps.chrStart[c] >= kMinChromosomeSnps;
 }
 
 // The product of live call t of chromosome c, over the live calls only; the
 // same rules as scoreEveryCall.
 double rescore(const Store& store, const CallList& list, int c, long t) {
-    if (!list.screened[c] || list.live[c] < 2 * kNeighbours + 1) return 0;
+    if (!isScreened(store, c) || list.live[c] < 2 * kNeighbours + 1) return 0;
     const double* genMap = store.screening.genMap.data();
+    const int32_t* snp = list.snp.data();
     const long a = list.chrFirst[c];
     const long b = static_cast<long>(list.chrFirst[c + 1]) - 1;
     double leftMap, rightMap;
@@ -325,7 +369,7 @@ double rescore(const Store& store, const CallList& list, int c, long t) {
         long v = a - 1;
         for (int seen = -1; seen < 2 * kNeighbours;)
             if (list.isLive(++v)) ++seen;
-        rightMap = list.map[v];
+        rightMap = genMap[snp[v]];
     } else {
         long v = t;
         steps = 0;
@@ -337,13 +381,13 @@ double rescore(const Store& store, const CallList& list, int c, long t) {
             long w = b + 1;
             for (int seen = -1; seen < 2 * kNeighbours;)
                 if (list.isLive(--w)) ++seen;
-            leftMap = list.map[w];
+            leftMap = genMap[snp[w]];
         } else {
-            leftMap = list.map[u];
-            rightMap = list.map[v];
+            leftMap = genMap[snp[u]];
+            rightMap = genMap[snp[v]];
         }
     }
-    return candidateProduct(list.map[t], leftMap, rightMap, list.lambda[t]);
+    return candidateProduct(genMap[snp[t]], leftMap, rightMap, store.screening.lambda[snp[t]]);
 }
 
 // Chromosome index of call t.
@@ -378,22 +422,20 @@ void removeCandidates(const Store& store, CallList& list, size_t count) {
         const long a = list.chrFirst[c];
         const long b = static_cast<long>(list.chrFirst[c + 1]) - 1;
         if (c != lastChromosome) {
-            // The ends of the chromosome, or all of it once it has too few calls.
+            // The first and last k live calls of the chromosome: all of them
+            // once it has too few to be screened.
             lastChromosome = c;
-            if (list.live[c] < 2 * kNeighbours + 1) {
-                touchLive(a, 1, b, 2 * kNeighbours + 1);
-            } else {
-                touchLive(a, 1, b, kNeighbours);
-                touchLive(b, -1, a, kNeighbours);
-            }
+            touchLive(a, 1, b, kNeighbours);
+            touchLive(b, -1, a, kNeighbours);
         }
+        // k live calls on each side of the run of removed calls that starts
+        // at t (the walks step over removed calls); the run's other calls
+        // have the same live neighbours.
         if (t <= lastEnd) continue;
-        // The run of removed calls around t, and k live calls on each side.
-        long s = t, e = t;
-        while (s - 1 >= a && !list.isLive(s - 1)) --s;
+        long e = t;
         while (e + 1 <= b && !list.isLive(e + 1)) ++e;
         lastEnd = e;
-        touchLive(s - 1, -1, a, kNeighbours);
+        touchLive(t - 1, -1, a, kNeighbours);
         touchLive(e + 1, 1, b, kNeighbours);
     }
     std::sort(list.touched.begin(), list.touched.end());
@@ -410,29 +452,38 @@ void removeCandidates(const Store& store, CallList& list, size_t count) {
     list.candidates.swap(list.kept);
 }
 
-// Screens subject s of a pool on the tables built for the run; reads only
-// the subject's own calls.
-ScreeningResult screenCalls(const Store& store, int pool, int s, CallList& list) {
+// Screens the subjects of byte `column` of a pool's records on the tables
+// built for the run; reads only their own calls.  results[q] receives the
+// screening of subject 4 * column + q, for the subjects the pool has.
+void screenColumn(const Store& store, int pool, int column, CallList* lists, ScreeningResult* results) {
     const long N = analysedSnps(store);
-    ScreeningResult result;
-    result.plannedPerPass = plannedRemovalsPerPass(N, store.settings.errorRate, store.snps.meanMajorFrequency,
-                                                   store.snps.meanMinorFrequency);
+    const int L = store.snps.lastChromosome;
+    const int subjects = std::min(kSubjectsPerByte, store.settings.poolSize[pool] - kSubjectsPerByte * column);
+    const int32_t plannedPerPass = plannedRemovalsPerPass(N, store.settings.errorRate, store.snps.meanMajorFrequency,
+                                                          store.snps.meanMinorFrequency);
+    for (int q = 0; q < subjects; ++q) results[q] = ScreeningResult{plannedPerPass, {}};
     // Nothing can be removed: no call needs a score.
-    if (result.plannedPerPass <= 0) return result;
+    if (plannedPerPass <= 0) return;
 
-    listCalls(store, pool, static_cast<unsigned>(s), N, list);
-    scoreEveryCall(store, list);
-    const size_t planned = static_cast<size_t>(result.plannedPerPass);
-    for (int pass = 0; pass < kPasses; ++pass) {
-        // A pass without candidates leaves the calls as they are, and so
-        // would every later pass.
-        if (list.candidates.empty()) break;
-        std::sort(list.candidates.begin(), list.candidates.end(), comesFirst);
-        const size_t count = std::min(planned, list.candidates.size());
-        for (size_t i = 0; i < count; ++i) result.removedCalls.push_back(list.snp[list.candidates[i].call]);
-        if (pass + 1 < kPasses) removeCandidates(store, list, count);
+    listCalls(store, pool, column, N, lists);
+    for (int q = 0; q < subjects; ++q) lists[q].candidates.clear();
+    for (int c = 0; c <= L - 2; ++c)
+        if (isScreened(store, c))
+            for (int q = 0; q < subjects; ++q) scoreChromosomeCalls(store, c, lists[q]);
+
+    const size_t planned = static_cast<size_t>(plannedPerPass);
+    for (int q = 0; q < subjects; ++q) {
+        CallList& list = lists[q];
+        for (int pass = 0; pass < kPasses; ++pass) {
+            // A pass without candidates leaves the calls as they are, and so
+            // would every later pass.
+            if (list.candidates.empty()) break;
+            std::sort(list.candidates.begin(), list.candidates.end(), comesFirst);
+            const size_t count = std::min(planned, list.candidates.size());
+            for (size_t i = 0; i < count; ++i) results[q].removedCalls.push_back(list.snp[list.candidates[i].call]);
+            if (pass + 1 < kPasses) removeCandidates(store, list, count);
+        }
     }
-    return result;
 }
 
 // Stores the removed calls of subject s as no-calls and prints the subject's
@@ -460,42 +511,50 @@ long applyScreening(Store& store, int pool, int s, const ScreeningResult& result
 
 long screenSubject(Store& store, int pool, int s) {
     buildScreeningTables(store, analysedSnps(store), s == 0);
-    CallList list;
-    return applyScreening(store, pool, s, screenCalls(store, pool, s, list));
+    CallList lists[kSubjectsPerByte];
+    ScreeningResult results[kSubjectsPerByte];
+    screenColumn(store, pool, s / kSubjectsPerByte, lists, results);
+    return applyScreening(store, pool, s, results[s % kSubjectsPerByte]);
 }
 
 long screenPool(Store& store, int pool) {
     const int n = store.settings.poolSize[pool];
     if (n <= 0) return 0;
     long removed = 0;
-    buildScreeningTables(store, analysedSnps(store), true);
-    // The subjects are screened side by side, each on its own calls only;
-    // their results are stored and printed in subject order.  Groups of
-    // subjects bound the memory held by results not yet stored.  Each
-    // running task takes a free call list and gives it back at its end.
-    const int threads = std::max(1, store.settings.threads);
-    const int group = threads * 8;
-    std::vector<CallList> lists(static_cast<size_t>(std::min(threads, n)));
+    buildScreeningTables(store, analysedSnps(store),
+                         pool == kPatients || store.settings.poolSize[kPatients] <= 0);
+    // The subjects are screened side by side, four of one byte column per
+    // task, each on its own calls only; their results are stored and printed
+    // in subject order.  Groups of columns bound the memory held by results
+    // not yet stored.  Each running task takes free call lists and gives them
+    // back at its end.
+    const int columns = (n + kSubjectsPerByte - 1) / kSubjectsPerByte;
+    const int threads = std::max(1, std::min(store.settings.threads, columns));
+    const int group = threads * 4;
+    std::vector<std::array<CallList, kSubjectsPerByte>> lists(static_cast<size_t>(threads));
     std::vector<CallList*> free;
-    for (CallList& list : lists) free.push_back(&list);
+    for (auto& four : lists) free.push_back(four.data());
     std::mutex freeLock;
     std::vector<ScreeningResult> results;
-    for (int first = 0; first < n; first += group) {
-        const int count = std::min(group, n - first);
-        results.assign(static_cast<size_t>(count), ScreeningResult{});
+    for (int first = 0; first < columns; first += group) {
+        const int count = std::min(group, columns - first);
+        results.assign(static_cast<size_t>(count) * kSubjectsPerByte, ScreeningResult{});
         parallelFor(threads, count, [&](long k) {
-            CallList* list;
+            CallList* four;
             {
                 std::lock_guard<std::mutex> hold(freeLock);
-                list = free.back();
+                four = free.back();
                 free.pop_back();
             }
-            results[static_cast<size_t>(k)] = screenCalls(store, pool, first + static_cast<int>(k), *list);
+            screenColumn(store, pool, first + static_cast<int>(k), four,
+                         results.data() + static_cast<size_t>(k) * kSubjectsPerByte);
             std::lock_guard<std::mutex> hold(freeLock);
-            free.push_back(list);
+            free.push_back(four);
         });
-        for (int k = 0; k < count; ++k)
-            removed += applyScreening(store, pool, first + k, results[static_cast<size_t>(k)]);
+        const int firstSubject = first * kSubjectsPerByte;
+        const int subjects = std::min(n - firstSubject, count * kSubjectsPerByte);
+        for (int k = 0; k < subjects; ++k)
+            removed += applyScreening(store, pool, firstSubject + k, results[static_cast<size_t>(k)]);
     }
     return removed;
 }

@@ -229,3 +229,161 @@ TEST(ScreeningReference, APoolScreenedOnSeveralThreadsMatchesTheSubjectsOneByOne
         }
     }
 }
+
+namespace {
+
+// A store with one patient subject given as one genotype string per
+// chromosome (A = "AA", B = "BB", H = "AB", - = no call), the last one X.
+// Map steps of 0.125 cM (exact in binary) unless `step` gives others; the
+// same mean heterozygosity everywhere (2 expected calls per cM, over k);
+// `planned` removals per pass.
+Store rowsStore(const std::vector<std::string>& chromosomes, int planned,
+                double (*step)(int chromosome, int snp) = nullptr) {
+    Store st;
+    const int L = static_cast<int>(chromosomes.size());
+    st.snps.lastChromosome = L;
+    st.settings.poolSize[kPatients] = 1;
+    st.genotypes.stride[kPatients] = 1;
+    st.snps.chrStart.push_back(0);
+    for (int c = 0; c < L; ++c) {
+        double map = 1;
+        for (size_t i = 0; i < chromosomes[c].size(); ++i) {
+            SnpRecord r;
+            r.chr = c + 1;
+            r.pos = static_cast<int32_t>(1000 * (i + 1));
+            map += step ? step(c, static_cast<int>(i)) : 0.125;
+            r.genMap = map;
+            r.serial = static_cast<int32_t>(st.snps.records.size());
+            r.localHeterozygosity = 1;
+            st.snps.records.push_back(r);
+        }
+        st.snps.chrStart.push_back(static_cast<int32_t>(st.snps.records.size()));
+    }
+    st.snps.count = static_cast<long>(st.snps.records.size());
+    st.genotypes.packed[kPatients].assign(st.snps.records.size(), 0);
+    long i = 0;
+    for (const std::string& g : chromosomes)
+        for (char ch : g) {
+            const int code = ch == 'A' ? 1 : ch == 'B' ? 2 : ch == 'H' ? 3 : 0;
+            setGenotype(st.genotypes.of(kPatients, i++), 0, code);
+        }
+    st.snps.meanMajorFrequency = 0.75;
+    st.snps.meanMinorFrequency = 0.25;
+    // N * rate * 0.625 / 4 lands halfway between planned and planned + 1.
+    const long N = st.snps.chrStart[L - 1];
+    st.settings.errorRate = N > 0 ? (planned + 0.5) * 4 / (static_cast<double>(N) * 0.625) : 0;
+    return st;
+}
+
+// `n` SNPs heterozygous at every 4th, the first included.
+std::string regular(int n) {
+    std::string g(static_cast<size_t>(n), 'A');
+    for (int i = 0; i < n; i += 4) g[static_cast<size_t>(i)] = 'H';
+    return g;
+}
+std::string stretch(int n) { return std::string(static_cast<size_t>(n), 'A'); }
+// A lone heterozygous call in the middle of a homozygous stretch of n SNPs.
+std::string lone(int n) { return stretch(n / 2) + "H" + stretch(n - n / 2 - 1); }
+std::string repeat(const std::string& g, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += g;
+    return out;
+}
+std::string withNoCalls(std::string g, int from, int to) {
+    for (int i = from; i < to; ++i) g[static_cast<size_t>(i)] = '-';
+    return g;
+}
+
+double unevenStep(int, int i) { return i % 7 == 0 ? 0.5 : 0.03125 * (i % 5); }
+double backwardsStep(int, int i) { return i == 150 ? -3.0 : 0.125; }
+double flatStep(int, int i) { return i < 40 || i > 200 ? 0.125 : 0; }
+
+}  // namespace
+
+TEST(ScreeningReference, DesignedRowsMatchTheStepByStepComputation) {
+    const std::string x = regular(20);
+    // Nine calls on a screened chromosome, two of them lone: after the first
+    // removal the chromosome has too few calls to be screened.
+    std::string nine = stretch(300);
+    for (int i : {0, 4, 8, 12, 100, 200, 288, 292, 296}) nine[static_cast<size_t>(i)] = 'H';
+    struct Case {
+        const char* name;
+        std::vector<std::string> chromosomes;
+        int planned;
+        double (*step)(int, int);
+    } cases[] = {
+        {"lone calls in the middle", {regular(100) + lone(80) + regular(60) + lone(100) + regular(100), x}, 2, nullptr},
+        {"lone calls among the first and last k",
+         {stretch(100) + "H" + stretch(59) + regular(200) + stretch(59) + "H" + stretch(100), x}, 2, nullptr},
+        {"calls on the first and last SNP", {lone(1) + stretch(80) + regular(200) + stretch(80) + "H", x}, 2, nullptr},
+        {"equal products, fewer removals than candidates", {regular(40) + repeat(lone(100) + regular(40), 6), x}, 1,
+         nullptr},
+        {"equal products, budget cut inside the tie", {regular(40) + repeat(lone(100) + regular(40), 5), x}, 3, nullptr},
+        {"the cap of each pass reached",
+         {regular(40) + lone(60) + regular(40) + lone(140) + regular(40) + lone(80) + regular(40) + lone(120) +
+              regular(40) + lone(70) + regular(40) + lone(110) + regular(40) + lone(90) + regular(40),
+          x},
+         2, nullptr},
+        {"more removals planned than candidates", {regular(100) + lone(90) + regular(100) + lone(60) + regular(100), x},
+         50, nullptr},
+        {"runs of no-calls",
+         {withNoCalls(regular(100) + lone(90) + regular(100) + lone(60) + regular(100), 100, 130),
+          withNoCalls(regular(200), 0, 200), withNoCalls(regular(200), 40, 120), x},
+         2, nullptr},
+        {"a run of neighbouring removals", {regular(100) + repeat(lone(60), 6) + regular(100), x}, 4, nullptr},
+        {"a run of neighbouring removals, one per pass", {regular(100) + repeat(lone(60), 6) + regular(100), x}, 1,
+         nullptr},
+        {"chromosome drops below 2k + 1 calls", {nine, x}, 1, nullptr},
+        {"several chromosomes",
+         {regular(60) + lone(90) + regular(60), regular(40) + lone(80), regular(20) + lone(60) + regular(19),
+          lone(200) + regular(100) + lone(200), x},
+         2, nullptr},
+        {"uneven map", {regular(100) + lone(80) + regular(100) + lone(80) + regular(100) + lone(80) + regular(100), x},
+         2, unevenStep},
+        {"map going backwards", {regular(100) + lone(80) + regular(100) + lone(80) + regular(100), x}, 2,
+         backwardsStep},
+        {"flat map: no genetic length", {regular(100) + lone(80) + regular(100) + lone(80) + regular(100), x}, 2,
+         flatStep},
+        {"no call at all", {std::string(300, 'B'), x}, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        Store a = rowsStore(c.chromosomes, c.planned, c.step);
+        Store b = a;
+        const std::string got = capture(a, screenInto, kPatients, 0);
+        const std::string want = capture(b, referenceScreen, kPatients, 0);
+        EXPECT_EQ(got, want) << c.name;
+        EXPECT_EQ(a.genotypes.packed[kPatients], b.genotypes.packed[kPatients]) << c.name;
+    }
+}
+
+// Random genomes with few heterozygous calls and high rates, so that most
+// calls are candidates and many passes remove runs of neighbouring calls.
+TEST(ScreeningReference, SparseCallsAndHighRatesMatchTheStepByStepComputation) {
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> u(0, 1);
+    for (int round = 0; round < 150; ++round) {
+        const int subjects = 1 + static_cast<int>(rng() % 9);
+        Store a = randomStore(rng, kControls, subjects);
+        const double pHet = 0.002 + 0.05 * u(rng);
+        for (int s = 0; s < subjects; ++s)
+            for (long i = 0; i < a.snps.count; ++i) {
+                const double v = u(rng);
+                setGenotype(a.genotypes.of(kControls, i), static_cast<unsigned>(s), v < pHet ? 3 : v < 0.9 ? 1 : 0);
+            }
+        const double rates[] = {0.02, 0.1, 0.5, 2.0};
+        a.settings.errorRate = rates[rng() % 4];
+        Store b = a;
+        std::string want;
+        for (int s = 0; s < subjects; ++s) want += capture(b, referenceScreen, kControls, s);
+        a.settings.threads = 1 + static_cast<int>(rng() % 4);
+        const std::string got = capture(
+            a, [](Store& st, int p, int, FILE* m) {
+                st.err = m;
+                screenPool(st, p);
+                st.err = stderr;
+            },
+            kControls, 0);
+        ASSERT_EQ(got, want) << "round " << round;
+        ASSERT_EQ(a.genotypes.packed[kControls], b.genotypes.packed[kControls]) << "round " << round;
+    }
+}
