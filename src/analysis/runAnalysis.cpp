@@ -52,6 +52,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
     setMinimumSize(store, options.minSnps, options.minKb);
+    setHetCalls(store, options.hetCalls, options.hetMargin);
     AnalysisSettings& settings = store.settings;
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     std::vector<report::Gene> genes;

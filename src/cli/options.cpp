@@ -106,6 +106,20 @@ std::string storeMinKb(RunOptions& options, std::string_view value) {
     return {};
 }
 
+std::string storeHetCalls(RunOptions& options, std::string_view value) {
+    const auto number = wholeNumber<long>(value);
+    if (!number || *number < 0) return "ERROR: --het-calls " + quoted(value) + " is not a whole number of at least 0\n";
+    options.hetCalls = *number;
+    return {};
+}
+
+std::string storeHetMargin(RunOptions& options, std::string_view value) {
+    const auto number = wholeNumber<long>(value);
+    if (!number || *number < 1) return "ERROR: --het-margin " + quoted(value) + " is not a whole number of at least 1\n";
+    options.hetMargin = *number;
+    return {};
+}
+
 std::string storeThreads(RunOptions& options, std::string_view value) {
     const auto number = wholeNumber<int>(value);
     if (!number || *number < 1) return "ERROR: --threads " + quoted(value) + " is not a whole number of at least 1\n";
@@ -121,6 +135,8 @@ constexpr OptionRule kOptionTable[] = {
     {"--genes", "FILE", storeGenes, "it writes no gene table", true},
     {"--min-snps", "N", storeMinSnps, nullptr, false},
     {"--min-kb", "KB", storeMinKb, nullptr, false},
+    {"--het-calls", "N", storeHetCalls, nullptr, false},
+    {"--het-margin", "N", storeHetMargin, nullptr, false},
     {"--threads", "N", storeThreads, nullptr, false},
 };
 
@@ -227,6 +243,11 @@ std::string helpText(Program program) {
                "      --genes FILE    the gene table (in place of the analysis file's)\n"
                "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
                "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
+               "      --het-calls N   an RHS may hold up to N lone heterozygous calls (a whole\n"
+               "                      number, at least 0; 0, the default: none)\n"
+               "      --het-margin N  a lone call has at least N SNPs on each side before the\n"
+               "                      next heterozygous call or cut (a whole number, at least 1;\n"
+               "                      20 by default)\n"
                "      --threads N     the number of threads to use (a whole number, at least 1)\n"
                "  --                  end of the options: the next argument is the analysis file\n"
                "\n"
@@ -250,6 +271,11 @@ std::string helpText(Program program) {
            "                      output directory\n"
            "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
            "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
+           "      --het-calls N   an RHS may hold up to N lone heterozygous calls (a whole\n"
+           "                      number, at least 0; 0, the default: none)\n"
+           "      --het-margin N  a lone call has at least N SNPs on each side before the\n"
+           "                      next heterozygous call or cut (a whole number, at least 1;\n"
+           "                      20 by default)\n"
            "      --threads N     the number of threads to use (a whole number, at least 1)\n"
            "  --                  end of the options: the next argument is the analysis file\n"
            "\n"

@@ -29,6 +29,7 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
     setMinimumSize(store, options.minSnps, options.minKb);
+    setHetCalls(store, options.hetCalls, options.hetMargin);
     // --threads counts before the analysis file's '::threads'.
     if (options.threads) store.settings.threads = *options.threads;
     readAnnotation(store, store.settings.annotationPath, input);

@@ -42,6 +42,8 @@ const Label kErrorRate = {"::suspected genotyping error rate", 22};
 const Label kGeneTable = {"::gene table", 12};
 const Label kMinSnps = {"::minimum SNPs per RHS", 22};
 const Label kMinKb = {"::minimum kb per RHS", 20};
+const Label kHetCalls = {"::heterozygous calls per RHS", 28};
+const Label kHetMargin = {"::heterozygous call margin", 26};
 const Label kThreads = {"::threads", 9};
 
 bool isLabelLine(const char* line, const Label& label) {
@@ -233,7 +235,41 @@ void readMinimumSize(Store& store, const std::string& path) {
     }
 }
 
+// A whole number of at least `least` (the first value of a section); else the
+// run ends naming the setting and the value.
+long wholeValue(const std::string& value, long least, const char* setting) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno != 0 || n < least)
+        fatal("ERROR: %s '%s' is not a whole number of at least %ld.\n", setting, text, least);
+    return n;
+}
+
+// The heterozygous calls an RHS may hold: two optional labels, each the first
+// value of its section.  Absent or empty: none, and the usual margin.
+void readHetCalls(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    store.settings.hetCallsPerRhs = 0;
+    store.settings.hetCallMargin = kDefaultHetCallMargin;
+    if (sectionValues(path, kHetCalls, values) && !values.empty())
+        store.settings.hetCallsPerRhs =
+            wholeValue(values[0], 0, "Heterozygous calls per RHS");
+    if (sectionValues(path, kHetMargin, values) && !values.empty())
+        store.settings.hetCallMargin =
+            wholeValue(values[0], 1, "Heterozygous call margin");
+}
+
 }  // namespace
+
+void setHetCalls(Store& store, std::optional<long> hetCalls, std::optional<long> hetMargin) {
+    if (hetCalls) store.settings.hetCallsPerRhs = *hetCalls;
+    if (hetMargin) store.settings.hetCallMargin = *hetMargin;
+    if (store.settings.hetCallsPerRhs > 0)
+        std::fprintf(store.err, "Heterozygous calls per RHS:\t%ld, each with %ld SNPs on both sides\n",
+                     store.settings.hetCallsPerRhs, store.settings.hetCallMargin);
+}
 
 void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb) {
     if (minSnps) store.settings.minSnpsPerRhs = *minSnps;
@@ -264,6 +300,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
     if (options.errorRate) readErrorRate(store, path);
     if (options.geneTable) readGeneTableLabel(store, path);
     readMinimumSize(store, path);
+    readHetCalls(store, path);
     readThreads(store, path);
 }
 

@@ -20,4 +20,9 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
 // values in force.
 void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb);
 
+// The heterozygous calls an RHS may hold and their margin, the same way: the
+// command line's values take the place of the labels'; a notice when calls
+// are allowed.
+void setHetCalls(Store& store, std::optional<long> hetCalls, std::optional<long> hetMargin);
+
 }  // namespace trevasc

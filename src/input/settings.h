@@ -30,6 +30,9 @@ struct InputOptions {
     static InputOptions cutoffSweep() { return {false, false, false, false, 48, std::nullopt}; }
 };
 
+// SNPs on each side of a heterozygous call inside an RHS, without the label.
+constexpr long kDefaultHetCallMargin = 20;
+
 struct AnalysisSettings {
     std::string annotationPath;
     std::string excludedAreaPath;  // empty when not set
@@ -43,6 +46,11 @@ struct AnalysisSettings {
     // limit.
     long minSnpsPerRhs = 0;
     double minKbPerRhs = 0;
+    // Heterozygous calls an RHS may hold inside it, each with at least
+    // hetCallMargin SNPs on both sides that are no heterozygous call and no
+    // cut (0: none, every heterozygous call ends a run).
+    long hetCallsPerRhs = 0;
+    long hetCallMargin = kDefaultHetCallMargin;
     // Threads for the per-subject work and the large tables (at least 1);
     // the outputs are the same for every count.
     int threads = 1;

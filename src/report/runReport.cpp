@@ -60,11 +60,19 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
          store.settings.errorRate != 0 ? "suspected error rate " + number(store.settings.errorRate)
                                                  : "off"},
         {"Minimum size of an RHS", minimumSizeText(store.settings.minSnpsPerRhs, store.settings.minKbPerRhs)},
-        {"Gene table", orNone(store.settings.geneTablePath)},
-        {"Excluded area file", orNone(store.settings.excludedAreaPath)},
-        {"Target area file", orNone(store.settings.targetAreaPath)},
-        {"Output directory", store.settings.outputDir},
     };
+    if (store.settings.hetCallsPerRhs > 0) {
+        // Only when allowed: the lone heterozygous calls an RHS may hold.
+        const long margin = store.settings.hetCallMargin;
+        data.settings.push_back({"Heterozygous calls inside an RHS",
+                                 "up to " + withSeparators(store.settings.hetCallsPerRhs) + ", each with " +
+                                     withSeparators(margin) + (margin == 1 ? " SNP" : " SNPs") +
+                                     " on both sides that are not heterozygous"});
+    }
+    data.settings.push_back({"Gene table", orNone(store.settings.geneTablePath)});
+    data.settings.push_back({"Excluded area file", orNone(store.settings.excludedAreaPath)});
+    data.settings.push_back({"Target area file", orNone(store.settings.targetAreaPath)});
+    data.settings.push_back({"Output directory", store.settings.outputDir});
     auto input = [&](const char* role, const std::string& path) {
         if (!path.empty()) data.inputs.push_back({role, path, fileSize(path)});
     };

@@ -104,9 +104,14 @@ RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std:
                   V::num("large gap bp", static_cast<long long>(store.settings.largeGap)),
                   V::num("suspected genotyping error rate", static_cast<float>(store.settings.errorRate)),
                   V::num("minimum SNPs per RHS", static_cast<long long>(store.settings.minSnpsPerRhs)),
-                  V::num("minimum kb per RHS", store.settings.minKbPerRhs),
-                  V::str("gene table", store.settings.geneTablePath),
-                  V::num("threads", static_cast<long long>(store.settings.threads))};
+                  V::num("minimum kb per RHS", store.settings.minKbPerRhs)};
+    // Heterozygous calls inside an RHS, only when allowed.
+    if (store.settings.hetCallsPerRhs > 0) {
+        r.settings.push_back(V::num("heterozygous calls per RHS", static_cast<long long>(store.settings.hetCallsPerRhs)));
+        r.settings.push_back(V::num("heterozygous call margin", static_cast<long long>(store.settings.hetCallMargin)));
+    }
+    r.settings.push_back(V::str("gene table", store.settings.geneTablePath));
+    r.settings.push_back(V::num("threads", static_cast<long long>(store.settings.threads)));
     r.cutoff = run.cutoff;
     auto input = [&](const char* role, const std::string& path) {
         if (!path.empty()) r.inputs.push_back({role, path, fileSize(path)});

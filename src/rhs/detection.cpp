@@ -58,8 +58,14 @@ inline long nextBoundary(const uint8_t* g, const uint8_t* boundary, long from, l
 // those with length >= minLength that also reach the minimum size of an RHS:
 // at least minSnps SNPs (flanking SNPs included) and at least minBp base pairs
 // from the first to the last SNP (0: no limit).
+//
+// With maxHets above 0 a run may hold up to maxHets heterozygous calls that
+// stand alone: a call is bridged, and the runs on its two sides are one, when
+// at least `margin` SNPs on each side of it, up to the next heterozygous call
+// or cut, are not heterozygous.  Calls are bridged from the left while the run
+// has room; a call that is not bridged ends the run as before.
 void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, long minSnps, double minBp,
-             std::vector<CandidateRun>& out) {
+             long maxHets, long margin, std::vector<CandidateRun>& out) {
     out.clear();
     const long count = geo.count;
     if (count < 2) return;
@@ -68,23 +74,40 @@ void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, long mi
     const uint8_t* gapAfter = geo.gapAfter.data();
     const uint8_t* boundary = geo.boundary.data();
     const int32_t first = static_cast<int32_t>(geo.first);
+    // The run starts at `start`; its latest piece at s (a bridged call, or the
+    // start); `bridged` calls lie inside it.
+    long start = 0;
     long s = 0;
-    for (long j = 1; j <= last; ++j) {
-        j = nextBoundary(g, boundary, j, count);
-        const double length = gm[j] - gm[s];
-        if (length >= minLength && j - s + 1 >= minSnps &&
-            (minBp <= 0 || static_cast<double>(geo.pos[j]) - static_cast<double>(geo.pos[s]) >= minBp)) {
+    long bridged = 0;
+    long j = nextBoundary(g, boundary, 1, count);
+    for (;;) {
+        long next = -1;  // the boundary after j, once looked up
+        if (bridged < maxHets && j != last && !gapAfter[j] && j - s - (g[s] == 3) >= margin) {
+            next = nextBoundary(g, boundary, j + 1, count);
+            if (next - j - (g[next] == 3) >= margin) {
+                ++bridged;
+                s = j;
+                j = next;
+                continue;
+            }
+        }
+        const double length = gm[j] - gm[start];
+        if (length >= minLength && j - start + 1 >= minSnps &&
+            (minBp <= 0 || static_cast<double>(geo.pos[j]) - static_cast<double>(geo.pos[start]) >= minBp)) {
             CandidateRun r;
-            r.start = first + static_cast<int32_t>(s);
+            r.start = first + static_cast<int32_t>(start);
             r.end = first + static_cast<int32_t>(j);
             r.length = length;
             // A heterozygous end counts a half; an end at the chromosome's
             // first or last SNP or next to a large gap does not.
-            if (s != 0 && !gapAfter[s - 1]) r.h += 0.5;
+            if (start != 0 && !gapAfter[start - 1]) r.h += 0.5;
             if (j != last && !gapAfter[j]) r.h += 0.5;
             out.push_back(r);
         }
-        if (j != last) s = gapAfter[j] ? j + 1 : j;
+        if (j == last) break;
+        start = s = gapAfter[j] ? j + 1 : j;
+        bridged = 0;
+        j = next >= 0 ? next : nextBoundary(g, boundary, j + 1, count);
     }
 }
 
@@ -102,7 +125,8 @@ void findRuns(const Store& store, const ChrWork& work, int subject, int c, doubl
     const ChrGeometry& geo = geometryOf(store, work, c, local);
     // The kb limit in whole base pairs.
     const double minBp = std::round(store.settings.minKbPerRhs * 1000);
-    cutRuns(work.genotypes(subject), geo, minLength, store.settings.minSnpsPerRhs, minBp, out.runs);
+    cutRuns(work.genotypes(subject), geo, minLength, store.settings.minSnpsPerRhs, minBp,
+            store.settings.hetCallsPerRhs, store.settings.hetCallMargin, out.runs);
 }
 
 RhsSums rhsSums(const SubjectRuns& runs, double t) {

@@ -47,12 +47,14 @@ TEST(CliOptions, OptionsBeforeAfterAndAroundTheFileGiveTheSameRun) {
 
 TEST(CliOptions, EveryValueIsStoredInItsField) {
     const ParseResult r = parseTrevasc({"--output-dir", "res", "--genes=genes.tsv", "--min-snps", "25", "--min-kb",
-                                   "500", "--threads", "4", "a.txt"});
+                                   "500", "--het-calls", "2", "--het-margin=15", "--threads", "4", "a.txt"});
     ASSERT_EQ(r.action, Action::run) << r.text;
     EXPECT_EQ(r.options.outputDir, "res");
     EXPECT_EQ(r.options.genesPath, "genes.tsv");
     EXPECT_EQ(r.options.minSnps, 25);
     EXPECT_EQ(r.options.minKb, 500.0);
+    EXPECT_EQ(r.options.hetCalls, 2);
+    EXPECT_EQ(r.options.hetMargin, 15);
     EXPECT_EQ(r.options.threads, 4);
     EXPECT_FALSE(r.options.cutoff);
     EXPECT_TRUE(r.options.selections.empty());
@@ -145,6 +147,14 @@ TEST(CliOptions, CountsAndLengthsMustBeInRange) {
         {"--min-kb", "-0.1", "ERROR: --min-kb '-0.1' is not a finite number of at least 0\n"},
         {"--min-kb", "inf", "ERROR: --min-kb 'inf' is not a finite number of at least 0\n"},
         {"--min-kb", "1kb", "ERROR: --min-kb '1kb' is not a finite number of at least 0\n"},
+        {"--het-calls", "0", nullptr},
+        {"--het-calls", "3", nullptr},
+        {"--het-calls", "-1", "ERROR: --het-calls '-1' is not a whole number of at least 0\n"},
+        {"--het-calls", "1.5", "ERROR: --het-calls '1.5' is not a whole number of at least 0\n"},
+        {"--het-calls", "", "ERROR: --het-calls '' is not a whole number of at least 0\n"},
+        {"--het-margin", "1", nullptr},
+        {"--het-margin", "0", "ERROR: --het-margin '0' is not a whole number of at least 1\n"},
+        {"--het-margin", "20 SNPs", "ERROR: --het-margin '20 SNPs' is not a whole number of at least 1\n"},
         {"--threads", "1", nullptr},
         {"--threads", "0", "ERROR: --threads '0' is not a whole number of at least 1\n"},
         {"--threads", "2147483648", "ERROR: --threads '2147483648' is not a whole number of at least 1\n"},
@@ -208,12 +218,15 @@ TEST(CliOptions, PellunRefusesTheOptionsOfTheAnalysisOnly) {
     EXPECT_EQ(parsePellun({"a.txt", "--bogus"}).text, "ERROR: Unknown option '--bogus'; see 'pellun --help'\n");
 
     const ParseResult r =
-        parsePellun({"--quiet", "a.txt", "--output-dir", "o", "--min-snps=10", "--min-kb", "100", "--threads", "2"});
+        parsePellun({"--quiet", "a.txt", "--output-dir", "o", "--min-snps=10", "--min-kb", "100", "--het-calls", "1",
+                     "--het-margin", "8", "--threads", "2"});
     ASSERT_EQ(r.action, Action::run) << r.text;
     EXPECT_TRUE(r.options.quiet);
     EXPECT_EQ(r.options.outputDir, "o");
     EXPECT_EQ(r.options.minSnps, 10);
     EXPECT_EQ(r.options.minKb, 100.0);
+    EXPECT_EQ(r.options.hetCalls, 1);
+    EXPECT_EQ(r.options.hetMargin, 8);
     EXPECT_EQ(r.options.threads, 2);
 }
 
@@ -234,10 +247,12 @@ TEST(CliOptions, HelpNamesEveryOptionOfItsProgram) {
     EXPECT_EQ(t.rfind("Usage: trevasc [OPTIONS] ANALYSIS_FILE\n", 0), 0u);
     EXPECT_EQ(p.rfind("Usage: pellun [OPTIONS] ANALYSIS_FILE\n", 0), 0u);
     for (const char* option : {"--help", "--version", "--cutoff CM", "--select LIST", "--quiet", "--output-dir DIR",
-                               "--genes FILE", "--min-snps N", "--min-kb KB", "--threads N", "  --  "})
+                               "--genes FILE", "--min-snps N", "--min-kb KB", "--het-calls N", "--het-margin N",
+                               "--threads N", "  --  "})
         EXPECT_NE(t.find(option), std::string::npos) << option;
     for (const char* option :
-         {"--help", "--version", "--quiet", "--output-dir DIR", "--min-snps N", "--min-kb KB", "--threads N"})
+         {"--help", "--version", "--quiet", "--output-dir DIR", "--min-snps N", "--min-kb KB", "--het-calls N",
+          "--het-margin N", "--threads N"})
         EXPECT_NE(p.find(option), std::string::npos) << option;
     EXPECT_EQ(p.find("--cutoff CM"), std::string::npos);
     for (const std::string& text : {t, p})

@@ -159,6 +159,19 @@ ROWS = [
           (b"::minimum kb per RHS", "kb", "nan",
            b"ERROR: Minimum kb per RHS 'nan' is not a number of at least 0.\n"),
       ]],
+    # The heterozygous calls inside an RHS and their margin, the same way.
+    *[row(f"heterozygous {what} {value!r}", ANALYSIS_ERR + message,
+          analysis=analysis(extra=label + b"\n  " + value.encode() + b"  \n"))
+      for label, what, value, message in [
+          (b"::heterozygous calls per RHS", "calls", "-1",
+           b"ERROR: Heterozygous calls per RHS '-1' is not a whole number of at least 0.\n"),
+          (b"::heterozygous calls per RHS", "calls", "one",
+           b"ERROR: Heterozygous calls per RHS 'one' is not a whole number of at least 0.\n"),
+          (b"::heterozygous call margin", "margin", "0",
+           b"ERROR: Heterozygous call margin '0' is not a whole number of at least 1.\n"),
+          (b"::heterozygous call margin", "margin", "20.5",
+           b"ERROR: Heterozygous call margin '20.5' is not a whole number of at least 1.\n"),
+      ]],
     row("overlong line hides the labels after it", b"ERROR: '::annotation file' label is not found.\n",
         analysis=b"x" * 10000 + b"\n" + analysis()),
     # Annotation.
