@@ -6,7 +6,7 @@
 // every cutoff would do.
 //
 //   pellun_sweep_bench [--snps N] [--patients N] [--cutoff cM] [--seed N]
-//                      [--autozygous F] [--out DIR]
+//                      [--autozygous F] [--het-calls N] [--out DIR]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +40,7 @@ struct Options {
     double cutoff = 1.0;
     unsigned seed = 1;
     double autozygous = 1.0 / 16;  // share of the genome in autozygous stretches
+    long hetCalls = 0;             // lone heterozygous calls an RHS may hold (margin 20)
     std::string out = "/tmp/pellun-sweep-bench";
 };
 
@@ -152,6 +153,7 @@ int main(int argc, char** argv) {
         else if (key == "--cutoff") o.cutoff = std::atof(value);
         else if (key == "--seed") o.seed = static_cast<unsigned>(std::atol(value));
         else if (key == "--autozygous") o.autozygous = std::atof(value);
+        else if (key == "--het-calls") o.hetCalls = std::atol(value);
         else if (key == "--out") o.out = value;
         else {
             std::fprintf(stderr, "unknown option %s\n", key.c_str());
@@ -164,6 +166,7 @@ int main(int argc, char** argv) {
     Store store;
     buildStore(store, o);
     store.settings.outputDir = o.out;
+    store.settings.hetCallsPerRhs = o.hetCalls;
     FILE* sink = std::fopen("/dev/null", "w");
     store.err = sink;
     const auto t1 = std::chrono::steady_clock::now();
