@@ -1,6 +1,6 @@
 // Number formatting: formatters for the large tables that give exactly the
-// bytes of printf's "%d"/"%ld" and "%f", the printable form of a double, and
-// printf into a std::string.
+// bytes of printf's "%d"/"%ld" and "%f" (also with a width and fewer
+// decimals), the printable form of a double, and printf into a std::string.
 #pragma once
 
 #include <bit>
@@ -94,6 +94,77 @@ inline char* appendFixed6(char* p, double x) {
     }
     return p + 6;
 #endif
+}
+
+// printf "%.*f" with 0 to 6 decimals (the rounding of appendFixed6).  Needs
+// kFixed6MaxLength bytes of room.
+inline char* appendFixed(char* p, double x, int decimals) {
+#ifndef __SIZEOF_INT128__
+    return p + std::snprintf(p, kFixed6MaxLength, "%.*f", decimals, x);
+#else
+    constexpr uint32_t kScale[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    const double ax = std::fabs(x);
+    if (!(ax < kFixed6FastLimit) || decimals < 0 || decimals > 6)
+        return p + std::snprintf(p, kFixed6MaxLength, "%.*f", decimals, x);
+    const uint32_t scale = kScale[decimals];
+    const uint64_t bits = std::bit_cast<uint64_t>(ax);
+    const int biased = static_cast<int>(bits >> 52);
+    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
+    int e;
+    if (biased == 0) {
+        e = -1074;
+    } else {
+        m |= uint64_t{1} << 52;
+        e = biased - 1075;
+    }
+    // ax * 10^decimals = m * 10^decimals * 2^e, rounded to an integer q.
+    using u128 = unsigned __int128;
+    const u128 scaled = static_cast<u128>(m) * scale;
+    uint64_t q;
+    if (e >= 0) {
+        q = static_cast<uint64_t>(scaled << e);  // ax < 1e12: below 2^60
+    } else if (e <= -127) {
+        q = 0;  // scaled < 2^73 <= half a unit
+    } else {
+        const int sh = -e;
+        const u128 unit = static_cast<u128>(1) << sh;
+        const u128 rest = scaled & (unit - 1);
+        const u128 half = unit >> 1;
+        q = static_cast<uint64_t>(scaled >> sh);
+        if (rest > half || (rest == half && (q & 1))) ++q;
+    }
+    if (std::signbit(x)) *p++ = '-';
+    p = appendUnsigned(p, q / scale);
+    if (decimals == 0) return p;
+    *p++ = '.';
+    uint32_t frac = static_cast<uint32_t>(q % scale);
+    for (int k = decimals - 1; k >= 0; --k) {
+        p[k] = static_cast<char>('0' + frac % 10);
+        frac /= 10;
+    }
+    return p + decimals;
+#endif
+}
+
+// printf "%*.*f": appendFixed right-aligned in `width` characters.  Needs
+// kFixed6MaxLength + width bytes of room.
+inline char* appendFixedWidth(char* p, double x, int width, int decimals) {
+    char text[kFixed6MaxLength];
+    const char* end = appendFixed(text, x, decimals);
+    const int size = static_cast<int>(end - text);
+    for (int k = size; k < width; ++k) *p++ = ' ';
+    std::memcpy(p, text, static_cast<size_t>(size));
+    return p + size;
+}
+
+// printf "%*ld": appendLong right-aligned in `width` characters.
+inline char* appendLongWidth(char* p, long long v, int width) {
+    char text[24];
+    const char* end = appendLong(text, v);
+    const int size = static_cast<int>(end - text);
+    for (int k = size; k < width; ++k) *p++ = ' ';
+    std::memcpy(p, text, static_cast<size_t>(size));
+    return p + size;
 }
 
 }  // namespace trevasc

@@ -10,6 +10,7 @@
 #include "common/numberFormat.h"
 #include "cutoff/stepRates.h"
 #include "input/lineReader.h"
+#include "input/plainDecimal.h"
 #include "rhs/detection.h"
 #include "rhs/summaryTable.h"
 #include "rhs/tempFiles.h"
@@ -24,6 +25,44 @@ constexpr int kFieldTypeA = 6;
 constexpr int kFieldTypeB = 7;
 constexpr int kLineFields = 8;
 
+// A field of a temporary line: [text, text + size), trimmed of spaces.
+struct LineField {
+    const char* text;
+    size_t size;
+};
+
+// Fields 1, 6 and 7 of a temporary line cut as split() cuts it (at tabs,
+// up to the first NUL byte, each field trimmed of spaces); false when the
+// line has fewer than kLineFields fields.
+bool lineFields(const char* line, size_t length, LineField& cutoff, LineField& typeA, LineField& typeB) {
+    const char* p = line;
+    const char* const end = line + length;
+    for (int k = 0; k < kLineFields; ++k) {
+        const char* q = findTabOrNul(p, end);
+        const bool last = q == end || *q == '\0';
+        if (last && k + 1 < kLineFields) return false;
+        const char* b = p;
+        const char* e = q;
+        while (b < e && *b == ' ') ++b;
+        while (e > b && e[-1] == ' ') --e;
+        const LineField f{b, static_cast<size_t>(e - b)};
+        if (k == kFieldCutoff) cutoff = f;
+        else if (k == kFieldTypeA) typeA = f;
+        else if (k == kFieldTypeB) typeB = f;
+        p = q + 1;
+    }
+    return true;
+}
+
+// atof of a field: plain decimals (as the lines write them) directly, the
+// rest by the C library on a terminated copy.
+double fieldValue(const LineField& f) {
+    double v = 0;
+    if (readPlainDecimal(f.text, f.size, v)) return v;
+    const std::string text(f.text, f.size);
+    return std::atof(text.c_str());
+}
+
 }  // namespace
 
 double falseNegative(double r, double t) { return 1 - std::exp(-r * t) * (r * t + 1); }
@@ -32,7 +71,6 @@ void printStepRates(const Store& store, const Run& run, int n, double& meanTypeA
                           double& meanTypeB) {
     std::vector<double> sumA(static_cast<size_t>(n), 0.0);
     std::vector<double> sumB(static_cast<size_t>(n), 0.0);
-    std::vector<char*> fields(kMaxFields);
 
     // Chromosomes that carry lines: every chromosome with at least two SNPs
     // and a genetic span above 0.  The others add 0 to every sum, as they add
@@ -58,16 +96,16 @@ void printStepRates(const Store& store, const Run& run, int n, double& meanTypeA
         if (file == nullptr) continue;
         const double span = store.snps.chrSpan(c);
         for (int q = 0; q < n; ++q) {
-            char* line = file->next();
-            if (line == nullptr) fatal("ERROR: Inappropriate temporary file.\n");
-            if (split(line, fields.data(), "\t", kMaxFields) < kLineFields)
+            const char* line = file->next();
+            LineField cutoff{}, typeA{}, typeB{};
+            if (line == nullptr || !lineFields(line, file->length(), cutoff, typeA, typeB))
                 fatal("ERROR: Inappropriate temporary file.\n");
             if (q == 0) {
-                cutoffText = fields[kFieldCutoff];
+                cutoffText.assign(cutoff.text, cutoff.size);
                 haveCutoffText = true;
             }
-            sumA[static_cast<size_t>(q)] += std::atof(fields[kFieldTypeA]) * span;
-            sumB[static_cast<size_t>(q)] += std::atof(fields[kFieldTypeB]) * span;
+            sumA[static_cast<size_t>(q)] += fieldValue(typeA) * span;
+            sumB[static_cast<size_t>(q)] += fieldValue(typeB) * span;
         }
     }
     files.clear();

@@ -167,23 +167,30 @@ void formatRhsLine(const Store& store, int subject, int pool, int c, double t, c
     const char* name = static_cast<size_t>(subject) < store.settings.genotypeFiles[pool].size()
                            ? fileNameBody(store.settings.genotypeFiles[pool][subject].c_str())
                            : "";
-    for (;;) {
-        if (line.size() < 256) line.resize(256);
-        const int written = std::snprintf(line.data(), line.size(),
-                                          "(%d)\t%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t%13.4f\t%13.4f\n", subject + 1,
-                                          printableDouble(t), name, printableDouble(sums.S),
-                                          printableDouble(sums.S / L), n, printableDouble(typeA),
-                                          printableDouble(typeB));
-        if (written < 0) {
-            line.clear();
-            return;
-        }
-        if (static_cast<size_t>(written) < line.size()) {
-            line.resize(static_cast<size_t>(written));
-            return;
-        }
-        line.resize(static_cast<size_t>(written) + 1);
-    }
+    // "(%d)\t%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t%13.4f\t%13.4f\n", number by number.
+    char text[5 * (kFixed6MaxLength + 16) + 64];
+    char* p = text;
+    *p++ = '(';
+    p = appendLong(p, subject + 1);
+    *p++ = ')';
+    *p++ = '\t';
+    p = appendFixedWidth(p, printableDouble(t), 9, 2);
+    *p++ = '\t';
+    line.assign(text, static_cast<size_t>(p - text));
+    line.append(name);
+    p = text;
+    *p++ = '\t';
+    p = appendFixedWidth(p, printableDouble(sums.S), 11, 2);
+    *p++ = '\t';
+    p = appendFixedWidth(p, printableDouble(sums.S / L), 9, 4);
+    *p++ = '\t';
+    p = appendLongWidth(p, n, 14);
+    *p++ = '\t';
+    p = appendFixedWidth(p, printableDouble(typeA), 13, 4);
+    *p++ = '\t';
+    p = appendFixedWidth(p, printableDouble(typeB), 13, 4);
+    *p++ = '\n';
+    line.append(text, static_cast<size_t>(p - text));
 }
 
 void findRhs(const Store& store, const ChrWork& work, int subject, int c, double t, std::vector<RhsInterval>& out) {
