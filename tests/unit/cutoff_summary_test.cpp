@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cutoff/stepRates.h"
+#include "input/lineReader.h"
 #include "rhs/runState.h"
 #include "rhs/tempFiles.h"
 
@@ -203,4 +204,67 @@ TEST_F(CutoffSummary, ShortOrBrokenFilesStopTheRun) {
     std::filesystem::remove(tempFileName(store_, run_, 1));
     EXPECT_EQ(summary(2, a, b),
               "fatal: ERROR: Cannot open temporary file " + dir_ + "/tempFileRepeat001.txt.\n");
+}
+
+// The lines are cut and their rates read as split() and atof() did: the same
+// rates and cutoff text, or the same refusal, for lines with spaces, extra
+// fields, an empty last field, a NUL byte, and rates that are no plain
+// decimal.
+TEST_F(CutoffSummary, LinesReadAsSplitAndAtofReadThem) {
+    struct Case {
+        std::string typeA, typeB, tail;  // the tail follows the eighth field
+    };
+    const Case cases[] = {
+        {"       0.1234", "       0.0000", ""},
+        {"0.5", "-0.0000", ""},
+        {"  1e-3 ", "2.5E1", ""},
+        {"+0.25", "0x1p-2", ""},
+        {"nan", "-inf", ""},
+        {"0.1x", "\v0.75", ""},
+        {"12345678901234567890.5", "0.00000000000000000000000001", ""},
+        {"0.2", "", ""},
+        {"0.2", "0.3", "\textra\tfields"},
+        {"0.2", "0.3", std::string("\0tail", 5)},
+    };
+    chromosomes({{1, 11}});
+    for (const Case& c : cases) {
+        std::string line = "(1)\t     2.00\tp1.txt\t      10.00\t   1.0000\t             0\t";
+        line += c.typeA + "\t" + c.typeB + c.tail;
+        // The reference: the line cut by split() and its fields read by atof().
+        std::string copy = line;
+        char* fields[kMaxFields];
+        ASSERT_GE(split(copy.data(), fields, "\t", kMaxFields), 8);
+        const double wantA = std::atof(fields[6]), wantB = std::atof(fields[7]);
+        const std::string wantCutoff = fields[1];
+        FILE* f = std::fopen(tempFileName(store_, run_, 0).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(line.data(), 1, line.size(), f);
+        std::fputc('\n', f);
+        std::fclose(f);
+        double a = 0, b = 0;
+        const std::string out = summary(1, a, b);
+        // One patient on one chromosome of 10 cM: the means are the rates
+        // through the same sums.
+        const double meanA = (0.0 + wantA * 10) / 10, meanB = (0.0 + wantB * 10) / 10;
+        if (std::isnan(meanA)) {
+            EXPECT_TRUE(std::isnan(a)) << c.typeA;
+        } else {
+            EXPECT_EQ(a, meanA) << c.typeA;
+        }
+        if (std::isnan(meanB)) {
+            EXPECT_TRUE(std::isnan(b)) << c.typeB;
+        } else {
+            EXPECT_EQ(b, meanB) << c.typeB;
+        }
+        EXPECT_EQ(out.substr(0, out.find('\t', 13)), "OutputData40\t" + wantCutoff) << line;
+    }
+    // Seven fields, or a NUL byte before the eighth: refused.
+    for (const std::string& bad : {std::string("(1)\t2.00\tp\t1\t1\t0\t0.5\n"),
+                                   std::string("(1)\t2.00\tp\t1\t1\t0\t0.5") + '\0' + "\t0.5\n"}) {
+        FILE* f = std::fopen(tempFileName(store_, run_, 0).c_str(), "w");
+        std::fwrite(bad.data(), 1, bad.size(), f);
+        std::fclose(f);
+        double a = 0, b = 0;
+        EXPECT_EQ(summary(1, a, b), "fatal: ERROR: Inappropriate temporary file.\n");
+    }
 }
