@@ -24,6 +24,41 @@
 
 namespace trevasc {
 
+namespace {
+
+// The pool's fold-overlap summary, open from the start of the pool's analysis
+// to its close; run.foldOverlapSummary names it meanwhile.
+class SummaryStream {
+public:
+    SummaryStream(Run& run, const std::string& path) : run_(run) {
+        noteOutputFile(path);
+        file_ = std::fopen(path.c_str(), "w");
+        if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);  // the writer buffers
+        run_.foldOverlapSummary = file_;
+    }
+    ~SummaryStream() {
+        run_.foldOverlapSummary = nullptr;
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    SummaryStream(const SummaryStream&) = delete;
+    SummaryStream& operator=(const SummaryStream&) = delete;
+
+    bool open() const { return file_ != nullptr; }
+    // True when every write and the close succeeded.
+    bool close() {
+        run_.foldOverlapSummary = nullptr;
+        FILE* f = file_;
+        file_ = nullptr;
+        return closeStream(f);
+    }
+
+private:
+    Run& run_;
+    FILE* file_ = nullptr;
+};
+
+}  // namespace
+
 void analysePool(Store& store, Run& run, int r) {
     const int n = store.settings.poolSize[r];
     const int analysed = store.snps.lastChromosome - 1;
@@ -36,6 +71,13 @@ void analysePool(Store& store, Run& run, int r) {
     run.poolRhs[r].clear();
     openTempFiles(store, run);
     assignOr(run.levelTextStarted, static_cast<size_t>(n) + 1, uint8_t{0}, kAllocationFailed);
+
+    // The fold-overlap summary is written piece by piece as the chromosomes
+    // are scanned.  Should the file not open here, each piece goes to a part
+    // file of its own and the parts are joined below, where the summary is
+    // due (and where a summary that cannot be created ends the run).
+    const std::string summaryName = formatText("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
+    SummaryStream summary(run, summaryName);
 
     // The pool's heading; the maxima of its chromosomes start from 0.
     std::fprintf(err, "\n\n%s\n", poolName);
@@ -109,8 +151,11 @@ void analysePool(Store& store, Run& run, int r) {
     writePoolGenomeFigure(store, run, r);
 
     // Fold-overlap summary.
-    {
-        const std::string name = formatText("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
+    if (summary.open()) {
+        std::fprintf(err, "\nWriting %s\n", summaryName.c_str());
+        if (!summary.close()) fatal("ERROR: Can't output %s\n", summaryName.c_str());
+    } else {
+        const std::string& name = summaryName;
         OutputFile file(name, formatText("ERROR: Can't output %s\n", name.c_str()));
         std::fprintf(err, "\nWriting %s\n", name.c_str());
         for (int c = 0; c < analysed; ++c) {

@@ -135,39 +135,49 @@ void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, in
 
 }  // namespace
 
-void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
-    // BufferedOut does the buffering.
-    OutputFile file(pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
+bool appendFoldOverlapSummaryPiece(FILE* out, const Store& store, const Run& run, int pool, int n, int c) {
     const ChrWork& work = run.work;
     const int32_t first = store.snps.chrFirst(c);
     const int32_t end = store.snps.chrEnd(c);
     const long count = end - first;
+    bool ok = true;
     {
-        BufferedOut out(file.get(), size_t{1} << 16);
+        BufferedOut header(out, size_t{1} << 16);
         if (c == 0) {
-            out.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
+            header.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
             for (int q = 0; q < n; ++q) {
                 const char* name = static_cast<size_t>(q) < store.settings.genotypeFiles[pool].size()
                                        ? fileNameBody(store.settings.genotypeFiles[pool][q].c_str())
                                        : "";
-                out.write(name);
-                out.write("\t", 1);
+                header.write(name);
+                header.write("\t", 1);
             }
-            out.write("overlaps\tNo.\n");
+            header.write("overlaps\tNo.\n");
         }
-        out.flush();
-        if (out.failed()) file.fail();
+        header.flush();
+        ok = !header.failed();
     }
     std::vector<uint8_t> inRegion;
     regionFlags(store, c, inRegion);
     // Blocks of rows formatted side by side, written in row order.
     const long rowBytes = 64 + 3L * n;
     const long blockRows = std::max(256L, (2L << 20) / rowBytes);
-    if (!writeBlocksInOrder(file.get(), count, blockRows, store.settings.threads,
-                            [&](long rowFirst, long rowEnd, ByteBlock& block) {
-                                formatPieceRows(block, store, work, pool, n, c, inRegion, rowFirst, rowEnd);
-                            }))
-        file.fail();
+    return writeBlocksInOrder(out, count, blockRows, store.settings.threads,
+                              [&](long rowFirst, long rowEnd, ByteBlock& block) {
+                                  formatPieceRows(block, store, work, pool, n, c, inRegion, rowFirst, rowEnd);
+                              }) &&
+           ok;
+}
+
+void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
+    if (run.foldOverlapSummary != nullptr) {
+        // A failed write stays on the stream, whose close reports it.
+        appendFoldOverlapSummaryPiece(run.foldOverlapSummary, store, run, pool, n, c);
+        return;
+    }
+    // The writer does the buffering.
+    OutputFile file(pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
+    if (!appendFoldOverlapSummaryPiece(file.get(), store, run, pool, n, c)) file.fail();
     file.close();
 }
 

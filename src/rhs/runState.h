@@ -17,7 +17,8 @@ namespace trevasc {
 // The state of one cutoff's analysis.  Each part has one writer: the cutoff
 // is set by the program, the selection by the step that chooses subjects,
 // the covered fractions by the RHS summary table, the maxima by the
-// shared-RHS scan, the temporary files by their open and close.
+// shared-RHS scan, the temporary files by their open and close, the
+// fold-overlap summary stream by the pool's analysis.
 // One RHS of a subject found in its pool's own run: table indices of its
 // first and last SNP and the heterozygous calls strictly between them.
 struct SubjectRhs {
@@ -32,6 +33,7 @@ struct Run {
     std::vector<uint8_t> selected[2];           // per pool and subject: 1 = takes part
     std::vector<double> coveredFraction[2];     // per pool and subject: share of the analysed genetic length
     TempFiles tempFiles;                        // temporary RHS file per chromosome index
+    FILE* foldOverlapSummary = nullptr;         // the pool's fold-overlap summary while its pieces are written
     std::vector<uint32_t> maxOverlapOfChr;      // highest fold overlap per chromosome index
     uint32_t maxOverlap = 0;                    // highest fold overlap of the run so far
     std::vector<uint8_t> levelTextStarted;      // per fold level: its text report was started

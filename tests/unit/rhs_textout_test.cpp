@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -173,6 +174,39 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
         want += buf;
     }
     EXPECT_EQ(readFile(g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"), want);
+}
+
+TEST(TextOut, PiecesToTheOpenSummaryEqualThePieceFilesInOrder) {
+    // Two chromosomes: with the pool's summary open, each piece is added to
+    // its end (column heads once, with the first chromosome) and no piece
+    // file is made; the bytes are those of the piece files one after another.
+    std::mt19937 rng(3);
+    const std::vector<SnpPosition> a = evenSnps(40), b = evenSnps(25);
+    Genome g({a, b}, std::vector<std::vector<std::string>>(5, {std::string(40, 'A'), std::string(25, 'B')}), 1);
+    std::string pieces;
+    for (int c = 0; c < 2; ++c) {
+        loadChromosome(g.store, g.run.work, kPatients, 5, c, true);
+        for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 12);
+        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, 5, c);
+        const std::string piece = g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr00" + std::to_string(c + 1) + ".txt";
+        pieces += readFile(piece);
+        std::remove(piece.c_str());
+    }
+    const std::string path = g.dir.path + "/summary.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    g.run.foldOverlapSummary = f;
+    rng.seed(3);
+    for (int c = 0; c < 2; ++c) {
+        loadChromosome(g.store, g.run.work, kPatients, 5, c, true);
+        for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 12);
+        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, 5, c);
+    }
+    g.run.foldOverlapSummary = nullptr;
+    std::fclose(f);
+    EXPECT_EQ(readFile(path), pieces);
+    EXPECT_EQ(pieces.substr(0, 4), "chr\t");
+    EXPECT_FALSE(std::filesystem::exists(g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt"));
 }
 
 TEST(TextOut, PieceOfSeveralBlocksIsTheSameOnEveryThreadCount) {
