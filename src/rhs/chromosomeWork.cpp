@@ -16,18 +16,24 @@ void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
     g.gapAfter.resize(static_cast<size_t>(g.count));
     g.boundary.resize(static_cast<size_t>(g.count));
     const SnpRecord* snp = store.snps.records.data() + g.first;
-    if (store.settings.minKbPerRhs > 0) {
+    const bool withPos = store.settings.minKbPerRhs > 0;
+    if (withPos)
         g.pos.resize(static_cast<size_t>(g.count));
-        for (long i = 0; i < g.count; ++i) g.pos[static_cast<size_t>(i)] = snp[i].pos;
-    } else {
+    else
         g.pos.clear();
-    }
-    for (long i = 0; i < g.count; ++i) {
-        g.genMap[i] = snp[i].genMap;
-        g.gapAfter[i] = i + 1 < g.count &&
-                        static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.settings.largeGap;
-        g.boundary[i] = (g.gapAfter[i] || i + 1 == g.count) ? 3 : 0;
-    }
+    // Stretches of SNPs side by side: the records are large, and reading
+    // them is most of the work.
+    constexpr long kStretch = 1L << 13;
+    parallelFor(store.settings.threads, (g.count + kStretch - 1) / kStretch, [&](long part) {
+        const long end = std::min(g.count, (part + 1) * kStretch);
+        for (long i = part * kStretch; i < end; ++i) {
+            if (withPos) g.pos[static_cast<size_t>(i)] = snp[i].pos;
+            g.genMap[i] = snp[i].genMap;
+            g.gapAfter[i] = i + 1 < g.count &&
+                            static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.settings.largeGap;
+            g.boundary[i] = (g.gapAfter[i] || i + 1 == g.count) ? 3 : 0;
+        }
+    });
 }
 
 void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool withCoverage) {
