@@ -2,8 +2,8 @@
 // cohort built in memory (no input files) screened as a trevasc run does,
 // on one thread and on the given thread counts.  Every count screens the same
 // genotypes and must remove the same calls; the program checks it.  Prints
-// the median wall time and processor time (all threads) of several repeats
-// per thread count, and the calls removed.
+// the median and best wall time and processor time (all threads) of several
+// repeats per thread count, and the calls removed.
 //
 //   screening_bench [--snps N] [--subjects N] [--rate R] [--repeats N] [--threads N,N,...]
 #include <sys/resource.h>
@@ -159,8 +159,9 @@ int main(int argc, char** argv) {
         }
         std::sort(times.begin(), times.end());
         std::sort(cpu.begin(), cpu.end());
-        std::printf("  threads %3d: %8.1f ms wall, %8.1f ms processor   (calls removed: %ld)\n", threads,
-                    1000 * times[times.size() / 2], 1000 * cpu[cpu.size() / 2], removed);
+        std::printf("  threads %3d: %8.1f ms wall (best %.1f), %8.1f ms processor (best %.1f)   (calls removed: %ld)\n",
+                    threads, 1000 * times[times.size() / 2], 1000 * times.front(), 1000 * cpu[cpu.size() / 2],
+                    1000 * cpu.front(), removed);
     }
     return 0;
 }

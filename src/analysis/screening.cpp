@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -242,84 +243,121 @@ struct CallList {
     std::vector<Candidate> kept;
     std::vector<int32_t> gone;      // calls removed by the last pass, in list order
     std::vector<int32_t> touched;   // calls whose scores that pass may have changed
-    // Scratch of the first scoring: one chromosome's calls.
+    // The first scoring of one chromosome: its calls' map positions and
+    // densities, and the calls that its quick test let through.
     std::vector<double> map;
     std::vector<double> lambda;
-    std::vector<uint8_t> open;
+    std::vector<int32_t> open;
 
     bool isLive(long t) const { return snp[static_cast<size_t>(t)] >= 0; }
 };
 
+// Whether chromosome c has SNPs enough to be screened.
+bool isScreened(const Store& store, int c) {
+    return store.snps.chrStart[c + 1] - store.snps.chrStart[c] >= kMinChromosomeSnps;
+}
+
 // The four subjects of one byte of every SNP record are listed and scored
 // together, so that each pass over the genotypes and over the map serves four.
 constexpr int kSubjectsPerByte = 4;
-constexpr long kListBlock = 4096;  // SNPs listed between two checks of the room left
 
-// Lists the heterozygous calls on the analysed SNPs of the four subjects of
-// byte `column` of every record (subjects past the pool list nothing), and
-// the first call of every chromosome.
-void listCalls(const Store& store, int pool, int column, long N, CallList* lists) {
-    const int L = store.snps.lastChromosome;
-    const uint8_t* bytes = N > 0 ? store.genotypes.of(pool, 0) + column : nullptr;
-    const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
-    size_t count[kSubjectsPerByte] = {0, 0, 0, 0};
-    for (long first = 0; first < N; first += kListBlock) {
-        const long end = std::min(N, first + kListBlock);
-        int32_t* out[kSubjectsPerByte];
-        for (int q = 0; q < kSubjectsPerByte; ++q) {
-            std::vector<int32_t>& snp = lists[q].snp;
-            const size_t room = count[q] + static_cast<size_t>(end - first);
-            if (snp.size() < room) snp.resize(std::max(room, 2 * snp.size()));
-            out[q] = snp.data();
-        }
-        // Every index is written and only the heterozygous ones are kept,
-        // without a branch.
-        for (long i = first; i < end; ++i) {
-            const unsigned byte = bytes[static_cast<size_t>(i) * stride];
-            for (int q = 0; q < kSubjectsPerByte; ++q) {
-                out[q][count[q]] = static_cast<int32_t>(i);
-                count[q] += ((byte >> (2 * q)) & 3u) == 3u;
-            }
-        }
-    }
-
+// The heterozygous subjects of eight SNPs' bytes of one column, bytes[0],
+// bytes[stride], ...: bit k of byte q of the result is set when subject q of
+// the byte is heterozygous at SNP k.  `count` (at most 8) bytes are read.
+inline uint32_t heterozygousOfEight(const uint8_t* bytes, size_t stride, int count) {
+    uint64_t word = 0;
+    for (int k = 0; k < count; ++k) word |= static_cast<uint64_t>(bytes[static_cast<size_t>(k) * stride]) << (8 * k);
+    // Both bits of a code set: the code 3, a heterozygous call, on the even bit.
+    const uint64_t het = word & (word >> 1) & 0x5555555555555555ull;
+    uint32_t out = 0;
     for (int q = 0; q < kSubjectsPerByte; ++q) {
-        CallList& list = lists[q];
-        list.count = count[q];
-        // First call of every chromosome index; chromosomes without a call
-        // start where the next one does, the last entry is the list length.
-        list.chrFirst.assign(static_cast<size_t>(L > 0 ? L : 1), static_cast<int32_t>(list.count));
-        list.live.assign(list.chrFirst.size(), 0);
-        long t = 0;
-        for (int c = 0; c <= L - 2; ++c) {
-            list.chrFirst[c] = static_cast<int32_t>(t);
-            t = std::lower_bound(list.snp.begin() + t, list.snp.begin() + static_cast<long>(list.count),
-                                 store.snps.chrStart[c + 1]) - list.snp.begin();
-            list.live[c] = static_cast<int32_t>(t) - list.chrFirst[c];
-        }
+        // Bit 8k of `bits` is SNP k; the product gathers them into the top byte
+        // (every partial product lands on its own bit, so nothing carries).
+        const uint64_t bits = (het >> (2 * q)) & 0x0101010101010101ull;
+        out |= static_cast<uint32_t>((bits * 0x0102040810204080ull) >> 56) << (8 * q);
     }
+    return out;
 }
 
-// Scores every call of chromosome c of a subject and gathers the candidates.
-// The map positions and densities of the chromosome's calls are gathered
-// first; a quick test on them, in one pass without branches, leaves the few
-// calls that can pass the candidate limit to be scored exactly.
-void scoreChromosomeCalls(const Store& store, int c, CallList& list) {
-    const long a = list.chrFirst[c];
-    const long n = static_cast<long>(list.chrFirst[c + 1]) - a;
-    if (n < 2 * kNeighbours + 1) return;
-    const int32_t* snp = list.snp.data() + a;
+// Room for `more` entries past the first `used` of v.
+template <class T>
+inline T* roomFor(std::vector<T>& v, size_t used, size_t more) {
+    if (v.size() < used + more) v.resize(std::max(used + more, v.size() + v.size() / 2));
+    return v.data();
+}
+
+// Lists the heterozygous calls of chromosome c of the four subjects of byte
+// `column` of every record (subjects past the pool list nothing), 64 SNPs at
+// a time as a bit mask per subject.  On a screened chromosome the calls' map
+// positions and densities are kept, and each call's quick test is made as
+// soon as the call k places after it is listed: a call is open when the test
+// lets it through, and only open calls can pass the candidate limit
+// (candidateProduct returns 0 for the others; a density that is not a
+// number fails every comparison and stays open).
+void listChromosome(const Store& store, int pool, int column, int c, CallList* lists) {
+    const long F = store.snps.chrStart[c], end = store.snps.chrStart[c + 1];
+    const bool screened = isScreened(store, c);
+    const uint8_t* bytes = store.genotypes.of(pool, 0) + column;
+    const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
     const double* genMap = store.screening.genMap.data();
     const double* lambdaOf = store.screening.lambda.data();
-    list.map.resize(static_cast<size_t>(n));
-    list.lambda.resize(static_cast<size_t>(n));
-    list.open.resize(static_cast<size_t>(n));
-    double* map = list.map.data();
-    double* lambda = list.lambda.data();
-    for (long t = 0; t < n; ++t) {
-        map[t] = genMap[snp[t]];
-        lambda[t] = lambdaOf[snp[t]];
+    size_t called[kSubjectsPerByte];  // calls of the chromosome so far
+    for (int q = 0; q < kSubjectsPerByte; ++q) {
+        lists[q].chrFirst[c] = static_cast<int32_t>(lists[q].count);
+        lists[q].open.clear();
+        called[q] = 0;
     }
+    for (long w = F; w < end; w += 64) {
+        const int n = static_cast<int>(std::min<long>(64, end - w));
+        uint64_t mask[kSubjectsPerByte] = {0, 0, 0, 0};
+        const uint8_t* at = bytes + static_cast<size_t>(w) * stride;
+        for (int g = 0; g < n; g += 8) {
+            const uint32_t eight = heterozygousOfEight(at + static_cast<size_t>(g) * stride, stride, std::min(8, n - g));
+            for (int q = 0; q < kSubjectsPerByte; ++q) mask[q] |= static_cast<uint64_t>((eight >> (8 * q)) & 0xffu) << g;
+        }
+        for (int q = 0; q < kSubjectsPerByte; ++q) {
+            CallList& list = lists[q];
+            int32_t* snp = roomFor(list.snp, list.count, 64);
+            size_t t = list.count;
+            if (!screened) {
+                for (uint64_t m = mask[q]; m != 0; m &= m - 1) snp[t++] = static_cast<int32_t>(w + std::countr_zero(m));
+                called[q] += t - list.count;
+                list.count = t;
+                continue;
+            }
+            double* map = roomFor(list.map, called[q], 64);
+            double* lambda = roomFor(list.lambda, called[q], 64);
+            long r = static_cast<long>(called[q]);
+            for (uint64_t m = mask[q]; m != 0; m &= m - 1) {
+                const long i = w + std::countr_zero(m);
+                snp[t++] = static_cast<int32_t>(i);
+                map[r] = genMap[i];
+                lambda[r] = lambdaOf[i];
+                if (r >= 2 * kNeighbours) {
+                    const long u = r - kNeighbours;
+                    const double xL = lambda[u] * (map[u] - map[u - kNeighbours]);
+                    const double xR = lambda[u] * (map[r] - map[u]);
+                    if (!((xL >= 0) & (xR >= 0) & ((xL <= kShortGap) | (xR <= kShortGap))))
+                        list.open.push_back(static_cast<int32_t>(u));
+                }
+                ++r;
+            }
+            called[q] = static_cast<size_t>(r);
+            list.count = t;
+        }
+    }
+    for (int q = 0; q < kSubjectsPerByte; ++q) lists[q].live[c] = static_cast<int32_t>(called[q]);
+}
+
+// Scores the calls of chromosome c of a subject, listed by listChromosome,
+// and gathers the candidates: the first and last k calls and the open ones.
+void scoreChromosomeCalls(const Store& store, int c, CallList& list) {
+    const long a = list.chrFirst[c];
+    const long n = list.live[c];
+    if (n < 2 * kNeighbours + 1 || !isScreened(store, c)) return;
+    const double* genMap = store.screening.genMap.data();
+    const double* map = list.map.data();
+    const double* lambda = list.lambda.data();
     auto consider = [&](long t, double leftMap, double rightMap) {
         const double p = candidateProduct(map[t], leftMap, rightMap, lambda[t]);
         if (p > kCandidate) list.candidates.push_back(Candidate{p, static_cast<int32_t>(a + t)});
@@ -330,24 +368,26 @@ void scoreChromosomeCalls(const Store& store, int c, CallList& list) {
     // call 2k; the last k forward to the chromosome end and back to call
     // n - 1 - 2k; the others k calls each way.
     for (long t = 0; t < kNeighbours; ++t) consider(t, first, map[2 * kNeighbours]);
-    // A call is open when its quick test lets it through: candidateProduct
-    // returns 0 for every other call (a density that is not a number fails
-    // every comparison and stays open).
-    uint8_t* open = list.open.data();
-    const long end = n - kNeighbours;
-    for (long t = kNeighbours; t < end; ++t) {
-        const double xL = lambda[t] * (map[t] - map[t - kNeighbours]);
-        const double xR = lambda[t] * (map[t + kNeighbours] - map[t]);
-        open[t] = !((xL >= 0) & (xR >= 0) & ((xL <= kShortGap) | (xR <= kShortGap)));
-    }
-    for (long t = kNeighbours; t < end; ++t)
-        if (open[t]) consider(t, map[t - kNeighbours], map[t + kNeighbours]);
-    for (long t = end; t < n; ++t) consider(t, map[n - 1 - 2 * kNeighbours], last);
+    for (int32_t t : list.open)
+        if (t < n - kNeighbours) consider(t, map[t - kNeighbours], map[t + kNeighbours]);
+    for (long t = n - kNeighbours; t < n; ++t) consider(t, map[n - 1 - 2 * kNeighbours], last);
 }
 
-// Whether chromosome c has SNPs enough to be screened.
-bool isScreened(const Store& store, int c) {
-    return store.snps.chrStart[c + 1] - store.snps.chrStart[c] >= kMinChromosomeSnps;
+// Lists the heterozygous calls on the analysed SNPs of the four subjects of
+// byte `column`, chromosome by chromosome, and scores them.
+void listAndScore(const Store& store, int pool, int column, CallList* lists) {
+    const int L = store.snps.lastChromosome;
+    for (int q = 0; q < kSubjectsPerByte; ++q) {
+        lists[q].count = 0;
+        lists[q].candidates.clear();
+        lists[q].chrFirst.assign(static_cast<size_t>(L > 0 ? L : 1), 0);
+        lists[q].live.assign(lists[q].chrFirst.size(), 0);
+    }
+    for (int c = 0; c <= L - 2; ++c) {
+        listChromosome(store, pool, column, c, lists);
+        for (int q = 0; q < kSubjectsPerByte; ++q) scoreChromosomeCalls(store, c, lists[q]);
+    }
+    for (int q = 0; q < kSubjectsPerByte; ++q) lists[q].chrFirst.back() = static_cast<int32_t>(lists[q].count);
 }
 
 // The product of live call t of chromosome c, over the live calls only; the
@@ -457,7 +497,6 @@ void removeCandidates(const Store& store, CallList& list, size_t count) {
 // screening of subject 4 * column + q, for the subjects the pool has.
 void screenColumn(const Store& store, int pool, int column, CallList* lists, ScreeningResult* results) {
     const long N = analysedSnps(store);
-    const int L = store.snps.lastChromosome;
     const int subjects = std::min(kSubjectsPerByte, store.settings.poolSize[pool] - kSubjectsPerByte * column);
     const int32_t plannedPerPass = plannedRemovalsPerPass(N, store.settings.errorRate, store.snps.meanMajorFrequency,
                                                           store.snps.meanMinorFrequency);
@@ -465,11 +504,7 @@ void screenColumn(const Store& store, int pool, int column, CallList* lists, Scr
     // Nothing can be removed: no call needs a score.
     if (plannedPerPass <= 0) return;
 
-    listCalls(store, pool, column, N, lists);
-    for (int q = 0; q < subjects; ++q) lists[q].candidates.clear();
-    for (int c = 0; c <= L - 2; ++c)
-        if (isScreened(store, c))
-            for (int q = 0; q < subjects; ++q) scoreChromosomeCalls(store, c, lists[q]);
+    listAndScore(store, pool, column, lists);
 
     const size_t planned = static_cast<size_t>(plannedPerPass);
     for (int q = 0; q < subjects; ++q) {
