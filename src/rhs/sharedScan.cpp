@@ -31,8 +31,8 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     // In a pool's full run, the short RHSs that many subjects share across a
     // jump of the genetic map (a warning for each such place).
     const bool jumps = piece == SummaryPiece::write;
-    static thread_local MapJumpScan jumpScan;
-    static thread_local std::vector<int32_t> positions;
+    MapJumpScan jumpScan;
+    std::vector<int32_t> positions;
     int scanned = 0;
     if (jumps) {
         positions.resize(static_cast<size_t>(count));
@@ -66,7 +66,7 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     });
 
     if (jumps) {
-        static thread_local std::vector<MapJumpPlace> places;
+        std::vector<MapJumpPlace> places;
         jumpScan.finish(places);
         for (const MapJumpPlace& place : places) {
             run.warnings.push_back(
