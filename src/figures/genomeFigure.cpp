@@ -4,11 +4,13 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "figures/segmentText.h"
 #include "figures/segments.h"
+#include "figures/snpFields.h"
 
 namespace trevasc {
 
@@ -66,14 +68,24 @@ void writeChromosomeArea(FILE* out) {
 // One rectangle per background stretch, outlined ("stroke") or filled.
 void writeBackground(FILE* out, const Store& store, const char* paint) {
     const size_t count = store.snps.records.size();
+    const size_t paintLength = std::strlen(paint);
+    ByteBlock block;
     for (const Region& r : store.regions.background) {
         if (static_cast<size_t>(r.first) >= count || static_cast<size_t>(r.last) >= count) continue;
         const SnpRecord& a = store.snps.records[static_cast<size_t>(r.first)];
         const SnpRecord& b = store.snps.records[static_cast<size_t>(r.last)];
-        std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\n", a.chr, a.pos / 10000.0);
-        std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath %s\n", b.chr,
-                     b.pos / 10000.0, paint);
+        appendWhole(block, a.chr);
+        appendLiteral(block, "\t");
+        appendFixed(block, a.pos / 10000.0);
+        appendLiteral(block, "\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\n");
+        appendWhole(block, b.chr);
+        appendLiteral(block, "\t");
+        appendFixed(block, b.pos / 10000.0);
+        appendLiteral(block, "\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath ");
+        block.write(paint, paintLength);
+        appendLiteral(block, "\n");
     }
+    putBlock(out, block);
 }
 
 // A legend value as a whole number; a value that is not finite shows as 0.
@@ -100,11 +112,29 @@ void writeSelectionPrologue(FILE* out) {
     std::fputs("0 setgray\n", out);
 }
 
+void appendSegmentBar(ByteBlock& out, const SnpRecord& a, const SnpRecord& b) {
+    static constexpr char kStart[] = "\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%";
+    static constexpr char kEnd[] = "\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%";
+    appendWhole(out, a.chr);
+    appendLiteral(out, "\t");
+    appendFixed(out, a.pos / 10000.0);
+    appendLiteral(out, kStart);
+    appendPrinted(out, a.rsId);
+    appendLiteral(out, "\tstart\t");
+    appendWhole(out, a.serial);
+    appendLiteral(out, "\n");
+    appendWhole(out, b.chr);
+    appendLiteral(out, "\t");
+    appendFixed(out, b.pos / 10000.0);
+    appendLiteral(out, kEnd);
+    appendPrinted(out, b.rsId);
+    appendLiteral(out, "\tend\n");
+}
+
 void writeSegmentBar(FILE* out, const SnpRecord& a, const SnpRecord& b) {
-    std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%%%%s\tstart\t%ld\n", a.chr,
-                 a.pos / 10000.0, a.rsId.c_str(), static_cast<long>(a.serial));
-    std::fprintf(out, "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%%%%s\tend\n", b.chr,
-                 b.pos / 10000.0, b.rsId.c_str());
+    ByteBlock block;
+    appendSegmentBar(block, a, b);
+    putBlock(out, block);
 }
 
 void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot) {
@@ -142,11 +172,18 @@ void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std
     writeBackground(out, store, "stroke");
 
     const SnpRecord* snp = store.snps.records.data();
+    ByteBlock block;
     forEachSegmentInRegions(store, [&](int32_t a, int32_t b) {
         const Rgb c = colourRamp(static_cast<double>(snp[a].grayLevel));
-        std::fprintf(out, "%f %f %f setrgbcolor\n", c.red, c.green, c.blue);
-        writeSegmentBar(out, snp[a], snp[b]);
+        appendFixed(block, c.red);
+        appendLiteral(block, " ");
+        appendFixed(block, c.green);
+        appendLiteral(block, " ");
+        appendFixed(block, c.blue);
+        appendLiteral(block, " setrgbcolor\n");
+        appendSegmentBar(block, snp[a], snp[b]);
     });
+    putBlock(out, block);
     file.close();
 }
 

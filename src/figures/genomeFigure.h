@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/parallel.h"
 #include "input/store.h"
 #include "rhs/runState.h"
 
@@ -22,6 +23,7 @@ Rgb colourRamp(double grayLevel);
 // The two PostScript lines of one segment bar (start, end) into the
 // chromosome area of a genome figure.
 void writeSegmentBar(FILE* out, const SnpRecord& first, const SnpRecord& last);
+void appendSegmentBar(ByteBlock& out, const SnpRecord& first, const SnpRecord& last);
 
 // The fifteen lines that open every genome figure.
 void writeGenomeFrameOpening(FILE* out);

@@ -15,6 +15,7 @@
 #include "common/outputFile.h"
 #include "common/parallel.h"
 #include "figures/genomeFigure.h"
+#include "figures/snpFields.h"
 #include "input/lineReader.h"
 
 namespace trevasc {
@@ -281,49 +282,6 @@ struct SegmentFileSource {
     const std::vector<std::string>& names;  // file-name bodies of the pool's genotype files
 };
 
-// A text of printf "%s": up to its first NUL.
-inline void appendText(ByteBlock& out, const std::string& s) { out.write(s.c_str(), std::strlen(s.c_str())); }
-
-// "%d\t%ld\t%f\t%s\t": chromosome, position, genetic position, rs ID.
-void appendSnpFields(ByteBlock& out, const SnpRecord& s) {
-    char* p = out.reserve(kFixed6MaxLength + 48);
-    p = appendLong(p, s.chr);
-    *p++ = '\t';
-    p = appendLong(p, s.pos);
-    *p++ = '\t';
-    p = appendFixed6(p, s.genMap);
-    *p++ = '\t';
-    out.commit(p);
-    appendText(out, s.rsId);
-    out.write("\t", 1);
-}
-
-// The two bar lines of a segment, as writeSegmentBar writes them.
-void appendBar(ByteBlock& out, const SnpRecord& a, const SnpRecord& b) {
-    static constexpr char kStart[] = "\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%";
-    static constexpr char kEnd[] = "\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%";
-    char* p = out.reserve(kFixed6MaxLength + sizeof kStart + 24);
-    p = appendLong(p, a.chr);
-    *p++ = '\t';
-    p = appendFixed6(p, a.pos / 10000.0);
-    std::memcpy(p, kStart, sizeof kStart - 1);
-    out.commit(p + sizeof kStart - 1);
-    appendText(out, a.rsId);
-    p = out.reserve(48);
-    std::memcpy(p, "\tstart\t", 7);
-    p = appendLong(p + 7, a.serial);
-    *p++ = '\n';
-    out.commit(p);
-    p = out.reserve(kFixed6MaxLength + sizeof kEnd + 24);
-    p = appendLong(p, b.chr);
-    *p++ = '\t';
-    p = appendFixed6(p, b.pos / 10000.0);
-    std::memcpy(p, kEnd, sizeof kEnd - 1);
-    out.commit(p + sizeof kEnd - 1);
-    appendText(out, b.rsId);
-    out.write("\tend\n", 5);
-}
-
 // The lines of segments [from, to) of a file.
 void formatSegments(ByteBlock& out, const SegmentFileSource& src, const SegmentFile& file, const Segment* from,
                     const Segment* to) {
@@ -331,25 +289,25 @@ void formatSegments(ByteBlock& out, const SegmentFileSource& src, const SegmentF
     auto levelEnd = [&](int32_t i, const char* word, size_t length) {
         appendSnpFields(out, snp[i]);
         out.write(word, length);
-        out.write("\tSubjects\t", 10);
+        appendLiteral(out, "\tSubjects\t");
         const int32_t* end = nullptr;
         for (const int32_t* q = src.ends.begin(i, end); q != end; ++q) {
-            out.write(" ", 1);
-            appendText(out, src.names[static_cast<size_t>(*q)]);
+            appendLiteral(out, " ");
+            appendPrinted(out, src.names[static_cast<size_t>(*q)]);
         }
-        out.write("\n", 1);
+        appendLiteral(out, "\n");
     };
     for (const Segment* s = from; s != to; ++s) {
         if (file.figure) {
-            appendBar(out, snp[s->first], snp[s->last]);
+            appendSegmentBar(out, snp[s->first], snp[s->last]);
         } else if (file.level) {
             levelEnd(s->first, "start", 5);
             levelEnd(s->last, "end", 3);
         } else {
             appendSnpFields(out, snp[s->first]);
-            out.write("start\n", 6);
+            appendLiteral(out, "start\n");
             appendSnpFields(out, snp[s->last]);
-            out.write("end\n", 4);
+            appendLiteral(out, "end\n");
         }
     }
 }

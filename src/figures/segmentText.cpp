@@ -2,11 +2,13 @@
 #include "figures/segmentText.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "figures/segments.h"
+#include "figures/snpFields.h"
 
 namespace trevasc {
 
@@ -15,23 +17,32 @@ void writeSegmentText(Store& store, const std::string& path, const std::string& 
     FILE* out = file.get();
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
     const SnpRecord* snp = store.snps.records.data();
+    ByteBlock block;
     forEachSegmentInRegions(store, [&](int32_t a, int32_t b) {
-        const SnpRecord& s = snp[a];
-        const SnpRecord& e = snp[b];
-        std::fprintf(out, "%d\t%ld\t%f\t%s\t%ld\tstart\n", s.chr, static_cast<long>(s.pos), s.genMap, s.rsId.c_str(),
-                     static_cast<long>(s.foldOverlap[slot]));
-        std::fprintf(out, "%d\t%ld\t%f\t%s\t%ld\tend\n", e.chr, static_cast<long>(e.pos), e.genMap, e.rsId.c_str(),
-                     static_cast<long>(e.foldOverlap[slot]));
+        appendSnpFields(block, snp[a]);
+        appendWhole(block, static_cast<long>(snp[a].foldOverlap[slot]));
+        appendLiteral(block, "\tstart\n");
+        appendSnpFields(block, snp[b]);
+        appendWhole(block, static_cast<long>(snp[b].foldOverlap[slot]));
+        appendLiteral(block, "\tend\n");
     });
+    putBlock(out, block);
     file.close();
 }
 
 namespace {
 
-void writeSignificanceLine(FILE* out, const SnpRecord& s, const char* word) {
-    std::fprintf(out, "%d\t%ld\t%f\t%s\t%f\t%d\t%d\t%s\n", s.chr, static_cast<long>(s.pos), s.genMap,
-                 s.rsId.c_str(), static_cast<double>(s.minusLog10P), s.poolFoldOverlap[0],
-                 s.poolFoldOverlap[1], word);
+template <size_t N>
+void appendSignificanceLine(ByteBlock& out, const SnpRecord& s, const char (&word)[N]) {
+    appendSnpFields(out, s);
+    appendFixed(out, static_cast<double>(s.minusLog10P));
+    appendLiteral(out, "\t");
+    appendWhole(out, s.poolFoldOverlap[0]);
+    appendLiteral(out, "\t");
+    appendWhole(out, s.poolFoldOverlap[1]);
+    appendLiteral(out, "\t");
+    appendLiteral(out, word);
+    appendLiteral(out, "\n");
 }
 
 }  // namespace
@@ -43,11 +54,13 @@ void writeComparisonText(const Store& store, const std::string& path, const std:
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
     const SnpRecord* snp = store.snps.records.data();
     const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
+    ByteBlock block;
     for (long k = 0; k < regions; ++k)
         forEachSegment(store, store.regions.included[static_cast<size_t>(k)], [&](int32_t a, int32_t b) {
-            writeSignificanceLine(out, snp[a], "start");
-            writeSignificanceLine(out, snp[b], "end");
+            appendSignificanceLine(block, snp[a], "start");
+            appendSignificanceLine(block, snp[b], "end");
         });
+    putBlock(out, block);
     file.close();
 }
 

@@ -12,6 +12,7 @@
 #include "figures/genomeFigure.h"
 #include "figures/segmentFiles.h"
 #include "figures/segments.h"
+#include "figures/snpFields.h"
 #include "testkit.h"
 
 using namespace trevasc;
@@ -188,6 +189,58 @@ TEST(SegmentFiles, SubjectFilesAreTheJoinedChromosomeParts) {
     EXPECT_EQ(readFile(dir / "QZ_002_RHSdata_PatientPool.txt"), joined({{2, 2}}, false));
     EXPECT_EQ(readFile(dir / "QZ_002_RHSdata_PatientPool.ps"), joined({{2, 2}}, true));
     EXPECT_FALSE(testkit::exists(dir / "QZ_002_FoldOverlaps_PatientPool.txt"));  // no SNP shared by both
+}
+
+// The line formatters give printf's bytes on the edge values.
+TEST(SegmentLines, SameBytesAsPrintf) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Edge {
+        int chr;
+        int32_t pos;
+        double genMap;
+        const char* rsId;
+    };
+    const Edge edges[] = {{1, 0, 0.0, "rs1"},           {22, 2147483647, -0.0, ""},
+                          {-3, -2147483647 - 1, 0.0000005, "x"}, {7, 1234567, 1e13, "rs99"},
+                          {7, 5, -1e-7, "rs"},             {2, 99999, nan, "rs2"},
+                          {2, 100001, -nan, "rs3"},        {3, 15, inf, "rs4"},
+                          {4, 16, -inf, "rs5"},            {5, 17, 2.5e-320, "rs6"}};
+    char want[2048];
+    for (const Edge& a : edges)
+        for (const Edge& b : edges) {
+            SnpRecord s;
+            s.chr = a.chr;
+            s.pos = a.pos;
+            s.genMap = a.genMap;
+            s.rsId = a.rsId;
+            s.serial = a.pos;
+            SnpRecord e;
+            e.chr = b.chr;
+            e.pos = b.pos;
+            e.genMap = b.genMap;
+            e.rsId = b.rsId;
+            ByteBlock got;
+            appendSegmentBar(got, s, e);
+            appendSnpFields(got, s);
+            appendFixed(got, b.genMap);
+            appendWhole(got, static_cast<long>(b.pos));
+            int n = std::snprintf(want, sizeof want,
+                                  "%d\t%f\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%%%%s\tstart\t%ld\n", s.chr,
+                                  s.pos / 10000.0, s.rsId.c_str(), static_cast<long>(s.serial));
+            n += std::snprintf(want + n, sizeof want - static_cast<size_t>(n),
+                               "%d\t%f\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%%%%s\tend\n",
+                               e.chr, e.pos / 10000.0, e.rsId.c_str());
+            n += std::snprintf(want + n, sizeof want - static_cast<size_t>(n), "%d\t%ld\t%f\t%s\t%f%ld", s.chr,
+                               static_cast<long>(s.pos), s.genMap, s.rsId.c_str(), b.genMap, static_cast<long>(b.pos));
+            ASSERT_EQ(std::string(got.data(), got.size()), std::string(want, static_cast<size_t>(n)));
+        }
+    // "%s" stops at a NUL inside the text.
+    SnpRecord s;
+    s.rsId = std::string("rs1\0tail", 8);
+    ByteBlock got;
+    appendPrinted(got, s.rsId);
+    EXPECT_EQ(std::string(got.data(), got.size()), "rs1");
 }
 
 }  // namespace
