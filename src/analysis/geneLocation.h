@@ -12,6 +12,10 @@ namespace trevasc {
 
 // Gene-location probability figure of one patient.
 void writeSubjectGeneLocation(Store& store, const Run& run, const std::string& path, int subject);
+// The figures of every patient, Probability_GeneIsInRegionFor_StNNN.ps in
+// the output directory, formatted on the run's threads and written (with
+// their tables on standard error) in patient order.
+void writeSubjectGeneLocations(Store& store, const Run& run);
 // Gene-location probability figure of a set of patients (indexes in ascending
 // order): each point is the product of the patients' terms.  `tableLabel`
 // heads the table printed on standard error.

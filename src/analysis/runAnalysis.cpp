@@ -118,8 +118,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
         if (store.settings.poolSize[pool] > 0) analysePool(store, run, pool);
 
     // Gene-location figures.
-    for (int p = 0; p < store.settings.poolSize[kPatients]; ++p)
-        writeSubjectGeneLocation(store, run, formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps", store.settings.outputDir.c_str(), p + 1), p);
+    writeSubjectGeneLocations(store, run);
 
     // The result tables, from both pools' own runs.
     report::collectRunResults(store, run, settings.geneTablePath.empty() ? nullptr : &genes, results);
