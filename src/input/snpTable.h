@@ -27,7 +27,6 @@ struct SnpRecord {
     int16_t endMark = 0;
     float grayLevel = 0;
     float minusLog10P = 0;
-    uint64_t savedFoldOverlap = 0;
     double localHeterozygosity = 0;       // expected heterozygosity of the SNP's neighbourhood
 };
 
