@@ -25,7 +25,8 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     // Every selected subject's RHSs, with coverage.  The fold overlap is
     // counted from the intervals: +1 where a subject's covered stretch starts,
     // -1 after it ends.
-    prepareGeometry(store, c, work.geometry);
+    // The geometry loadChromosome filled is used as it is.
+    if (!work.geometry.matches(store, c)) prepareGeometry(store, c, work.geometry);
     std::vector<int32_t> delta(static_cast<size_t>(count) + 1, 0);
     std::vector<SubjectRhs>* kept = piece == SummaryPiece::write && pool >= 0 && pool < 2 ? &run.poolRhs[pool] : nullptr;
     // In a pool's full run, the short RHSs that many subjects share across a
