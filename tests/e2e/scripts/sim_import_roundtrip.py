@@ -12,8 +12,9 @@ give trevasc the simulator's own pools, calls and results.
   * trevasc, run the classic way (cutoff on standard input, no screening), writes on each import
     the same result files as on the simulator's own files, byte for byte, the genotype summaries
     apart from their frequency column (and, for the .ped, the allele names);
-  * an import with the default settings writes the screening rate 0.01 and the recommended
-    minimum size of an RHS, and trevasc completes on it.
+  * an import with the default settings writes the screening rate 0.01, the recommended
+    minimum size of an RHS and the recommended heterozygous calls per RHS, and trevasc completes
+    on it.
 """
 import argparse
 import os
@@ -161,11 +162,13 @@ def main():
         analysis = os.path.join(work, "screened", "analysis.txt")
         expect("default screening rate and minimum size of an RHS", r.returncode == 0 and
                open(analysis).read().endswith("::suspected genotyping error rate\n0.01\n"
-                                              "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n"),
+                                              "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n"
+                                              "::heterozygous calls per RHS\n2\n"),
                r.stderr.decode())
         r = run([trevasc, "screened/analysis.txt"], work, CUTOFF)
         expect("trevasc with screening", r.returncode == 0 and
                b"Susected genotyping error rate:\t0.010\nMinimum SNPs per RHS:\t50\nMinimum kb per RHS:\t300\n"
+               b"Heterozygous calls per RHS:\t2, each with 20 SNPs on both sides\n"
                in r.stderr and r.stderr.endswith(b"\nCompleted!\n"), r.stderr.decode()[-2000:])
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0

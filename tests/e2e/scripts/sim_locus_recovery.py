@@ -16,8 +16,8 @@ One more cohort is placed by a real-shaped map: about 1 cM per Mb, varying from 
 stretch, with hot spots where the map climbs 3 to 4 cM within 2 kb, as real maps do, and 20,000
 SNPs (about one every 7.5 kb).  Every subject has a short run across each hot spot that reaches
 a cutoff of 1 cM, so at 1 cM with no minimum size of an RHS the run warns about the hot spots
-(naming them); with the recommended minimum size (50 SNPs, 300 kb) it warns no more, and the
-highest fold level and the smallest P value both lie on the core.
+(naming them); with the recommended settings (50 SNPs, 300 kb, 2 heterozygous calls per RHS) it
+warns no more, and the highest fold level and the smallest P value both lie on the core.
 
 While the analysis phases are still placeholders the two result files are not written; the test
 then reports itself skipped (exit status 77) instead of failing.  Once no placeholder is left in
@@ -58,7 +58,7 @@ REAL_ARGS = ["--snps", "20000", "--patients", "8", "--controls", "8",
              "--inbreeding", "first-cousins", "--error-rate", "0.001", "--nocall-rate", "0.005",
              "--locus-chr", "2", "--formats", "trevasc"]
 REAL_CUTOFF_CM = "1"
-RECOMMENDED = {"::minimum SNPs per RHS": "50", "::minimum kb per RHS": "300"}
+RECOMMENDED = {"::minimum SNPs per RHS": "50", "::minimum kb per RHS": "300", "::heterozygous calls per RHS": "2"}
 
 
 def write_real_shaped_map(path):
@@ -202,7 +202,7 @@ def jump_warnings(stderr):
 
 
 def run_real_shaped(bin_dir, work):
-    """The real-shaped cohort at 1 cM, first without and then with the recommended minimum size."""
+    """The real-shaped cohort at 1 cM, first without and then with the recommended settings."""
     sim = os.path.join(bin_dir, "tools", "sim", "trevasc-sim")
     trevasc = os.path.join(bin_dir, "trevasc")
     write_real_shaped_map(os.path.join(work, "real_map.txt"))
@@ -253,7 +253,7 @@ def run_real_shaped(bin_dir, work):
     if problems:
         return "fail", "real-shaped map:\n  " + "\n  ".join(problems)
     return "ok", (f"real-shaped map: core chr {core[0]} {core[1]}-{core[2]}; at {REAL_CUTOFF_CM} cM every hot spot "
-                  f"warned about; with the recommended minimum size no warning, top fold level and smallest P "
+                  f"warned about; with the recommended settings no warning, top fold level and smallest P "
                   f"on the core")
 
 
