@@ -209,8 +209,8 @@ inline void keep(RsIndex& index, const char* id, size_t size, int code, uint8_t*
 // `capacity` lines are counted or a line is not.  A file in table order is
 // read without searching its lines: a line that is the rs ID of the next SNP
 // in table order (from its record), a tab, two characters above ' ' and "\n"
-// is checked with one 16-byte compare.  Other lines are cut with one 16-byte
-// load when they end in "\n" within 16 bytes and hold a tab and no other
+// is checked with one 16-byte compare.  Other lines are cut with two 16-byte
+// loads when they end in "\n" within 32 bytes and hold a tab and no other
 // byte below '!' (nor any above '~') before it; every other line is left to
 // the line reader.
 void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long capacity, Tally& t) {
@@ -251,28 +251,48 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
         }
         matched += next - first;
         if (p >= end || lines >= capacity) break;
+        // Any other short plain line: within 32 bytes (the pad after the
+        // data allows the second load).
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Any other short plain line.
-        const unsigned lfs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        auto mask = [](__m128i x, __m128i y) {
+            return static_cast<uint32_t>(_mm_movemask_epi8(x)) | static_cast<uint32_t>(_mm_movemask_epi8(y)) << 16;
+        };
+        const uint32_t lfs = mask(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(w, lf));
         if (lfs == 0) break;
-        const unsigned length = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(lfs)));
+        const unsigned length = static_cast<unsigned>(std::countr_zero(lfs));
         if (length >= static_cast<size_t>(end - p)) break;  // the LF lies past the data
-        const unsigned before = (1u << length) - 1;
+        const uint32_t before = (uint32_t{1} << length) - 1;
         // Signed: bytes above '~' count as below '!'.
-        const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, bang))) & before;
-        const unsigned tabs = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab))) & before;
+        const uint32_t low = mask(_mm_cmplt_epi8(v, bang), _mm_cmplt_epi8(w, bang)) & before;
+        const uint32_t tabs = mask(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(w, tab)) & before;
         if (low != tabs || tabs == 0) break;
-        const unsigned idSize = static_cast<unsigned>(std::countr_zero(static_cast<unsigned>(tabs)));
+        const unsigned idSize = static_cast<unsigned>(std::countr_zero(tabs));
         // The call: the first two characters after the tab.
         const unsigned char* call = reinterpret_cast<const unsigned char*>(p) + idSize + 1;
         const int code = callCodeOf(length - idSize - 1 >= 2 ? call[0] : 0, call[1]);
         counts += kCallCount[code];
-        index.setNextSnp(next);
-        const int32_t snp = index.take(p, idSize);
-        next = index.nextSnp();
-        if (snp >= 0) {
-            ++matched;
-            calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
+        // The rs ID of the next SNP, known from its record (a call that is
+        // not two characters, as "NoCall"): the SNP that take() would give,
+        // without reading the SNP table.
+        const unsigned want = (2u << idSize) - 1;  // the rs ID and its tab
+        if (idSize <= 15 &&
+            (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                 v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(records + static_cast<size_t>(next) * 16))))) &
+             want) == want) {
+            if ((calls[next] & kTaken) == 0) {  // else the only SNP of its rs ID is taken
+                ++matched;
+                calls[next] = static_cast<uint8_t>((code & 3) | kTaken);
+                ++next;
+            }
+        } else {
+            index.setNextSnp(next);
+            const int32_t snp = index.take(p, idSize);
+            next = index.nextSnp();
+            if (snp >= 0) {
+                ++matched;
+                calls[snp] = static_cast<uint8_t>((code & 3) | kTaken);
+            }
         }
         ++lines;
         p += length + 1;

@@ -343,3 +343,65 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
     const std::string head = m.substr(0, m.find("\nA total"));
     EXPECT_EQ(m, head + wanted);
 }
+
+// Files in table order whose calls are not two characters ("NoCall", "A",
+// "AAB", none) on lines of 17 to 33 bytes, some lines repeated or left out,
+// some rs IDs repeated in the annotation: each line takes the SNP that the
+// k-th line of its rs ID takes by sort and merge, and the account counts
+// every line.
+TEST_F(Genotypes, LongCallsInTableOrderTakeTheirSnps) {
+    std::mt19937 rng(3);
+    std::string annotation;
+    std::vector<std::string> ids;
+    for (int i = 0; i < 600; ++i) {
+        // rs IDs of 3 to 16 characters, now and then the one before again
+        std::string id = "rs" + std::to_string(i) + std::string(rng() % 12, static_cast<char>('a' + i % 26));
+        if (i > 0 && rng() % 25 == 0) id = ids.back();
+        ids.push_back(id);
+        annotation += std::to_string(1 + i / 300) + "\t" + std::to_string(i + 1) + "\t0.5\t" + id + "\t" +
+                      std::to_string(i + 1) + "\n";
+    }
+    annotation += "X\t1\t0.5\trsX\t1\n";
+    ids.push_back("rsX");
+    const char* calls[] = {"NoCall", "AA", "BB", "AB", "A", "AAB", "", "NoCallNoCallNoCall"};
+    std::vector<std::string> files;
+    std::vector<std::vector<std::pair<std::string, int>>> lines;
+    for (int s = 0; s < 3; ++s) {
+        files.emplace_back();
+        lines.emplace_back();
+        for (const std::string& id : ids) {
+            const int copies = rng() % 10 == 0 ? 0 : rng() % 10 == 0 ? 2 : 1;
+            for (int k = 0; k < copies; ++k) {
+                const int c = static_cast<int>(rng() % 8);
+                files.back() += id + "\t" + calls[c] + "\n";
+                lines.back().push_back({id, c >= 1 && c <= 3 ? c : c == 5 ? 1 : 0});
+            }
+        }
+    }
+    ASSERT_EQ(load(annotation, files), "");
+    std::string wanted;
+    for (size_t s = 0; s < files.size(); ++s) {
+        // The k-th line of an rs ID takes its k-th SNP in table order.
+        std::vector<int> want(ids.size(), 0);
+        std::vector<size_t> used(ids.size(), 0);
+        long notFound = 0, counts[4] = {0, 0, 0, 0};
+        for (const auto& [id, code] : lines[s]) {
+            ++counts[code];
+            const size_t first = static_cast<size_t>(std::find(ids.begin(), ids.end(), id) - ids.begin());
+            size_t k = 0, snp = first;
+            for (; snp < ids.size(); ++snp)
+                if (ids[snp] == id && k++ == used[first]) break;
+            if (snp < ids.size()) {
+                want[snp] = code;
+                ++used[first];
+            } else {
+                ++notFound;
+            }
+        }
+        EXPECT_EQ(column(kPatients, static_cast<int>(s)), want) << "file " << s;
+        wanted += account(store.settings.genotypeFiles[kPatients][s], static_cast<long>(lines[s].size()), counts[1],
+                          counts[2], counts[3], notFound, static_cast<int>(s) + 1);
+    }
+    const std::string m = messages();
+    EXPECT_EQ(m.substr(m.find("\nA total")), wanted);
+}
