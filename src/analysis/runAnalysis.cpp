@@ -93,6 +93,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     // Genotypes.
     for (int pool = 0; pool < 2; ++pool)
         if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+    store.snps.rsIndex.release();
 
     // Genotype summary files.
     for (int pool = 0; pool < 2; ++pool)

@@ -39,6 +39,7 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     std::fprintf(err, "Number of regions %ld\n", store.regions.count);
 
     readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
+    store.snps.rsIndex.release();
 
     assignOr(run.selected[kPatients], static_cast<size_t>(store.settings.poolSize[kPatients]), uint8_t{0},
              "ERROR: Cannot allocate memory.\n");

@@ -62,6 +62,14 @@ struct RsIdIndex {
     bool covers(long n) const { return keys.size() == static_cast<size_t>(n) && !slots.empty(); }
     // The head of the SNPs with rs ID [s, s + len), or -1 when none has it.
     int32_t find(const std::vector<SnpRecord>& snps, const char* s, size_t len) const;
+    // Gives the memory back once every pool is read (a later reading builds
+    // the index again).
+    void release() {
+        std::vector<Key>().swap(keys);
+        std::vector<Slot>().swap(slots);
+        std::vector<char>().swap(records);
+        mask = 0;
+    }
 };
 
 // Record indexes of the first n records ordered by rs ID (byte-wise, up to a
