@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Lone heterozygous calls inside an RHS: where the setting shows, and the command line.
+
+On the designed case tests/e2e/cases/rhs_het_calls (one call per RHS, a margin of 3 SNPs and
+at least 20 SNPs per RHS in its analysis file; its expected folder was checked by hand):
+
+- the labels alone give the case's expected standard error and runs tables, and report.html
+  lists the setting among its settings;
+- --het-calls 0 on the command line takes the place of the label: no notice, no entries in the
+  run record, no row in the report, and patient p1's two pieces (12 and 19 SNPs) fall below the
+  minimum size, so its runs table is empty of p1;
+- --het-margin 12 takes the place of the label's 3: p1's call at rs112 has only 11 SNPs before
+  it and is no longer bridged, the notice names the new margin.
+
+Usage: het_calls_settings.py --bin-dir BUILD_DIR
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CASE = os.path.join(HERE, "..", "cases", "rhs_het_calls")
+FAILS = []
+NOTICE = b"Heterozygous calls per RHS:\t1, each with 3 SNPs on both sides\n"
+ROW = ("<tr><th>Heterozygous calls inside an RHS</th><td>up to 1, each with 3 SNPs on both sides "
+       "that are not heterozygous</td></tr>")
+
+
+def check(condition, message):
+    if not condition:
+        FAILS.append(message)
+        print("FAIL:", message)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def run(bin_dir, args):
+    work = tempfile.mkdtemp(prefix="het-calls-")
+    for name in ("analysis.txt", "ann.txt"):
+        shutil.copy(os.path.join(CASE, name), work)
+    shutil.copytree(os.path.join(CASE, "data"), os.path.join(work, "data"))
+    os.makedirs(os.path.join(work, "out"))
+    r = subprocess.run([os.path.join(bin_dir, "trevasc")] + args + ["analysis.txt"], cwd=work,
+                       input=read(os.path.join(CASE, "stdin")), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return work, r
+
+
+def settings(work):
+    with open(os.path.join(work, "out", "trevasc_run.json")) as f:
+        return json.load(f)["settings"]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin-dir", required=True)
+    bin_dir = os.path.abspath(ap.parse_args().bin_dir)
+    expected = os.path.join(CASE, "expected")
+
+    work, r = run(bin_dir, [])
+    check(r.returncode == 0, "labels: status 0")
+    check(r.stderr == read(os.path.join(expected, "stderr")), "labels: the case's standard error")
+    for name in ("runs_PatientPool.tsv", "runs_ControlPool.tsv"):
+        check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"labels: {name}")
+    page = read(os.path.join(work, "out", "report.html")).decode()
+    check(ROW in page, "labels: the report's settings row")
+    check(settings(work).get("heterozygous calls per RHS") == 1 and
+          settings(work).get("heterozygous call margin") == 3, "labels: the run record's settings")
+    shutil.rmtree(work)
+
+    work, r = run(bin_dir, ["--cutoff", "1", "--het-calls", "0"])
+    check(r.returncode == 0, "--het-calls 0: status 0")
+    check(b"Heterozygous calls" not in r.stderr, "--het-calls 0: no notice")
+    check("heterozygous calls per RHS" not in settings(work) and "heterozygous call margin" not in settings(work),
+          "--het-calls 0: the run record has no heterozygous-call settings")
+    page = read(os.path.join(work, "out", "report.html")).decode()
+    check("Heterozygous calls inside an RHS" not in page, "--het-calls 0: no settings row in the report")
+    runs = read(os.path.join(work, "out", "runs_PatientPool.tsv")).decode().splitlines()
+    check(runs[1:] == ["p2\t1\t170000\t390000\t0.800000\t3.000000\t0.220000\t2.200000\t23\t0\trs108\trs130"],
+          f"--het-calls 0: only p2's run is left: {runs[1:]}")
+    shutil.rmtree(work)
+
+    work, r = run(bin_dir, ["--cutoff", "1", "--het-margin=12"])
+    check(r.returncode == 0, "--het-margin 12: status 0")
+    check(b"Heterozygous calls per RHS:\t1, each with 12 SNPs on both sides\n" in r.stderr,
+          "--het-margin 12: the notice names the margin")
+    check(settings(work).get("heterozygous call margin") == 12, "--het-margin 12: the run record's margin")
+    runs = read(os.path.join(work, "out", "runs_PatientPool.tsv")).decode().splitlines()
+    check([line.split("\t")[0] for line in runs[1:]] == ["p2"], f"--het-margin 12: p1's call not bridged: {runs[1:]}")
+    shutil.rmtree(work)
+
+    if FAILS:
+        sys.exit(f"{len(FAILS)} check(s) failed")
+    print("het_calls_settings: all checks passed")
+
+
+if __name__ == "__main__":
+    main()
