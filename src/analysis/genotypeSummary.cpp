@@ -109,7 +109,8 @@ void writeGenotypeSummary(const Store& store, int pool) {
     const bool ok = writeBlocksInOrder(f, store.snps.count, blockRows, store.settings.threads,
                                        [&](long first, long end, ByteBlock& block) {
                                            formatSummaryRows(store, pool, first, end, block);
-                                       });
+                                       },
+                                       static_cast<size_t>(blockRows * rowBytes));
     if (!ok) file.fail();
     file.close();
 }

@@ -68,7 +68,8 @@ void parallelFor(int threads, long count, const std::function<void(long)>& task)
 }
 
 bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
-                        const std::function<void(long first, long end, ByteBlock& block)>& format) {
+                        const std::function<void(long first, long end, ByteBlock& block)>& format,
+                        size_t blockBytes) {
     if (count <= 0) return true;
     blockSize = std::max<long>(blockSize, 1);
     const long blocks = (count + blockSize - 1) / blockSize;
@@ -79,6 +80,7 @@ bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
     };
     if (workers <= 1) {
         ByteBlock block;
+        block.reserve(blockBytes);
         for (long b = 0; b < blocks; ++b) {
             block.clear();
             format(b * blockSize, std::min(count, (b + 1) * blockSize), block);
@@ -96,6 +98,7 @@ bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
     bool stop = false;
     runOnThreads(static_cast<int>(workers), [&](std::exception_ptr& error, std::mutex& lock) {
         ByteBlock block;
+        block.reserve(blockBytes);
         for (;;) {
             const long b = next.fetch_add(1);
             if (b >= blocks) return;

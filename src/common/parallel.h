@@ -51,8 +51,11 @@ private:
 // block at a time: the bytes written are those of formatting every item in
 // order on one thread.  format(first, end, block) appends the text of the
 // items first .. end - 1 to the (empty) block.  Returns false when a write
-// failed; an exception of a formatter is thrown again here.
+// failed; an exception of a formatter is thrown again here.  blockBytes, when
+// given, is the room each thread's block is given at once (the expected size
+// of one block's text), so that it does not grow step by step.
 bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
-                        const std::function<void(long first, long end, ByteBlock& block)>& format);
+                        const std::function<void(long first, long end, ByteBlock& block)>& format,
+                        size_t blockBytes = 0);
 
 }  // namespace trevasc

@@ -165,7 +165,8 @@ bool appendFoldOverlapSummaryPiece(FILE* out, const Store& store, const Run& run
     return writeBlocksInOrder(out, count, blockRows, store.settings.threads,
                               [&](long rowFirst, long rowEnd, ByteBlock& block) {
                                   formatPieceRows(block, store, work, pool, n, c, inRegion, rowFirst, rowEnd);
-                              }) &&
+                              },
+                              static_cast<size_t>(blockRows * rowBytes)) &&
            ok;
 }
 
