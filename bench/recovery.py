@@ -21,7 +21,7 @@ Every cohort is analysed, cohorts in parallel, by
 
   trevasc classic         cutoff 1 cM, screening rate = error rate, no minimum size of an RHS
   trevasc recommended     cutoff 1 cM, screening rate 0.01, the recommended minimum size of an
-                          RHS, 50 SNPs and 300 kb, and 2 lone heterozygous calls per RHS, as
+                          RHS, 50 SNPs and 300 kb, and 10 lone heterozygous calls per RHS, as
                           trevasc-import and trevasc-sim write them (--rec-rate, --rec-snps,
                           --rec-kb, --rec-het, --rec-het-margin)
   PLINK 1.9               plink1.9 --homozyg with its default settings
@@ -547,8 +547,8 @@ def main():
     p.add_argument("--map", help="genetic map for the simulator (default: the b37 maps of chromosomes 1-22)")
     p.add_argument("--rec-snps", type=int, default=50, help="recommended minimum SNPs per RHS (50)")
     p.add_argument("--rec-kb", type=float, default=300, help="recommended minimum kb per RHS (300)")
-    p.add_argument("--rec-het", type=int, default=2,
-                   help="recommended heterozygous calls per RHS (2; 0: the label is left out)")
+    p.add_argument("--rec-het", type=int, default=10,
+                   help="recommended heterozygous calls per RHS (10; 0: the label is left out)")
     p.add_argument("--rec-het-margin", type=int, default=0,
                    help="recommended heterozygous call margin in SNPs (0: the label is left out, "
                         "the program's default)")

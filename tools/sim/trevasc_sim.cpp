@@ -947,7 +947,7 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
     // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
     // SNPs across a jump of the genetic map are no RHS; and the lone heterozygous calls an RHS
     // may hold, so that a genotyping error left by the screening does not cut a run.
-    w.put("::minimum SNPs per RHS\n50\n\n::minimum kb per RHS\n300\n\n::heterozygous calls per RHS\n2\n");
+    w.put("::minimum SNPs per RHS\n50\n\n::minimum kb per RHS\n300\n\n::heterozygous calls per RHS\n10\n");
     w.close();
 }
 

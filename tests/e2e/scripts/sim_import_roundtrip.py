@@ -163,12 +163,12 @@ def main():
         expect("default screening rate and minimum size of an RHS", r.returncode == 0 and
                open(analysis).read().endswith("::suspected genotyping error rate\n0.01\n"
                                               "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n"
-                                              "::heterozygous calls per RHS\n2\n"),
+                                              "::heterozygous calls per RHS\n10\n"),
                r.stderr.decode())
         r = run([trevasc, "screened/analysis.txt"], work, CUTOFF)
         expect("trevasc with screening", r.returncode == 0 and
                b"Susected genotyping error rate:\t0.010\nMinimum SNPs per RHS:\t50\nMinimum kb per RHS:\t300\n"
-               b"Heterozygous calls per RHS:\t2, each with 20 SNPs on both sides\n"
+               b"Heterozygous calls per RHS:\t10, each with 20 SNPs on both sides\n"
                in r.stderr and r.stderr.endswith(b"\nCompleted!\n"), r.stderr.decode()[-2000:])
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0

@@ -283,7 +283,7 @@ void Exporter::finish() {
   // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
   // SNPs across a jump of the genetic map are no RHS; and the lone heterozygous calls an RHS may
   // hold, so that a genotyping error left by the screening does not cut a run.
-  a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n2\n";
+  a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n10\n";
   writeAll(path("analysis.txt"), "wb", a.data(), a.size());
 
   printSummary();
