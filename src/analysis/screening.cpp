@@ -279,10 +279,11 @@ inline uint32_t heterozygousOfEight(const uint8_t* bytes, size_t stride, int cou
     return out;
 }
 
-// Room for `more` entries past the first `used` of v.
+// Room for `more` entries past the first `used` of v.  Only the entries
+// asked for are written: the room reserved beyond them stays untouched.
 template <class T>
 inline T* roomFor(std::vector<T>& v, size_t used, size_t more) {
-    if (v.size() < used + more) v.resize(std::max(used + more, v.size() + v.size() / 2));
+    if (v.size() < used + more) v.resize(used + more);
     return v.data();
 }
 
@@ -567,7 +568,20 @@ long screenPool(Store& store, int pool) {
     const int threads = std::max(1, std::min(store.settings.threads, columns));
     const int group = threads * 4;
     std::vector<std::array<CallList, kSubjectsPerByte>> lists(static_cast<size_t>(threads));
+    // Room for every call of a subject and of its longest chromosome,
+    // reserved here once: the lists never move while the tasks fill them,
+    // and only the room they fill takes memory.
+    long longest = 0;
+    for (int c = 0; c + 1 < static_cast<int>(store.snps.chrStart.size()); ++c)
+        longest = std::max<long>(longest, store.snps.chrStart[c + 1] - store.snps.chrStart[c]);
+    const size_t calls = static_cast<size_t>(std::max<long>(store.snps.count, 0)) + 64;
     std::vector<CallList*> free;
+    for (auto& four : lists)
+        for (CallList& list : four) {
+            list.snp.reserve(calls);
+            list.map.reserve(static_cast<size_t>(longest) + 64);
+            list.lambda.reserve(static_cast<size_t>(longest) + 64);
+        }
     for (auto& four : lists) free.push_back(four.data());
     std::mutex freeLock;
     std::vector<ScreeningResult> results;

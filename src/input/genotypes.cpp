@@ -46,18 +46,19 @@ constexpr uint64_t kEveryByte = 0x0101010101010101ull;
 // threads have their own.
 class RsIndex {
 public:
-    RsIndex(const RsIdIndex& table, const std::vector<SnpRecord>& snps) : table_(table), snp_(snps), keys_(table.keys) {
-        // Zero pages from the system: only the heads of repeated rs IDs touch theirs.
-        heads_.reset(static_cast<HeadState*>(std::calloc(keys_.size() + 1, sizeof(HeadState))));
-        if (heads_ == nullptr) throw std::bad_alloc();
-    }
+    // `headSlot` gives every head of a repeated rs ID its place among
+    // `repeatedHeads` such heads (shared by the readers); each reader keeps
+    // the state of those heads only.
+    RsIndex(const RsIdIndex& table, const std::vector<SnpRecord>& snps, const std::vector<int32_t>& headSlot,
+            size_t repeatedHeads)
+        : table_(table), snp_(snps), keys_(table.keys), headSlot_(headSlot), heads_(repeatedHeads, HeadState{0, 0}) {}
 
     // Starts a new subject (or a new reading of one) whose call slots,
     // all clear, are `slots`: no SNP is taken yet.
     void newSubject(const uint8_t* calls) {
         calls_ = calls;
         if (++attempt_ == 0) {  // wrapped: clear the stamps once
-            for (size_t i = 0; i < keys_.size(); ++i) heads_[i].stamp = 0;
+            for (HeadState& state : heads_) state.stamp = 0;
             attempt_ = 1;
         }
         predicted_ = 0;
@@ -79,7 +80,7 @@ public:
         if (head.nextCopy < 0) {  // the only SNP of its rs ID
             if ((calls_[hd] & kTaken) != 0) return -1;
         } else {
-            HeadState& state = heads_[static_cast<size_t>(hd)];
+            HeadState& state = heads_[static_cast<size_t>(headSlot_[static_cast<size_t>(hd)])];
             if (state.stamp != attempt_) {
                 state.stamp = attempt_;
                 state.cursor = hd;
@@ -106,18 +107,16 @@ private:
         const std::string& id = snp_[static_cast<size_t>(i)].rsId;
         return id.size() == len && sameBytes(id.data(), s, len);
     }
-    struct HeadState {           // one per SNP, used by the heads of repeated rs IDs
+    struct HeadState {           // one per head of a repeated rs ID
         int32_t cursor;          // the copy the next line takes, -1: none left
         uint32_t stamp;          // the reading that last used the cursor (0: none)
-    };
-    struct Free {
-        void operator()(void* p) const { std::free(p); }
     };
 
     const RsIdIndex& table_;
     const std::vector<SnpRecord>& snp_;  // the rs IDs, in table order
     const std::vector<Key>& keys_;
-    std::unique_ptr<HeadState[], Free> heads_;
+    const std::vector<int32_t>& headSlot_;
+    std::vector<HeadState> heads_;
     uint32_t attempt_ = 0;
     const uint8_t* calls_ = nullptr;  // the current subject's call slots
     int32_t predicted_ = 0;      // the SNP after the last one matched
@@ -431,14 +430,25 @@ Tally readSubjectFile(RsIndex& index, LineReader& reader, const std::string& pat
 class ReaderPool {
 public:
     struct Reader {
-        Reader(const RsIdIndex& table, const std::vector<SnpRecord>& snps) : index(table, snps) {}
+        Reader(const RsIdIndex& table, const std::vector<SnpRecord>& snps, const std::vector<int32_t>& headSlot,
+               size_t repeatedHeads)
+            : index(table, snps, headSlot, repeatedHeads) {}
         RsIndex index;
         LineReader lines;
     };
-    ReaderPool(const RsIdIndex& table, const std::vector<SnpRecord>& snps) : table_(table), snp_(snps) {}
+    // The heads of repeated rs IDs get their places once; a table without
+    // repeated rs IDs needs none.
+    ReaderPool(const RsIdIndex& table, const std::vector<SnpRecord>& snps) : table_(table), snp_(snps) {
+        for (size_t i = 0; i < table.keys.size(); ++i) {
+            const RsIdIndex::Key& key = table.keys[i];
+            if (key.head != static_cast<int32_t>(i) || key.nextCopy < 0) continue;
+            if (headSlot_.empty()) headSlot_.assign(table.keys.size(), -1);
+            headSlot_[i] = static_cast<int32_t>(repeatedHeads_++);
+        }
+    }
     std::unique_ptr<Reader> take() {
         std::lock_guard<std::mutex> guard(lock_);
-        if (free_.empty()) return std::make_unique<Reader>(table_, snp_);
+        if (free_.empty()) return std::make_unique<Reader>(table_, snp_, headSlot_, repeatedHeads_);
         std::unique_ptr<Reader> r = std::move(free_.back());
         free_.pop_back();
         return r;
@@ -451,6 +461,8 @@ public:
 private:
     const RsIdIndex& table_;
     const std::vector<SnpRecord>& snp_;
+    std::vector<int32_t> headSlot_;  // place of every head of a repeated rs ID, else -1
+    size_t repeatedHeads_ = 0;
     std::mutex lock_;
     std::vector<std::unique_ptr<Reader>> free_;
 };
