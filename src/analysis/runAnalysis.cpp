@@ -16,8 +16,8 @@
 #include "common/allocate.h"
 #include "common/console.h"
 #include "common/numberFormat.h"
-#include "common/parallel.h"
 #include "input/lineReader.h"
+#include "input/runStart.h"
 #include "input/store.h"
 #include "report/geneTable.h"
 #include "report/runReport.h"
@@ -43,16 +43,8 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
                  const RunOptions& options, FILE* in) {
     FILE* err = store.err;
-    // Command line.
-    if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
-        fatal("ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n");
-
-    // Analysis file.
-    InputOptions input = InputOptions::analysis();
-    input.outputDir = options.outputDir;
-    readAnalysisFile(store, options.analysisFile, input);
-    setMinimumSize(store, options.minSnps, options.minKb);
-    setHetCalls(store, options.hetCalls, options.hetMargin);
+    // Analysis file and command line.
+    readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
     AnalysisSettings& settings = store.settings;
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     std::vector<report::Gene> genes;
@@ -61,8 +53,6 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
         if (!report::readGeneTable(settings.geneTablePath, genes, error)) fatal("%s", error.c_str());
         std::fprintf(err, "Gene table:\t%s\n", settings.geneTablePath.c_str());
     }
-    // --threads counts before the analysis file's '::threads'.
-    if (options.threads) store.settings.threads = *options.threads;
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
 
@@ -85,10 +75,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     // Annotation, background stretches, regions.
     readAnnotation(store, store.settings.annotationPath);
     buildBackgroundStretches(store);
-    store.regions.count = buildRegions(store, store.settings.excludedAreaPath, store.settings.targetAreaPath,
-                                store.snps.chrStart[store.snps.lastChromosome - 1]);
-    if (store.regions.count == 0) fatal("ERROR: There are no regions to be analyzed.\n");
-    std::fprintf(err, "Number of regions %ld\n", store.regions.count);
+    buildIncludedRegions(store);
 
     // Genotypes.
     for (int pool = 0; pool < 2; ++pool)
@@ -160,9 +147,7 @@ int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
     Console console(err, options.quiet);
     Store store;
     Run run;
-    store.err = console.messages();
-    if (console.quiet()) store.warn = console.warnings();
-    store.settings.threads = options.threads ? *options.threads : availableCores();
+    prepareStore(store, console, options);
     report::RunResults results;
     report::RunJournal journal(console.messages());
     const int status =
