@@ -49,15 +49,13 @@ constexpr double kFixed6FastLimit = 1e12;
 // Room appendFixed6 may need: the snprintf fallback for the largest double.
 constexpr size_t kFixed6MaxLength = 330;
 
-// printf "%f" (six decimals, rounded to nearest with ties to even on the
-// exact binary value, as glibc does).  Needs kFixed6MaxLength bytes of room.
-inline char* appendFixed6(char* p, double x) {
-#ifndef __SIZEOF_INT128__
-    // Without 128-bit integers the C library formats every value.
-    return p + std::snprintf(p, kFixed6MaxLength, "%f", x);
-#else
-    const double ax = std::fabs(x);
-    if (!(ax < kFixed6FastLimit)) return p + std::snprintf(p, kFixed6MaxLength, "%f", x);
+#ifdef __SIZEOF_INT128__
+namespace numberFormatDetail {
+
+// ax * scale rounded to an integer, to nearest with ties to even on the
+// exact binary value of ax, as glibc's printf rounds.  ax is not negative
+// and below kFixed6FastLimit; scale is at most 10^6.
+inline uint64_t scaledRounded(double ax, uint32_t scale) {
     const uint64_t bits = std::bit_cast<uint64_t>(ax);
     const int biased = static_cast<int>(bits >> 52);
     uint64_t m = bits & ((uint64_t{1} << 52) - 1);
@@ -68,31 +66,50 @@ inline char* appendFixed6(char* p, double x) {
         m |= uint64_t{1} << 52;
         e = biased - 1075;
     }
-    // ax * 10^6 = m * 10^6 * 2^e, rounded to an integer q.
+    // ax * scale = m * scale * 2^e.
     using u128 = unsigned __int128;
-    const u128 scaled = static_cast<u128>(m) * 1000000u;
-    uint64_t q;
-    if (e >= 0) {
-        q = static_cast<uint64_t>(scaled << e);  // ax < 1e12: below 2^60
-    } else if (e <= -127) {
-        q = 0;  // scaled < 2^73 <= half a unit
-    } else {
-        const int sh = -e;
-        const u128 unit = static_cast<u128>(1) << sh;
-        const u128 rest = scaled & (unit - 1);
-        const u128 half = unit >> 1;
-        q = static_cast<uint64_t>(scaled >> sh);
-        if (rest > half || (rest == half && (q & 1))) ++q;
-    }
-    if (std::signbit(x)) *p++ = '-';
-    p = appendUnsigned(p, q / 1000000);
+    const u128 scaled = static_cast<u128>(m) * scale;
+    if (e >= 0) return static_cast<uint64_t>(scaled << e);  // ax < 1e12: below 2^60
+    if (e <= -127) return 0;                                 // scaled < 2^73 <= half a unit
+    const int sh = -e;
+    const u128 unit = static_cast<u128>(1) << sh;
+    const u128 rest = scaled & (unit - 1);
+    const u128 half = unit >> 1;
+    uint64_t q = static_cast<uint64_t>(scaled >> sh);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+    return q;
+}
+
+// The sign, the whole part and the `decimals` decimals of q / scale, where
+// scale is 10^decimals.
+inline char* appendScaled(char* p, bool negative, uint64_t q, uint32_t scale, int decimals) {
+    if (negative) *p++ = '-';
+    p = appendUnsigned(p, q / scale);
+    if (decimals == 0) return p;
     *p++ = '.';
-    uint32_t frac = static_cast<uint32_t>(q % 1000000);
-    for (int k = 5; k >= 0; --k) {
+    uint32_t frac = static_cast<uint32_t>(q % scale);
+    for (int k = decimals - 1; k >= 0; --k) {
         p[k] = static_cast<char>('0' + frac % 10);
         frac /= 10;
     }
-    return p + 6;
+    return p + decimals;
+}
+
+}  // namespace numberFormatDetail
+#endif
+
+// printf "%f" (six decimals, rounded to nearest with ties to even on the
+// exact binary value, as glibc does).  Needs kFixed6MaxLength bytes of room.
+inline char* appendFixed6(char* p, double x) {
+#ifndef __SIZEOF_INT128__
+    // Without 128-bit integers the C library formats every value.
+    return p + std::snprintf(p, kFixed6MaxLength, "%f", x);
+#else
+    const double ax = std::fabs(x);
+    if (!(ax < kFixed6FastLimit)) return p + std::snprintf(p, kFixed6MaxLength, "%f", x);
+    constexpr uint32_t kScale = 1000000;
+    return numberFormatDetail::appendScaled(p, std::signbit(x), numberFormatDetail::scaledRounded(ax, kScale), kScale,
+                                            6);
 #endif
 }
 
@@ -107,42 +124,8 @@ inline char* appendFixed(char* p, double x, int decimals) {
     if (!(ax < kFixed6FastLimit) || decimals < 0 || decimals > 6)
         return p + std::snprintf(p, kFixed6MaxLength, "%.*f", decimals, x);
     const uint32_t scale = kScale[decimals];
-    const uint64_t bits = std::bit_cast<uint64_t>(ax);
-    const int biased = static_cast<int>(bits >> 52);
-    uint64_t m = bits & ((uint64_t{1} << 52) - 1);
-    int e;
-    if (biased == 0) {
-        e = -1074;
-    } else {
-        m |= uint64_t{1} << 52;
-        e = biased - 1075;
-    }
-    // ax * 10^decimals = m * 10^decimals * 2^e, rounded to an integer q.
-    using u128 = unsigned __int128;
-    const u128 scaled = static_cast<u128>(m) * scale;
-    uint64_t q;
-    if (e >= 0) {
-        q = static_cast<uint64_t>(scaled << e);  // ax < 1e12: below 2^60
-    } else if (e <= -127) {
-        q = 0;  // scaled < 2^73 <= half a unit
-    } else {
-        const int sh = -e;
-        const u128 unit = static_cast<u128>(1) << sh;
-        const u128 rest = scaled & (unit - 1);
-        const u128 half = unit >> 1;
-        q = static_cast<uint64_t>(scaled >> sh);
-        if (rest > half || (rest == half && (q & 1))) ++q;
-    }
-    if (std::signbit(x)) *p++ = '-';
-    p = appendUnsigned(p, q / scale);
-    if (decimals == 0) return p;
-    *p++ = '.';
-    uint32_t frac = static_cast<uint32_t>(q % scale);
-    for (int k = decimals - 1; k >= 0; --k) {
-        p[k] = static_cast<char>('0' + frac % 10);
-        frac /= 10;
-    }
-    return p + decimals;
+    return numberFormatDetail::appendScaled(p, std::signbit(x), numberFormatDetail::scaledRounded(ax, scale), scale,
+                                            decimals);
 #endif
 }
 
