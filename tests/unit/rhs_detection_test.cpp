@@ -5,24 +5,17 @@
 
 #include "common/numberFormat.h"
 
-#include "testkit.h"
+#include "rhs_designed_runs.h"
 
 using namespace testkit;
 
 namespace {
-
-struct Iv {
-    int start, end;
-    bool operator==(const Iv&) const = default;
-};
 
 std::vector<Iv> relative(const std::vector<RhsInterval>& v, int first) {
     std::vector<Iv> out;
     for (const RhsInterval& r : v) out.push_back(Iv{r.start - first, r.end - first});
     return out;
 }
-
-std::ostream& operator<<(std::ostream& o, const Iv& iv) { return o << "(" << iv.start << "," << iv.end << ")"; }
 
 // The rules of the detection as plain mark-based steps over the SNP records,
 // used as the reference for cutoffs above 0: runs and marks, h from the marks,

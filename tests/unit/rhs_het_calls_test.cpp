@@ -1,17 +1,10 @@
 // Lone heterozygous calls inside an RHS: which calls are bridged, on designed
 // runs, through the detection of trevasc and the runs of the cutoff sweep.
-#include "testkit.h"
+#include "rhs_designed_runs.h"
 
 using namespace testkit;
 
 namespace {
-
-struct Iv {
-    int start, end;
-    bool operator==(const Iv&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Iv& iv) { return o << "(" << iv.start << "," << iv.end << ")"; }
 
 // 24 SNPs 0.1 cM and 10 kb apart, with a large gap (400 kb) between SNPs 19
 // and 20.
@@ -40,42 +33,9 @@ TEST_P(HetCalls, LoneCallsAreBridged) {
     g.store.settings.hetCallsPerRhs = tc.calls;
     g.store.settings.hetCallMargin = 3;
     g.store.settings.minSnpsPerRhs = tc.minSnps;
-    loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
-
-    // trevasc's detection: the RHSs, marks and coverage.
-    std::vector<RhsInterval> found;
-    findRhs(g.store, g.run.work, 0, 0, cutoff, found);
-    std::vector<Iv> got;
-    for (const RhsInterval& r : found) got.push_back(Iv{r.start, r.end});
-    EXPECT_EQ(got, tc.rhs);
-    openTempFiles(g.store, g.run);
-    detectRhs(g.store, g.run, 0, kPatients, 0, true);
-    closeTempFiles(g.run);
-    const int count = static_cast<int>(snps.size());
-    std::vector<int> starts(count, 0), ends(count, 0), cover(count, 0);
     double S = 0;
-    for (const Iv& iv : tc.rhs) {
-        starts[iv.start] = ends[iv.end] = 1;
-        for (int i = iv.start; i <= iv.end; ++i) cover[i] = 1;
-        S += snps[iv.end].genMap - snps[iv.start].genMap;
-    }
-    for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(g.startMark(i), starts[i]) << "start mark at " << i;
-        EXPECT_EQ(g.endMark(i), ends[i]) << "end mark at " << i;
-        EXPECT_EQ(g.run.work.inRHSAt(i, 0), cover[i]) << "coverage at " << i;
-    }
-
-    // The cutoff sweep finds the same runs once and keeps them for every step.
-    SubjectRuns runs;
-    findRuns(g.store, g.run.work, 0, 0, 0.05, runs);
-    std::vector<RhsInterval> swept;
-    rhsIntervals(runs, cutoff, swept);
-    std::vector<Iv> sweptIv;
-    for (const RhsInterval& r : swept) sweptIv.push_back(Iv{r.start, r.end});
-    EXPECT_EQ(sweptIv, tc.rhs);
-    const RhsSums sums = rhsSums(runs, cutoff);
-    EXPECT_NEAR(sums.S, S, 1e-12);
-    EXPECT_DOUBLE_EQ(sums.h, tc.h);
+    for (const Iv& iv : tc.rhs) S += snps[iv.end].genMap - snps[iv.start].genMap;
+    expectRhsBothWays(g, cutoff, tc.rhs, S, tc.h);
 }
 
 // With a margin of 3 SNPs.  Runs end at SNP 19, before the gap, and the

@@ -1,17 +1,10 @@
 // The minimum size of an RHS (fewest SNPs, shortest span in kb) on designed
 // runs, through the detection of trevasc and the runs of the cutoff sweep.
-#include "testkit.h"
+#include "rhs_designed_runs.h"
 
 using namespace testkit;
 
 namespace {
-
-struct Iv {
-    int start, end;
-    bool operator==(const Iv&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& o, const Iv& iv) { return o << "(" << iv.start << "," << iv.end << ")"; }
 
 // Twelve SNPs 0.1 cM apart.  SNPs 0 to 5 lie 10 kb apart; from SNP 5 on they
 // lie 40 kb apart, except for SNPs 9 to 11, which sit 1 kb apart and across
@@ -39,41 +32,7 @@ TEST_P(MinimumSize, RunsBelowTheMinimumAreNoRhs) {
     Genome g({kSnps}, {{tc.genotypes}}, tc.cutoff);
     g.store.settings.minSnpsPerRhs = tc.minSnps;
     g.store.settings.minKbPerRhs = tc.minKb;
-    loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
-
-    // trevasc's detection: the RHSs, marks and coverage.
-    std::vector<RhsInterval> found;
-    findRhs(g.store, g.run.work, 0, 0, tc.cutoff, found);
-    std::vector<Iv> got;
-    for (const RhsInterval& r : found) got.push_back(Iv{r.start, r.end});
-    EXPECT_EQ(got, tc.rhs);
-    openTempFiles(g.store, g.run);
-    detectRhs(g.store, g.run, 0, kPatients, 0, true);
-    closeTempFiles(g.run);
-    const int count = static_cast<int>(kSnps.size());
-    std::vector<int> starts(count, 0), ends(count, 0), cover(count, 0);
-    for (const Iv& iv : tc.rhs) {
-        starts[iv.start] = ends[iv.end] = 1;
-        for (int i = iv.start; i <= iv.end; ++i) cover[i] = 1;
-    }
-    for (int i = 0; i < count; ++i) {
-        EXPECT_EQ(g.startMark(i), starts[i]) << "start mark at " << i;
-        EXPECT_EQ(g.endMark(i), ends[i]) << "end mark at " << i;
-        EXPECT_EQ(g.run.work.inRHSAt(i, 0), cover[i]) << "coverage at " << i;
-    }
-
-    // The cutoff sweep keeps its runs from the smallest cutoff and derives
-    // every step from them: the same RHSs, S and h.
-    SubjectRuns runs;
-    findRuns(g.store, g.run.work, 0, 0, 0.05, runs);
-    std::vector<RhsInterval> swept;
-    rhsIntervals(runs, tc.cutoff, swept);
-    std::vector<Iv> sweptIv;
-    for (const RhsInterval& r : swept) sweptIv.push_back(Iv{r.start, r.end});
-    EXPECT_EQ(sweptIv, tc.rhs);
-    const RhsSums sums = rhsSums(runs, tc.cutoff);
-    EXPECT_NEAR(sums.S, tc.S, 1e-12);
-    EXPECT_DOUBLE_EQ(sums.h, tc.h);
+    expectRhsBothWays(g, tc.cutoff, tc.rhs, tc.S, tc.h);
 }
 
 // "AAAHAAAAHAAA": runs (0,3) of 4 SNPs over 30 kb, (3,8) of 6 SNPs over

@@ -18,12 +18,12 @@ import argparse
 import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-CASE = os.path.join(HERE, "..", "cases", "rhs_het_calls")
+from _casework import CASES, case_stdin, copy_inputs, read, run
+
+CASE = os.path.join(CASES, "rhs_het_calls")
 FAILS = []
 NOTICE = b"Heterozygous calls per RHS:\t1, each with 3 SNPs on both sides\n"
 ROW = ("<tr><th>Heterozygous calls inside an RHS</th><td>up to 1, each with 3 SNPs on both sides "
@@ -36,20 +36,12 @@ def check(condition, message):
         print("FAIL:", message)
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def run(bin_dir, args):
+def run_case(bin_dir, args):
+    """The case's run with `args` before the analysis file: its work folder, status and stderr."""
     work = tempfile.mkdtemp(prefix="het-calls-")
-    for name in ("analysis.txt", "ann.txt"):
-        shutil.copy(os.path.join(CASE, name), work)
-    shutil.copytree(os.path.join(CASE, "data"), os.path.join(work, "data"))
-    os.makedirs(os.path.join(work, "out"))
-    r = subprocess.run([os.path.join(bin_dir, "trevasc")] + args + ["analysis.txt"], cwd=work,
-                       input=read(os.path.join(CASE, "stdin")), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return work, r
+    copy_inputs(CASE, work)
+    status, _, err = run(bin_dir, ["trevasc"] + args + ["analysis.txt"], work, case_stdin(CASE))
+    return work, status, err
 
 
 def settings(work):
@@ -63,9 +55,9 @@ def main():
     bin_dir = os.path.abspath(ap.parse_args().bin_dir)
     expected = os.path.join(CASE, "expected")
 
-    work, r = run(bin_dir, [])
-    check(r.returncode == 0, "labels: status 0")
-    check(r.stderr == read(os.path.join(expected, "stderr")), "labels: the case's standard error")
+    work, status, err = run_case(bin_dir, [])
+    check(status == 0, "labels: status 0")
+    check(err == read(os.path.join(expected, "stderr")), "labels: the case's standard error")
     for name in ("runs_PatientPool.tsv", "runs_ControlPool.tsv"):
         check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"labels: {name}")
     page = read(os.path.join(work, "out", "report.html")).decode()
@@ -74,9 +66,9 @@ def main():
           settings(work).get("heterozygous call margin") == 3, "labels: the run record's settings")
     shutil.rmtree(work)
 
-    work, r = run(bin_dir, ["--cutoff", "1", "--het-calls", "0"])
-    check(r.returncode == 0, "--het-calls 0: status 0")
-    check(b"Heterozygous calls" not in r.stderr, "--het-calls 0: no notice")
+    work, status, err = run_case(bin_dir, ["--cutoff", "1", "--het-calls", "0"])
+    check(status == 0, "--het-calls 0: status 0")
+    check(b"Heterozygous calls" not in err, "--het-calls 0: no notice")
     check("heterozygous calls per RHS" not in settings(work) and "heterozygous call margin" not in settings(work),
           "--het-calls 0: the run record has no heterozygous-call settings")
     page = read(os.path.join(work, "out", "report.html")).decode()
@@ -86,9 +78,9 @@ def main():
           f"--het-calls 0: only p2's run is left: {runs[1:]}")
     shutil.rmtree(work)
 
-    work, r = run(bin_dir, ["--cutoff", "1", "--het-margin=12"])
-    check(r.returncode == 0, "--het-margin 12: status 0")
-    check(b"Heterozygous calls per RHS:\t1, each with 12 SNPs on both sides\n" in r.stderr,
+    work, status, err = run_case(bin_dir, ["--cutoff", "1", "--het-margin=12"])
+    check(status == 0, "--het-margin 12: status 0")
+    check(b"Heterozygous calls per RHS:\t1, each with 12 SNPs on both sides\n" in err,
           "--het-margin 12: the notice names the margin")
     check(settings(work).get("heterozygous call margin") == 12, "--het-margin 12: the run record's margin")
     runs = read(os.path.join(work, "out", "runs_PatientPool.tsv")).decode().splitlines()

@@ -140,36 +140,32 @@ ROWS = [
     row("output is a file",
         ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\n",
         analysis=analysis(out="annot.txt")),
-    # The minimum size of an RHS: a bad value stops the run after the analysis file's notices.
-    *[row(f"minimum {what} {value!r}", ANALYSIS_ERR + message,
+    # The settings of an RHS (its minimum size, the heterozygous calls inside it and their margin): a bad
+    # value stops the run after the analysis file's notices.
+    *[row(f"{label.decode()[2:]} {value!r}", ANALYSIS_ERR + message,
           analysis=analysis(extra=label + b"\n  " + value.encode() + b"  \n"))
-      for label, what, value, message in [
-          (b"::minimum SNPs per RHS", "SNPs", "0",
+      for label, value, message in [
+          (b"::minimum SNPs per RHS", "0",
            b"ERROR: Minimum SNPs per RHS '0' is not a whole number of at least 1.\n"),
-          (b"::minimum SNPs per RHS", "SNPs", "-3",
+          (b"::minimum SNPs per RHS", "-3",
            b"ERROR: Minimum SNPs per RHS '-3' is not a whole number of at least 1.\n"),
-          (b"::minimum SNPs per RHS", "SNPs", "2.5",
+          (b"::minimum SNPs per RHS", "2.5",
            b"ERROR: Minimum SNPs per RHS '2.5' is not a whole number of at least 1.\n"),
-          (b"::minimum SNPs per RHS", "SNPs", "99999999999999999999",
+          (b"::minimum SNPs per RHS", "99999999999999999999",
            b"ERROR: Minimum SNPs per RHS '99999999999999999999' is not a whole number of at least 1.\n"),
-          (b"::minimum kb per RHS", "kb", "-1",
+          (b"::minimum kb per RHS", "-1",
            b"ERROR: Minimum kb per RHS '-1' is not a number of at least 0.\n"),
-          (b"::minimum kb per RHS", "kb", "300 kb",
+          (b"::minimum kb per RHS", "300 kb",
            b"ERROR: Minimum kb per RHS '300 kb' is not a number of at least 0.\n"),
-          (b"::minimum kb per RHS", "kb", "nan",
+          (b"::minimum kb per RHS", "nan",
            b"ERROR: Minimum kb per RHS 'nan' is not a number of at least 0.\n"),
-      ]],
-    # The heterozygous calls inside an RHS and their margin, the same way.
-    *[row(f"heterozygous {what} {value!r}", ANALYSIS_ERR + message,
-          analysis=analysis(extra=label + b"\n  " + value.encode() + b"  \n"))
-      for label, what, value, message in [
-          (b"::heterozygous calls per RHS", "calls", "-1",
+          (b"::heterozygous calls per RHS", "-1",
            b"ERROR: Heterozygous calls per RHS '-1' is not a whole number of at least 0.\n"),
-          (b"::heterozygous calls per RHS", "calls", "one",
+          (b"::heterozygous calls per RHS", "one",
            b"ERROR: Heterozygous calls per RHS 'one' is not a whole number of at least 0.\n"),
-          (b"::heterozygous call margin", "margin", "0",
+          (b"::heterozygous call margin", "0",
            b"ERROR: Heterozygous call margin '0' is not a whole number of at least 1.\n"),
-          (b"::heterozygous call margin", "margin", "20.5",
+          (b"::heterozygous call margin", "20.5",
            b"ERROR: Heterozygous call margin '20.5' is not a whole number of at least 1.\n"),
       ]],
     row("overlong line hides the labels after it", b"ERROR: '::annotation file' label is not found.\n",

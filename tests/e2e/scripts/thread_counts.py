@@ -13,13 +13,12 @@ import argparse
 import os
 import re
 import shlex
-import shutil
 import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-CASES = os.path.join(HERE, "..", "cases")
+from _casework import CASES, case_stdin, copy_inputs, read, run
+
 COUNTS = (1, 2, 7)
 FAILS = []
 
@@ -28,11 +27,6 @@ def check(condition, message):
     if not condition:
         FAILS.append(message)
         print("FAIL:", message)
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 def masked(name, data):
@@ -67,12 +61,6 @@ def with_threads(analysis, count):
     return text + b"::threads\n%d\n" % count
 
 
-def run(binary_dir, argv, work, stdin):
-    prog = os.path.join(binary_dir, argv[0])
-    p = subprocess.run([prog] + argv[1:], cwd=work, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    return p.returncode, p.stdout, p.stderr
-
-
 def compare(label, runs):
     base = runs[COUNTS[0]]
     for n in COUNTS[1:]:
@@ -89,21 +77,12 @@ def compare(label, runs):
 def case_runs(bin_dir, case, tmp):
     src = os.path.join(CASES, case)
     argv = shlex.split(open(os.path.join(src, "cmd")).read().splitlines()[0])
-    stdin = read(os.path.join(src, "stdin")) if os.path.exists(os.path.join(src, "stdin")) else b""
+    stdin = case_stdin(src)
     runs = {}
     for n in COUNTS:
         work = os.path.join(tmp, f"{case}_{n}")
         os.makedirs(work)
-        for name in os.listdir(src):
-            if name in ("expected", "cmd", "stdin", "README.md"):
-                continue
-            full = os.path.join(src, name)
-            (shutil.copytree if os.path.isdir(full) else shutil.copy)(full, os.path.join(work, name))
-        if os.path.exists(os.path.join(work, "setup.sh")):
-            subprocess.run(["bash", os.path.join(src, "setup.sh")], cwd=work, check=True)
-            os.remove(os.path.join(work, "setup.sh"))
-        else:
-            os.makedirs(os.path.join(work, "out"), exist_ok=True)
+        copy_inputs(src, work)
         with open(os.path.join(work, argv[1]), "wb") as f:
             f.write(with_threads(os.path.join(src, argv[1]), n))
         status, out, err = run(bin_dir, argv, work, stdin)

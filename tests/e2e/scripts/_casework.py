@@ -1,0 +1,44 @@
+"""What the end-to-end scripts share: a case's inputs copied into a work folder, and a run of
+one program there.  A module, not a test (ctest runs no script whose name begins with '_')."""
+import os
+import shutil
+import subprocess
+
+CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases")
+# The entries of a case folder that are no input of its run.
+NOT_INPUTS = ("expected", "cmd", "stdin", "README.md")
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def case_stdin(case_dir):
+    """The case's standard input; empty without a stdin file."""
+    path = os.path.join(case_dir, "stdin")
+    return read(path) if os.path.exists(path) else b""
+
+
+def copy_inputs(case_dir, work):
+    """Copies the inputs of the case into work and prepares the output folder as run_case.py
+    does: the case's setup.sh, run in work and then removed, or else an empty folder 'out'."""
+    os.makedirs(work, exist_ok=True)
+    for name in os.listdir(case_dir):
+        if name in NOT_INPUTS:
+            continue
+        full = os.path.join(case_dir, name)
+        (shutil.copytree if os.path.isdir(full) else shutil.copy)(full, os.path.join(work, name))
+    if os.path.exists(os.path.join(work, "setup.sh")):
+        subprocess.run(["bash", os.path.join(case_dir, "setup.sh")], cwd=work, check=True)
+        os.remove(os.path.join(work, "setup.sh"))
+    else:
+        os.makedirs(os.path.join(work, "out"), exist_ok=True)
+
+
+def run(bin_dir, argv, work, stdin=b""):
+    """Runs the program argv[0] of the build folder with the arguments argv[1:] in work;
+    returns its exit status, standard output and standard error."""
+    p = subprocess.run([os.path.join(bin_dir, argv[0])] + argv[1:], cwd=work, input=stdin,
+                       stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    return p.returncode, p.stdout, p.stderr
