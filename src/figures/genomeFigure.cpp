@@ -112,22 +112,27 @@ void writeSelectionPrologue(FILE* out) {
     std::fputs("0 setgray\n", out);
 }
 
-void appendSegmentBar(ByteBlock& out, const SnpRecord& a, const SnpRecord& b) {
-    static constexpr char kStart[] = "\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%";
-    static constexpr char kEnd[] = "\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%";
-    appendWhole(out, a.chr);
+namespace {
+
+// One end of a segment bar: the SNP's chromosome and position in 10 kb, the
+// drawing of that end, the SNP's rs ID.
+template <size_t N>
+void appendBarEnd(ByteBlock& out, const SnpRecord& snp, const char (&drawing)[N]) {
+    appendWhole(out, snp.chr);
     appendLiteral(out, "\t");
-    appendFixed(out, a.pos / 10000.0);
-    appendLiteral(out, kStart);
-    appendPrinted(out, a.rsId);
+    appendFixed(out, snp.pos / 10000.0);
+    appendLiteral(out, drawing);
+    appendPrinted(out, snp.rsId);
+}
+
+}  // namespace
+
+void appendSegmentBar(ByteBlock& out, const SnpRecord& a, const SnpRecord& b) {
+    appendBarEnd(out, a, "\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%");
     appendLiteral(out, "\tstart\t");
     appendWhole(out, a.serial);
     appendLiteral(out, "\n");
-    appendWhole(out, b.chr);
-    appendLiteral(out, "\t");
-    appendFixed(out, b.pos / 10000.0);
-    appendLiteral(out, kEnd);
-    appendPrinted(out, b.rsId);
+    appendBarEnd(out, b, "\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%");
     appendLiteral(out, "\tend\n");
 }
 
