@@ -181,6 +181,13 @@ void screenInto(Store& st, int pool, int s, FILE* m) {
     st.err = stderr;
 }
 
+// The whole pool on the store's threads (the subject is not used).
+void screenPoolInto(Store& st, int pool, int, FILE* m) {
+    st.err = m;
+    screenPool(st, pool);
+    st.err = stderr;
+}
+
 }  // namespace
 
 TEST(ScreeningReference, RandomSubjectsMatchTheStepByStepComputation) {
@@ -216,13 +223,7 @@ TEST(ScreeningReference, APoolScreenedOnSeveralThreadsMatchesTheSubjectsOneByOne
             Store many = start;
             many.settings.poolSize[pool] = subjects;
             many.settings.threads = threads;
-            const std::string got = capture(
-                many, [](Store& st, int p, int, FILE* m) {
-                    st.err = m;
-                    screenPool(st, p);
-                    st.err = stderr;
-                },
-                pool, 0);
+            const std::string got = capture(many, screenPoolInto, pool, 0);
             ASSERT_EQ(got, want) << "round " << round << ", " << threads << " threads";
             ASSERT_EQ(many.genotypes.packed[pool], one.genotypes.packed[pool]) << "round " << round << ", " << threads
                                                                                << " threads";
@@ -376,13 +377,7 @@ TEST(ScreeningReference, SparseCallsAndHighRatesMatchTheStepByStepComputation) {
         std::string want;
         for (int s = 0; s < subjects; ++s) want += capture(b, referenceScreen, kControls, s);
         a.settings.threads = 1 + static_cast<int>(rng() % 4);
-        const std::string got = capture(
-            a, [](Store& st, int p, int, FILE* m) {
-                st.err = m;
-                screenPool(st, p);
-                st.err = stderr;
-            },
-            kControls, 0);
+        const std::string got = capture(a, screenPoolInto, kControls, 0);
         ASSERT_EQ(got, want) << "round " << round;
         ASSERT_EQ(a.genotypes.packed[kControls], b.genotypes.packed[kControls]) << "round " << round;
     }
