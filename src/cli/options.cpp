@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -92,11 +94,19 @@ std::string storeGenes(RunOptions& options, std::string_view value) {
     return {};
 }
 
-std::string storeMinSnps(RunOptions& options, std::string_view value) {
-    const auto number = wholeNumber<long>(value);
-    if (!number || *number < 1) return "ERROR: --min-snps " + quoted(value) + " is not a whole number of at least 1\n";
-    options.minSnps = *number;
+// A whole number of at least `least` for the option `name`, kept in `field`.
+template <typename T>
+std::string storeWhole(std::optional<T>& field, const char* name, T least, std::string_view value) {
+    const auto number = wholeNumber<T>(value);
+    if (!number || *number < least)
+        return std::string("ERROR: ") + name + " " + quoted(value) + " is not a whole number of at least " +
+               std::to_string(least) + "\n";
+    field = *number;
     return {};
+}
+
+std::string storeMinSnps(RunOptions& options, std::string_view value) {
+    return storeWhole(options.minSnps, "--min-snps", 1L, value);
 }
 
 std::string storeMinKb(RunOptions& options, std::string_view value) {
@@ -107,24 +117,15 @@ std::string storeMinKb(RunOptions& options, std::string_view value) {
 }
 
 std::string storeHetCalls(RunOptions& options, std::string_view value) {
-    const auto number = wholeNumber<long>(value);
-    if (!number || *number < 0) return "ERROR: --het-calls " + quoted(value) + " is not a whole number of at least 0\n";
-    options.hetCalls = *number;
-    return {};
+    return storeWhole(options.hetCalls, "--het-calls", 0L, value);
 }
 
 std::string storeHetMargin(RunOptions& options, std::string_view value) {
-    const auto number = wholeNumber<long>(value);
-    if (!number || *number < 1) return "ERROR: --het-margin " + quoted(value) + " is not a whole number of at least 1\n";
-    options.hetMargin = *number;
-    return {};
+    return storeWhole(options.hetMargin, "--het-margin", 1L, value);
 }
 
 std::string storeThreads(RunOptions& options, std::string_view value) {
-    const auto number = wholeNumber<int>(value);
-    if (!number || *number < 1) return "ERROR: --threads " + quoted(value) + " is not a whole number of at least 1\n";
-    options.threads = *number;
-    return {};
+    return storeWhole(options.threads, "--threads", 1, value);
 }
 
 constexpr OptionRule kOptionTable[] = {
