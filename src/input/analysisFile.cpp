@@ -9,7 +9,6 @@
 // label line.
 #include <cctype>
 #include <cerrno>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -210,31 +209,6 @@ void readGeneTableLabel(Store& store, const std::string& path) {
     if (sectionValues(path, kGeneTable, values) && !values.empty()) store.settings.geneTablePath = values[0];
 }
 
-// The minimum size of an RHS: two optional labels, each the first value of its
-// section.  Absent or empty: no limit.
-void readMinimumSize(Store& store, const std::string& path) {
-    std::vector<std::string> values;
-    store.settings.minSnpsPerRhs = 0;
-    store.settings.minKbPerRhs = 0;
-    if (sectionValues(path, kMinSnps, values) && !values.empty()) {
-        const char* text = values[0].c_str();
-        char* end = nullptr;
-        errno = 0;
-        const long n = std::strtol(text, &end, 10);
-        if (end == text || *end != '\0' || errno != 0 || n < 1)
-            fatal("ERROR: Minimum SNPs per RHS '%s' is not a whole number of at least 1.\n", text);
-        store.settings.minSnpsPerRhs = n;
-    }
-    if (sectionValues(path, kMinKb, values) && !values.empty()) {
-        const char* text = values[0].c_str();
-        char* end = nullptr;
-        const double kb = std::strtod(text, &end);
-        if (end == text || *end != '\0' || !std::isfinite(kb) || !(kb >= 0))
-            fatal("ERROR: Minimum kb per RHS '%s' is not a number of at least 0.\n", text);
-        store.settings.minKbPerRhs = kb == 0 ? 0.0 : kb;  // -0 is 0
-    }
-}
-
 // A whole number of at least `least` (the first value of a section); else the
 // run ends naming the setting and the value.
 long wholeValue(const std::string& value, long least, const char* setting) {
@@ -245,6 +219,24 @@ long wholeValue(const std::string& value, long least, const char* setting) {
     if (end == text || *end != '\0' || errno != 0 || n < least)
         fatal("ERROR: %s '%s' is not a whole number of at least %ld.\n", setting, text, least);
     return n;
+}
+
+// The minimum size of an RHS: two optional labels, each the first value of its
+// section.  Absent or empty: no limit.
+void readMinimumSize(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    store.settings.minSnpsPerRhs = 0;
+    store.settings.minKbPerRhs = 0;
+    if (sectionValues(path, kMinSnps, values) && !values.empty())
+        store.settings.minSnpsPerRhs = wholeValue(values[0], 1, "Minimum SNPs per RHS");
+    if (sectionValues(path, kMinKb, values) && !values.empty()) {
+        const char* text = values[0].c_str();
+        char* end = nullptr;
+        const double kb = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !std::isfinite(kb) || !(kb >= 0))
+            fatal("ERROR: Minimum kb per RHS '%s' is not a number of at least 0.\n", text);
+        store.settings.minKbPerRhs = kb == 0 ? 0.0 : kb;  // -0 is 0
+    }
 }
 
 // The heterozygous calls an RHS may hold: two optional labels, each the first
