@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
         for (int r = 0; r < o.repeats; ++r) {
             Store st = start;
             st.settings.threads = threads;
+            st.workers.start(threads);
             st.err = std::fopen("/dev/null", "w");
             const double c0 = cpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();

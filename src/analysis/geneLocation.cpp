@@ -118,13 +118,13 @@ void writeSubjectGeneLocation(Store& store, const Run& run, const std::string& p
 
 void writeSubjectGeneLocations(Store& store, const Run& run) {
     const int n = store.settings.poolSize[kPatients];
-    const int threads = std::max(store.settings.threads, 1);
+    const int threads = store.workers.threads();
     const int batch = std::max(8, 4 * threads);
     std::vector<ByteBlock> figures(static_cast<size_t>(std::min(batch, std::max(n, 0))));
     std::vector<ByteBlock> tables(figures.size());
     for (int p0 = 0; p0 < n; p0 += batch) {
         const int count = std::min(batch, n - p0);
-        parallelFor(threads, count, [&](long i) {
+        parallelFor(store.workers, count, [&](long i) {
             figures[static_cast<size_t>(i)].clear();
             tables[static_cast<size_t>(i)].clear();
             formatGeneLocation(figures[static_cast<size_t>(i)], tables[static_cast<size_t>(i)], run,

@@ -106,7 +106,7 @@ void writeGenotypeSummary(const Store& store, int pool) {
     // Blocks of about 2 MB of text each.
     const long rowBytes = 64 + 3L * n;
     const long blockRows = std::max(256L, (2L << 20) / rowBytes);
-    const bool ok = writeBlocksInOrder(f, store.snps.count, blockRows, store.settings.threads,
+    const bool ok = writeBlocksInOrder(f, store.snps.count, blockRows, store.workers,
                                        [&](long first, long end, ByteBlock& block) {
                                            formatSummaryRows(store, pool, first, end, block);
                                        },
@@ -141,7 +141,7 @@ void computeLocalHeterozygosity(Store& store) {
             for (long j = lo; j <= hi; ++j) sum += t[j];
             return sum / static_cast<double>(hi - lo + 1);
         };
-        parallelFor(store.settings.threads, (count + kChunk - 1) / kChunk, [&](long chunk) {
+        parallelFor(store.workers, (count + kChunk - 1) / kChunk, [&](long chunk) {
             const long begin = chunk * kChunk;
             const long end = std::min(count, begin + kChunk);
             long k = begin;

@@ -68,7 +68,7 @@ inline double densityLambda(double h, double span) {
 }
 
 // Map positions and densities of the analysed SNPs, the same for every
-// subject and both pools: built in blocks of SNPs on the settings' threads
+// subject and both pools: built in blocks of SNPs on the run's threads
 // when the patients are screened (or the controls, without patients), and
 // kept for the controls.
 void buildScreeningTables(Store& store, long N, bool fresh) {
@@ -80,14 +80,14 @@ void buildScreeningTables(Store& store, long N, bool fresh) {
     const std::vector<int32_t>& chrStart = store.snps.chrStart;
     const long blocks = (N + kTableBlock - 1) / kTableBlock;
     // The map positions, and the mean heterozygosities in place of the densities.
-    parallelFor(store.settings.threads, blocks, [&](long k) {
+    parallelFor(store.workers, blocks, [&](long k) {
         const long first = k * kTableBlock, end = std::min(N, first + kTableBlock);
         for (long i = first; i < end; ++i) {
             genMap[i] = store.snps.records[i].genMap;
             lambda[i] = store.snps.records[i].localHeterozygosity;
         }
     });
-    parallelFor(store.settings.threads, blocks, [&](long k) {
+    parallelFor(store.workers, blocks, [&](long k) {
         const long first = k * kTableBlock, end = std::min(N, first + kTableBlock);
         // The chromosome of the block's first SNP, then of each SNP in turn.
         int c = static_cast<int>(std::upper_bound(chrStart.begin(), chrStart.end(), static_cast<int32_t>(first)) -
@@ -565,7 +565,7 @@ long screenPool(Store& store, int pool) {
     // not yet stored.  Each running task takes free call lists and gives them
     // back at its end.
     const int columns = (n + kSubjectsPerByte - 1) / kSubjectsPerByte;
-    const int threads = std::max(1, std::min(store.settings.threads, columns));
+    const int threads = std::max(1, std::min(store.workers.threads(), columns));
     const int group = threads * 4;
     std::vector<std::array<CallList, kSubjectsPerByte>> lists(static_cast<size_t>(threads));
     // Room for every call of a subject and of its longest chromosome,
@@ -588,7 +588,7 @@ long screenPool(Store& store, int pool) {
     for (int first = 0; first < columns; first += group) {
         const int count = std::min(group, columns - first);
         results.assign(static_cast<size_t>(count) * kSubjectsPerByte, ScreeningResult{});
-        parallelFor(threads, count, [&](long k) {
+        parallelFor(store.workers, count, [&](long k) {
             CallList* four;
             {
                 std::lock_guard<std::mutex> hold(freeLock);

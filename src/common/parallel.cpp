@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -25,32 +26,101 @@ void ByteBlock::grow(size_t n) {
     capacity_ = capacity;
 }
 
+void WorkerPool::start(int threads) {
+    stop();
+    ending_ = false;
+    const int helpers = std::max(threads, 1) - 1;
+    workers_.reserve(static_cast<size_t>(helpers));
+    // A worker joins the calls after this one, also those made before it
+    // first takes the lock.
+    const uint64_t last = call_;
+    try {
+        for (int t = 0; t < helpers; ++t) workers_.emplace_back([this, last] { work(last); });
+    } catch (const std::system_error&) {
+        // The system has no more threads to give: the calls share the work
+        // among those started.
+    }
+}
+
+void WorkerPool::stop() {
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+}
+
+void WorkerPool::work(uint64_t joined) {
+    std::unique_lock<std::mutex> guard(lock_);
+    for (;;) {
+        wake_.wait(guard, [&] { return ending_ || (call_ != joined && seats_ > 0); });
+        if (ending_) return;
+        joined = call_;
+        --seats_;
+        ++inside_;
+        const std::function<void()>* body = body_;
+        guard.unlock();
+        (*body)();
+        guard.lock();
+        if (--inside_ == 0) left_.notify_one();
+    }
+}
+
+bool WorkerPool::share(int helpers, const std::function<void()>& body) {
+    helpers = std::min(helpers, static_cast<int>(workers_.size()));
+    if (helpers <= 0 || busy_.exchange(true)) return false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        body_ = &body;
+        ++call_;
+        seats_ = helpers;
+    }
+    if (helpers == static_cast<int>(workers_.size()))
+        wake_.notify_all();
+    else
+        for (int k = 0; k < helpers; ++k) wake_.notify_one();
+    body();
+    // Workers that have not joined yet no longer do; those inside finish.
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        seats_ = 0;
+        left_.wait(guard, [&] { return inside_ == 0; });
+        body_ = nullptr;
+    }
+    busy_.store(false);
+    return true;
+}
+
 namespace {
 
-// Runs body on `workers` threads, the caller's included, and throws the first
-// exception any of them threw once all have ended.
-void runOnThreads(int workers, const std::function<void(std::exception_ptr&, std::mutex&)>& body) {
+// Runs body on `workers` threads of the pool, the caller's included, and
+// throws the first exception any of them threw once all have ended.  Returns
+// false, without running body, when the pool is busy.
+bool runOnThreads(WorkerPool& pool, long workers, const std::function<void(std::exception_ptr&, std::mutex&)>& body) {
     std::mutex lock;
     std::exception_ptr error;
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<size_t>(workers - 1));
-    for (int t = 1; t < workers; ++t) threads.emplace_back([&] { body(error, lock); });
-    body(error, lock);
-    for (std::thread& t : threads) t.join();
+    const std::function<void()> each = [&] {
+        try {
+            body(error, lock);
+        } catch (...) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (!error) error = std::current_exception();
+        }
+    };
+    if (!pool.share(static_cast<int>(workers - 1), each)) return false;
     if (error) std::rethrow_exception(error);
+    return true;
 }
 
 }  // namespace
 
-void parallelFor(int threads, long count, const std::function<void(long)>& task) {
-    const long workers = std::min<long>(std::max(threads, 1), count);
-    if (workers <= 1) {
-        for (long i = 0; i < count; ++i) task(i);
-        return;
-    }
+void parallelFor(WorkerPool& pool, long count, const std::function<void(long)>& task) {
+    const long workers = std::min<long>(pool.threads(), count);
     std::atomic<long> next{0};
     std::atomic<bool> stop{false};
-    runOnThreads(static_cast<int>(workers), [&](std::exception_ptr& error, std::mutex& lock) {
+    const bool shared = workers > 1 && runOnThreads(pool, workers, [&](std::exception_ptr& error, std::mutex& lock) {
         for (;;) {
             if (stop.load()) return;
             const long i = next.fetch_add(1);
@@ -65,20 +135,22 @@ void parallelFor(int threads, long count, const std::function<void(long)>& task)
             }
         }
     });
+    if (!shared)
+        for (long i = 0; i < count; ++i) task(i);
 }
 
-bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
+bool writeBlocksInOrder(FILE* out, long count, long blockSize, WorkerPool& pool,
                         const std::function<void(long first, long end, ByteBlock& block)>& format,
                         size_t blockBytes) {
     if (count <= 0) return true;
     blockSize = std::max<long>(blockSize, 1);
     const long blocks = (count + blockSize - 1) / blockSize;
-    const long workers = std::min<long>(std::max(threads, 1), blocks);
+    const long workers = std::min<long>(pool.threads(), blocks);
     bool ok = true;
     auto put = [&](const ByteBlock& block) {
         if (block.size() > 0 && std::fwrite(block.data(), 1, block.size(), out) != block.size()) ok = false;
     };
-    if (workers <= 1) {
+    auto onCaller = [&] {
         ByteBlock block;
         block.reserve(blockBytes);
         for (long b = 0; b < blocks; ++b) {
@@ -87,7 +159,8 @@ bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
             put(block);
         }
         return ok;
-    }
+    };
+    if (workers <= 1) return onCaller();
     // Each thread takes the next block, formats it, and waits for its turn to
     // write: blocks are taken in ascending order, so the block whose turn it
     // is is always being formatted or ready.
@@ -96,7 +169,7 @@ bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
     std::condition_variable turnChanged;
     long turn = 0;
     bool stop = false;
-    runOnThreads(static_cast<int>(workers), [&](std::exception_ptr& error, std::mutex& lock) {
+    const bool shared = runOnThreads(pool, workers, [&](std::exception_ptr& error, std::mutex& lock) {
         ByteBlock block;
         block.reserve(blockBytes);
         for (;;) {
@@ -125,7 +198,7 @@ bool writeBlocksInOrder(FILE* out, long count, long blockSize, int threads,
             turnChanged.notify_all();
         }
     });
-    return ok;
+    return shared ? ok : onCaller();
 }
 
 }  // namespace trevasc

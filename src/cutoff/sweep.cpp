@@ -24,7 +24,7 @@ void SweepRuns::find(Store& store, Run& run, int pool, double minLength) {
         if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, pool, n_, c, false);
         // Subjects are independent: their runs are found side by side.
-        parallelFor(store.settings.threads, n_,
+        parallelFor(store.workers, n_,
                     [&](long q) { findRuns(store, run.work, static_cast<int>(q), c, minLength, at(c, static_cast<int>(q))); });
         releaseChromosome(run.work);
     }

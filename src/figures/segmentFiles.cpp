@@ -395,7 +395,7 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
     for (const SubjectRhs& r : run.poolRhs[pool])
         if (r.subject >= 0 && r.subject < n) covered[static_cast<size_t>(r.subject)].push_back({r.first, r.last});
     std::vector<std::vector<Segment>> subjects(static_cast<size_t>(n));
-    parallelFor(store.settings.threads, n, [&](long s) {
+    parallelFor(store.workers, n, [&](long s) {
         mergeCoverage(layout, covered[static_cast<size_t>(s)]);
         coverageSegments(store, layout, covered[static_cast<size_t>(s)], subjects[static_cast<size_t>(s)]);
     });
@@ -463,12 +463,12 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
     };
 
     // Formatted a batch at a time on the threads, written in order.
-    const int threads = std::max(store.settings.threads, 1);
+    const int threads = store.workers.threads();
     const size_t batch = static_cast<size_t>(std::max(8, 4 * threads));
     std::vector<ByteBlock> blocks(std::min(batch, order.size()));
     for (size_t b0 = 0; b0 < order.size(); b0 += batch) {
         const size_t count = std::min(batch, order.size() - b0);
-        parallelFor(threads, static_cast<long>(count), [&](long i) {
+        parallelFor(store.workers, static_cast<long>(count), [&](long i) {
             ByteBlock& block = blocks[static_cast<size_t>(i)];
             const SegmentFile& file = order[b0 + static_cast<size_t>(i)];
             block.clear();

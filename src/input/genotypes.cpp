@@ -511,7 +511,7 @@ void readGenotypes(Store& store, int pool, int poolSize) {
         const int count = std::min(batch, poolSize - first);
         // The files of the batch are read side by side, each into its own
         // call slots; their messages follow in subject order.
-        parallelFor(store.settings.threads, count, [&](long k) {
+        parallelFor(store.workers, count, [&](long k) {
             const int s = first + static_cast<int>(k);
             SubjectReading& reading = readings[static_cast<size_t>(k)];
             reading = SubjectReading{};

@@ -25,6 +25,7 @@ void readRunSettings(Store& store, const RunOptions& options, InputOptions input
     setHetCalls(store, options.hetCalls, options.hetMargin);
     // --threads counts before the analysis file's '::threads'.
     if (options.threads) store.settings.threads = *options.threads;
+    store.workers.start(store.settings.threads);
 }
 
 void buildIncludedRegions(Store& store) {

@@ -17,7 +17,8 @@ void prepareStore(Store& store, const Console& console, const RunOptions& option
 
 // Reads the analysis file named on the command line, the labels `input` asks
 // for; then the command line's minimum size, heterozygous calls and threads
-// take the place of the file's.  Without a readable analysis file the run
+// take the place of the file's, and the store's worker threads are started
+// for the thread count so settled.  Without a readable analysis file the run
 // ends with the usage line of `program`.
 void readRunSettings(Store& store, const RunOptions& options, InputOptions input, const char* program);
 

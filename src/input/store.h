@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/parallel.h"
 #include "input/analysisFile.h"
 #include "input/annotation.h"
 #include "input/background.h"
@@ -43,6 +44,9 @@ struct Store {
     PackedGenotypes genotypes;
     RegionTables regions;
     ScreeningDensities screening;
+    // The run's threads, started once the thread count is known.  Steps that
+    // only read the store share their work on them too.
+    mutable WorkerPool workers;
 };
 
 }  // namespace trevasc

@@ -24,7 +24,7 @@ void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
     // Stretches of SNPs side by side: the records are large, and reading
     // them is most of the work.
     constexpr long kStretch = 1L << 13;
-    parallelFor(store.settings.threads, (g.count + kStretch - 1) / kStretch, [&](long part) {
+    parallelFor(store.workers, (g.count + kStretch - 1) / kStretch, [&](long part) {
         const long end = std::min(g.count, (part + 1) * kStretch);
         for (long i = part * kStretch; i < end; ++i) {
             if (withPos) g.pos[static_cast<size_t>(i)] = snp[i].pos;
@@ -57,10 +57,10 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
     // cache while every subject's column is written contiguously; stretches
     // of SNPs are unpacked side by side.
     constexpr long kTile = 64;
-    const long stretch = std::max<long>(kTile * 16, (w.count / (4L * std::max(store.settings.threads, 1)) + kTile - 1) /
+    const long stretch = std::max<long>(kTile * 16, (w.count / (4L * store.workers.threads()) + kTile - 1) /
                                                         kTile * kTile);
     const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
-    parallelFor(store.settings.threads, (w.count + stretch - 1) / stretch, [&](long part) {
+    parallelFor(store.workers, (w.count + stretch - 1) / stretch, [&](long part) {
         const long end = std::min(w.count, (part + 1) * stretch);
         for (long i0 = part * stretch; i0 < end; i0 += kTile) {
             const long rows = std::min(kTile, end - i0);

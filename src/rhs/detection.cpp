@@ -287,9 +287,9 @@ void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool c
     // threads, then their lines are written and `each` is called in subject
     // order, and the chromosome keeps the marks of the last subject.
     std::vector<std::string> lines(subjects.size());
-    const int threads = std::max(store.settings.threads, 1);
+    const int threads = store.workers.threads();
     const long groups = std::min<long>(count, 4L * threads);
-    parallelFor(threads, groups, [&](long g) {
+    parallelFor(store.workers, groups, [&](long g) {
         SubjectRuns runs;
         for (long k = g * count / groups; k < (g + 1) * count / groups; ++k)
             detectSubject(store, run.work, run.cutoff, subjects[k], pool, c, coverage, runs, rhs[k], lines[k]);

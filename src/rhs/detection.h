@@ -113,7 +113,7 @@ void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool covera
 
 // detectRhs for every subject q < n with run.selected[pool][q] == 1: the same
 // lines, marks and coverage as calling detectRhs for each in order.  The
-// subjects are detected side by side on store.settings.threads threads; the
+// subjects are detected side by side on the threads of store.workers; the
 // lines are then written, and `each` (when given) receives every subject's
 // RHSs, in subject order.
 using RhsCallback = std::function<void(int subject, const std::vector<RhsInterval>& rhs)>;

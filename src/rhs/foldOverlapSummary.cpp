@@ -162,7 +162,7 @@ bool appendFoldOverlapSummaryPiece(FILE* out, const Store& store, const Run& run
     // Blocks of rows formatted side by side, written in row order.
     const long rowBytes = 64 + 3L * n;
     const long blockRows = std::max(256L, (2L << 20) / rowBytes);
-    return writeBlocksInOrder(out, count, blockRows, store.settings.threads,
+    return writeBlocksInOrder(out, count, blockRows, store.workers,
                               [&](long rowFirst, long rowEnd, ByteBlock& block) {
                                   formatPieceRows(block, store, work, pool, n, c, inRegion, rowFirst, rowEnd);
                               },

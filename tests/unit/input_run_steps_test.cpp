@@ -83,6 +83,7 @@ TEST_F(InputTest, AveHeteroEqualsOneSumPerWindowOnLongAndShortChromosomesForEver
     for (int threads : {1, 3, 16}) {
         for (SnpRecord& r : store.snps.records) r.localHeterozygosity = -1;
         store.settings.threads = threads;
+        store.workers.start(threads);
         computeLocalHeterozygosity(store);
         long first = 0;
         for (long size : sizes) {
@@ -147,6 +148,7 @@ TEST_F(InputTest, GenotypeSummaryRowsEqualPrintfForEverySubjectCountAndThreadCou
         }
         for (int threads : {1, 3}) {
             s.settings.threads = threads;
+            s.workers.start(threads);
             ASSERT_EQ(fatalOf([&] { writeGenotypeSummary(s, kPatients); }), "");
             EXPECT_EQ(readFile(path("out/QZ_HomozygosityMapping_Summary_PatientPool.txt")), want)
                 << n << " subjects, " << threads << " threads";

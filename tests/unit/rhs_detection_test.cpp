@@ -359,6 +359,7 @@ TEST(RhsRandom, SelectedSubjectsOnThreadsAsOneByOne) {
         for (int threads : {1, 3, 8}) {
             Genome g({snps}, geno, 0.3);
             g.store.settings.threads = threads;
+            g.store.workers.start(threads);
             g.run.selected[kPatients] = selected;
             openTempFiles(g.store, g.run);
             loadChromosome(g.store, g.run.work, kPatients, n, 0, true);

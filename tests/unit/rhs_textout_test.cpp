@@ -229,6 +229,7 @@ TEST(TextOut, PieceOfSeveralBlocksIsTheSameOnEveryThreadCount) {
     ASSERT_GT(one.size(), 3u * 2u << 20);  // more than three blocks of about 2 MB
     for (int threads : {2, 7}) {
         g.store.settings.threads = threads;
+        g.store.workers.start(threads);
         writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, 0);
         EXPECT_EQ(readFile(path), one) << threads << " threads";
     }

@@ -223,6 +223,7 @@ TEST(ScreeningReference, APoolScreenedOnSeveralThreadsMatchesTheSubjectsOneByOne
             Store many = start;
             many.settings.poolSize[pool] = subjects;
             many.settings.threads = threads;
+            many.workers.start(threads);
             const std::string got = capture(many, screenPoolInto, pool, 0);
             ASSERT_EQ(got, want) << "round " << round << ", " << threads << " threads";
             ASSERT_EQ(many.genotypes.packed[pool], one.genotypes.packed[pool]) << "round " << round << ", " << threads
@@ -377,6 +378,7 @@ TEST(ScreeningReference, SparseCallsAndHighRatesMatchTheStepByStepComputation) {
         std::string want;
         for (int s = 0; s < subjects; ++s) want += capture(b, referenceScreen, kControls, s);
         a.settings.threads = 1 + static_cast<int>(rng() % 4);
+        a.workers.start(a.settings.threads);
         const std::string got = capture(a, screenPoolInto, kControls, 0);
         ASSERT_EQ(got, want) << "round " << round;
         ASSERT_EQ(a.genotypes.packed[kControls], b.genotypes.packed[kControls]) << "round " << round;

@@ -1,0 +1,1 @@
+mkdir -p out/tempFileRepeat001.txt
