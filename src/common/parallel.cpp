@@ -163,10 +163,14 @@ bool writeBlocksInOrder(FILE* out, long count, long blockSize, WorkerPool& pool,
     if (workers <= 1) return onCaller();
     // Each thread takes the next block, formats it, and waits for its turn to
     // write: blocks are taken in ascending order, so the block whose turn it
-    // is is always being formatted or ready.
+    // is is always being formatted or ready.  The blocks waiting are among
+    // the `workers` blocks from the turn on, one per thread, so that a thread
+    // waits for block b on turnOf[b % workers] alone and each turn wakes only
+    // the thread whose turn it is.
     std::atomic<long> next{0};
     std::mutex turnLock;
-    std::condition_variable turnChanged;
+    std::vector<std::condition_variable> turnOf(static_cast<size_t>(workers));
+    auto wakeFor = [&](long b) { turnOf[static_cast<size_t>(b % workers)].notify_one(); };
     long turn = 0;
     bool stop = false;
     const bool shared = runOnThreads(pool, workers, [&](std::exception_ptr& error, std::mutex& lock) {
@@ -183,19 +187,22 @@ bool writeBlocksInOrder(FILE* out, long count, long blockSize, WorkerPool& pool,
                     std::lock_guard<std::mutex> guard(lock);
                     if (!error) error = std::current_exception();
                 }
-                std::lock_guard<std::mutex> guard(turnLock);
-                stop = true;
-                turnChanged.notify_all();
+                {
+                    std::lock_guard<std::mutex> guard(turnLock);
+                    stop = true;
+                }
+                for (std::condition_variable& c : turnOf) c.notify_all();
                 return;
             }
             std::unique_lock<std::mutex> wait(turnLock);
-            turnChanged.wait(wait, [&] { return turn == b || stop; });
+            turnOf[static_cast<size_t>(b % workers)].wait(wait, [&] { return turn == b || stop; });
             if (stop) return;
             wait.unlock();
             put(block);
             wait.lock();
             ++turn;
-            turnChanged.notify_all();
+            wait.unlock();
+            wakeFor(b + 1);
         }
     });
     return shared ? ok : onCaller();
