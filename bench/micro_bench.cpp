@@ -1,21 +1,26 @@
 // Micro-benchmarks of the per-chromosome work of the fold-overlap phase on one
 // large chromosome built in memory: unpacking the genotypes of a pool, the
 // shared-RHS scan with coverage and fold overlap, and writing a fold-overlap
-// summary piece next to a plain buffered write of the same bytes.
+// summary piece next to a plain buffered write of the same bytes; and the cost
+// of one call on the run's worker pool next to starting and joining threads
+// for each call.
 //
 //   build-bench/bench/micro_bench                      every benchmark
 //   build-bench/bench/micro_bench --benchmark_filter=Piece
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "common/parallel.h"
 #include "input/store.h"
 #include "rhs/chromosomeWork.h"
 #include "rhs/foldOverlapSummary.h"
@@ -174,6 +179,52 @@ void PlainWriteOfPiece(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(PlainWriteOfPiece)->Apply(sizes);
+
+// One call of parallelFor with `tasks` tasks of under a microsecond each on
+// a pool of `threads` threads, started once: the cost of a call itself.
+void PoolCall(benchmark::State& state) {
+    WorkerPool pool(static_cast<int>(state.range(0)));
+    const long tasks = state.range(1);
+    std::atomic<long> sink{0};
+    for (auto _ : state) {
+        parallelFor(pool, tasks, [&](long i) {
+            long x = i;
+            for (int k = 0; k < 300; ++k) x = x * 6364136223846793005L + 1442695040888963407L;
+            sink += x & 1;
+        });
+    }
+    benchmark::DoNotOptimize(sink.load());
+}
+
+// The same work with threads - 1 threads started and joined for each call.
+void ThreadsPerCall(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
+    const long tasks = state.range(1);
+    std::atomic<long> sink{0};
+    for (auto _ : state) {
+        std::atomic<long> next{0};
+        auto body = [&] {
+            for (long i; (i = next.fetch_add(1)) < tasks;) {
+                long x = i;
+                for (int k = 0; k < 300; ++k) x = x * 6364136223846793005L + 1442695040888963407L;
+                sink += x & 1;
+            }
+        };
+        std::vector<std::thread> started;
+        for (int t = 1; t < threads; ++t) started.emplace_back(body);
+        body();
+        for (std::thread& t : started) t.join();
+    }
+    benchmark::DoNotOptimize(sink.load());
+}
+
+void poolSizes(benchmark::internal::Benchmark* b) {
+    for (int threads : {1, 4, 15})
+        for (int tasks : {16, 256}) b->Args({threads, tasks});
+    b->UseRealTime();
+}
+BENCHMARK(PoolCall)->Apply(poolSizes);
+BENCHMARK(ThreadsPerCall)->Apply(poolSizes);
 
 }  // namespace
 

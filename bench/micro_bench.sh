@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Micro-benchmarks of the per-chromosome work of the fold-overlap phase
 # (unpacking, shared-RHS scan, summary piece against a plain buffered write),
-# 100,000 SNPs x 1,000 subjects and 1,000,000 SNPs x 100 subjects.  Extra
+# 100,000 SNPs x 1,000 subjects and 1,000,000 SNPs x 100 subjects, and the
+# cost of one call on the worker pool against threads started per call.  Extra
 # arguments go to the Google Benchmark program, for example
 #   bench/micro_bench.sh --benchmark_filter=Piece
 set -euo pipefail
