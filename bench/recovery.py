@@ -21,9 +21,10 @@ Every cohort is analysed, cohorts in parallel, by
 
   trevasc classic         cutoff 1 cM, screening rate = error rate, no minimum size of an RHS
   trevasc recommended     cutoff 1 cM, screening rate 0.01, the recommended minimum size of an
-                          RHS, 50 SNPs and 300 kb, and 10 lone heterozygous calls per RHS, as
-                          trevasc-import and trevasc-sim write them (--rec-rate, --rec-snps,
-                          --rec-kb, --rec-het, --rec-het-margin)
+                          RHS, 50 SNPs and 300 kb, 10 lone heterozygous calls per RHS and runs of
+                          3000 kb passing the cutoff, as trevasc-import and trevasc-sim write them
+                          (--rec-rate, --rec-snps, --rec-kb, --rec-het, --rec-het-margin,
+                          --rec-pass-kb; --try-pass-kb KB adds lines of other pass lengths)
   PLINK 1.9               plink1.9 --homozyg with its default settings
   bcftools roh            bcftools roh -G30 with the genetic map, patients only
 
@@ -310,10 +311,12 @@ def what_if(ann, patients, controls, min_snps, min_kb):
 
 HET_CALLS = "::heterozygous calls per RHS"
 HET_MARGIN = "::heterozygous call margin"
-LABELS = ("::suspected genotyping error rate", "::minimum SNPs per RHS", "::minimum kb per RHS", HET_CALLS, HET_MARGIN)
+PASS_KB = "::RHS length in kb that passes the cutoff"
+LABELS = ("::suspected genotyping error rate", "::minimum SNPs per RHS", "::minimum kb per RHS", HET_CALLS, HET_MARGIN,
+          PASS_KB)
 
 
-def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0):
+def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=0):
     """The simulator's analysis file with the screening rate, the minimum-size labels and the
     labels of heterozygous calls inside an RHS replaced (a label of value 0 is left out)."""
     lines = text.split("\n")
@@ -338,6 +341,8 @@ def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0):
         out += ["", HET_CALLS, str(het_calls)]
         if het_margin:
             out += ["", HET_MARGIN, str(het_margin)]
+    if pass_kb:
+        out += ["", PASS_KB, f"{pass_kb:g}"]
     return "\n".join(out) + "\n"
 
 
@@ -396,12 +401,20 @@ def cohort(i, which, args, bins):
 
     rate = error if args.rec_rate < 0 else args.rec_rate
     out = run_trevasc(bins, work, "recommended", set_labels(analysis, rate, args.rec_snps, args.rec_kb,
-                                                                 args.rec_het, args.rec_het_margin))
+                                                                 args.rec_het, args.rec_het_margin, args.rec_pass_kb))
     p, fold = trevasc_regions(out)
     res["warnings_rec"] = jump_warnings(work, "recommended")
     m["rec_p"] = judge(p, core, locus)
     m["rec_fold"] = judge(fold, core, locus)
     m["rec_cand"] = candidate_rank1(out, core, locus)
+    for kb in args.try_pass_kb:
+        name = f"pass{kb:g}"
+        out = run_trevasc(bins, work, name, set_labels(analysis, rate, args.rec_snps, args.rec_kb,
+                                                        args.rec_het, args.rec_het_margin, kb))
+        p, fold = trevasc_regions(out)
+        m[f"{name}_p"] = judge(p, core, locus)
+        m[f"{name}_fold"] = judge(fold, core, locus)
+        m[f"{name}_cand"] = candidate_rank1(out, core, locus)
 
     if not args.no_peers:
         subprocess.run(["plink1.9", "--file", "cohort", "--homozyg", "--out", "plink_roh", "--threads", "1"],
@@ -430,6 +443,8 @@ def method_names(args):
         rec += f", {args.rec_het} het call{'s' if args.rec_het > 1 else ''}"
         if args.rec_het_margin:
             rec += f" {args.rec_het_margin} SNPs apart"
+    if args.rec_pass_kb:
+        rec += f", {args.rec_pass_kb:g} kb pass"
     names = [("plink", "PLINK 1.9 --homozyg, region shared by most patients"),
              ("bcftools", "bcftools roh, region shared by most patients"),
              ("classic_fold", "trevasc 1 cM, highest patient fold level, screening = error rate"),
@@ -438,6 +453,10 @@ def method_names(args):
              ("rec_fold", f"trevasc recommended, highest patient fold level ({rec})"),
              ("rec_p", f"trevasc recommended, smallest P ({rec})"),
              ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})")]
+    for kb in args.try_pass_kb:
+        for key, what in (("fold", "highest patient fold level"), ("p", "smallest P"),
+                          ("cand", "rank 1 of candidate_regions.tsv")):
+            names.append((f"pass{kb:g}_{key}", f"trevasc recommended, runs of {kb:g} kb pass the cutoff, {what}"))
     for snps, kb in args.what_if:
         names.append((f"whatif_fold_{snps}_{kb:g}",
                       f"what-if: classic, RHSs below {snps} SNPs or {kb:g} kb dropped, fold level"))
@@ -552,6 +571,11 @@ def main():
     p.add_argument("--rec-het-margin", type=int, default=0,
                    help="recommended heterozygous call margin in SNPs (0: the label is left out, "
                         "the program's default)")
+    p.add_argument("--rec-pass-kb", type=float, default=3000,
+                   help="recommended RHS length in kb that passes the cutoff (3000; 0: the label is left out)")
+    p.add_argument("--try-pass-kb", action="append", default=[], type=float, metavar="KB",
+                   help="also run trevasc on the recommended settings with runs of KB kb passing the cutoff "
+                        "(repeatable)")
     p.add_argument("--rec-rate", type=float, default=0.01,
                    help="screening rate of the recommended run (0.01, as trevasc-import writes; "
                         "a negative value: the error rate)")

@@ -116,6 +116,13 @@ std::string storeMinKb(RunOptions& options, std::string_view value) {
     return {};
 }
 
+std::string storePassKb(RunOptions& options, std::string_view value) {
+    const auto number = finiteNumber(value);
+    if (!number || *number < 0) return "ERROR: --pass-kb " + quoted(value) + " is not a finite number of at least 0\n";
+    options.passKb = *number == 0 ? 0.0 : *number;  // -0 is 0
+    return {};
+}
+
 std::string storeHetCalls(RunOptions& options, std::string_view value) {
     return storeWhole(options.hetCalls, "--het-calls", 0L, value);
 }
@@ -136,6 +143,7 @@ constexpr OptionRule kOptionTable[] = {
     {"--genes", "FILE", storeGenes, "it writes no gene table", true},
     {"--min-snps", "N", storeMinSnps, nullptr, false},
     {"--min-kb", "KB", storeMinKb, nullptr, false},
+    {"--pass-kb", "KB", storePassKb, nullptr, false},
     {"--het-calls", "N", storeHetCalls, nullptr, false},
     {"--het-margin", "N", storeHetMargin, nullptr, false},
     {"--threads", "N", storeThreads, nullptr, false},
@@ -244,6 +252,8 @@ std::string helpText(Program program) {
                "      --genes FILE    the gene table (in place of the analysis file's)\n"
                "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
                "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
+               "      --pass-kb KB    a run of at least KB kb passes the cutoff whatever its\n"
+               "                      length in cM (a number, at least 0; 0, the default: none)\n"
                "      --het-calls N   an RHS may hold up to N lone heterozygous calls (a whole\n"
                "                      number, at least 0; 0, the default: none)\n"
                "      --het-margin N  a lone call has at least N SNPs on each side before the\n"
@@ -272,6 +282,8 @@ std::string helpText(Program program) {
            "                      output directory\n"
            "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
            "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
+           "      --pass-kb KB    a run of at least KB kb passes the cutoff whatever its\n"
+           "                      length in cM (a number, at least 0; 0, the default: none)\n"
            "      --het-calls N   an RHS may hold up to N lone heterozygous calls (a whole\n"
            "                      number, at least 0; 0, the default: none)\n"
            "      --het-margin N  a lone call has at least N SNPs on each side before the\n"

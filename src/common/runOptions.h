@@ -22,6 +22,7 @@ struct RunOptions {
     std::optional<std::string> genesPath;  // --genes FILE: the gene table
     std::optional<long> minSnps;           // --min-snps N: fewest SNPs of an RHS, at least 1
     std::optional<double> minKb;           // --min-kb KB: shortest RHS in kb, at least 0
+    std::optional<double> passKb;          // --pass-kb KB: a run this long passes the cutoff, at least 0
     std::optional<long> hetCalls;          // --het-calls N: heterozygous calls inside an RHS, at least 0
     std::optional<long> hetMargin;         // --het-margin N: SNPs on each side of such a call, at least 1
     std::optional<int> threads;            // --threads N: worker threads, at least 1

@@ -34,11 +34,11 @@ void SweepRuns::writeSubjectLine(const Store& store, Run& run, int subject, int 
     SubjectRuns& runs = at(c, subject);
     if (!runs.hasLine) return;  // one SNP, or a span of 0: no line
     const double t = run.cutoff;
-    // The cutoffs only grow: runs shorter than this one are no RHS at any
-    // later step either.  The kept runs stay in chromosome order, so their
+    // The cutoffs only grow: runs that do not pass this one are no RHS at
+    // any later step either (a run long enough in kb passes them all).  The kept runs stay in chromosome order, so their
     // lengths add up in the same order at every step.
     if (t > runs.minLength) {
-        std::erase_if(runs.runs, [t](const CandidateRun& r) { return !(r.length >= t); });
+        std::erase_if(runs.runs, [t](const CandidateRun& r) { return !r.passes(t); });
         runs.minLength = t;
     }
     formatRhsLine(store, subject, pool, c, t, rhsSums(runs, t), line_);

@@ -41,6 +41,7 @@ const Label kErrorRate = {"::suspected genotyping error rate", 22};
 const Label kGeneTable = {"::gene table", 12};
 const Label kMinSnps = {"::minimum SNPs per RHS", 22};
 const Label kMinKb = {"::minimum kb per RHS", 20};
+const Label kPassKb = {"::RHS length in kb that passes the cutoff", 41};
 const Label kHetCalls = {"::heterozygous calls per RHS", 28};
 const Label kHetMargin = {"::heterozygous call margin", 26};
 const Label kThreads = {"::threads", 9};
@@ -221,22 +222,31 @@ long wholeValue(const std::string& value, long least, const char* setting) {
     return n;
 }
 
-// The minimum size of an RHS: two optional labels, each the first value of its
-// section.  Absent or empty: no limit.
+// A length in kb, a finite number of at least 0 (the first value of a
+// section; -0 is 0); else the run ends naming the setting and the value.
+double kbValue(const std::string& value, const char* setting) {
+    const char* text = value.c_str();
+    char* end = nullptr;
+    const double kb = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(kb) || !(kb >= 0))
+        fatal("ERROR: %s '%s' is not a number of at least 0.\n", setting, text);
+    return kb == 0 ? 0.0 : kb;
+}
+
+// The minimum size of an RHS and the length in kb that passes the cutoff:
+// three optional labels, each the first value of its section.  Absent or
+// empty: no limit, and no pass by kb.
 void readMinimumSize(Store& store, const std::string& path) {
     std::vector<std::string> values;
     store.settings.minSnpsPerRhs = 0;
     store.settings.minKbPerRhs = 0;
+    store.settings.passKbPerRhs = 0;
     if (sectionValues(path, kMinSnps, values) && !values.empty())
         store.settings.minSnpsPerRhs = wholeValue(values[0], 1, "Minimum SNPs per RHS");
-    if (sectionValues(path, kMinKb, values) && !values.empty()) {
-        const char* text = values[0].c_str();
-        char* end = nullptr;
-        const double kb = std::strtod(text, &end);
-        if (end == text || *end != '\0' || !std::isfinite(kb) || !(kb >= 0))
-            fatal("ERROR: Minimum kb per RHS '%s' is not a number of at least 0.\n", text);
-        store.settings.minKbPerRhs = kb == 0 ? 0.0 : kb;  // -0 is 0
-    }
+    if (sectionValues(path, kMinKb, values) && !values.empty())
+        store.settings.minKbPerRhs = kbValue(values[0], "Minimum kb per RHS");
+    if (sectionValues(path, kPassKb, values) && !values.empty())
+        store.settings.passKbPerRhs = kbValue(values[0], "RHS length in kb that passes the cutoff");
 }
 
 // The heterozygous calls an RHS may hold: two optional labels, each the first
@@ -263,12 +273,16 @@ void setHetCalls(Store& store, std::optional<long> hetCalls, std::optional<long>
                      store.settings.hetCallsPerRhs, store.settings.hetCallMargin);
 }
 
-void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb) {
+void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb,
+                    std::optional<double> passKb) {
     if (minSnps) store.settings.minSnpsPerRhs = *minSnps;
     if (minKb) store.settings.minKbPerRhs = *minKb;
+    if (passKb) store.settings.passKbPerRhs = *passKb;
     if (store.settings.minSnpsPerRhs > 0)
         std::fprintf(store.err, "Minimum SNPs per RHS:\t%ld\n", store.settings.minSnpsPerRhs);
     if (store.settings.minKbPerRhs > 0) std::fprintf(store.err, "Minimum kb per RHS:\t%g\n", store.settings.minKbPerRhs);
+    if (store.settings.passKbPerRhs > 0)
+        std::fprintf(store.err, "RHS length in kb that passes the cutoff:\t%g\n", store.settings.passKbPerRhs);
 }
 
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {

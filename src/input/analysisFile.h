@@ -15,10 +15,11 @@ struct Store;
 // setting on store.err.
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options = {});
 
-// The minimum size of an RHS after the analysis file: a value given here (the
-// command line's) takes the place of the label's; then the notices of the
-// values in force.
-void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb);
+// The minimum size of an RHS and the length in kb that passes the cutoff,
+// after the analysis file: a value given here (the command line's) takes the
+// place of the label's; then the notices of the values in force.
+void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<double> minKb,
+                    std::optional<double> passKb);
 
 // The heterozygous calls an RHS may hold and their margin, the same way: the
 // command line's values take the place of the labels'; a notice when calls

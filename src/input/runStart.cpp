@@ -21,7 +21,7 @@ void readRunSettings(Store& store, const RunOptions& options, InputOptions input
         fatal("ERROR: Analysis file not found\nUsage: %s analysisfile\n", program);
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
-    setMinimumSize(store, options.minSnps, options.minKb);
+    setMinimumSize(store, options.minSnps, options.minKb, options.passKb);
     setHetCalls(store, options.hetCalls, options.hetMargin);
     // --threads counts before the analysis file's '::threads'.
     if (options.threads) store.settings.threads = *options.threads;

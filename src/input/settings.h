@@ -46,6 +46,10 @@ struct AnalysisSettings {
     // limit.
     long minSnpsPerRhs = 0;
     double minKbPerRhs = 0;
+    // A run this many kb long, or longer, passes the cutoff whatever its
+    // genetic length (the minimum size still applies).  0: runs pass by
+    // their genetic length only.
+    double passKbPerRhs = 0;
     // Heterozygous calls an RHS may hold inside it, each with at least
     // hetCallMargin SNPs on both sides that are no heterozygous call and no
     // cut (0: none, every heterozygous call ends a run).
@@ -61,6 +65,8 @@ struct AnalysisSettings {
     std::string poolName[2] = {"PatientPool", "ControlPool"};
 
     std::string outPath(const std::string& name) const { return outputDir + "/" + name; }
+    // True when RHS detection measures runs in base pairs.
+    bool rhsUsesPositions() const { return minKbPerRhs > 0 || passKbPerRhs > 0; }
 };
 
 }  // namespace trevasc

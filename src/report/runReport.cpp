@@ -69,6 +69,10 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
                                      withSeparators(margin) + (margin == 1 ? " SNP" : " SNPs") +
                                      " on both sides that are not heterozygous"});
     }
+    if (store.settings.passKbPerRhs > 0)
+        // Only when set: the physical length at which a run is an RHS whatever its cM.
+        data.settings.push_back({"RHS length that passes the cutoff",
+                                 number(store.settings.passKbPerRhs) + " kb, whatever its length in cM"});
     data.settings.push_back({"Gene table", orNone(store.settings.geneTablePath)});
     data.settings.push_back({"Excluded area file", orNone(store.settings.excludedAreaPath)});
     data.settings.push_back({"Target area file", orNone(store.settings.targetAreaPath)});

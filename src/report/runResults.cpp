@@ -110,6 +110,9 @@ RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std:
         r.settings.push_back(V::num("heterozygous calls per RHS", static_cast<long long>(store.settings.hetCallsPerRhs)));
         r.settings.push_back(V::num("heterozygous call margin", static_cast<long long>(store.settings.hetCallMargin)));
     }
+    // The length in kb that passes the cutoff, only when set.
+    if (store.settings.passKbPerRhs > 0)
+        r.settings.push_back(V::num("RHS length in kb that passes the cutoff", store.settings.passKbPerRhs));
     r.settings.push_back(V::str("gene table", store.settings.geneTablePath));
     r.settings.push_back(V::num("threads", static_cast<long long>(store.settings.threads)));
     r.cutoff = run.cutoff;

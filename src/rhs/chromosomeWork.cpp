@@ -16,7 +16,7 @@ void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
     g.gapAfter.resize(static_cast<size_t>(g.count));
     g.boundary.resize(static_cast<size_t>(g.count));
     const SnpRecord* snp = store.snps.records.data() + g.first;
-    const bool withPos = store.settings.minKbPerRhs > 0;
+    const bool withPos = store.settings.rhsUsesPositions();
     if (withPos)
         g.pos.resize(static_cast<size_t>(g.count));
     else

@@ -17,7 +17,7 @@ struct ChrGeometry {
     long count = 0;                    // SNPs of the chromosome
     int32_t gapLimit = 0;              // the large-gap distance they were built with
     std::vector<double> genMap;        // genetic position of every SNP, cM
-    std::vector<int32_t> pos;          // position of every SNP, bp (only with a minimum kb per RHS)
+    std::vector<int32_t> pos;          // position of every SNP, bp (only when RHSs are measured in bp)
     std::vector<uint8_t> gapAfter;     // 1 when the gap to the next SNP is at least largeGap (0 at the last)
     std::vector<uint8_t> boundary;     // 3 where the chromosome cuts every run (large gap after, or last), else 0
 
@@ -25,7 +25,7 @@ struct ChrGeometry {
         return c == chr && first == store.snps.chrFirst(chr) &&
                count == store.snps.chrEnd(chr) - store.snps.chrFirst(chr) && gapLimit == store.settings.largeGap &&
                static_cast<long>(genMap.size()) == count && static_cast<long>(boundary.size()) == count &&
-               (store.settings.minKbPerRhs > 0 ? static_cast<long>(pos.size()) == count : pos.empty());
+               (store.settings.rhsUsesPositions() ? static_cast<long>(pos.size()) == count : pos.empty());
     }
 };
 

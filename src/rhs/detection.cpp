@@ -55,9 +55,11 @@ inline long nextBoundary(const uint8_t* g, const uint8_t* boundary, long from, l
 }
 
 // Cuts the chromosome into runs for one subject's genotype codes `g` and keeps
-// those with length >= minLength that also reach the minimum size of an RHS:
-// at least minSnps SNPs (flanking SNPs included) and at least minBp base pairs
-// from the first to the last SNP (0: no limit).
+// those that reach the minimum size of an RHS, at least minSnps SNPs (flanking
+// SNPs included) and at least minBp base pairs from the first to the last SNP
+// (0: no limit), and that either have length >= minLength or span at least
+// passBp base pairs (0: no such pass).  A run kept by its span is marked: it
+// passes every cutoff.
 //
 // With maxHets above 0 a run may hold up to maxHets heterozygous calls that
 // stand alone: a call is bridged, and the runs on its two sides are one, when
@@ -65,7 +67,7 @@ inline long nextBoundary(const uint8_t* g, const uint8_t* boundary, long from, l
 // or cut, are not heterozygous.  Calls are bridged from the left while the run
 // has room; a call that is not bridged ends the run as before.
 void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, long minSnps, double minBp,
-             long maxHets, long margin, std::vector<CandidateRun>& out) {
+             double passBp, long maxHets, long margin, std::vector<CandidateRun>& out) {
     out.clear();
     const long count = geo.count;
     if (count < 2) return;
@@ -92,12 +94,17 @@ void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, long mi
             }
         }
         const double length = gm[j] - gm[start];
-        if (length >= minLength && j - start + 1 >= minSnps &&
-            (minBp <= 0 || static_cast<double>(geo.pos[j]) - static_cast<double>(geo.pos[start]) >= minBp)) {
+        const double bp = minBp > 0 || passBp > 0
+                              ? static_cast<double>(geo.pos[j]) - static_cast<double>(geo.pos[start])
+                              : 0;
+        // A run of unknown genetic length (NaN) never passes, not even by its span.
+        const bool byKb = passBp > 0 && bp >= passBp && !std::isnan(length);
+        if ((length >= minLength || byKb) && j - start + 1 >= minSnps && (minBp <= 0 || bp >= minBp)) {
             CandidateRun r;
             r.start = first + static_cast<int32_t>(start);
             r.end = first + static_cast<int32_t>(j);
             r.length = length;
+            r.passesByKb = byKb;
             // A heterozygous end counts a half; an end at the chromosome's
             // first or last SNP or next to a large gap does not.
             if (start != 0 && !gapAfter[start - 1]) r.h += 0.5;
@@ -123,16 +130,17 @@ void findRuns(const Store& store, const ChrWork& work, int subject, int c, doubl
     // The loaded chromosome's geometry, or one built here for another chromosome.
     ChrGeometry local;
     const ChrGeometry& geo = geometryOf(store, work, c, local);
-    // The kb limit in whole base pairs.
+    // The kb limits in whole base pairs.
     const double minBp = std::round(store.settings.minKbPerRhs * 1000);
-    cutRuns(work.genotypes(subject), geo, minLength, store.settings.minSnpsPerRhs, minBp,
+    const double passBp = std::round(store.settings.passKbPerRhs * 1000);
+    cutRuns(work.genotypes(subject), geo, minLength, store.settings.minSnpsPerRhs, minBp, passBp,
             store.settings.hetCallsPerRhs, store.settings.hetCallMargin, out.runs);
 }
 
 RhsSums rhsSums(const SubjectRuns& runs, double t) {
     RhsSums sums;
     for (const CandidateRun& r : runs.runs) {
-        if (!(r.length >= t)) continue;
+        if (!r.passes(t)) continue;
         sums.S += r.length;
         sums.h += r.h;
     }
@@ -142,7 +150,7 @@ RhsSums rhsSums(const SubjectRuns& runs, double t) {
 void rhsIntervals(const SubjectRuns& runs, double t, std::vector<RhsInterval>& out) {
     out.clear();
     for (const CandidateRun& r : runs.runs)
-        if (r.length >= t) out.push_back(RhsInterval{r.start, r.end});
+        if (r.passes(t)) out.push_back(RhsInterval{r.start, r.end});
 }
 
 double falsePositive(const Store& store, double t, long n, double& d, int c) {

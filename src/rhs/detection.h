@@ -9,7 +9,9 @@
 //   - A run starts at first and ends at the next boundary j; the next run starts
 //     at j again when the gap after j is below largeGap (j is a heterozygous SNP
 //     flanking both runs), else at j + 1.
-//   - A run (s, j) is an RHS when genMap[j] - genMap[s] >= t (false for NaN).
+//   - A run (s, j) is an RHS when genMap[j] - genMap[s] >= t (false for NaN),
+//     or, with a pass length set, when it spans at least that many kb; in
+//     both cases only when it reaches the minimum size.
 // Every RHS is kept as an interval (start, end); the marks, the half-count h of
 // heterozygous RHS ends, the cM conserved S and the coverage are all derived
 // from the intervals.  With a cutoff of 0 or less a run of a single SNP (after a
@@ -54,10 +56,14 @@ struct CandidateRun {
     int32_t end = 0;     // table index of its last SNP
     double length = 0;   // genMap[end] - genMap[start], cM
     double h = 0;        // what the run adds to h when it is an RHS: 0, 0.5 or 1
+    bool passesByKb = false;  // long enough in kb to pass every cutoff
+
+    // True when the run is an RHS at cutoff t (false for a NaN length).
+    bool passes(double t) const { return passesByKb || length >= t; }
 };
 
 // The runs of one subject on one chromosome, in chromosome order, restricted
-// to those with length >= minLength.
+// to those that pass minLength (length >= minLength, or long enough in kb).
 struct SubjectRuns {
     int subject = -1;
     int c = -1;
@@ -77,9 +83,9 @@ struct RhsSums {
 bool chrHasRhsLines(const Store& store, int c);
 
 // The runs of subject `subject` of the pool loaded in `work` on chromosome c.
-// Runs shorter than minLength (or of NaN length) are left out: with minLength
-// set to the smallest cutoff that will be asked for, the list holds every run
-// that can become an RHS.  A chromosome without lines gets no runs.
+// Runs that do not pass minLength are left out: with minLength set to the
+// smallest cutoff that will be asked for, the list holds every run that can
+// become an RHS.  A chromosome without lines gets no runs.
 void findRuns(const Store& store, const ChrWork& work, int subject, int c, double minLength,
               SubjectRuns& out);
 

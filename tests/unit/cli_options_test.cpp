@@ -147,6 +147,11 @@ TEST(CliOptions, CountsAndLengthsMustBeInRange) {
         {"--min-kb", "-0.1", "ERROR: --min-kb '-0.1' is not a finite number of at least 0\n"},
         {"--min-kb", "inf", "ERROR: --min-kb 'inf' is not a finite number of at least 0\n"},
         {"--min-kb", "1kb", "ERROR: --min-kb '1kb' is not a finite number of at least 0\n"},
+        {"--pass-kb", "0", nullptr},
+        {"--pass-kb", "3000", nullptr},
+        {"--pass-kb", "-1", "ERROR: --pass-kb '-1' is not a finite number of at least 0\n"},
+        {"--pass-kb", "nan", "ERROR: --pass-kb 'nan' is not a finite number of at least 0\n"},
+        {"--pass-kb", "3 Mb", "ERROR: --pass-kb '3 Mb' is not a finite number of at least 0\n"},
         {"--het-calls", "0", nullptr},
         {"--het-calls", "3", nullptr},
         {"--het-calls", "-1", "ERROR: --het-calls '-1' is not a whole number of at least 0\n"},
@@ -219,7 +224,7 @@ TEST(CliOptions, PellunRefusesTheOptionsOfTheAnalysisOnly) {
 
     const ParseResult r =
         parsePellun({"--quiet", "a.txt", "--output-dir", "o", "--min-snps=10", "--min-kb", "100", "--het-calls", "1",
-                     "--het-margin", "8", "--threads", "2"});
+                     "--het-margin", "8", "--threads", "2", "--pass-kb=2500"});
     ASSERT_EQ(r.action, Action::run) << r.text;
     EXPECT_TRUE(r.options.quiet);
     EXPECT_EQ(r.options.outputDir, "o");
@@ -228,6 +233,7 @@ TEST(CliOptions, PellunRefusesTheOptionsOfTheAnalysisOnly) {
     EXPECT_EQ(r.options.hetCalls, 1);
     EXPECT_EQ(r.options.hetMargin, 8);
     EXPECT_EQ(r.options.threads, 2);
+    EXPECT_EQ(r.options.passKb, 2500.0);
 }
 
 TEST(CliOptions, TheFirstArgumentThatEndsTheParseDecides) {
@@ -247,12 +253,12 @@ TEST(CliOptions, HelpNamesEveryOptionOfItsProgram) {
     EXPECT_EQ(t.rfind("Usage: trevasc [OPTIONS] ANALYSIS_FILE\n", 0), 0u);
     EXPECT_EQ(p.rfind("Usage: pellun [OPTIONS] ANALYSIS_FILE\n", 0), 0u);
     for (const char* option : {"--help", "--version", "--cutoff CM", "--select LIST", "--quiet", "--output-dir DIR",
-                               "--genes FILE", "--min-snps N", "--min-kb KB", "--het-calls N", "--het-margin N",
-                               "--threads N", "  --  "})
+                               "--genes FILE", "--min-snps N", "--min-kb KB", "--pass-kb KB", "--het-calls N",
+                               "--het-margin N", "--threads N", "  --  "})
         EXPECT_NE(t.find(option), std::string::npos) << option;
     for (const char* option :
-         {"--help", "--version", "--quiet", "--output-dir DIR", "--min-snps N", "--min-kb KB", "--het-calls N",
-          "--het-margin N", "--threads N"})
+         {"--help", "--version", "--quiet", "--output-dir DIR", "--min-snps N", "--min-kb KB", "--pass-kb KB",
+          "--het-calls N", "--het-margin N", "--threads N"})
         EXPECT_NE(p.find(option), std::string::npos) << option;
     EXPECT_EQ(p.find("--cutoff CM"), std::string::npos);
     for (const std::string& text : {t, p})

@@ -945,9 +945,11 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
     w.put(std::string("::use large gap\n") + (o.noLargeGap ? "NO" : "YES") + "\n\n");
     w.printf("::suspected genotyping error rate\n%g\n\n", o.screeningRate);
     // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
-    // SNPs across a jump of the genetic map are no RHS; and the lone heterozygous calls an RHS
-    // may hold, so that a genotyping error left by the screening does not cut a run.
-    w.put("::minimum SNPs per RHS\n50\n\n::minimum kb per RHS\n300\n\n::heterozygous calls per RHS\n10\n");
+    // SNPs across a jump of the genetic map are no RHS; the lone heterozygous calls an RHS may
+    // hold, so that a genotyping error left by the screening does not cut a run; and the length
+    // in kb that passes the cutoff, for long runs where the map is flat.
+    w.put("::minimum SNPs per RHS\n50\n\n::minimum kb per RHS\n300\n\n::heterozygous calls per RHS\n10\n\n"
+          "::RHS length in kb that passes the cutoff\n3000\n");
     w.close();
 }
 

@@ -140,8 +140,8 @@ ROWS = [
     row("output is a file",
         ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\n",
         analysis=analysis(out="annot.txt")),
-    # The settings of an RHS (its minimum size, the heterozygous calls inside it and their margin): a bad
-    # value stops the run after the analysis file's notices.
+    # The settings of an RHS (its minimum size, the length that passes the cutoff, the heterozygous calls
+    # inside it and their margin): a bad value stops the run after the analysis file's notices.
     *[row(f"{label.decode()[2:]} {value!r}", ANALYSIS_ERR + message,
           analysis=analysis(extra=label + b"\n  " + value.encode() + b"  \n"))
       for label, value, message in [
@@ -159,6 +159,12 @@ ROWS = [
            b"ERROR: Minimum kb per RHS '300 kb' is not a number of at least 0.\n"),
           (b"::minimum kb per RHS", "nan",
            b"ERROR: Minimum kb per RHS 'nan' is not a number of at least 0.\n"),
+          (b"::RHS length in kb that passes the cutoff", "-0.5",
+           b"ERROR: RHS length in kb that passes the cutoff '-0.5' is not a number of at least 0.\n"),
+          (b"::RHS length in kb that passes the cutoff", "3 Mb",
+           b"ERROR: RHS length in kb that passes the cutoff '3 Mb' is not a number of at least 0.\n"),
+          (b"::RHS length in kb that passes the cutoff", "inf",
+           b"ERROR: RHS length in kb that passes the cutoff 'inf' is not a number of at least 0.\n"),
           (b"::heterozygous calls per RHS", "-1",
            b"ERROR: Heterozygous calls per RHS '-1' is not a whole number of at least 0.\n"),
           (b"::heterozygous calls per RHS", "one",

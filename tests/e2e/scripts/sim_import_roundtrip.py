@@ -163,11 +163,13 @@ def main():
         expect("default screening rate and minimum size of an RHS", r.returncode == 0 and
                open(analysis).read().endswith("::suspected genotyping error rate\n0.01\n"
                                               "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n"
-                                              "::heterozygous calls per RHS\n10\n"),
+                                              "::heterozygous calls per RHS\n10\n"
+                                              "::RHS length in kb that passes the cutoff\n3000\n"),
                r.stderr.decode())
         r = run([trevasc, "screened/analysis.txt"], work, CUTOFF)
         expect("trevasc with screening", r.returncode == 0 and
                b"Susected genotyping error rate:\t0.010\nMinimum SNPs per RHS:\t50\nMinimum kb per RHS:\t300\n"
+               b"RHS length in kb that passes the cutoff:\t3000\n"
                b"Heterozygous calls per RHS:\t10, each with 20 SNPs on both sides\n"
                in r.stderr and r.stderr.endswith(b"\nCompleted!\n"), r.stderr.decode()[-2000:])
     print(f"{passed} passed, {failed} failed")

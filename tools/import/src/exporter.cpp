@@ -281,9 +281,11 @@ void Exporter::finish() {
   a += "::output directory\n" + path("results") + "\n::use large gap\nYES\n::suspected genotyping error rate\n";
   a += std::string(rate) + "\n";
   // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
-  // SNPs across a jump of the genetic map are no RHS; and the lone heterozygous calls an RHS may
-  // hold, so that a genotyping error left by the screening does not cut a run.
-  a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n10\n";
+  // SNPs across a jump of the genetic map are no RHS; the lone heterozygous calls an RHS may
+  // hold, so that a genotyping error left by the screening does not cut a run; and the length in
+  // kb that passes the cutoff, for long runs where the map is flat.
+  a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n10\n"
+       "::RHS length in kb that passes the cutoff\n3000\n";
   writeAll(path("analysis.txt"), "wb", a.data(), a.size());
 
   printSummary();
