@@ -230,16 +230,19 @@ def z_statistic(nP, nC, kP, kC):
 class Annotation:
     def __init__(self, path):
         self.pos = {}
+        self.cm = {}
         order = []
         with open(path) as f:
             for line in f:
-                x = line.split("\t", 2)
+                x = line.rstrip("\n").split("\t")
                 if x[0] == "X":
                     continue
                 if x[0] not in self.pos:
                     self.pos[x[0]] = []
+                    self.cm[x[0]] = []
                     order.append(x[0])
                 self.pos[x[0]].append(int(x[1]))
+                self.cm[x[0]].append(float(x[4]))
         self.chrs = order
 
 
@@ -304,6 +307,103 @@ def what_if(ann, patients, controls, min_snps, min_kb):
     # Only the top fold level is ranked; a level of 1 has no fold-overlap file.
     fold_regions = [r for r in fold_regions if r[3] == top] if top >= 2 else []
     return p_regions, fold_regions
+
+
+# ------------------------------------------------------------------------------------------
+# Rank what-if: other ways to build and rank the candidate regions, from a run's runs tables.
+
+RANK_WHAT_IFS = {
+    "split": "regions cut where any patient's or control's RHS ends, ranked by P (as the program)",
+    "split_patients_first": "regions cut as the program's, ranked by patients, then fewest controls",
+    "join_min": "regions cut where a patient's RHS ends only, P of the fewest controls inside",
+    "join_whole": "regions cut where a patient's RHS ends only, P of the controls covering all of it",
+    "join_patients_first": "regions cut where a patient's RHS ends only, ranked by patients, then fewest "
+                           "controls inside",
+}
+
+
+def read_runs_table(path):
+    """runs_<pool>.tsv -> {sample: [(chr, start, end)]}."""
+    runs = {}
+    with open(path) as f:
+        next(f)
+        for line in f:
+            x = line.rstrip("\n").split("\t")
+            runs.setdefault(x[0], []).append((x[1], int(x[2]), int(x[3])))
+    return runs
+
+
+def minus_log10_p(nP, nC, kP, kC):
+    z = z_statistic(nP, nC, kP, kC)
+    p = 0.5 * math.erfc(z / math.sqrt(2))
+    return round(-math.log10(p), 6) if p > 0 else float("inf")
+
+
+def rank_what_if(ann, patients, controls, nP, nC, core, locus):
+    """Every RANK_WHAT_IFS way on one run: {name: (found, hit, size, on_core)} judged as rank 1 of
+    candidate_regions.tsv is (a false tie: a region of the same key off the core)."""
+    out = {}
+    per_chr = {}
+    for pool, runs in ((0, patients), (1, controls)):
+        for k, (_, rs) in enumerate(sorted(runs.items())):
+            for c, a, b in rs:
+                if c not in ann.pos:
+                    continue
+                pos = ann.pos[c]
+                i = bisect.bisect_left(pos, a)
+                j = bisect.bisect_left(pos, b)
+                per_chr.setdefault(c, []).append((i, j, pool, k))
+    for name in RANK_WHAT_IFS:
+        join = name.startswith("join")
+        regions = []
+        for c, runs in per_chr.items():
+            pos, cm = ann.pos[c], ann.cm[c]
+            starts, ends = {}, {}
+            for i, j, pool, k in runs:
+                starts.setdefault(i, []).append((pool, k))
+                ends.setdefault(j + 1, []).append((pool, k))
+            cuts = sorted(set(i for i, _, pool, _ in runs if pool == 0 or not join) |
+                          set(j + 1 for _, j, pool, _ in runs if pool == 0 or not join) | {0, len(pos)})
+            pset, cset = set(), set()
+            control_count = [0] * (len(pos) + 1)
+            for i, j, pool, k in runs:
+                if pool == 1:
+                    control_count[i] += 1
+                    control_count[j + 1] -= 1
+            for x in range(1, len(pos) + 1):
+                control_count[x] += control_count[x - 1]
+            events = sorted(set(starts) | set(ends))
+            e = 0
+            for a, b in zip(cuts, cuts[1:]):
+                while e < len(events) and events[e] <= a:
+                    for pool, k in ends.get(events[e], []):
+                        (pset if pool == 0 else cset).discard(k)
+                    for pool, k in starts.get(events[e], []):
+                        (pset if pool == 0 else cset).add(k)
+                    e += 1
+                if len(pset) < 2 or a >= len(pos):
+                    continue
+                if name == "join_whole":
+                    kC = sum(1 for i, j, pool, _ in runs if pool == 1 and i <= a and j >= b - 1)
+                else:
+                    kC = min(control_count[a:b])
+                kP = len(pset)
+                lp = minus_log10_p(nP, nC, kP, kC)
+                if name.endswith("patients_first"):
+                    key = (kP, -kC)
+                else:
+                    key = (lp, kP, -kC)
+                regions.append((key + (cm[b - 1] - cm[a], pos[b - 1] - pos[a]), key, c, pos[a], pos[b - 1]))
+        if not regions:
+            out[name] = (False, False, None, False)
+            continue
+        regions.sort(key=lambda r: r[0], reverse=True)
+        first = regions[0]
+        tied = [r for r in regions if r[1] == first[1]]
+        hit = first[2] == locus[0] and first[3] <= locus[1] <= first[4]
+        false_tie = any(not (r[2] == core[0] and r[3] <= core[2] and r[4] >= core[1]) for r in tied)
+        out[name] = (hit and not false_tie, hit, (first[4] - first[3]) if hit else None, not false_tie)
+    return out
 
 
 # ------------------------------------------------------------------------------------------
@@ -407,6 +507,13 @@ def cohort(i, which, args, bins):
     m["rec_p"] = judge(p, core, locus)
     m["rec_fold"] = judge(fold, core, locus)
     m["rec_cand"] = candidate_rank1(out, core, locus)
+    if args.rank_what_if:
+        ann = Annotation(os.path.join(work, "annotation.txt"))
+        ranked = rank_what_if(ann, read_runs_table(os.path.join(out, "runs_PatientPool.tsv")),
+                              read_runs_table(os.path.join(out, "runs_ControlPool.tsv")), patients, controls,
+                              core, locus)
+        for name, v in ranked.items():
+            m[f"rank_{name}"] = v
     for kb in args.try_pass_kb:
         name = f"pass{kb:g}"
         out = run_trevasc(bins, work, name, set_labels(analysis, rate, args.rec_snps, args.rec_kb,
@@ -457,6 +564,9 @@ def method_names(args):
         for key, what in (("fold", "highest patient fold level"), ("p", "smallest P"),
                           ("cand", "rank 1 of candidate_regions.tsv")):
             names.append((f"pass{kb:g}_{key}", f"trevasc recommended, runs of {kb:g} kb pass the cutoff, {what}"))
+    if args.rank_what_if:
+        for name, what in RANK_WHAT_IFS.items():
+            names.append((f"rank_{name}", f"what-if: recommended, rank 1 of {what}"))
     for snps, kb in args.what_if:
         names.append((f"whatif_fold_{snps}_{kb:g}",
                       f"what-if: classic, RHSs below {snps} SNPs or {kb:g} kb dropped, fold level"))
@@ -582,6 +692,8 @@ def main():
     p.add_argument("--what-if", action="append", default=[], type=parse_what_if, metavar="SNPS:KB",
                    help="also rank the classic run with RHSs below SNPS SNPs or KB kb dropped (repeatable)")
     p.add_argument("--grid", action="store_true", help="a grid of --what-if lines")
+    p.add_argument("--rank-what-if", action="store_true",
+                   help="also rank the recommended run's RHSs (its runs tables) in other ways, outside the program")
     p.add_argument("--no-peers", action="store_true", help="leave PLINK and bcftools out")
     p.add_argument("--keep", action="store_true", help="keep the cohorts and outputs")
     p.add_argument("--only", help="only these cohorts, e.g. 9,24 (numbered from 1)")
