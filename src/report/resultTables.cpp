@@ -226,16 +226,22 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
     int kP = 0;
     int kC = 0;
     int32_t start = 0;
+    int fewest = 0;          // the fewest controls at a SNP of the region so far
+    int32_t fewestAt = 0;    // the first SNP where they are that few
     for (int32_t j = 0; j <= n; ++j) {
-        const bool change = e < events.size() && events[e].index == j;
-        const bool cut = j == 0 || j == n || change || snps.chr[j] != snps.chr[j - 1] ||
+        // Only a patient's stretch that begins or ends cuts a region.
+        bool patientChange = false;
+        for (size_t k = e; k < events.size() && events[k].index == j; ++k)
+            if (events[k].patients != 0) patientChange = true;
+        const bool cut = j == 0 || j == n || patientChange || snps.chr[j] != snps.chr[j - 1] ||
                          snps.included[j] != snps.included[j - 1];
         if (cut && j > 0 && snps.included[start] && kP >= minPatients) {
             CandidateRegion r;
             r.first = start;
             r.last = j - 1;
             r.patients = kP;
-            r.controls = kC;
+            r.controls = fewest;
+            r.fewestControlsAt = fewestAt;
             regions.push_back(std::move(r));
         }
         if (j == n) break;
@@ -243,7 +249,14 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
             kP += events[e].patients;
             kC += events[e].controls;
         }
-        if (cut) start = j;
+        if (cut) {
+            start = j;
+            fewest = kC;
+            fewestAt = j;
+        } else if (kC < fewest) {
+            fewest = kC;
+            fewestAt = j;
+        }
     }
 
     const bool withControls = controls != nullptr && settings.minusLog10P != nullptr;
@@ -291,7 +304,7 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
     for (CandidateRegion& r : regions) {
         r.flags = regionFlags(snps, r, settings.largeGap);
         r.patientList = coveringSubjects(patientStretches, r.first);
-        if (controls != nullptr) r.controlList = coveringSubjects(controlStretches, r.first);
+        if (controls != nullptr) r.controlList = coveringSubjects(controlStretches, r.fewestControlsAt);
     }
     return regions;
 }

@@ -57,7 +57,8 @@ struct CandidateRegion {
     int32_t first = 0;                 // table index of its first SNP
     int32_t last = 0;                  // table index of its last SNP
     int patients = 0;                  // patients whose RHSs cover it
-    int controls = 0;                  // controls whose RHSs cover it
+    int controls = 0;                  // the fewest controls whose RHSs cover one of its SNPs
+    int32_t fewestControlsAt = 0;      // the first of its SNPs that so few controls cover
     double minusLog10P = 0;            // with a control pool
     double rankedMinusLog10P = 0;      // minusLog10P as the table prints it (six decimals): what ranks
     unsigned flags = 0;
@@ -76,10 +77,12 @@ struct RegionSettings {
 
 // The candidate regions, ranked (rank 1 first).
 //
-// A SNP's sharing is the set of patients and the set of controls whose RHSs
-// cover it.  A region is a maximal stretch of consecutive included SNPs of one
-// chromosome with the same sharing; so neighbouring stretches that only a
-// large gap separates are one region when every subject covers both.
+// A SNP's sharing is the set of patients whose RHSs cover it.  A region is a
+// maximal stretch of consecutive included SNPs of one chromosome with the same
+// sharing; so neighbouring stretches that only a large gap separates are one
+// region when every patient covers both.  A control's RHS does not cut a
+// region: the region's controls are those at the first of its SNPs that the
+// fewest controls cover, where the locus is the likeliest.
 // Listed are the regions shared by at least two patients (by the one patient
 // of a one-patient pool), ranked by -log10 P when there is a control pool
 // (as printed, six decimals; of equal P the region more patients share comes

@@ -90,9 +90,14 @@ TEST(CandidateRegions, DesignedCohorts) {
          {{20, 25, 2, {0, 1}, {}}, {16, 19, 2, {0, 1}, {}}, {12, 14, 2, {0, 1}, {}}}},
         {"sharing by controls only lists nothing",
          2, {{0, 0, 3, 0}}, 2, {{0, 0, 9, 0}, {1, 0, 9, 0}}, {}, {}},
-        {"with controls the P value ranks: fewer sharing controls first",
-         3, {{0, 0, 9, 0}, {1, 0, 9, 0}, {2, 0, 9, 0}}, 3, {{0, 0, 4, 0}}, {},
-         {{5, 9, 3, {0, 1, 2}, {}}, {0, 4, 3, {0, 1, 2}, {0}}}},
+        {"with controls the P value ranks: fewer sharing controls first; a control's RHS does not cut a region",
+         3, {{0, 0, 9, 0}, {1, 0, 9, 0}, {2, 0, 9, 0}, {0, 21, 29, 0}, {1, 21, 29, 0}, {2, 21, 29, 0}},
+         3, {{0, 0, 9, 0}, {1, 23, 25, 0}}, {},
+         {{21, 29, 3, {0, 1, 2}, {}}, {0, 9, 3, {0, 1, 2}, {0}}}},
+        {"a region's controls are those at its first SNP of fewest controls",
+         3, {{0, 21, 29, 0}, {1, 21, 29, 0}, {2, 21, 29, 0}}, 3, {{0, 21, 29, 0}, {1, 21, 23, 0}, {2, 27, 29, 0}},
+         {},
+         {{21, 29, 3, {0, 1, 2}, {0}}}},
         {"equal P (2 of 4 patients with 1 of 4 controls, 3 with 2): more patients first, though shorter",
          4, {{0, 0, 4, 0}, {1, 0, 4, 0}, {0, 21, 22, 0}, {1, 21, 22, 0}, {2, 21, 22, 0}},
          4, {{0, 0, 4, 0}, {1, 21, 22, 0}, {2, 21, 22, 0}}, {},
@@ -148,19 +153,19 @@ double sameForAll(int, int, int, int) { return 2.5; }
 
 TEST(CandidateRegions, EqualPRanksByPatientsThenControlsThenLength) {
     const SnpColumns snps = designedSnps();
-    // 0-4 (1 cM): 3 patients, 2 controls; 5-6 (0.25 cM): 3 patients, 1
-    // control; 7-9 (0.5 cM): 2 patients, none; 21-29 (4 cM): 2 patients, 2
-    // controls.
-    const PoolRuns patients = pool("PatientPool", 3, {{0, 0, 6, 0}, {0, 21, 29, 0}, {1, 0, 9, 0}, {1, 21, 29, 0},
-                                                      {2, 0, 9, 0}});
-    const PoolRuns controls = pool("ControlPool", 3, {{0, 0, 4, 0}, {0, 21, 29, 0}, {1, 0, 6, 0},
+    // 0-4 (1 cM): 3 patients, 2 controls; 12-13 (0.25 cM): 3 patients, 1
+    // control; 14-17 (0.75 cM): 2 patients, none; 21-29 (4 cM): 2 patients,
+    // 2 controls.
+    const PoolRuns patients = pool("PatientPool", 3, {{0, 0, 4, 0}, {0, 12, 13, 0}, {0, 21, 29, 0}, {1, 0, 4, 0},
+                                                      {1, 12, 17, 0}, {1, 21, 29, 0}, {2, 0, 4, 0}, {2, 12, 17, 0}});
+    const PoolRuns controls = pool("ControlPool", 3, {{0, 0, 4, 0}, {0, 12, 13, 0}, {0, 21, 29, 0}, {1, 0, 4, 0},
                                                       {1, 21, 29, 0}});
     RegionSettings settings;
     settings.minusLog10P = sameForAll;
     const auto regions = findCandidateRegions(snps, patients, &controls, settings);
     std::vector<std::pair<int32_t, int32_t>> order;
     for (const CandidateRegion& r : regions) order.emplace_back(r.first, r.last);
-    const std::vector<std::pair<int32_t, int32_t>> expected = {{5, 6}, {0, 4}, {7, 9}, {21, 29}};
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{12, 13}, {0, 4}, {14, 17}, {21, 29}};
     EXPECT_EQ(order, expected);
 }
 
@@ -215,8 +220,8 @@ std::string written(bool (*write)(FILE*, const SnpColumns&, const PoolRuns&), co
 
 TEST(ResultTables, Writers) {
     SnpColumns snps = designedSnps();
-    PoolRuns patients = pool("PatientPool", 2, {{1, 21, 24, 1}, {0, 2, 14, 0}, {0, 21, 23, 0}});
-    PoolRuns controls = pool("ControlPool", 1, {{0, 22, 29, 0}});
+    PoolRuns patients = pool("PatientPool", 2, {{1, 21, 24, 1}, {0, 2, 14, 0}, {0, 21, 23, 0}, {1, 10, 12, 0}});
+    PoolRuns controls = pool("ControlPool", 1, {{0, 21, 29, 0}});
     RegionSettings settings;
     settings.minusLog10P = trevasc::minusLog10PValue;
     auto regions = findCandidateRegions(snps, patients, &controls, settings);
@@ -231,7 +236,7 @@ TEST(ResultTables, Writers) {
     std::fclose(f);
     const std::string tables(data, size);
     std::free(data);
-    // Region 21..21 (P1, P2, no control) ranks above 22..23 (P1, P2 and C1);
+    // Region 10..12 (P1, P2, no control) ranks above 21..23 (P1, P2 and C1);
     // -log10 P of 2 of 2 patients against 0 of 1 control, and against 1 of 1.
     char p1[32], p2[32];
     std::snprintf(p1, sizeof p1, "%.6f", trevasc::minusLog10PValue(2, 1, 2, 0));
@@ -240,14 +245,14 @@ TEST(ResultTables, Writers) {
         std::string("rank\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
                     "first_rsID\tlast_rsID\tpatients\tpatient_samples\tcontrols\tcontrol_samples\t"
                     "minus_log10_P\tflags\tgenes\n") +
-        "1\t2\t2100000\t2100000\t0.500000\t0.500000\t0.000000\t0.000000\t1\trs121\trs121\t2\tP1,P2\t0\t\t" + p1 +
-        "\tfew_snps\tGENE1,GENE2\n" +
-        "2\t2\t2200000\t2300000\t1.000000\t1.500000\t0.100000\t0.500000\t2\trs122\trs123\t2\tP1,P2\t1\tC1\t" + p2 +
-        "\tfew_snps\t\n" +
+        "1\t1\t2400000\t2600000\t2.500000\t3.000000\t0.200000\t0.500000\t3\trs110\trs112\t2\tP1,P2\t0\t\t" + p1 +
+        "\tfew_snps,map_jump\tGENE1,GENE2\n" +
+        "2\t2\t2100000\t2300000\t0.500000\t1.500000\t0.200000\t1.000000\t3\trs121\trs123\t2\tP1,P2\t1\tC1\t" + p2 +
+        "\tfew_snps,map_jump\t\n" +
         "track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients sharing)\" "
         "useScore=1\n"
-        "chr2\t2099999\t2100000\trank1_2of2\t1000\n"
-        "chr2\t2199999\t2300000\trank2_2of2\t1000\n";
+        "chr1\t2399999\t2600000\trank1_2of2\t1000\n"
+        "chr2\t2099999\t2300000\trank2_2of2\t1000\n";
     EXPECT_EQ(tables, expected);
 
     EXPECT_EQ(written(writeRunsTsv, snps, patients),
@@ -255,10 +260,12 @@ TEST(ResultTables, Writers) {
               "first_rsID\tlast_rsID\n"
               "P1\t1\t1200000\t2800000\t0.500000\t3.500000\t1.600000\t3.000000\t13\t0\trs102\trs114\n"
               "P1\t2\t2100000\t2300000\t0.500000\t1.500000\t0.200000\t1.000000\t3\t0\trs121\trs123\n"
+              "P2\t1\t2400000\t2600000\t2.500000\t3.000000\t0.200000\t0.500000\t3\t0\trs110\trs112\n"
               "P2\t2\t2100000\t2400000\t0.500000\t2.000000\t0.300000\t1.500000\t4\t1\trs121\trs124\n");
     EXPECT_EQ(written(writeRunsBed, snps, patients),
               "track name=\"PatientPool runs\" description=\"trevasc runs of homozygous SNPs, PatientPool\"\n"
               "chr1\t1199999\t2800000\tP1\n"
+              "chr1\t2399999\t2600000\tP2\n"
               "chr2\t2099999\t2300000\tP1\n"
               "chr2\t2099999\t2400000\tP2\n");
 }
