@@ -6,7 +6,7 @@
 // every cutoff would do.
 //
 //   pellun_sweep_bench [--snps N] [--patients N] [--cutoff cM] [--seed N]
-//                      [--autozygous F] [--het-calls N] [--out DIR]
+//                      [--autozygous F] [--het-calls N] [--threads N] [--out DIR]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -41,6 +41,7 @@ struct Options {
     unsigned seed = 1;
     double autozygous = 1.0 / 16;  // share of the genome in autozygous stretches
     long hetCalls = 0;             // lone heterozygous calls an RHS may hold (margin 20)
+    int threads = 1;               // threads of the sweep
     std::string out = "/tmp/pellun-sweep-bench";
 };
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
         else if (key == "--seed") o.seed = static_cast<unsigned>(std::atol(value));
         else if (key == "--autozygous") o.autozygous = std::atof(value);
         else if (key == "--het-calls") o.hetCalls = std::atol(value);
+        else if (key == "--threads") o.threads = std::atoi(value);
         else if (key == "--out") o.out = value;
         else {
             std::fprintf(stderr, "unknown option %s\n", key.c_str());
@@ -167,6 +169,8 @@ int main(int argc, char** argv) {
     buildStore(store, o);
     store.settings.outputDir = o.out;
     store.settings.hetCallsPerRhs = o.hetCalls;
+    store.settings.threads = o.threads;
+    store.workers.start(o.threads);
     FILE* sink = std::fopen("/dev/null", "w");
     store.err = sink;
     const auto t1 = std::chrono::steady_clock::now();

@@ -4,7 +4,11 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "input/lineReader.h"
 #include "input/store.h"
 #include "rhs/runState.h"
 
@@ -31,11 +35,40 @@ struct ErrorRate {
 // Indexed by step, 1 .. kSteps (entry 0 is not used).
 using ErrorRates = std::array<ErrorRate, kSteps + 1>;
 
-// Reads back the closed temporary RHS files of one step (one line per patient
-// and chromosome), writes the step's table line on store.err without a line
-// end and returns the mean Type A and Type B rates over chromosomes (weighted
-// by their genetic spans) and the n patients.
-void printStepRates(const Store& store, const Run& run, int n, double& meanTypeA,
-                          double& meanTypeB);
+// What the temporary RHS file of one chromosome gives back at one step: per
+// patient the Type A and Type B rates times the chromosome's genetic span, and
+// the cutoff text of its first line; or why it could not be read.
+struct ChromosomeRates {
+    bool carriesLines = false;   // chrHasRhsLines: the chromosome has a file to read
+    bool cannotOpen = false;     // the file could not be opened for reading
+    bool inappropriate = false;  // a patient's line is missing or has too few fields
+    bool hasCutoffText = false;
+    std::string cutoffText;
+    std::vector<double> typeA;   // per patient, in order
+    std::vector<double> typeB;
+    std::unique_ptr<LineReader> reader;  // kept from step to step for its buffer
+};
+
+// Reads back the closed temporary file of chromosome c (one line per patient,
+// n patients) into `out`.  Touches nothing else, so chromosomes may be read
+// side by side; nothing ends the run here.
+void readChromosomeRates(const Store& store, const Run& run, int n, int c, ChromosomeRates& out);
+
+// Reads back the temporary files of every analysed chromosome of one step
+// into `rates` (one entry per chromosome index), the chromosomes side by side
+// on the run's threads.
+void readStepRates(const Store& store, const Run& run, int n, std::vector<ChromosomeRates>& rates);
+
+// From the read-back of one step's files: ends the run when a file could not
+// be opened (the lowest chromosome's name is given), then when a file is short
+// or broken; else writes the step's table line on store.err without a line end
+// and returns the mean Type A and Type B rates over chromosomes (weighted by
+// their genetic spans) and the n patients, summed chromosome by chromosome.
+void printStepRates(const Store& store, const Run& run, int n, const std::vector<ChromosomeRates>& rates,
+                    double& meanTypeA, double& meanTypeB);
+
+// Both of the above: reads back the closed temporary RHS files of one step
+// and prints its table line.
+void printStepRates(const Store& store, const Run& run, int n, double& meanTypeA, double& meanTypeB);
 
 }  // namespace trevasc::cutoff

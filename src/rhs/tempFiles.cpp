@@ -20,6 +20,12 @@ void TempFiles::open(size_t c, const std::string& path) {
     files_[c] = std::make_unique<OutputFile>(path, kCannotOpen);
 }
 
+void TempFiles::close(size_t c) {
+    if (c >= files_.size() || !files_[c]) return;
+    std::unique_ptr<OutputFile> file = std::move(files_[c]);
+    file->close();
+}
+
 void TempFiles::closeAll() {
     // Every file is closed before a failure ends the run.
     std::exception_ptr failure;

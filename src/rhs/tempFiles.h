@@ -24,8 +24,12 @@ public:
     void open(size_t c, const std::string& path);
     // The open stream of chromosome index c, or null.
     FILE* operator[](size_t c) const { return c < files_.size() && files_[c] ? files_[c]->get() : nullptr; }
-    // Closes every file; one that did not get all its lines (it would be read
-    // back short) ends the run with the same message.
+    // Closes the file of chromosome index c, if open; one that did not get
+    // all its lines (it would be read back short) ends the run with the same
+    // message.  Files of different chromosomes may be closed side by side.
+    void close(size_t c);
+    // Closes every file; the first that did not get all its lines ends the
+    // run once every file is closed.
     void closeAll();
 
 private:

@@ -268,3 +268,40 @@ TEST_F(CutoffSummary, LinesReadAsSplitAndAtofReadThem) {
         EXPECT_EQ(summary(1, a, b), "fatal: ERROR: Inappropriate temporary file.\n");
     }
 }
+
+// Several chromosomes' files failing in one step: the run ends as when the
+// files are opened in chromosome order, all before any is read, whatever the
+// thread count: a file that cannot be opened is reported first (the lowest
+// chromosome's name), then a short or broken one.
+TEST_F(CutoffSummary, TheFailureOfTheLowestChromosomeIsReported) {
+    enum class File { good, missing, shortOfLines, broken };
+    struct Case {
+        std::vector<File> files;  // per chromosome
+        std::string message;      // after "fatal: ERROR: "
+    };
+    const std::string missing1 = "Cannot open temporary file " + dir_ + "/tempFileRepeat001.txt.\n";
+    const std::string missing2 = "Cannot open temporary file " + dir_ + "/tempFileRepeat002.txt.\n";
+    const Case cases[] = {
+        {{File::good, File::missing, File::good, File::missing}, missing1},
+        {{File::broken, File::good, File::missing, File::missing}, missing2},
+        {{File::shortOfLines, File::good, File::good, File::missing}, "Cannot open temporary file " + dir_ +
+                                                                          "/tempFileRepeat003.txt.\n"},
+        {{File::good, File::broken, File::good, File::shortOfLines}, "Inappropriate temporary file.\n"},
+    };
+    chromosomes({{1, 11}, {1, 21}, {1, 31}, {1, 41}});
+    for (const Case& c : cases) {
+        for (int threads : {1, 3, 4}) {
+            store_.settings.threads = threads;
+            store_.workers.start(threads);
+            for (size_t k = 0; k < c.files.size(); ++k) {
+                const int chr = static_cast<int>(k);
+                std::filesystem::remove(tempFileName(store_, run_, chr));
+                if (c.files[k] == File::good) tempFile(chr, "0.05", {{0.1, 0.1}, {0.2, 0.2}});
+                if (c.files[k] == File::shortOfLines) tempFile(chr, "0.05", {{0.1, 0.1}});
+                if (c.files[k] == File::broken) rawTempFile(chr, "(1)\t0.05\n(2)\t0.05\n");
+            }
+            double a = 0, b = 0;
+            EXPECT_EQ(summary(2, a, b), "fatal: ERROR: " + c.message) << threads << " threads";
+        }
+    }
+}

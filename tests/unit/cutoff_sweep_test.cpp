@@ -119,9 +119,7 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
         for (int k = 1; k <= kSteps; ++k) {
             const double t = stepCutoff(k);
             fast.cutoff = t;
-            openTempFiles(store, fast);
             runs.writeStep(store, fast, kPatients);
-            closeTempFiles(fast);
 
             fresh.cutoff = t;
             openTempFiles(store, fresh);
@@ -206,6 +204,9 @@ TEST(CutoffSweep, StepFilesEqualAPlainDetectionAtEveryCutoff) {
         Store store;
         randomStore(store, {600, 1, 0, 3, 300, 2, 20}, 5, seed);
         store.settings.largeGap = 300000;
+        // Each seed on its own thread count: 1, 3, 5 and 7.
+        store.settings.threads = static_cast<int>(2 * (seed - 11) + 1);
+        store.workers.start(store.settings.threads);
         store.settings.outputDir = dir;
         store.err = stderr;
         const int n = store.settings.poolSize[kPatients];
@@ -218,9 +219,7 @@ TEST(CutoffSweep, StepFilesEqualAPlainDetectionAtEveryCutoff) {
         for (int k = 1; k <= kSteps; ++k) {
             const double t = stepCutoff(k);
             run.cutoff = t;
-            openTempFiles(store, run);
             runs.writeStep(store, run, kPatients);
-            closeTempFiles(run);
             for (int c = 0; c < chromosomes; ++c) {
                 if (store.snps.chrEmpty(c)) continue;
                 std::string expected;
