@@ -1,12 +1,16 @@
 // The annotation file: one SNP per line (chromosome, position, frequency of
 // allele 'A', rs ID, genetic map position), read into the SNP table.
 //
-// The file is read once; the first pass over its lines sizes the table and
-// finds the number of chromosome slots, the second checks and stores every
-// line.  The second pass goes over the lines as the first one read them.  Bad
-// lines are reported and dropped; the run goes on.  Then the chromosome index,
-// the rs ID index, the genetic lengths and the allele-frequency averages are
-// built and the statistics table and the memory estimate are printed.
+// The file is read whole.  Its lines are counted in chunks on the run's
+// threads, which sizes the table; then each chunk's lines are stored on the
+// threads straight into their records, as long as each is a valid SNP after
+// the line before.  From the first line that is not (in a chunk or across
+// the border of two), the lines left are read in two passes in order: the
+// first finds their share of the chromosome slots, the second checks and
+// stores every line.  Bad lines are
+// reported and dropped; the run goes on.  Then the chromosome index, the rs
+// ID index, the genetic lengths and the allele-frequency averages are built
+// and the statistics table and the memory estimate are printed.
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
@@ -16,13 +20,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "common/allocate.h"
+#include "common/parallel.h"
 #include "input/lineReader.h"
 #include "input/plainDecimal.h"
 #include "input/store.h"
@@ -161,7 +166,8 @@ AnnotationLine parseAnnotationLine(char* line, size_t len) {
     return a;
 }
 
-// An AnnotationLine kept in fewer bytes, its rs ID (of a data line) in a pool.
+// An AnnotationLine kept in fewer bytes, its rs ID (of a data line) left in
+// the file's bytes.
 struct ReadLine {
     double genMap;
     long pos;
@@ -196,6 +202,125 @@ struct ReadLine {
     }
 };
 
+// While the chromosome slots are not known, an X line stands on this
+// chromosome number, above every number a line may hold.
+constexpr int32_t kXMark = kMaxChromosomeNumber + 1;
+
+// True for a line [p, p + n) that is neither blank nor a Y line, the lines
+// that take a place in the table (as parseAnnotationLine sees it: the line
+// ends at its first NUL byte).  The line is not terminated.
+bool takesPlace(const char* p, size_t n) {
+    const char* end = p + n;
+    const char* q = p;
+    while (q < end && (*q == ' ' || *q == '\t')) ++q;
+    if (q == end || *q == '\0') return false;
+    q = p;
+    while (q < end && *q == ' ') ++q;
+    return !(q < end && (*q == 'Y' || *q == 'y'));
+}
+
+// A line's place among the SNPs, as far as the checks against its neighbour
+// need it.
+struct Neighbour {
+    int32_t chr = 0;
+    long pos = 0;
+    double genMap = 0;
+};
+
+// True when a valid SNP `b` may follow the valid SNP `a`: its genetic map
+// position does not go back within a chromosome, nor its chromosome number.
+bool mayFollow(const Neighbour& a, const Neighbour& b) {
+    if (a.chr == b.chr && a.pos < b.pos && a.genMap > b.genMap) return false;
+    return b.chr >= a.chr;
+}
+
+// One chunk of the file: its lines as counted first, then how many of its
+// first lines went straight into the table.
+struct AnnotationChunk {
+    size_t lines = 0;      // lines up to the chunk's end or an over-long line
+    size_t places = 0;     // of them, the lines that take a place in the table
+    bool stopped = false;  // the input ends in this chunk
+    size_t stored = 0;     // first lines stored: valid, each after the one before
+    size_t restAt = 0;     // offset of the first line not stored
+    Neighbour first, last; // the first and last lines stored
+    int lastChromosome = 0;  // the highest chromosome number stored, X aside
+    bool hasX = false;
+};
+
+// Chunks of the file are at least this large: a small file is one chunk.
+constexpr size_t kChunkBytes = 1 << 18;
+
+// The chromosome and frequency of every record stored, side by side: the
+// sums over the table read them in order without going through the records.
+struct TableColumns {
+    std::unique_ptr<int32_t[]> chr;
+    std::unique_ptr<float[]> freqA;
+    void store(size_t n, int32_t c, float f) {
+        chr[n] = c;
+        freqA[n] = f;
+    }
+};
+
+// Stores the lines of a chunk that are valid SNPs, each after the line before,
+// into records[at ...], up to the first line that is not; that one and the
+// rest are left to the checks in order.  The lines are copied before they are
+// cut: the file's bytes stay as read.
+void storeChunk(char* text, size_t size, size_t begin, size_t end, SnpRecord* records, TableColumns& columns,
+                size_t at, AnnotationChunk& chunk) {
+    LineCutter cutter(text, size, begin, end);
+    char line[kLineBufferSize];
+    Neighbour before;
+    while (cutter.step()) {
+        const size_t len = cutter.length();
+        std::memcpy(line, text + cutter.offset(), len);
+        line[len] = '\0';
+        const AnnotationLine a = parseAnnotationLine(line, len);
+        const Neighbour here{a.isX ? kXMark : a.chr, a.pos, a.genMap};
+        const bool valid = a.kind == AnnotationLine::data && (a.isX || (a.chr >= 1 && a.chr <= kMaxChromosomeNumber)) &&
+                           a.pos >= 1 && a.pos <= INT32_MAX && a.freqA >= 0 && a.freqA <= 1 && a.genMap > 0 &&
+                           (chunk.stored == 0 || mayFollow(before, here));
+        if (!valid) {
+            chunk.last = before;
+            chunk.restAt = cutter.offset();
+            return;
+        }
+        const size_t n = at + chunk.stored;
+        SnpRecord& r = records[n];
+        r.chr = here.chr;
+        r.pos = static_cast<int32_t>(a.pos);
+        r.genMap = a.genMap;
+        allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsId.assign(a.rsId, a.rsIdSize); });
+        r.freqA = a.freqA;
+        r.serial = static_cast<int32_t>(n);
+        columns.store(n, here.chr, a.freqA);
+        if (chunk.stored == 0) chunk.first = here;
+        before = here;
+        ++chunk.stored;
+        if (a.isX) chunk.hasX = true;
+        else if (a.chr > chunk.lastChromosome) chunk.lastChromosome = a.chr;
+    }
+    chunk.last = before;
+    chunk.restAt = cutter.position();
+}
+
+// Sizes `v` to n value-initialised elements in pages first touched on the
+// threads: the room is taken, its bytes are written on the threads (each
+// thread's pages are then taken from the system by that thread) and the
+// elements are made in the pages so taken.
+template <class T>
+void assignTouched(std::vector<T>& v, size_t n, WorkerPool& pool) {
+    std::vector<T>().swap(v);
+    v.reserve(n);
+    char* const bytes = reinterpret_cast<char*>(v.data());
+    const size_t total = n * sizeof(T);
+    constexpr size_t kBlock = 1 << 20;
+    parallelFor(pool, static_cast<long>((total + kBlock - 1) / kBlock), [&](long k) {
+        const size_t from = static_cast<size_t>(k) * kBlock;
+        std::memset(bytes + from, 0, std::min(kBlock, total - from));
+    });
+    v.resize(n);
+}
+
 // Messages for a line that cannot be read as an SNP at all.
 void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
     if (a.fieldCount < 5) {
@@ -218,79 +343,146 @@ void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
 void readAnnotation(Store& store, const std::string& path, const InputOptions& options) {
     FILE* err = store.err;
     FILE* warn = store.warnings();  // the refused lines
-    LineReader reader;
-    if (!reader.open(path)) fatal("ERROR: Cannot open annotation file.\n");
-
-    // First pass: size of the table and number of chromosome slots.  The
-    // lines are kept as read, their rs IDs in one pool, for the second pass.
-    std::vector<ReadLine> lines;
-    std::string rsIDs;
-    uintmax_t fileSize = 0;
-    {
-        std::error_code ec;
-        fileSize = std::filesystem::file_size(path, ec);
-        if (ec) fileSize = 0;
+    const int threads = store.workers.threads();
+    // The file is read whole and its lines are counted in chunks on the
+    // run's threads: how many lines take a place in the table sizes it.
+    FileBytes file;
+    if (!allocateOr("ERROR: Failed to allocate memory.\n", [&] { return readWholeFile(path, file, store.workers); }))
+        fatal("ERROR: Cannot open annotation file.\n");
+    char* const text = file.data.get();
+    const size_t size = file.size;
+    const int parts = threads == 1 ? 1
+                                   : static_cast<int>(std::min<size_t>(static_cast<size_t>(threads) * 4,
+                                                                       size / kChunkBytes + 1));
+    const std::vector<size_t> starts = LineCutter::chunkStarts(text, size, parts);
+    std::vector<AnnotationChunk> chunks(starts.size() - 1);
+    parallelFor(store.workers, static_cast<long>(chunks.size()), [&](long c) {
+        AnnotationChunk& chunk = chunks[static_cast<size_t>(c)];
+        LineCutter cutter(text, size, starts[static_cast<size_t>(c)], starts[static_cast<size_t>(c) + 1]);
+        while (cutter.step()) {
+            ++chunk.lines;
+            if (takesPlace(text + cutter.offset(), cutter.length())) ++chunk.places;
+        }
+        chunk.stopped = cutter.stopped();
+    });
+    // The input ends at the first chunk that stopped (an over-long line).
+    size_t usedChunks = 0;
+    std::vector<size_t> placeOfChunk;
+    size_t places = 0;
+    while (usedChunks < chunks.size()) {
+        placeOfChunk.push_back(places);
+        places += chunks[usedChunks].places;
+        if (chunks[usedChunks++].stopped) break;
     }
-    size_t lineBytes = 0;
-    long linesCounted = 0;
+    std::vector<SnpRecord>& records = store.snps.records;
+    assignTouched(records, places, store.workers);
+    TableColumns columns{std::unique_ptr<int32_t[]>(new int32_t[places + 1]),
+                         std::unique_ptr<float[]>(new float[places + 1])};
+
+    // The lines are stored on the threads, each chunk's from its place on as
+    // if every line before it were a valid SNP.  The lines stored form the
+    // table up to the first line that is not a valid SNP after the one
+    // before (in a chunk or across the border of two); the checks of that
+    // line and of those after it, and their messages, follow in order.
+    parallelFor(store.workers, static_cast<long>(usedChunks), [&](long c) {
+        const size_t k = static_cast<size_t>(c);
+        storeChunk(text, size, starts[k], starts[k + 1], records.data(), columns, placeOfChunk[k], chunks[k]);
+    });
+    size_t stored = 0;
+    size_t restAt = size;  // where the lines left to the checks in order begin
     int last = 0;
     bool xOrY = false;
-    while (char* line = reader.next()) {
-        AnnotationLine a = parseAnnotationLine(line, reader.length());
-        // Room for the whole file as its first lines suggest (more only if it must grow).
-        lineBytes += reader.length() + 1;
-        if (lines.size() == 1000 && fileSize > lineBytes) {
-            try {
-                lines.reserve(static_cast<size_t>(static_cast<double>(fileSize) / lineBytes * 1000 * 1.05));
-            } catch (const std::exception&) {
-                // left to grow
-            }
+    Neighbour before;
+    for (size_t c = 0; c < usedChunks; ++c) {
+        const AnnotationChunk& chunk = chunks[c];
+        if (chunk.lines == 0) continue;
+        const bool follows = chunk.stored > 0 && (stored == 0 || mayFollow(before, chunk.first));
+        if (follows) {
+            stored += chunk.stored;
+            before = chunk.last;
+            last = std::max(last, chunk.lastChromosome);
+            xOrY = xOrY || chunk.hasX;
         }
-        lines.push_back(ReadLine(a, rsIDs.size()));
-        if (a.kind == AnnotationLine::data) rsIDs.append(a.rsId, a.rsIdSize).push_back('\0');
-        switch (a.kind) {
-            case AnnotationLine::blank:
-                break;
-            case AnnotationLine::yLine:
-                xOrY = true;
-                break;
-            case AnnotationLine::malformed:
-            case AnnotationLine::data:
-                ++linesCounted;
-                if (a.isX) xOrY = true;
-                else if (a.chr > last && a.chr <= kMaxChromosomeNumber) last = a.chr;
-                break;
+        if (!follows || chunk.stored < chunk.lines) {
+            restAt = follows ? chunk.restAt : starts[c];
+            break;
         }
     }
-    reader.close();
+    std::vector<AnnotationChunk>().swap(chunks);
+
+    // The lines left, read as a whole in two passes: the first finds their
+    // share of the chromosome slots, the second checks and stores them.  They
+    // are kept as read, their rs IDs left in place in the file's bytes.
+    std::vector<ReadLine> lines;
+    long linesCounted = static_cast<long>(stored);
+    {
+        LineCutter cutter(text, size, restAt, size);
+        while (char* line = cutter.next()) {
+            // Room for all the lines left as their first lines suggest (more only if it must grow).
+            if (lines.size() == 1000 && cutter.position() < size) {
+                const double share = static_cast<double>(size - restAt) / static_cast<double>(cutter.position() - restAt);
+                try {
+                    lines.reserve(static_cast<size_t>(share * 1000 * 1.05));
+                } catch (const std::exception&) {
+                    // left to grow
+                }
+            }
+            AnnotationLine a = parseAnnotationLine(line, cutter.length());
+            const size_t rsAt = a.kind == AnnotationLine::data ? static_cast<size_t>(a.rsId - text) : 0;
+            lines.push_back(ReadLine(a, rsAt));
+            switch (a.kind) {
+                case AnnotationLine::blank:
+                    break;
+                case AnnotationLine::yLine:
+                    xOrY = true;
+                    break;
+                case AnnotationLine::malformed:
+                case AnnotationLine::data:
+                    ++linesCounted;
+                    if (a.isX) xOrY = true;
+                    else if (a.chr > last && a.chr <= kMaxChromosomeNumber) last = a.chr;
+                    break;
+            }
+        }
+    }
     if (xOrY) ++last;
     store.snps.lastChromosome = last;
     const int L = last;
     const int nP = store.settings.poolSize[kPatients];
     const int nC = store.settings.poolSize[kControls];
+    // The X lines stored so far end the lines stored.
+    for (size_t i = stored; i > 0 && records[i - 1].chr == kXMark; --i) {
+        records[i - 1].chr = L;
+        columns.chr[i - 1] = L;
+    }
+    // A file that changed while it was read.
+    if (records.size() < static_cast<size_t>(linesCounted)) {
+        records.resize(static_cast<size_t>(linesCounted));
+        TableColumns more{std::unique_ptr<int32_t[]>(new int32_t[static_cast<size_t>(linesCounted)]),
+                          std::unique_ptr<float[]>(new float[static_cast<size_t>(linesCounted)])};
+        std::copy(columns.chr.get(), columns.chr.get() + stored, more.chr.get());
+        std::copy(columns.freqA.get(), columns.freqA.get() + stored, more.freqA.get());
+        columns = std::move(more);
+    }
 
-    store.snps.records.assign(static_cast<size_t>(linesCounted), {});
     for (int pool = 0; pool < 2; ++pool) {
         store.genotypes.stride[pool] = store.settings.poolSize[pool] / 4 + 1;
-        store.genotypes.packed[pool].assign(static_cast<size_t>(linesCounted) * store.genotypes.stride[pool], {});
+        assignTouched(store.genotypes.packed[pool], static_cast<size_t>(linesCounted) * store.genotypes.stride[pool],
+                      store.workers);
         store.genotypes.calledSnps[pool].assign(static_cast<size_t>(store.settings.poolSize[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0), {});
     }
     store.snps.chrStart.assign(static_cast<size_t>(L) + 1, {});
     store.snps.meanMajorFrequencyOfChr.assign(static_cast<size_t>(L) + 1, {});
 
-    // Second pass: check and store.  The records stored go up by chromosome;
-    // their counts per chromosome and the sums of their frequencies (all SNPs
-    // outside X, and per chromosome) and heterozygosities are taken as they
-    // are stored, in table order.
-    std::vector<int32_t> countOfChr(static_cast<size_t>(L), 0);
-    double major = 0, minor = 0;
-    std::vector<double> majorOfChr(static_cast<size_t>(L), 0);
-    std::vector<float> heteroOfChr(static_cast<size_t>(L), 0);
+    // Second pass over the lines left: check and store.  The records stored
+    // go up by chromosome.
     std::fputs("\nAnnotation data read = ", err);
-    long n = 0;
-    long linesRead = 0;
-    for (ReadLine& readLine : lines) {
-        AnnotationLine a = readLine.line(rsIDs.c_str());
+    for (size_t k = 0; k < stored; k += 10000) std::fprintf(err, "%ld  ", static_cast<long>(k));
+    std::fflush(err);
+    long n = static_cast<long>(stored);
+    long linesRead = n;
+    for (const ReadLine& readLine : lines) {
+        AnnotationLine a = readLine.line(text);
         if (n % 10000 == 0) {
             std::fprintf(err, "%ld  ", n);
             std::fflush(err);  // the progress shows while a large file is read
@@ -319,7 +511,7 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
             std::fprintf(warn, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
             valid = false;
         }
-        const SnpRecord* prev = n > 0 ? &store.snps.records[n - 1] : nullptr;
+        const SnpRecord* prev = n > 0 ? &records[static_cast<size_t>(n - 1)] : nullptr;
         if (a.genMap <= 0) {
             std::fprintf(warn, "ERROR: Genetic Map value error.  ");
             std::fprintf(warn, "The value is less than zero at SNP %ld\n", n);
@@ -341,17 +533,34 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
             std::fputs("ERROR: Genetic Map value error  ", warn);
             continue;
         }
-        SnpRecord& r = store.snps.records[n];
+        SnpRecord& r = records[static_cast<size_t>(n)];
         r.chr = chr;
         r.pos = static_cast<int32_t>(a.pos);
         r.genMap = a.genMap;
         allocateOr("ERROR: Failed to allocate memory.\n", [&] { r.rsId.assign(a.rsId, a.rsIdSize); });
         r.freqA = a.freqA;
         r.serial = static_cast<int32_t>(n);
+        columns.store(static_cast<size_t>(n), chr, a.freqA);
         ++n;
+    }
+    std::vector<ReadLine>().swap(lines);
+    file.release();
+    // What the threads stored after the first line left (as if it were valid)
+    // is not part of the table.
+    for (size_t i = static_cast<size_t>(n); i < records.size(); ++i) records[i] = SnpRecord{};
+    if (records.size() > static_cast<size_t>(linesCounted)) records.resize(static_cast<size_t>(linesCounted));
+
+    // The counts per chromosome and the sums of the frequencies (all SNPs
+    // outside X, and per chromosome) and heterozygosities, in table order.
+    std::vector<int32_t> countOfChr(static_cast<size_t>(L), 0);
+    double major = 0, minor = 0;
+    std::vector<double> majorOfChr(static_cast<size_t>(L), 0);
+    std::vector<float> heteroOfChr(static_cast<size_t>(L), 0);
+    for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+        const int32_t chr = columns.chr[i];
         const size_t k = static_cast<size_t>(chr - 1);
         ++countOfChr[k];
-        const float f = a.freqA;
+        const float f = columns.freqA[i];
         heteroOfChr[k] += 1 - (f * f + (1 - f) * (1 - f));
         if (chr < L) {
             const double d = f;
@@ -361,14 +570,12 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
             majorOfChr[k] += d >= g ? d : g;
         }
     }
-    std::vector<ReadLine>().swap(lines);
-    std::string().swap(rsIDs);
     store.snps.count = n;
     std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", linesRead);
     std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", n);
 
     // Indexes.
-    store.snps.rsIndex.build(store.snps.records, n);
+    store.snps.rsIndex.build(store.snps.records, n, store.workers);
     std::vector<int32_t>& cp = store.snps.chrStart;
     cp[0] = 0;
     for (int k = 0; k < L; ++k) cp[k + 1] = cp[k] + countOfChr[static_cast<size_t>(k)];

@@ -1,10 +1,17 @@
 #include "input/lineReader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "common/parallel.h"
 
 namespace trevasc {
 
@@ -141,6 +148,163 @@ bool canOpenForReading(const std::string& path) {
     FILE* f = openForReading(path);
     if (f == nullptr) return false;
     std::fclose(f);
+    return true;
+}
+
+namespace {
+
+// Reads [offset, offset + n) of `fd` into `to`: false when fewer bytes came.
+bool readSlice(int fd, char* to, size_t n, size_t offset) {
+    while (n > 0) {
+        const ssize_t got = pread(fd, to, n, static_cast<off_t>(offset));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        to += got;
+        n -= static_cast<size_t>(got);
+        offset += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+// Reads the rest of `f` in order, the buffer growing as it must.
+void readInOrder(FILE* f, FileBytes& bytes) {
+    size_t capacity = kReadBlock;
+    size_t size = 0;
+    std::unique_ptr<char[]> data(new char[capacity + LineReader::kPad]);
+    for (;;) {
+        if (size == capacity) {
+            std::unique_ptr<char[]> more(new char[capacity * 2 + LineReader::kPad]);
+            std::memcpy(more.get(), data.get(), size);
+            data.swap(more);
+            capacity *= 2;
+        }
+        const size_t got = std::fread(data.get() + size, 1, capacity - size, f);
+        if (got == 0) break;
+        size += got;
+    }
+    std::memset(data.get() + size, 0, LineReader::kPad);
+    bytes.data = std::move(data);
+    bytes.size = size;
+}
+
+// Slices of a whole file read on separate threads.
+constexpr size_t kSliceBytes = 1 << 20;
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, FileBytes& bytes, WorkerPool& pool) {
+    bytes.release();
+    FILE* f = openForReading(path);
+    if (f == nullptr) return false;
+    struct Closer {
+        FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        readInOrder(f, bytes);
+        return true;
+    }
+    // A regular file: its size is known, and its slices are read at once on
+    // the threads.  A file that is not of that size when read (it changed) is
+    // read again in order.
+    const size_t size = static_cast<size_t>(st.st_size);
+    std::unique_ptr<char[]> data(new char[size + LineReader::kPad]);
+    const long slices = static_cast<long>((size + kSliceBytes - 1) / kSliceBytes);
+    std::atomic<bool> whole{true};
+    parallelFor(pool, slices, [&](long k) {
+        const size_t from = static_cast<size_t>(k) * kSliceBytes;
+        const size_t n = std::min(kSliceBytes, size - from);
+        if (!readSlice(fileno(f), data.get() + from, n, from)) whole = false;
+    });
+    char more;
+    if (!whole || pread(fileno(f), &more, 1, static_cast<off_t>(size)) != 0) {
+        data.reset();
+        std::rewind(f);
+        readInOrder(f, bytes);
+        return true;
+    }
+    std::memset(data.get() + size, 0, LineReader::kPad);
+    bytes.data = std::move(data);
+    bytes.size = size;
+    return true;
+}
+
+namespace {
+
+// The first '\n' or '\r' in [p, end), or end (eight bytes at a time).
+const char* findLineEnd(const char* p, const char* end) {
+    constexpr unsigned long long ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        unsigned long long w;
+        std::memcpy(&w, p, 8);
+        const unsigned long long lf = w ^ (ones * '\n');
+        const unsigned long long cr = w ^ (ones * '\r');
+        const unsigned long long hit = ((lf - ones) & ~lf & highs) | ((cr - ones) & ~cr & highs);
+        if (hit != 0) return p + (std::countr_zero(hit) >> 3);
+        p += 8;
+    }
+    while (p < end && *p != '\n' && *p != '\r') ++p;
+    return p;
+}
+
+}  // namespace
+
+std::vector<size_t> LineCutter::chunkStarts(const char* data, size_t size, int parts) {
+    std::vector<size_t> starts{0};
+    if (parts < 1) parts = 1;
+    for (int k = 1; k < parts; ++k) {
+        // Every CR and every LF ends a line, but the LF of a CR LF: a chunk
+        // begins after the first line end at or after its share of the bytes.
+        size_t at = std::max(starts.back(), static_cast<size_t>(static_cast<double>(size) * k / parts));
+        if (at >= size) break;
+        const char* p = findLineEnd(data + at, data + size);
+        if (p == data + size) break;
+        at = static_cast<size_t>(p - data) + 1;
+        if (*p == '\r' && at < size && data[at] == '\n') ++at;
+        if (at >= size) break;
+        if (at > starts.back()) starts.push_back(at);
+    }
+    starts.push_back(size);
+    return starts;
+}
+
+bool LineCutter::step() {
+    length_ = 0;
+    if (stopped_ || at_ >= end_) {
+        // The last chunk ends the input.
+        if (end_ == size_) stopped_ = true;
+        return false;
+    }
+    const char* begin = data_ + at_;
+    const char* p = findLineEnd(begin, data_ + end_);
+    const size_t n = static_cast<size_t>(p - begin);
+    if (n >= static_cast<size_t>(kLineBufferSize)) {
+        stopped_ = true;
+        return false;
+    }
+    const size_t q = static_cast<size_t>(p - data_);
+    offset_ = at_;
+    if (q == size_) {
+        // The last line, without a line end.
+        at_ = size_;
+    } else if (*p == '\r') {
+        if (q + 1 == size_) {
+            // CR at the end of the input: nothing stored is no line.
+            if (n == 0) {
+                stopped_ = true;
+                return false;
+            }
+            at_ = size_;
+        } else {
+            // A chunk never begins at the LF of a CR LF: the byte after a
+            // CR that ends a chunk is another chunk's and is not looked at.
+            at_ = q + 1 < end_ && data_[q + 1] == '\n' ? q + 2 : q + 1;
+        }
+    } else {
+        at_ = q + 1;
+    }
+    length_ = n;
     return true;
 }
 

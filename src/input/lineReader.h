@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "common/parallel.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,6 +60,66 @@ inline const char* findTabOrNul(const char* p, const char* end) {
 // True when `path` names something that can be opened for reading as a file
 // (a directory cannot, although fopen accepts one on some systems).
 bool canOpenForReading(const std::string& path);
+
+// The bytes of a file read whole, followed by LineReader::kPad zero bytes.
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    void release() {
+        data.reset();
+        size = 0;
+    }
+};
+
+// Reads the whole of `path` (not a directory) into `bytes`.  A regular file
+// is read in slices on the pool's threads, each slice's pages first touched
+// by the thread that reads it; anything else is read in order.  False when
+// it cannot be opened.
+bool readWholeFile(const std::string& path, FileBytes& bytes, WorkerPool& pool);
+
+// The lines of a file held whole in memory, cut as LineReader cuts them, in
+// chunks that can be read on separate threads.  chunkStarts() gives where
+// each chunk begins: every chunk begins at the start of a line.  A
+// LineCutter then gives the lines of one chunk: next() terminates each in
+// place (its line end becomes a NUL byte), so that no two chunks write the
+// same byte; step() only finds it and writes nothing.  Joined in chunk
+// order, the chunks' lines are those of LineReader up to its first no-line.
+class LineCutter {
+public:
+    // `data` holds `size` bytes and at least one writable byte after them.
+    // `parts` chunks at most, of about `size / parts` bytes each; the
+    // returned starts go up and end with `size`.
+    static std::vector<size_t> chunkStarts(const char* data, size_t size, int parts);
+
+    LineCutter(char* data, size_t size, size_t begin, size_t end)
+        : data_(data), size_(size), at_(begin), end_(end) {}
+    // The next line of the chunk, or nullptr at its end.  stopped() then says
+    // whether the input ends here: a line of kLineBufferSize or more
+    // characters (or, in the last chunk, the end of the input) ends it.
+    char* next() {
+        if (!step()) return nullptr;
+        data_[offset_ + length_] = '\0';
+        return data_ + offset_;
+    }
+    // Finds the next line as next() does, without terminating it: false at
+    // the end of the chunk.
+    bool step();
+    size_t length() const { return length_; }
+    // Offset of the line last found in the data.
+    size_t offset() const { return offset_; }
+    // Offset of the next line to be found.
+    size_t position() const { return at_; }
+    bool stopped() const { return stopped_; }
+
+private:
+    char* data_;
+    size_t size_;
+    size_t at_;
+    size_t end_;
+    size_t length_ = 0;
+    size_t offset_ = 0;
+    bool stopped_ = false;
+};
 
 // A buffered reader with the line semantics of MyFgets, for large files.
 // The line returned by next() lies inside the reader's own buffer, mutable and

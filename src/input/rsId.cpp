@@ -2,8 +2,11 @@
 #include "input/rsId.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <memory>
 
+#include "common/parallel.h"
 #include "input/snpTable.h"
 
 namespace trevasc {
@@ -36,55 +39,140 @@ bool sameId(const std::string& id, const char* s, size_t len) {
 
 }  // namespace
 
-void RsIdIndex::build(const std::vector<SnpRecord>& snps, long n) {
+namespace {
+
+// Indexes handed to one task at a time.
+constexpr size_t kIndexBlock = 1 << 16;
+
+// Inserts SNP i, of hash h, into the slots from its home slot on, looking no
+// further than the slot before `end` (SIZE_MAX for no limit: the search then
+// wraps around).  A copy of an rs ID already there joins the chain of its head;
+// `latest` holds the last copy of every head.  False when the slots up to
+// `end` are all taken.
+bool place(RsIdIndex& index, const std::vector<SnpRecord>& snps, int32_t* latest, size_t i, uint64_t h,
+           size_t end) {
+    RsIdIndex::Slot* slots = index.slots.data();
+    const std::string& id = snps[i].rsId;
+    const size_t wrap = index.mask;
+    size_t slot = h & index.mask;
+    for (; slots[slot].head >= 0; slot = (slot + 1) & wrap) {
+        if (slots[slot].tag == static_cast<uint32_t>(h) &&
+            sameId(snps[static_cast<size_t>(slots[slot].head)].rsId, id.data(), id.size())) {
+            // A copy: appended to the chain.
+            const int32_t head = slots[slot].head;
+            index.keys[i].head = head;
+            index.keys[static_cast<size_t>(latest[head])].nextCopy = static_cast<int32_t>(i);
+            latest[head] = static_cast<int32_t>(i);
+            return true;
+        }
+        if (slot + 1 == end) return false;
+    }
+    slots[slot] = RsIdIndex::Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
+    index.keys[i].head = static_cast<int32_t>(i);
+    latest[i] = static_cast<int32_t>(i);
+    return true;
+}
+
+}  // namespace
+
+// The slots are cut into parts of consecutive slots; each SNP belongs to the
+// part of its home slot, and the SNPs of each part are placed in table order
+// by one task that fills only that part's slots.  All copies of an rs ID have
+// the same home, so a head and its chain are found and made by one task, in
+// table order, as a placement of every SNP in table order would make them.
+// The few SNPs whose search would leave their part are placed afterwards, in
+// table order within each part, with the search free to go on; every slot
+// between an SNP's home and its slot is taken either way, so a lookup finds
+// the same head, whatever the thread count.
+void RsIdIndex::build(const std::vector<SnpRecord>& snps, long n, WorkerPool& pool) {
     const size_t count = static_cast<size_t>(n > 0 ? n : 0);
     keys.assign(count, Key{});
-    // While building: the latest copy of every head with copies.
-    std::vector<int32_t> latestCopy(count, -1);
     size_t size = 16;
     while (size < count * 2) size <<= 1;
-    slots.assign(size, Slot{0, -1});
+    slots.reset(size);
     mask = size - 1;
-    records.assign((count + 1) * 16, '\0');
-    // The hashes first: the slots of the SNPs a little ahead are fetched
-    // into the cache while the current one is placed.
-    std::vector<uint64_t> hashes(count);
-    for (size_t i = 0; i < count; ++i) hashes[i] = hashRsId(snps[i].rsId.data(), snps[i].rsId.size());
-    constexpr size_t kAhead = 16;
-    for (size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count) __builtin_prefetch(&slots[hashes[i + kAhead] & mask]);
-        Key& k = keys[i];
-        const std::string& id = snps[i].rsId;
-        const uint64_t h = hashes[i];
-        size_t slot = h & mask;
-        for (; slots[slot].head >= 0; slot = (slot + 1) & mask)
-            if (slots[slot].tag == static_cast<uint32_t>(h) &&
-                sameId(snps[static_cast<size_t>(slots[slot].head)].rsId, id.data(), id.size()))
-                break;
-        if (slots[slot].head < 0) {
-            slots[slot] = Slot{static_cast<uint32_t>(h), static_cast<int32_t>(i)};
-            k.head = static_cast<int32_t>(i);
-            continue;
+    records.reset((count + 1) * 16);
+
+    const long blocks = static_cast<long>((count + kIndexBlock - 1) / kIndexBlock);
+    std::unique_ptr<uint64_t[]> hashes(new uint64_t[count > 0 ? count : 1]);
+    // Parts of at least 4096 slots, up to 256 of them.
+    int partBits = 0;
+    while (partBits < 8 && (size >> (partBits + 1)) >= 4096) ++partBits;
+    const size_t parts = size_t{1} << partBits;
+    const size_t partSlots = size >> partBits;
+    const int shift = std::countr_zero(partSlots);
+    // The SNPs of each part in table order: counted per block of SNPs, then
+    // set out part by part.
+    std::vector<uint32_t> inBlock(static_cast<size_t>(blocks) * parts, 0);
+    parallelFor(pool, blocks, [&](long b) {
+        const size_t from = static_cast<size_t>(b) * kIndexBlock, to = std::min(count, from + kIndexBlock);
+        uint32_t* c = inBlock.data() + static_cast<size_t>(b) * parts;
+        for (size_t i = from; i < to; ++i) {
+            const uint64_t h = hashRsId(snps[i].rsId.data(), snps[i].rsId.size());
+            hashes[i] = h;
+            ++c[(h & mask) >> shift];
         }
-        // A copy: appended to the chain.
-        k.head = slots[slot].head;
-        Key& head = keys[static_cast<size_t>(k.head)];
-        int32_t& latest = latestCopy[static_cast<size_t>(k.head)];
-        keys[static_cast<size_t>(head.nextCopy < 0 ? k.head : latest)].nextCopy = static_cast<int32_t>(i);
-        latest = static_cast<int32_t>(i);
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const Key& k = keys[i];
-        const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
-        // rs IDs are cut at tabs, so none holds one; one that did would get
-        // no record, as the tab could not tell where it ends.
-        const std::string& id = snps[i].rsId;
-        if (alone && id.size() <= 15 && id.find('\t') == std::string::npos) {
-            char* r = records.data() + i * 16;
-            std::memcpy(r, id.data(), id.size());
-            r[id.size()] = '\t';
+    });
+    std::vector<size_t> partStart(parts + 1, 0);
+    std::vector<size_t> blockAt(static_cast<size_t>(blocks) * parts, 0);
+    size_t at = 0;
+    for (size_t p = 0; p < parts; ++p) {
+        partStart[p] = at;
+        for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
+            blockAt[b * parts + p] = at;
+            at += inBlock[b * parts + p];
         }
     }
+    partStart[parts] = at;
+    struct Entry {
+        uint64_t hash;
+        size_t snp;
+    };
+    std::unique_ptr<Entry[]> ofPart(new Entry[count > 0 ? count : 1]);
+    parallelFor(pool, blocks, [&](long b) {
+        const size_t from = static_cast<size_t>(b) * kIndexBlock, to = std::min(count, from + kIndexBlock);
+        size_t* next = blockAt.data() + static_cast<size_t>(b) * parts;
+        for (size_t i = from; i < to; ++i) ofPart[next[(hashes[i] & mask) >> shift]++] = Entry{hashes[i], i};
+    });
+    std::vector<uint32_t>().swap(inBlock);
+    std::vector<size_t>().swap(blockAt);
+    hashes.reset();
+
+    // The last copy of every head while the chains are made.
+    std::unique_ptr<int32_t[]> latest(new int32_t[count > 0 ? count : 1]);
+    std::vector<std::vector<Entry>> left(parts);
+    parallelFor(pool, static_cast<long>(parts), [&](long p) {
+        const size_t first = static_cast<size_t>(p) * partSlots, end = first + partSlots;
+        std::fill(slots.data() + first, slots.data() + end, Slot{0, -1});
+        // The slots of the SNPs a little ahead are fetched while the current one is placed.
+        constexpr size_t kAhead = 16;
+        const size_t from = partStart[static_cast<size_t>(p)], to = partStart[static_cast<size_t>(p) + 1];
+        for (size_t k = from; k < to; ++k) {
+            if (k + kAhead < to) __builtin_prefetch(&slots[ofPart[k + kAhead].hash & mask]);
+            const Entry& e = ofPart[k];
+            if (!place(*this, snps, latest.get(), e.snp, e.hash, end)) left[static_cast<size_t>(p)].push_back(e);
+        }
+    });
+    for (const std::vector<Entry>& part : left)
+        for (const Entry& e : part) place(*this, snps, latest.get(), e.snp, e.hash, SIZE_MAX);
+
+    parallelFor(pool, blocks + 1, [&](long b) {
+        const size_t from = static_cast<size_t>(b) * kIndexBlock, to = std::min(count + 1, from + kIndexBlock);
+        if (from >= to) return;
+        std::memset(records.data() + from * 16, 0, (to - from) * 16);
+        for (size_t i = from; i < to && i < count; ++i) {
+            const Key& k = keys[i];
+            const bool alone = k.head == static_cast<int32_t>(i) && k.nextCopy < 0;
+            // rs IDs are cut at tabs, so none holds one; one that did would get
+            // no record, as the tab could not tell where it ends.
+            const std::string& id = snps[i].rsId;
+            if (alone && id.size() <= 15 && id.find('\t') == std::string::npos) {
+                char* r = records.data() + i * 16;
+                std::memcpy(r, id.data(), id.size());
+                r[id.size()] = '\t';
+            }
+        }
+    });
 }
 
 int32_t RsIdIndex::find(const std::vector<SnpRecord>& snps, const char* s, size_t len) const {

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "common/parallel.h"
 
 namespace trevasc {
 
@@ -34,6 +37,39 @@ inline bool sameBytes(const char* a, const char* b, size_t n) {
     return true;
 }
 
+// An array of plain values that is not cleared when it is made: its pages
+// are first written, and so taken from the system, by whoever fills it (the
+// threads that build the index).
+template <class T>
+class UnclearedArray {
+public:
+    UnclearedArray() = default;
+    UnclearedArray(const UnclearedArray& other) { *this = other; }
+    UnclearedArray(UnclearedArray&&) noexcept = default;
+    UnclearedArray& operator=(const UnclearedArray& other) {
+        if (this == &other) return *this;
+        reset(other.size_);
+        if (size_ > 0) std::memcpy(data(), other.data(), size_ * sizeof(T));
+        return *this;
+    }
+    UnclearedArray& operator=(UnclearedArray&&) noexcept = default;
+    void reset(size_t n) {
+        data_.reset(n > 0 ? new T[n] : nullptr);
+        size_ = n;
+    }
+    void release() { reset(0); }
+    T* data() { return data_.get(); }
+    const T* data() const { return data_.get(); }
+    T& operator[](size_t i) { return data_[i]; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    std::unique_ptr<T[]> data_;
+    size_t size_ = 0;
+};
+
 // The annotated rs IDs, for matching the lines of the subjects' files.
 //
 // The copies of an rs ID form a chain in table order from its first copy
@@ -52,12 +88,17 @@ struct RsIdIndex {
         int32_t head;  // first copy of the rs ID, -1 = empty
     };
     std::vector<Key> keys;
-    std::vector<Slot> slots;
+    UnclearedArray<Slot> slots;
     size_t mask = 0;
-    std::vector<char> records;  // 16 bytes per SNP, then an empty one
+    UnclearedArray<char> records;  // 16 bytes per SNP, then an empty one
 
-    // Indexes the rs IDs of the first n records.
-    void build(const std::vector<SnpRecord>& snps, long n);
+    // Indexes the rs IDs of the first n records, on the pool's threads or
+    // on the caller alone; the index is the same for every thread count.
+    void build(const std::vector<SnpRecord>& snps, long n, WorkerPool& pool);
+    void build(const std::vector<SnpRecord>& snps, long n) {
+        WorkerPool caller;
+        build(snps, n, caller);
+    }
     // True when the index was built for n SNPs.
     bool covers(long n) const { return keys.size() == static_cast<size_t>(n) && !slots.empty(); }
     // The head of the SNPs with rs ID [s, s + len), or -1 when none has it.
@@ -66,8 +107,8 @@ struct RsIdIndex {
     // the index again).
     void release() {
         std::vector<Key>().swap(keys);
-        std::vector<Slot>().swap(slots);
-        std::vector<char>().swap(records);
+        slots.release();
+        records.release();
         mask = 0;
     }
 };

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "input/lineReader.h"
 #include "input/store.h"
 #include "testkit.h"
 
@@ -319,4 +321,201 @@ TEST_F(Annotation, RsIndexAgreesWithAnOrderKeepingSort) {
         return std::strcmp(ids[a].c_str(), ids[b].c_str()) < 0;
     });
     EXPECT_EQ(rsIdOrder(store.snps.records, store.snps.count), want);
+}
+
+namespace {
+
+// What the reading leaves: the messages and the stored table.
+std::string tableOf(const Store& store) {
+    std::string t = "count " + std::to_string(store.snps.count) + " last " + std::to_string(store.snps.lastChromosome) +
+                    " records " + std::to_string(store.snps.records.size()) + "\nstarts";
+    for (int32_t s : store.snps.chrStart) t += " " + std::to_string(s);
+    t += "\n";
+    for (long i = 0; i < store.snps.count; ++i) {
+        const SnpRecord& r = store.snps.records[static_cast<size_t>(i)];
+        char line[200];
+        std::snprintf(line, sizeof line, "%d %d %.17g %.9g %d ", r.chr, r.pos, r.genMap, static_cast<double>(r.freqA),
+                      r.serial);
+        t += line + r.rsId + "\n";
+    }
+    return t;
+}
+
+}  // namespace
+
+// A file of several chunks, with lines of every kind and every line end, read
+// on one thread (one chunk) and on several (one chunk per megabyte): the
+// messages and the table are the same, and an over-long line ends the input
+// wherever it falls.
+TEST_F(Annotation, ChunksOnThreadsReadAsOneThreadDoes) {
+    std::mt19937 rng(5);
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::string text;
+    long pos = 1;
+    double map = 0.001;
+    int chr = 1;
+    while (text.size() < (5u << 20)) {
+        const unsigned r = rng() % 200;
+        const char* end = ends[rng() % 3];
+        if (r == 0 && chr < 3) ++chr;
+        if (r < 3) text += std::string(1 + rng() % 3, ' ') + end;
+        else if (r < 5) text += std::string("Y\t5\t0.5\trsY\t1") + end;
+        else if (r < 7) text += std::to_string(chr) + "\t7\t0.5" + end;
+        else if (r < 9) text += std::to_string(chr) + "\tx\t0.5\trsB\t1" + end;
+        else if (r < 10) text += std::to_string(chr) + "\t" + std::to_string(pos) + "\t0.5\trsInv\t0.0001" + end;
+        else {
+            pos += 1 + static_cast<long>(rng() % 1000);
+            map += 0.0001;
+            text += std::to_string(chr) + "\t" + std::to_string(pos) + "\t0." + std::to_string(rng() % 100) + "\trs" +
+                    std::to_string(rng()) + "\t" + std::to_string(map) + end;
+        }
+    }
+    text += "X\t1\t0.5\trsX\t1";
+    std::string cut = text;
+    cut.insert(cut.find('\n', cut.size() * 3 / 5) + 1, std::string(kLineBufferSize, '1') + "\n");
+    for (const std::string* file : {&text, &cut}) {
+        std::string expectedMessages, expectedTable;
+        for (int threads : {1, 2, 7}) {
+            store = Store{};
+            store.err = errFile;
+            store.settings.threads = threads;
+            store.workers.start(threads);
+            EXPECT_EQ(read(*file), "");
+            const std::string m = messages();
+            const std::string t = tableOf(store);
+            if (threads == 1) {
+                expectedMessages = m;
+                expectedTable = t;
+                continue;
+            }
+            EXPECT_EQ(m, expectedMessages) << threads << " threads";
+            EXPECT_EQ(t, expectedTable) << threads << " threads";
+        }
+        // The X line is the last: only the whole file reaches it.
+        EXPECT_EQ(expectedTable.find(" rsX\n") != std::string::npos, file == &text);
+    }
+}
+
+namespace {
+
+// A clean annotation of `count` SNPs, a third on each of chromosomes 1 to 3,
+// the last 100 on X: each line its own fields.
+std::vector<std::vector<std::string>> cleanFields(int count) {
+    std::vector<std::vector<std::string>> lines;
+    for (int i = 0; i < count; ++i) {
+        const std::string chr = i >= count - 100 ? "X" : std::to_string(1 + 3 * i / count);
+        char map[32];
+        std::snprintf(map, sizeof map, "%.5f", 0.001 + 0.0001 * i);
+        lines.push_back({chr, std::to_string(1000 + 37 * i), "0." + std::to_string(10 + i % 80), "rs" + std::to_string(100000007LL * i + 3),
+                         map});
+    }
+    return lines;
+}
+
+std::string joinedLines(const std::vector<std::vector<std::string>>& lines) {
+    std::string text;
+    for (const std::vector<std::string>& f : lines) {
+        for (size_t k = 0; k < f.size(); ++k) text += (k > 0 ? "\t" : "") + f[k];
+        text += "\r\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// One bad line at and next to the places where the reading on threads cuts
+// the file, at its first and last line, each time with a second bad line
+// further on: the messages (the first bad line's among them) and the table
+// are those of one thread.
+TEST_F(Annotation, BadLinesAtChunkBordersAreReportedAsOnOneThread) {
+    const int count = 16000;
+    const std::vector<std::vector<std::string>> clean = cleanFields(count);
+    const std::string cleanText = joinedLines(clean);
+    // Lines starting where the reading on 7 threads cuts the file: a chunk per
+    // 256 kB (three here), at most four per thread.
+    std::vector<int> at = {0, count - 1};
+    const int parts = std::min<int>(28, static_cast<int>(cleanText.size() / (1 << 18)) + 1);
+    ASSERT_GE(parts, 3);
+    for (size_t start : LineCutter::chunkStarts(cleanText.data(), cleanText.size(), parts)) {
+        const int line = static_cast<int>(std::count(cleanText.begin(), cleanText.begin() + static_cast<long>(start), '\n'));
+        if (line == 0 || line >= count) continue;
+        for (int k : {line - 1, line, line + 1}) at.push_back(k);
+    }
+    ASSERT_GE(at.size(), 8u);
+    struct Fault {
+        const char* name;
+        // Makes line k bad; returns the message it must give.
+        std::function<std::string(std::vector<std::vector<std::string>>&, int)> apply;
+    };
+    const std::vector<Fault> faults = {
+        {"map inverted",
+         [](std::vector<std::vector<std::string>>& l, int k) {
+             if (k == 0 || l[k][0] != l[k - 1][0]) return std::string();
+             l[k][4] = "0.0005";
+             return "The values for adjacent SNPs are inversed betwee SNP " + std::to_string(k - 1) + " and " +
+                    std::to_string(k) + ": " + l[k - 1][4] + "0\t0.000500\n";
+         }},
+        {"chromosome back",
+         [](std::vector<std::vector<std::string>>& l, int k) {
+             if (k == 0 || l[k - 1][0] == "1") return std::string();
+             const std::string before = l[k - 1][0] == "X" ? "4" : l[k - 1][0];
+             l[k][0] = "1";
+             return "SNP " + std::to_string(k) + " is on chromosome 1, after SNPs of chromosome " + before + ".\n";
+         }},
+        {"four fields",
+         [](std::vector<std::vector<std::string>>& l, int k) {
+             l[k].pop_back();
+             return "The line of SNP " + std::to_string(k) + " has 4 fields instead of five.\n";
+         }},
+        {"frequency",
+         [](std::vector<std::vector<std::string>>& l, int k) {
+             l[k][2] = "1.5";
+             return "The allele frequency of SNP " + std::to_string(k) + " is 1.500000\n";
+         }},
+        {"blank line before", [](std::vector<std::vector<std::string>>& l, int k) {
+             l.insert(l.begin() + k, std::vector<std::string>{" "});
+             return std::string();
+         }},
+    };
+    for (const Fault& fault : faults) {
+        for (int k : at) {
+            std::vector<std::vector<std::string>> lines = clean;
+            const std::string message = fault.apply(lines, k);
+            if (message.empty() && std::string(fault.name) != "blank line before") continue;
+            // The second bad line: 4,000 lines on, or none past the end.
+            std::string second;
+            if (k + 4000 < count) {
+                const size_t j = static_cast<size_t>(k + 4000 + (lines.size() > clean.size() ? 1 : 0));
+                lines[j] = {lines[j][0], "0", "0.5", "rs0", "1"};
+                const long n = k + 4000 - (message.empty() ? 0 : 1);
+                second = "The nucleotide position at SNP " + std::to_string(n) + " is 0 and invalid.\n";
+            }
+            const std::string text = joinedLines(lines);
+            std::string oneThread, oneTable;
+            for (int threads : {1, 7}) {
+                store = Store{};
+                store.err = errFile;
+                store.settings.threads = threads;
+                store.workers.start(threads);
+                ASSERT_EQ(read(text), "");
+                const std::string m = messages();
+                const std::string report = lineReport(m);
+                if (!message.empty()) {
+                    EXPECT_NE(report.find(message), std::string::npos) << fault.name << " at " << k;
+                }
+                if (!second.empty()) {
+                    EXPECT_NE(report.find(second), std::string::npos) << fault.name << " at " << k;
+                }
+                const long bad = (message.empty() ? 0 : 1) + (second.empty() ? 0 : 1);
+                EXPECT_EQ(store.snps.count, count - bad) << fault.name << " at " << k;
+                if (threads == 1) {
+                    oneThread = m;
+                    oneTable = tableOf(store);
+                    continue;
+                }
+                EXPECT_EQ(m, oneThread) << fault.name << " at " << k;
+                EXPECT_EQ(tableOf(store), oneTable) << fault.name << " at " << k;
+            }
+        }
+    }
 }

@@ -1,16 +1,20 @@
 // The buffered reader against MyFgets on streams that put line ends, NUL
 // bytes and over-long lines across the reader's buffer boundaries.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "input/lineReader.h"
 
 using namespace trevasc;
+using namespace std::string_literals;
 
 namespace {
 
@@ -194,4 +198,153 @@ TEST(LineReader, ReopenedReaderSeesOnlyTheNewFile) {
         r.close();
         std::remove(path.c_str());
     }
+}
+
+namespace {
+
+// The lines of a file cut in `parts` chunks, joined in chunk order up to the
+// chunk that ends the input.  Each chunk is first stepped through, then cut:
+// both find the same lines, and stepping writes nothing.
+std::vector<std::string> byChunks(const std::string& path, int parts) {
+    FileBytes file;
+    WorkerPool pool(3);
+    EXPECT_TRUE(readWholeFile(path, file, pool));
+    char* data = file.data.get();
+    const size_t size = file.size;
+    const std::vector<size_t> starts = LineCutter::chunkStarts(data, size, parts);
+    std::vector<std::string> out;
+    for (size_t c = 0; c + 1 < starts.size(); ++c) {
+        if (size > 0) {
+            EXPECT_LT(starts[c], starts[c + 1]) << "empty chunk " << c;
+        }
+        const std::string before(data + starts[c], starts[c + 1] - starts[c]);
+        std::vector<std::string> stepped;
+        LineCutter stepper(data, size, starts[c], starts[c + 1]);
+        while (stepper.step()) stepped.emplace_back(data + stepper.offset(), stepper.length());
+        EXPECT_EQ(std::string(data + starts[c], starts[c + 1] - starts[c]), before);
+        std::vector<std::string> cut;
+        LineCutter cutter(data, size, starts[c], starts[c + 1]);
+        while (char* line = cutter.next()) {
+            EXPECT_EQ(line[cutter.length()], '\0');
+            EXPECT_EQ(cutter.offset(), static_cast<size_t>(line - data));
+            cut.emplace_back(line, cutter.length());
+        }
+        EXPECT_EQ(stepped, cut);
+        EXPECT_EQ(stepper.stopped(), cutter.stopped());
+        out.insert(out.end(), cut.begin(), cut.end());
+        if (cutter.stopped()) break;
+    }
+    EXPECT_EQ(starts.back(), size);
+    return out;
+}
+
+}  // namespace
+
+// With as many parts as bytes, a chunk boundary is tried at every byte: on a
+// CR, on an LF, between the CR and the LF of a CR LF, inside a line.
+TEST(LineCutter, ChunksAgreeWithTheReaderWhereverTheyAreCut) {
+    const std::string longLine(kLineBufferSize, 'L');
+    const std::vector<std::string> inputs = {
+        "",
+        "\n",
+        "\r",
+        "\r\n",
+        "\n\r",
+        "a",
+        "ab\ncd\n",
+        "ab\ncd",
+        "ab\rcd\r",
+        "ab\r\ncd\r\n",
+        "ab\r\n\r\ncd",
+        "a\r\r\n\n\rb\r",
+        "a\n\n\n",
+        "x\0y\nz\0\n\0"s,
+        "  \t\n\t\r\n",
+        "a\n" + std::string(kLineBufferSize - 1, 'm') + "\r\nb",
+        "a\n" + longLine + "\nb\nc\n",
+        "a\r\n" + longLine,
+        longLine + "\n",
+    };
+    for (const std::string& s : inputs) {
+        const std::string path = tempWith(s);
+        const std::vector<std::string> expected = byReader(path);
+        std::vector<int> counts;
+        for (int parts = 1; parts <= std::min<int>(static_cast<int>(s.size()) + 2, 40); ++parts) counts.push_back(parts);
+        counts.push_back(static_cast<int>(s.size()));
+        counts.push_back(static_cast<int>(s.size()) + 1);
+        for (int parts : counts)
+            EXPECT_EQ(byChunks(path, parts), expected) << "input " << testing::PrintToString(s).substr(0, 60)
+                                                       << " parts " << parts;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(LineCutter, ChunksAgreeWithTheReaderOnRandomStreams) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 6; ++round) {
+        std::string s;
+        const size_t size = 50000 + rng() % 300000;
+        while (s.size() < size) {
+            const unsigned r = rng() % 100;
+            if (r < 70) s += static_cast<char>('a' + rng() % 3);
+            else if (r < 82) s += '\n';
+            else if (r < 94) s += '\r';
+            else if (r < 97) s += std::string(1, '\0');
+            else s += std::string(rng() % 400, 'x');
+        }
+        if (round % 3 == 0) s += "\r";
+        if (round % 3 == 1) s += "tail";
+        if (round == 5) s.insert(s.size() / 2, std::string(kLineBufferSize + 5, 'y'));
+        const std::string path = tempWith(s);
+        const std::vector<std::string> expected = byReader(path);
+        for (int parts : {1, 2, 3, 7, 16, 61, 1000})
+            EXPECT_EQ(byChunks(path, parts), expected) << "round " << round << " parts " << parts;
+        std::remove(path.c_str());
+    }
+}
+
+TEST(LineCutter, WholeFileReadingRefusesWhatCannotBeRead) {
+    FileBytes file;
+    WorkerPool pool;
+    EXPECT_FALSE(readWholeFile("/tmp", file, pool));
+    EXPECT_FALSE(readWholeFile("/tmp/trevasc-no-such-file-here", file, pool));
+    const std::string path = tempWith(std::string("a\0b", 3));
+    ASSERT_TRUE(readWholeFile(path, file, pool));
+    EXPECT_EQ(std::string(file.data.get(), file.size + LineReader::kPad),
+              std::string("a\0b", 3) + std::string(LineReader::kPad, '\0'));
+    std::remove(path.c_str());
+}
+
+// A file of several slices read on threads, an empty file, and a pipe (read
+// in order): every byte as written, then the zeroed pad.
+TEST(LineCutter, WholeFileReadingOnThreadsKeepsEveryByte) {
+    std::mt19937 rng(3);
+    std::string big(3 * (1 << 20) + 12345, '\0');
+    for (char& c : big) c = static_cast<char>(rng());
+    for (const std::string& s : {big, std::string()}) {
+        const std::string path = tempWith(s);
+        for (int threads : {1, 4}) {
+            FileBytes file;
+            WorkerPool pool(threads);
+            ASSERT_TRUE(readWholeFile(path, file, pool));
+            ASSERT_EQ(file.size, s.size());
+            EXPECT_TRUE(std::string(file.data.get(), file.size) == s) << threads << " threads";
+            EXPECT_EQ(std::string(file.data.get() + file.size, LineReader::kPad), std::string(LineReader::kPad, '\0'));
+        }
+        std::remove(path.c_str());
+    }
+    const std::string fifo = testing::TempDir() + "trevasc-whole-file-fifo";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        FILE* f = std::fopen(fifo.c_str(), "wb");
+        std::fwrite(big.data(), 1, big.size(), f);
+        std::fclose(f);
+    });
+    FileBytes file;
+    WorkerPool pool(4);
+    ASSERT_TRUE(readWholeFile(fifo, file, pool));
+    writer.join();
+    EXPECT_TRUE(std::string(file.data.get(), file.size) == big);
+    std::remove(fifo.c_str());
 }
