@@ -4,9 +4,11 @@
 #include "analysis/foldOverlap.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "analysis/genotypeSummary.h"
+#include "common/blockWriter.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "common/partFiles.h"
@@ -21,17 +23,26 @@ namespace trevasc {
 namespace {
 
 // The pool's fold-overlap summary, open from the start of the pool's analysis
-// to its close; run.foldOverlapSummary names it meanwhile.
+// to its close; run.foldOverlapSummary names it meanwhile.  With threads to
+// spare a writer thread of its own writes the pieces (run.foldOverlapWriter)
+// while the next chromosomes are scanned.
 class SummaryStream {
 public:
-    SummaryStream(Run& run, const std::string& path) : run_(run) {
+    SummaryStream(Run& run, const std::string& path, int threads) : run_(run) {
         noteOutputFile(path);
         file_ = std::fopen(path.c_str(), "w");
         if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);  // the writer buffers
         run_.foldOverlapSummary = file_;
+        if (file_ != nullptr && threads > 1) {
+            // Up to 32 blocks of about 256 kB wait to be written.
+            writer_ = std::make_unique<BlockWriter>(file_, true, 32);
+            run_.foldOverlapWriter = writer_.get();
+        }
     }
     ~SummaryStream() {
         run_.foldOverlapSummary = nullptr;
+        run_.foldOverlapWriter = nullptr;
+        writer_.reset();
         if (file_ != nullptr) std::fclose(file_);
     }
     SummaryStream(const SummaryStream&) = delete;
@@ -41,14 +52,18 @@ public:
     // True when every write and the close succeeded.
     bool close() {
         run_.foldOverlapSummary = nullptr;
+        run_.foldOverlapWriter = nullptr;
+        const bool written = writer_ == nullptr || writer_->finish();
+        writer_.reset();
         FILE* f = file_;
         file_ = nullptr;
-        return closeStream(f);
+        return closeStream(f) && written;
     }
 
 private:
     Run& run_;
     FILE* file_ = nullptr;
+    std::unique_ptr<BlockWriter> writer_;
 };
 
 }  // namespace
@@ -70,7 +85,7 @@ void analysePool(Store& store, Run& run, int r) {
     // file of its own and the parts are joined below, where the summary is
     // due (and where a summary that cannot be created ends the run).
     const std::string summaryName = formatText("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
-    SummaryStream summary(run, summaryName);
+    SummaryStream summary(run, summaryName, store.workers.threads());
 
     // The pool's heading; the maxima of its chromosomes start from 0.
     std::fprintf(err, "\n\n%s\n", poolName);

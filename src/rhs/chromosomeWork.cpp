@@ -1,6 +1,7 @@
 #include "rhs/chromosomeWork.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "common/allocate.h"
 #include "common/parallel.h"
@@ -47,7 +48,8 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
     allocateOr("ERROR: Cannot allocate memory.\n", [&] { w.gTypeBytes.resize(cells); });
     std::fill_n(w.genotypes(n), w.count, uint8_t{0});
     if (withCoverage) {
-        assignOr(w.inRHS, cells, uint16_t{0}, kAllocationFailed);
+        // Zeroed below, stretch by stretch, with the unpacking.
+        allocateOr(kAllocationFailed, [&] { w.inRHS.resize(cells); });
     } else {
         w.inRHS.clear();
         w.inRHS.shrink_to_fit();
@@ -62,6 +64,10 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
     const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
     parallelFor(store.workers, (w.count + stretch - 1) / stretch, [&](long part) {
         const long end = std::min(w.count, (part + 1) * stretch);
+        if (withCoverage)
+            for (int s = 0; s < w.subjects; ++s)
+                std::fill(w.inRHS.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * w.count + part * stretch),
+                          w.inRHS.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * w.count + end), uint16_t{0});
         for (long i0 = part * stretch; i0 < end; i0 += kTile) {
             const long rows = std::min(kTile, end - i0);
             const uint8_t* packed = store.genotypes.of(pool, w.first + i0);

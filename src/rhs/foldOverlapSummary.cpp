@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "common/bufferedOut.h"
+#include "common/blockWriter.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "common/parallel.h"
@@ -133,6 +134,26 @@ void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, in
     }
 }
 
+// The column heads, written before the piece of the first chromosome.
+void formatHeads(ByteBlock& out, const Store& store, int pool, int n) {
+    const auto text = [&](const char* t) { out.write(t, std::strlen(t)); };
+    text("chr\tpos\tgen map\trsID\t'A' frequency\t");
+    for (int q = 0; q < n; ++q) {
+        const char* name = static_cast<size_t>(q) < store.settings.genotypeFiles[pool].size()
+                               ? fileNameBody(store.settings.genotypeFiles[pool][q].c_str())
+                               : "";
+        text(name);
+        text("\t");
+    }
+    text("overlaps\tNo.\n");
+}
+
+// Rows formatted in blocks of about this many bytes.
+long blockRowsOf(int n, long bytes) {
+    const long rowBytes = 64 + 3L * n;
+    return std::max(256L, bytes / rowBytes);
+}
+
 }  // namespace
 
 bool appendFoldOverlapSummaryPiece(FILE* out, const Store& store, const Run& run, int pool, int n, int c) {
@@ -141,36 +162,57 @@ bool appendFoldOverlapSummaryPiece(FILE* out, const Store& store, const Run& run
     const int32_t end = store.snps.chrEnd(c);
     const long count = end - first;
     bool ok = true;
-    {
-        BufferedOut header(out, size_t{1} << 16);
-        if (c == 0) {
-            header.write("chr\tpos\tgen map\trsID\t'A' frequency\t");
-            for (int q = 0; q < n; ++q) {
-                const char* name = static_cast<size_t>(q) < store.settings.genotypeFiles[pool].size()
-                                       ? fileNameBody(store.settings.genotypeFiles[pool][q].c_str())
-                                       : "";
-                header.write(name);
-                header.write("\t", 1);
-            }
-            header.write("overlaps\tNo.\n");
-        }
-        header.flush();
-        ok = !header.failed();
+    if (c == 0) {
+        ByteBlock heads;
+        formatHeads(heads, store, pool, n);
+        ok = std::fwrite(heads.data(), 1, heads.size(), out) == heads.size();
     }
     std::vector<uint8_t> inRegion;
     regionFlags(store, c, inRegion);
     // Blocks of rows formatted side by side, written in row order.
-    const long rowBytes = 64 + 3L * n;
-    const long blockRows = std::max(256L, (2L << 20) / rowBytes);
+    const long blockRows = blockRowsOf(n, 2L << 20);
     return writeBlocksInOrder(out, count, blockRows, store.workers,
                               [&](long rowFirst, long rowEnd, ByteBlock& block) {
                                   formatPieceRows(block, store, work, pool, n, c, inRegion, rowFirst, rowEnd);
                               },
-                              static_cast<size_t>(blockRows * rowBytes)) &&
+                              static_cast<size_t>(blockRows * (64 + 3L * n))) &&
            ok;
 }
 
+void handFoldOverlapSummaryPiece(BlockWriter& writer, const Store& store, const Run& run, int pool, int n, int c) {
+    const ChrWork& work = run.work;
+    const long count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
+    if (c == 0) {
+        ByteBlock heads = writer.take();
+        formatHeads(heads, store, pool, n);
+        writer.put(writer.claim(1), heads);
+    }
+    std::vector<uint8_t> inRegion;
+    regionFlags(store, c, inRegion);
+    // Blocks small enough to keep every thread busy on a chromosome.
+    const long blockRows = blockRowsOf(n, 256L << 10);
+    const long blocks = (count + blockRows - 1) / blockRows;
+    const long base = writer.claim(blocks);
+    parallelFor(store.workers, blocks, [&](long b) {
+        ByteBlock block = writer.take();
+        try {
+            formatPieceRows(block, store, work, pool, n, c, inRegion, b * blockRows,
+                            std::min(count, (b + 1) * blockRows));
+        } catch (...) {
+            writer.abandon();
+            throw;
+        }
+        writer.put(base + b, block);
+    });
+}
+
 void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
+    if (run.foldOverlapWriter != nullptr) {
+        // The writer's thread writes the piece while the next chromosome is
+        // scanned; a failed write is reported when the summary is closed.
+        handFoldOverlapSummaryPiece(*run.foldOverlapWriter, store, run, pool, n, c);
+        return;
+    }
     if (run.foldOverlapSummary != nullptr) {
         // A failed write stays on the stream, whose close reports it.
         appendFoldOverlapSummaryPiece(run.foldOverlapSummary, store, run, pool, n, c);

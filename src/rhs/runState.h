@@ -14,6 +14,8 @@
 
 namespace trevasc {
 
+class BlockWriter;
+
 // The state of one cutoff's analysis.  Each part has one writer: the cutoff
 // is set by the program, the selection by the step that chooses subjects,
 // the covered fractions by the RHS summary table, the maxima by the
@@ -34,6 +36,7 @@ struct Run {
     std::vector<double> coveredFraction[2];     // per pool and subject: share of the analysed genetic length
     TempFiles tempFiles;                        // temporary RHS file per chromosome index
     FILE* foldOverlapSummary = nullptr;         // the pool's fold-overlap summary while its pieces are written
+    BlockWriter* foldOverlapWriter = nullptr;   // its writer thread, when the run has threads to spare
     std::vector<uint32_t> maxOverlapOfChr;      // highest fold overlap per chromosome index
     uint32_t maxOverlap = 0;                    // highest fold overlap of the run so far
     std::vector<uint8_t> levelTextStarted;      // per fold level: its text report was started

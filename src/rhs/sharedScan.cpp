@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/parallel.h"
 #include "rhs/detection.h"
 #include "rhs/mapJumps.h"
 #include "rhs/foldOverlapSummary.h"
@@ -20,7 +21,7 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     const long count = end - first;
 
     // Clear the coverage of the pool's subjects.
-    for (int q = 0; q < n; ++q) std::fill_n(work.coverage(q), count, uint16_t{0});
+    parallelFor(store.workers, n, [&](long q) { std::fill_n(work.coverage(static_cast<int>(q)), count, uint16_t{0}); });
 
     // Every selected subject's RHSs, with coverage.  The fold overlap is
     // counted from the intervals: +1 where a subject's covered stretch starts,
@@ -36,9 +37,14 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
     std::vector<int32_t> positions;
     int scanned = 0;
     if (jumps) {
-        positions.resize(static_cast<size_t>(count));
-        for (long i = 0; i < count; ++i) positions[static_cast<size_t>(i)] = store.snps.records[first + i].pos;
-        jumpScan.begin(count, work.geometry.genMap.data(), positions.data());
+        // The positions the geometry holds when a minimum kb per RHS is set.
+        const int32_t* pos = work.geometry.pos.data();
+        if (static_cast<long>(work.geometry.pos.size()) != count) {
+            positions.resize(static_cast<size_t>(count));
+            for (long i = 0; i < count; ++i) positions[static_cast<size_t>(i)] = store.snps.records[first + i].pos;
+            pos = positions.data();
+        }
+        jumpScan.begin(count, work.geometry.genMap.data(), pos);
     }
     scanSelectedSubjects(store, run, pool, n, c, true, [&](int q, const std::vector<RhsInterval>& rhs) {
         if (kept != nullptr) {
@@ -76,28 +82,36 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
         }
     }
 
-    // Clear the fold overlaps of the chromosome.
-    SnpRecord* snp = store.snps.records.data();
-    for (int32_t i = first; i < end; ++i) {
-        snp[i].foldOverlap[pool] = 0;
-        snp[i].poolFoldOverlap[pool] = 0;
-    }
-
     // Fold overlap of every SNP of the included regions that lie wholly on
-    // the chromosome.
+    // the chromosome; 0 elsewhere on it.
     for (long k = 1; k <= count; ++k) delta[k] += delta[k - 1];
-    uint32_t maxChr = static_cast<size_t>(c) < run.maxOverlapOfChr.size() ? run.maxOverlapOfChr[c] : 0;
+    std::vector<uint8_t> inRegion(static_cast<size_t>(count), 0);
     const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
     for (long k = 0; k < regions; ++k) {
         const Region& r = store.regions.included[k];
-        if (r.first < first || r.last > end - 1) continue;
-        for (int32_t i = r.first; i <= r.last; ++i) {
-            const int32_t overlap = delta[i - first];
-            snp[i].foldOverlap[pool] = static_cast<uint64_t>(overlap);
-            snp[i].poolFoldOverlap[pool] = overlap;
-            if (static_cast<uint32_t>(overlap) > maxChr) maxChr = static_cast<uint32_t>(overlap);
-        }
+        if (r.first < first || r.last > end - 1 || r.last < r.first) continue;
+        std::fill(inRegion.begin() + (r.first - first), inRegion.begin() + (r.last - first + 1), uint8_t{1});
     }
+    // The SNP records are large: stretches of them are filled side by side,
+    // each with its own highest overlap.
+    SnpRecord* snp = store.snps.records.data();
+    constexpr long kStretch = 1L << 13;
+    const long stretches = (count + kStretch - 1) / kStretch;
+    std::vector<uint32_t> highest(static_cast<size_t>(stretches), 0);
+    parallelFor(store.workers, stretches, [&](long part) {
+        const long stop = std::min(count, (part + 1) * kStretch);
+        uint32_t most = 0;
+        for (long k = part * kStretch; k < stop; ++k) {
+            const int32_t overlap = inRegion[static_cast<size_t>(k)] ? delta[static_cast<size_t>(k)] : 0;
+            snp[first + k].foldOverlap[pool] = static_cast<uint64_t>(overlap);
+            snp[first + k].poolFoldOverlap[pool] = overlap;
+            if (inRegion[static_cast<size_t>(k)] && static_cast<uint32_t>(overlap) > most)
+                most = static_cast<uint32_t>(overlap);
+        }
+        highest[static_cast<size_t>(part)] = most;
+    });
+    uint32_t maxChr = static_cast<size_t>(c) < run.maxOverlapOfChr.size() ? run.maxOverlapOfChr[c] : 0;
+    for (const uint32_t most : highest) maxChr = std::max(maxChr, most);
     if (static_cast<size_t>(c) < run.maxOverlapOfChr.size()) run.maxOverlapOfChr[c] = maxChr;
 
     // The summary piece.

@@ -117,6 +117,43 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
     }
 }
 
+TEST(FoldOverlap, LongChromosomeIsTheSameOnEveryThreadCount) {
+    // 20,000 SNPs (several stretches of records filled side by side), two
+    // regions that overlap each other and a third near the end: the fold
+    // overlap is the covering subjects' count inside them and 0 outside.
+    std::mt19937 rng(99);
+    const int count = 20000, n = 4;
+    std::vector<SnpPosition> snps;
+    for (int i = 0; i < count; ++i) snps.push_back(SnpPosition{1000 * (i + 1), 0.01 * i});
+    std::vector<std::vector<std::string>> geno;
+    for (int s = 0; s < n; ++s) {
+        std::string x;
+        for (int i = 0; i < count; ++i) x.push_back(rng() % 100 < 2 ? 'H' : 'A');
+        geno.push_back({x});
+    }
+    for (int threads : {1, 3}) {
+        Genome g({snps}, geno, 0.05);
+        g.store.settings.threads = threads;
+        g.store.workers.start(threads);
+        g.store.regions.included = {Region{5, 9000}, Region{8000, 12000}, Region{15000, 19990}};
+        g.store.regions.count = 3;
+        openTempFiles(g.store, g.run);
+        scanPool(g, 0, SummaryPiece::skip);
+        closeTempFiles(g.run);
+        uint32_t maxSeen = 0;
+        for (int i = 0; i < count; ++i) {
+            int k = 0;
+            for (int s = 0; s < n; ++s) k += g.run.work.inRHSAt(i, s) == 1;
+            const bool in = (i >= 5 && i <= 12000) || (i >= 15000 && i <= 19990);
+            ASSERT_EQ(g.store.snps.records[i].foldOverlap[kPatients], static_cast<uint64_t>(in ? k : 0)) << i;
+            ASSERT_EQ(g.store.snps.records[i].poolFoldOverlap[kPatients], in ? k : 0) << i;
+            if (in && static_cast<uint32_t>(k) > maxSeen) maxSeen = static_cast<uint32_t>(k);
+        }
+        EXPECT_GT(maxSeen, 0u);
+        EXPECT_EQ(g.run.maxOverlapOfChr[0], maxSeen) << threads << " threads";
+    }
+}
+
 TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
     // Chromosome 1: SNPs at 1.5, 2.25, 3.125 cM, region = SNPs 0 and 1;
     // chromosome 2: span 0.1, below the cutoff.
@@ -192,5 +229,23 @@ TEST(LoadChromosome, UnpacksEverySubjectAcrossTiles) {
         for (int s = 0; s <= n; ++s)
             for (int i = 0; i < count; ++i)
                 ASSERT_EQ(g.run.work.gTypeAt(10 + i, s), s < n ? codeOf(geno[s][1][i]) : 0) << n << " " << s << " " << i;
+    }
+}
+
+TEST(LoadChromosome, CoverageStartsAtZeroWhenTheArraysAreReused) {
+    // A long chromosome (many stretches) after a short one, and the short one
+    // again, each time loaded over coverage left from the one before.
+    const int n = 3;
+    std::vector<std::vector<std::string>> geno(n, {std::string(5000, 'A'), std::string(40, 'B')});
+    for (int threads : {1, 4}) {
+        Genome g({evenSnps(5000), evenSnps(40)}, geno, 1);
+        g.store.settings.threads = threads;
+        g.store.workers.start(threads);
+        for (int c : {1, 0, 1}) {
+            loadChromosome(g.store, g.run.work, kPatients, n, c, true);
+            ASSERT_EQ(g.run.work.inRHS.size(), static_cast<size_t>(n + 1) * (c == 0 ? 5000 : 40));
+            for (uint16_t v : g.run.work.inRHS) ASSERT_EQ(v, 0) << threads << " threads, chromosome " << c;
+            std::fill(g.run.work.inRHS.begin(), g.run.work.inRHS.end(), uint16_t{7});
+        }
     }
 }

@@ -235,3 +235,56 @@ TEST(TextOut, PieceOfSeveralBlocksIsTheSameOnEveryThreadCount) {
     }
 }
 
+
+TEST(TextOut, PiecesHandedToAWriterThreadEqualThePiecesWrittenInPlace) {
+    // Two chromosomes of 600 and 90 SNPs of 1,500 subjects (many blocks of
+    // rows each): the pieces handed to a writer thread, with the coverage
+    // overwritten as soon as each is handed in, are the bytes of the pieces
+    // written to the open summary on one thread.
+    std::mt19937 rng(17);
+    const int n = 1500;
+    std::vector<SnpPosition> a, b;
+    for (int i = 0; i < 600; ++i) a.push_back(SnpPosition{1000 * (i + 1) + static_cast<int>(rng() % 999), 0.01 * i});
+    for (int i = 0; i < 90; ++i) b.push_back(SnpPosition{500 * (i + 1), 0.02 * i + 0.3});
+    Genome g({a, b}, std::vector<std::vector<std::string>>(n, {std::string(600, 'A'), std::string(90, 'B')}), 1);
+    g.store.regions.included = {Region{50, 400}, Region{610, 680}};
+    g.store.regions.count = 2;
+    const auto fill = [&](int c, unsigned seed) {
+        loadChromosome(g.store, g.run.work, kPatients, n, c, true);
+        std::mt19937 cells(seed);
+        for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(cells() % 7 == 0 ? cells() % 70000 : cells() % 4);
+    };
+    for (int i = 0; i < 690; ++i) g.store.snps.records[i].foldOverlap[kPatients] = rng() % 1501;
+    const std::string path = g.dir.path + "/summary.txt";
+    g.store.settings.threads = 1;
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    g.run.foldOverlapSummary = f;
+    for (int c = 0; c < 2; ++c) {
+        fill(c, 100 + c);
+        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, c);
+    }
+    g.run.foldOverlapSummary = nullptr;
+    std::fclose(f);
+    const std::string want = readFile(path);
+    for (int threads : {1, 2, 7}) {
+        g.store.settings.threads = threads;
+        g.store.workers.start(threads);
+        f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::setvbuf(f, nullptr, _IONBF, 0);
+        {
+            BlockWriter writer(f, true, 3);
+            g.run.foldOverlapWriter = &writer;
+            for (int c = 0; c < 2; ++c) {
+                fill(c, 100 + c);
+                writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, c);
+                std::fill(g.run.work.inRHS.begin(), g.run.work.inRHS.end(), uint16_t{9});
+            }
+            g.run.foldOverlapWriter = nullptr;
+            EXPECT_TRUE(writer.finish());
+        }
+        std::fclose(f);
+        EXPECT_EQ(readFile(path), want) << threads << " threads";
+    }
+}
