@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/genotypeSummary.h"
+#include "common/blockWriter.h"
+#include "common/error.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "common/parallel.h"
@@ -83,18 +87,18 @@ void formatSummaryRows(const Store& store, int pool, long first, long end, ByteB
     }
 }
 
-}  // namespace
+std::string summaryPath(const Store& store, int pool) {
+    return store.settings.outputDir + "/QZ_HomozygosityMapping_Summary_" + store.settings.poolName[pool] + ".txt";
+}
 
-void writeGenotypeSummary(const Store& store, int pool) {
-    const std::string path =
-        store.settings.outputDir + "/QZ_HomozygosityMapping_Summary_" + store.settings.poolName[pool] + ".txt";
+std::string summaryFailure(const Store& store, int pool) {
+    return "ERROR: Can't output\"" + store.settings.outputDir + "QZ_HomozygosityMapping_Summary_" +
+           store.settings.poolName[pool] + ".txt\"\n";
+}
+
+// The column heads, flushed.
+void writeHeads(const Store& store, int pool, FILE* f) {
     const int n = store.settings.poolSize[pool];
-    OutputFile file(path,
-                    "ERROR: Can't output\"" + store.settings.outputDir + "QZ_HomozygosityMapping_Summary_" +
-                        store.settings.poolName[pool] + ".txt\"\n",
-                    OutputFile::Mode::create, size_t{1} << 16);
-    FILE* f = file.get();
-
     std::fputs("chr\tpos\tgen map\trsID\t'A' frequency\t", f);
     for (int s = 0; s < n; ++s) {
         std::fputs(fileNameBody(store.settings.genotypeFiles[pool][static_cast<size_t>(s)].c_str()), f);
@@ -102,17 +106,96 @@ void writeGenotypeSummary(const Store& store, int pool) {
     }
     std::fputs("No.\n", f);
     std::fflush(f);
+}
+
+// Rows per block of about `bytes` bytes of text.
+long rowsPerBlock(const Store& store, int pool, long bytes) {
+    const long rowBytes = 64 + 3L * store.settings.poolSize[pool];
+    return std::max(256L, bytes / rowBytes);
+}
+
+}  // namespace
+
+void writeGenotypeSummary(const Store& store, int pool) {
+    const int n = store.settings.poolSize[pool];
+    OutputFile file(summaryPath(store, pool), summaryFailure(store, pool), OutputFile::Mode::create, size_t{1} << 16);
+    FILE* f = file.get();
+    writeHeads(store, pool, f);
 
     // Blocks of about 2 MB of text each.
-    const long rowBytes = 64 + 3L * n;
-    const long blockRows = std::max(256L, (2L << 20) / rowBytes);
+    const long blockRows = rowsPerBlock(store, pool, 2L << 20);
     const bool ok = writeBlocksInOrder(f, store.snps.count, blockRows, store.workers,
                                        [&](long first, long end, ByteBlock& block) {
                                            formatSummaryRows(store, pool, first, end, block);
                                        },
-                                       static_cast<size_t>(blockRows * rowBytes));
+                                       static_cast<size_t>(blockRows * (64 + 3L * n)));
     if (!ok) file.fail();
     file.close();
+}
+
+void writeGenotypeSummaries(const Store& store) {
+    const bool both = store.settings.poolSize[0] > 0 && store.settings.poolSize[1] > 0;
+    if (!both || store.workers.threads() < 2) {
+        for (int pool = 0; pool < 2; ++pool)
+            if (store.settings.poolSize[pool] > 0) writeGenotypeSummary(store, pool);
+        return;
+    }
+    // The two files are written at once, each by a writer thread of its own,
+    // from blocks of rows formatted on the run's threads.  Should the second
+    // not open, the first is written alone and the run then ends with the
+    // second's message, as when they are written one after the other.
+    OutputFile first(summaryPath(store, 0), summaryFailure(store, 0), OutputFile::Mode::create, size_t{1} << 16);
+    std::optional<OutputFile> second;
+    try {
+        second.emplace(summaryPath(store, 1), summaryFailure(store, 1), OutputFile::Mode::create, size_t{1} << 16);
+    } catch (const FatalError&) {
+        const std::exception_ptr failure = std::current_exception();
+        writeHeads(store, 0, first.get());
+        const long blockRows = rowsPerBlock(store, 0, 2L << 20);
+        if (!writeBlocksInOrder(first.get(), store.snps.count, blockRows, store.workers,
+                                [&](long from, long end, ByteBlock& block) { formatSummaryRows(store, 0, from, end, block); }))
+            first.fail();
+        first.close();
+        std::rethrow_exception(failure);
+    }
+    FILE* files[2] = {first.get(), second->get()};
+    for (int pool = 0; pool < 2; ++pool) writeHeads(store, pool, files[pool]);
+
+    // Blocks of about 512 kB; up to 4 of each file wait to be written.
+    const long count = store.snps.count;
+    long rows[2], blocks[2];
+    for (int pool = 0; pool < 2; ++pool) {
+        rows[pool] = rowsPerBlock(store, pool, 512L << 10);
+        blocks[pool] = (count + rows[pool] - 1) / rows[pool];
+    }
+    BlockWriter writer0(files[0], true, 4);
+    BlockWriter writer1(files[1], true, 4);
+    BlockWriter* writers[2] = {&writer0, &writer1};
+    for (int pool = 0; pool < 2; ++pool) writers[pool]->claim(blocks[pool]);
+    // Task k takes the blocks of the two files in turn while both have some
+    // left, then the rest of the longer one: each file's blocks in order.
+    const long paired = std::min(blocks[0], blocks[1]);
+    const int longer = blocks[0] >= blocks[1] ? 0 : 1;
+    parallelFor(store.workers, blocks[0] + blocks[1], [&](long k) {
+        const int pool = k < 2 * paired ? static_cast<int>(k % 2) : longer;
+        const long b = k < 2 * paired ? k / 2 : k - paired;
+        BlockWriter& writer = *writers[pool];
+        ByteBlock block = writer.take();
+        try {
+            formatSummaryRows(store, pool, b * rows[pool], std::min(count, (b + 1) * rows[pool]), block);
+        } catch (...) {
+            writer0.abandon();
+            writer1.abandon();
+            throw;
+        }
+        writer.put(b, block);
+    });
+    const bool ok0 = writer0.finish();
+    const bool ok1 = writer1.finish();
+    if (!ok0) first.fail();
+    first.close();
+    if (!ok1) second->fail();
+    second->close();
 }
 
 void computeLocalHeterozygosity(Store& store) {

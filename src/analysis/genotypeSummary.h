@@ -8,6 +8,10 @@ namespace trevasc {
 
 // Writes "%s/QZ_HomozygosityMapping_Summary_%s.txt" of a non-empty pool.
 void writeGenotypeSummary(const Store& store, int pool);
+// Writes the genotype summary file of every non-empty pool: with threads,
+// both at once; failures end the run with the message of the first pool's
+// file first, as when they are written one after the other.
+void writeGenotypeSummaries(const Store& store);
 // Local expected heterozygosity (`localHeterozygosity`) of every analysed SNP.
 void computeLocalHeterozygosity(Store& store);
 

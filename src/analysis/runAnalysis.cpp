@@ -83,8 +83,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     store.snps.rsIndex.release();
 
     // Genotype summary files.
-    for (int pool = 0; pool < 2; ++pool)
-        if (store.settings.poolSize[pool] > 0) writeGenotypeSummary(store, pool);
+    writeGenotypeSummaries(store);
 
     // Local expected heterozygosity.
     computeLocalHeterozygosity(store);

@@ -39,6 +39,65 @@ TEST_F(InputTest, GenotypeSummaryFile) {
               "ERROR: Can't output\"" + path("out") + "QZ_HomozygosityMapping_Summary_Blocked.txt\"\n");
 }
 
+TEST_F(InputTest, BothGenotypeSummariesAtOnceAreTheFilesWrittenOneByOne) {
+    // 40,000 SNPs: each file takes several blocks of rows, and the pools'
+    // rows differ in length, so the second file has one block more.
+    std::string annotation, calls[7];
+    for (int i = 0; i < 40000; ++i) {
+        annotation += std::to_string(1 + i / 20000) + "\t" + std::to_string(1000 + 37 * i) + "\t0." +
+                      std::to_string(i % 97) + "\trs" + std::to_string(i) + "\t" + std::to_string(0.001 * i) + "\n";
+        for (int s = 0; s < 7; ++s)
+            if ((i + s) % 5 != 0) calls[s] += "rs" + std::to_string(i) + "\t" + (&"AA\0BB\0AB"[3 * ((i * (s + 3)) % 3)]) + "\n";
+    }
+    const std::string a = write("annot.txt", annotation);
+    store.settings.poolSize[kPatients] = 2;
+    store.settings.poolSize[kControls] = 5;
+    for (int s = 0; s < 7; ++s)
+        store.settings.genotypeFiles[s < 2 ? kPatients : kControls].push_back(write("g" + std::to_string(s) + ".txt", calls[s]));
+    std::filesystem::create_directory(path("one"));
+    store.settings.outputDir = path("one");
+    store.settings.threads = 1;
+    ASSERT_EQ(fatalOf([&] {
+                  readAnnotation(store, a);
+                  readGenotypes(store, kPatients, 2);
+                  readGenotypes(store, kControls, 5);
+                  writeGenotypeSummary(store, kPatients);
+                  writeGenotypeSummary(store, kControls);
+              }),
+              "");
+    const std::string patients = readFile(path("one/QZ_HomozygosityMapping_Summary_PatientPool.txt"));
+    const std::string controls = readFile(path("one/QZ_HomozygosityMapping_Summary_ControlPool.txt"));
+    ASSERT_GT(patients.size(), size_t{1} << 20);
+    for (int threads : {1, 2, 7}) {
+        const std::string dir = "t" + std::to_string(threads);
+        std::filesystem::create_directory(path(dir));
+        store.settings.outputDir = path(dir);
+        store.settings.threads = threads;
+        store.workers.start(threads);
+        ASSERT_EQ(fatalOf([&] { writeGenotypeSummaries(store); }), "");
+        EXPECT_EQ(readFile(path(dir + "/QZ_HomozygosityMapping_Summary_PatientPool.txt")), patients) << threads;
+        EXPECT_EQ(readFile(path(dir + "/QZ_HomozygosityMapping_Summary_ControlPool.txt")), controls) << threads;
+    }
+
+    // A folder in the way of the second file: the first is written whole and
+    // the run ends with the second's message; in the way of the first: its
+    // message, and the second is not made.
+    store.settings.threads = 4;
+    store.workers.start(4);
+    std::filesystem::create_directory(path("second"));
+    store.settings.outputDir = path("second");
+    std::filesystem::create_directory(path("second/QZ_HomozygosityMapping_Summary_ControlPool.txt"));
+    EXPECT_EQ(fatalOf([&] { writeGenotypeSummaries(store); }),
+              "ERROR: Can't output\"" + path("second") + "QZ_HomozygosityMapping_Summary_ControlPool.txt\"\n");
+    EXPECT_EQ(readFile(path("second/QZ_HomozygosityMapping_Summary_PatientPool.txt")), patients);
+    std::filesystem::create_directory(path("first"));
+    store.settings.outputDir = path("first");
+    std::filesystem::create_directory(path("first/QZ_HomozygosityMapping_Summary_PatientPool.txt"));
+    EXPECT_EQ(fatalOf([&] { writeGenotypeSummaries(store); }),
+              "ERROR: Can't output\"" + path("first") + "QZ_HomozygosityMapping_Summary_PatientPool.txt\"\n");
+    EXPECT_FALSE(std::filesystem::exists(path("first/QZ_HomozygosityMapping_Summary_ControlPool.txt")));
+}
+
 TEST_F(InputTest, AveHeteroWindowsAreCutAtChromosomeEnds) {
     std::string text;
     // Chromosome 1: 120 SNPs with varied frequencies; chromosome 2: one SNP; X: two SNPs.
