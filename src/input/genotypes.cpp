@@ -309,12 +309,14 @@ constexpr int kBatch = 32;
 
 // Packs the calls of `count` (up to kBatch) subjects, kept in `codes` one
 // subject after the other (`nSnp` slots each), into the bytes `packed` +
-// SNP * `stride` onwards: 2 bits per subject, 4 subjects per byte.
-void packBatch(const uint8_t* codes, size_t nSnp, int count, uint8_t* packed, size_t stride) {
+// SNP * `stride` onwards: 2 bits per subject, 4 subjects per byte; the SNPs
+// from .. end - 1 only (stretches side by side write separate bytes).
+void packBatch(const uint8_t* codes, size_t nSnp, int count, uint8_t* packed, size_t stride, size_t from,
+               size_t end) {
     const int bytes = (count + 3) / 4;
     const uint64_t m = kEveryByte * 3;
-    size_t i = 0;
-    for (; i + 8 <= nSnp; i += 8) {  // eight SNPs at a time
+    size_t i = from;
+    for (; i + 8 <= end; i += 8) {  // eight SNPs at a time
         uint64_t word[kBatch / 4];   // byte k of word[j]: byte j of SNP i + k (in memory order)
         for (int j = 0; j < bytes; ++j) {
             word[j] = 0;
@@ -330,7 +332,7 @@ void packBatch(const uint8_t* codes, size_t nSnp, int count, uint8_t* packed, si
             for (int j = 0; j < bytes; ++j) row[j] = static_cast<uint8_t>(word[j] >> (8 * at));
         }
     }
-    for (; i < nSnp; ++i) {
+    for (; i < end; ++i) {
         uint8_t* row = packed + i * stride;
         for (int j = 0; j < bytes; ++j) {
             unsigned b = 0;
@@ -498,10 +500,14 @@ void readGenotypes(Store& store, int pool, int poolSize) {
     // each time.  The calls themselves are kept per SNP for a batch of up to
     // kBatch subjects, and packed into the genotypes when the batch is
     // complete.
-    long capacity = static_cast<long>(1.2 * static_cast<double>(countLines(store.settings.genotypeFiles[pool][0])));
-    if (capacity < 1) capacity = 1;
-    printCapacity(err, capacity);
-    const int batch = std::min(kBatch, (poolSize + 3) / 4 * 4);
+    // The lines of the first file are counted beside the first batch's
+    // reading, and the size is reported before the batch's messages.
+    // The batches are of even size (a multiple of 4, up to kBatch), so that
+    // the last is not left with a few files for the threads to share.
+    long capacity = 0;
+    long firstLines = 0;
+    const int batches = (poolSize + kBatch - 1) / kBatch;
+    const int batch = std::min(kBatch, ((poolSize + batches - 1) / batches + 3) / 4 * 4);
     std::vector<uint8_t> codes;
     codes.assign(static_cast<size_t>(batch) * nSnp, 0);
     std::vector<SubjectReading> readings(static_cast<size_t>(batch));
@@ -511,7 +517,11 @@ void readGenotypes(Store& store, int pool, int poolSize) {
         const int count = std::min(batch, poolSize - first);
         // The files of the batch are read side by side, each into its own
         // call slots; their messages follow in subject order.
-        parallelFor(store.workers, count, [&](long k) {
+        parallelFor(store.workers, count + (first == 0 ? 1 : 0), [&](long k) {
+            if (k == count) {
+                firstLines = countLines(store.settings.genotypeFiles[pool][0]);
+                return;
+            }
             const int s = first + static_cast<int>(k);
             SubjectReading& reading = readings[static_cast<size_t>(k)];
             reading = SubjectReading{};
@@ -546,6 +556,11 @@ void readGenotypes(Store& store, int pool, int poolSize) {
                           static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
         });
 
+        if (first == 0) {
+            capacity = static_cast<long>(1.2 * static_cast<double>(firstLines));
+            if (capacity < 1) capacity = 1;
+            printCapacity(err, capacity);
+        }
         for (int k = 0; k < count; ++k) {
             const int s = first + k;
             const SubjectReading& reading = readings[static_cast<size_t>(k)];
@@ -564,8 +579,13 @@ void readGenotypes(Store& store, int pool, int poolSize) {
             std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
             std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
         }
-        packBatch(codes.data(), nSnp, count, store.genotypes.packed[pool].data() + first / 4,
-                  static_cast<size_t>(store.genotypes.stride[pool]));
+        // Stretches of SNPs (a multiple of 8 each) are packed side by side.
+        constexpr size_t kStretch = size_t{1} << 15;
+        parallelFor(store.workers, static_cast<long>((nSnp + kStretch - 1) / kStretch), [&](long part) {
+            const size_t from = static_cast<size_t>(part) * kStretch;
+            packBatch(codes.data(), nSnp, count, store.genotypes.packed[pool].data() + first / 4,
+                      static_cast<size_t>(store.genotypes.stride[pool]), from, std::min(nSnp, from + kStretch));
+        });
     }
 }
 

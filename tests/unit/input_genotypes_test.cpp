@@ -405,3 +405,46 @@ TEST_F(Genotypes, LongCallsInTableOrderTakeTheirSnps) {
     const std::string m = messages();
     EXPECT_EQ(m.substr(m.find("\nA total")), wanted);
 }
+
+TEST_F(Genotypes, PoolsOfSeveralBatchesReadTheSameOnEveryThreadCount) {
+    // 40,000 SNPs (several stretches packed side by side) and 37 subjects
+    // (two batches): every call lands in its subject's column, and the
+    // messages are those of one thread.  Then subject 30's file is refused:
+    // the messages of subjects 1 to 29 come first, after the size line.
+    std::string annotation;
+    const int snps = 40000, subjects = 37;
+    for (int i = 0; i < snps; ++i)
+        annotation += std::to_string(1 + i / 30000) + "\t" + std::to_string(100 + i) + "\t0.5\trs" + std::to_string(i) +
+                      "\t" + std::to_string(0.001 * (i + 1)) + "\n";
+    std::mt19937 rng(21);
+    std::vector<std::string> files(subjects);
+    std::vector<std::vector<int>> want(subjects, std::vector<int>(snps, 0));
+    const char* calls[] = {"AA", "BB", "AB"};
+    for (int s = 0; s < subjects; ++s)
+        for (int i = 0; i < snps; ++i) {
+            if (rng() % 4 == 0) continue;
+            const int c = static_cast<int>(rng() % 3);
+            files[s] += "rs" + std::to_string(i) + "\t" + calls[c] + "\n";
+            want[s][i] = c + 1;
+        }
+    std::string oneThread;
+    for (int threads : {1, 6}) {
+        store.settings.threads = threads;
+        store.workers.start(threads);
+        ASSERT_EQ(load(annotation, files), "") << threads;
+        for (int s = 0; s < subjects; ++s) ASSERT_EQ(column(kPatients, s), want[s]) << s << ", " << threads << " threads";
+        const std::string m = messages();
+        if (threads == 1) oneThread = m;
+        EXPECT_EQ(m, oneThread);
+    }
+    std::vector<std::string> refused = files;
+    refused[29] = "#rs1\tAA\n";
+    for (int threads : {1, 6}) {
+        store.settings.threads = threads;
+        store.workers.start(threads);
+        EXPECT_EQ(load(annotation, refused), "ERROR: Genotyping data is not aligned in a valid format.\n");
+        EXPECT_EQ(messages(), oneThread.substr(0, oneThread.find("for subject 30 ")).substr(
+                                  0, oneThread.rfind("\nA total of", oneThread.find("for subject 30 "))))
+            << threads << " threads";
+    }
+}
