@@ -12,6 +12,7 @@
 // ID index, the genetic lengths and the allele-frequency averages are built
 // and the statistics table and the memory estimate are printed.
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cerrno>
 #include <climits>
@@ -24,6 +25,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/allocate.h"
@@ -303,12 +305,11 @@ void storeChunk(char* text, size_t size, size_t begin, size_t end, SnpRecord* re
     chunk.restAt = cutter.position();
 }
 
-// Sizes `v` to n value-initialised elements in pages first touched on the
-// threads: the room is taken, its bytes are written on the threads (each
-// thread's pages are then taken from the system by that thread) and the
-// elements are made in the pages so taken.
+// Takes room for n elements in `v` (left empty) and writes its bytes on the
+// pool's threads: each thread's pages are then taken from the system by that
+// thread, not one by one by the caller.
 template <class T>
-void assignTouched(std::vector<T>& v, size_t n, WorkerPool& pool) {
+void reserveTouched(std::vector<T>& v, size_t n, WorkerPool& pool) {
     std::vector<T>().swap(v);
     v.reserve(n);
     char* const bytes = reinterpret_cast<char*>(v.data());
@@ -318,6 +319,13 @@ void assignTouched(std::vector<T>& v, size_t n, WorkerPool& pool) {
         const size_t from = static_cast<size_t>(k) * kBlock;
         std::memset(bytes + from, 0, std::min(kBlock, total - from));
     });
+}
+
+// Sizes `v` to n value-initialised elements in pages first touched on the
+// pool's threads.
+template <class T>
+void assignTouched(std::vector<T>& v, size_t n, WorkerPool& pool) {
+    reserveTouched(v, n, pool);
     v.resize(n);
 }
 
@@ -375,7 +383,8 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
         if (chunks[usedChunks++].stopped) break;
     }
     std::vector<SnpRecord>& records = store.snps.records;
-    assignTouched(records, places, store.workers);
+    reserveTouched(records, places, store.workers);
+    SnpRecord* const slots = records.data();
     TableColumns columns{std::unique_ptr<int32_t[]>(new int32_t[places + 1]),
                          std::unique_ptr<float[]>(new float[places + 1])};
 
@@ -383,10 +392,21 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     // if every line before it were a valid SNP.  The lines stored form the
     // table up to the first line that is not a valid SNP after the one
     // before (in a chunk or across the border of two); the checks of that
-    // line and of those after it, and their messages, follow in order.
-    parallelFor(store.workers, static_cast<long>(usedChunks), [&](long c) {
-        const size_t k = static_cast<size_t>(c);
-        storeChunk(text, size, starts[k], starts[k + 1], records.data(), columns, placeOfChunk[k], chunks[k]);
+    // line and of those after it, and their messages, follow in order.  The
+    // first task makes the records, chunk by chunk; each other task stores a
+    // chunk once its records are made.
+    std::atomic<size_t> made{0};
+    parallelFor(store.workers, static_cast<long>(usedChunks) + 1, [&](long t) {
+        if (t == 0) {
+            for (size_t k = 0; k < usedChunks; ++k) {
+                records.resize(placeOfChunk[k] + chunks[k].places);
+                made.store(k + 1, std::memory_order_release);
+            }
+            return;
+        }
+        const size_t k = static_cast<size_t>(t - 1);
+        while (made.load(std::memory_order_acquire) <= k) std::this_thread::yield();
+        storeChunk(text, size, starts[k], starts[k + 1], slots, columns, placeOfChunk[k], chunks[k]);
     });
     size_t stored = 0;
     size_t restAt = size;  // where the lines left to the checks in order begin
