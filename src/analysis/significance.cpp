@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "analysis/genotypeSummary.h"
 #include "figures/genomeFigure.h"
@@ -13,39 +14,39 @@
 
 namespace trevasc {
 
-namespace {
-
-template <class F>
-void forEachRegionSnp(Store& store, F&& f) {
-    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
-    for (long k = 0; k < regions; ++k) {
-        const Region& r = store.regions.included[static_cast<size_t>(k)];
-        for (int32_t j = r.first; j <= r.last; ++j) f(store.snps.records[static_cast<size_t>(j)]);
-    }
-}
-
-}  // namespace
-
 uint64_t significancePairCode(int32_t patients, int32_t controls) {
     return static_cast<uint64_t>(static_cast<uint32_t>(patients)) << 32 | static_cast<uint32_t>(controls);
 }
 
 void compareWithControls(Store& store, const std::string& figurePath, const std::string& textPath) {
-    forEachRegionSnp(store, [](SnpRecord& s) {
-        s.foldOverlap[kComparisonSlot] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
-    });
-
-    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, SegmentLevel::byValue, kComparisonSlot, c);
-
-    // -log10 P at both ends of every segment (they carry the same counts).
+    const int analysed = store.snps.lastChromosome - 1;
     const int nP = store.settings.poolSize[kPatients];
     const int nC = store.settings.poolSize[kControls];
-    float max = 0;
-    forEachRegionSnp(store, [&](SnpRecord& s) {
-        if (s.startMark == 1 || s.endMark == 1)
-            s.minusLog10P = static_cast<float>(minusLog10PValue(nP, nC, s.poolFoldOverlap[0], s.poolFoldOverlap[1]));
-        if (s.minusLog10P > max) max = s.minusLog10P;
+    SnpRecord* snp = store.snps.records.data();
+
+    // Chromosome by chromosome on threads: the pair codes of the included
+    // SNPs, the segments of equal pairs, and -log10 P at both ends of every
+    // segment (they carry the same counts) with the chromosome's maximum.
+    std::vector<float> maxOfRange(static_cast<size_t>(std::max(store.snps.lastChromosome, 0)) + 1, 0.0f);
+    forEachChromosomeRange(store, [&](int c, int32_t lo, int32_t hi) {
+        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
+            SnpRecord& s = snp[j];
+            s.foldOverlap[kComparisonSlot] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
+        });
+        if (c < analysed) markSegments(store, 0, SegmentLevel::byValue, kComparisonSlot, c);
+        float max = 0;
+        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
+            SnpRecord& s = snp[j];
+            if (s.startMark == 1 || s.endMark == 1)
+                s.minusLog10P =
+                    static_cast<float>(minusLog10PValue(nP, nC, s.poolFoldOverlap[0], s.poolFoldOverlap[1]));
+            if (s.minusLog10P > max) max = s.minusLog10P;
+        });
+        maxOfRange[static_cast<size_t>(c)] = max;
     });
+    float max = 0;
+    for (float m : maxOfRange)
+        if (m > max) max = m;
 
     // The smallest P value of the genome is drawn black: the cubes are
     // taken in double precision (in single precision a tiny maximum, such as
@@ -53,11 +54,14 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
     // white), and at m = max the rounding can leave a grey level a hair
     // below 0, which is taken as 0.  Without any value above 0 (no SNP shared in either pool)
     // everything is white and the legend reads 0.
-    forEachRegionSnp(store, [&](SnpRecord& s) {
-        const float m = s.minusLog10P;
-        const double M = max;
-        const float g = max > 0 ? static_cast<float>(1 - static_cast<double>(m) * m * m / M / M / M) : 1.0f;
-        s.grayLevel = g < 0 ? 0.0f : g;
+    forEachChromosomeRange(store, [&](int, int32_t lo, int32_t hi) {
+        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
+            SnpRecord& s = snp[j];
+            const float m = s.minusLog10P;
+            const double M = max;
+            const float g = max > 0 ? static_cast<float>(1 - static_cast<double>(m) * m * m / M / M / M) : 1.0f;
+            s.grayLevel = g < 0 ? 0.0f : g;
+        });
     });
     // The legend in double precision: its top value is the maximum itself.
     const double top = max;
@@ -69,8 +73,9 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
         e.grayLevel = g < 0 ? 0.0 : g;
     }
 
-    writeGenomeFigure(store, legend, figurePath, kComparisonSlot);
-    writeComparisonText(store, textPath, "");
+    const std::vector<SegmentEnds> segments = segmentsInRegions(store);
+    writeGenomeFigure(store, legend, figurePath, kComparisonSlot, segments);
+    writeComparisonText(store, textPath, "", segments);
 }
 
 }  // namespace trevasc

@@ -2,6 +2,7 @@
 // coloured bar per segment; a pool's figure is shaded by its fold overlap.
 #include "figures/genomeFigure.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -143,6 +144,11 @@ void writeSegmentBar(FILE* out, const SnpRecord& a, const SnpRecord& b) {
 }
 
 void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot) {
+    writeGenomeFigure(store, legend, path, slot, segmentsInRegions(store));
+}
+
+void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot,
+                       const std::vector<SegmentEnds>& segments) {
     OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
@@ -177,46 +183,50 @@ void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std
     writeBackground(out, store, "stroke");
 
     const SnpRecord* snp = store.snps.records.data();
-    ByteBlock block;
-    forEachSegmentInRegions(store, [&](int32_t a, int32_t b) {
-        const Rgb c = colourRamp(static_cast<double>(snp[a].grayLevel));
-        appendFixed(block, c.red);
-        appendLiteral(block, " ");
-        appendFixed(block, c.green);
-        appendLiteral(block, " ");
-        appendFixed(block, c.blue);
-        appendLiteral(block, " setrgbcolor\n");
-        appendSegmentBar(block, snp[a], snp[b]);
-    });
-    putBlock(out, block);
+    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, store.workers,
+                       [&](long first, long end, ByteBlock& block) {
+                           for (long k = first; k < end; ++k) {
+                               const SegmentEnds& e = segments[static_cast<size_t>(k)];
+                               const Rgb c = colourRamp(static_cast<double>(snp[e.first].grayLevel));
+                               appendFixed(block, c.red);
+                               appendLiteral(block, " ");
+                               appendFixed(block, c.green);
+                               appendLiteral(block, " ");
+                               appendFixed(block, c.blue);
+                               appendLiteral(block, " setrgbcolor\n");
+                               appendSegmentBar(block, snp[e.first], snp[e.last]);
+                           }
+                       });
     file.close();
 }
 
 void writePoolGenomeFigure(Store& store, const Run& run, int pool) {
-    for (int c = 0; c <= store.snps.lastChromosome - 2; ++c) markSegments(store, 0, SegmentLevel::byValue, pool, c);
-
-    // With no RHS anywhere so far (maximum 0) nothing has a count: every
-    // SNP and every swatch is white and the legend reads 0.
+    const int analysed = store.snps.lastChromosome - 1;
+    // Chromosome by chromosome on threads: the segments of equal count, and
+    // the grey level of every SNP of the included regions.  With no RHS
+    // anywhere so far (maximum 0) nothing has a count: every SNP and every
+    // swatch is white and the legend reads 0.
     const double M = static_cast<double>(run.maxOverlap);
     SnpRecord* snp = store.snps.records.data();
-    for (long k = 0; k < store.regions.count; ++k) {
-        const Region& r = store.regions.included[static_cast<size_t>(k)];
-        for (int32_t j = r.first; j <= r.last; ++j) {
+    forEachChromosomeRange(store, [&](int c, int32_t lo, int32_t hi) {
+        if (c < analysed) markSegments(store, 0, SegmentLevel::byValue, pool, c);
+        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
             const double v = static_cast<double>(snp[j].foldOverlap[pool]);
             snp[j].grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
-        }
-    }
+        });
+    });
     GenomeLegend legend;
     for (int i = 0; i < 5; ++i) {
         const double value = M * (5 - i) / 5;
         legend[static_cast<size_t>(i)] = {M > 0 ? 1 - value * value * value / M / M / M : 1.0, value};
     }
 
+    const std::vector<SegmentEnds> segments = segmentsInRegions(store);
     const char* name = store.settings.poolName[pool].c_str();
     writeGenomeFigure(store, legend, formatText("%s/QZ_NoStSharingRHSs_%s.ps", store.settings.outputDir.c_str(), name),
-                            pool);
+                      pool, segments);
     writeSegmentText(store, formatText("%s/QZ_NoStSharingRHSs_%s.txt", store.settings.outputDir.c_str(), name), "",
-                          pool);
+                     pool, segments);
 }
 
 }  // namespace trevasc

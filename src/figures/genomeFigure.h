@@ -5,8 +5,10 @@
 #include <array>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "common/parallel.h"
+#include "figures/segments.h"
 #include "input/store.h"
 #include "rhs/runState.h"
 
@@ -42,6 +44,9 @@ struct LegendEntry {
 using GenomeLegend = std::array<LegendEntry, 5>;
 
 void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot);
+// The same with the segments already read back (segmentsInRegions).
+void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot,
+                       const std::vector<SegmentEnds>& segments);
 // The genome figure and segment text of a pool, scaled by the run's highest overlap.
 void writePoolGenomeFigure(Store& store, const Run& run, int pool);
 

@@ -7,26 +7,34 @@
 
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
-#include "figures/segments.h"
+#include "common/parallel.h"
 #include "figures/snpFields.h"
 
 namespace trevasc {
 
 void writeSegmentText(Store& store, const std::string& path, const std::string& header, int slot) {
+    writeSegmentText(store, path, header, slot, segmentsInRegions(store));
+}
+
+void writeSegmentText(const Store& store, const std::string& path, const std::string& header, int slot,
+                      const std::vector<SegmentEnds>& segments) {
     OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
     const SnpRecord* snp = store.snps.records.data();
-    ByteBlock block;
-    forEachSegmentInRegions(store, [&](int32_t a, int32_t b) {
-        appendSnpFields(block, snp[a]);
-        appendWhole(block, static_cast<long>(snp[a].foldOverlap[slot]));
-        appendLiteral(block, "\tstart\n");
-        appendSnpFields(block, snp[b]);
-        appendWhole(block, static_cast<long>(snp[b].foldOverlap[slot]));
-        appendLiteral(block, "\tend\n");
-    });
-    putBlock(out, block);
+    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, store.workers,
+                       [&](long first, long end, ByteBlock& block) {
+                           for (long k = first; k < end; ++k) {
+                               const SnpRecord& a = snp[segments[static_cast<size_t>(k)].first];
+                               const SnpRecord& b = snp[segments[static_cast<size_t>(k)].last];
+                               appendSnpFields(block, a);
+                               appendWhole(block, static_cast<long>(a.foldOverlap[slot]));
+                               appendLiteral(block, "\tstart\n");
+                               appendSnpFields(block, b);
+                               appendWhole(block, static_cast<long>(b.foldOverlap[slot]));
+                               appendLiteral(block, "\tend\n");
+                           }
+                       });
     file.close();
 }
 
@@ -48,19 +56,23 @@ void appendSignificanceLine(ByteBlock& out, const SnpRecord& s, const char (&wor
 }  // namespace
 
 void writeComparisonText(const Store& store, const std::string& path, const std::string& header) {
+    writeComparisonText(store, path, header, segmentsInRegions(store));
+}
+
+void writeComparisonText(const Store& store, const std::string& path, const std::string& header,
+                         const std::vector<SegmentEnds>& segments) {
     OutputFile file(path, formatText("\nCan't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
     const SnpRecord* snp = store.snps.records.data();
-    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
-    ByteBlock block;
-    for (long k = 0; k < regions; ++k)
-        forEachSegment(store, store.regions.included[static_cast<size_t>(k)], [&](int32_t a, int32_t b) {
-            appendSignificanceLine(block, snp[a], "start");
-            appendSignificanceLine(block, snp[b], "end");
-        });
-    putBlock(out, block);
+    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, store.workers,
+                       [&](long first, long end, ByteBlock& block) {
+                           for (long k = first; k < end; ++k) {
+                               appendSignificanceLine(block, snp[segments[static_cast<size_t>(k)].first], "start");
+                               appendSignificanceLine(block, snp[segments[static_cast<size_t>(k)].last], "end");
+                           }
+                       });
     file.close();
 }
 

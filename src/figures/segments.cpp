@@ -1,6 +1,8 @@
 // The start/end segment table.
 #include "figures/segments.h"
 
+#include "common/parallel.h"
+
 namespace trevasc {
 
 namespace {
@@ -94,6 +96,57 @@ bool markSegments(Store& store, uint64_t minValue, SegmentLevel kind, int slot, 
     }
     if (ordered) clear(cleared, end);
     return result;
+}
+
+void forEachChromosomeRange(const Store& store, const std::function<void(int c, int32_t lo, int32_t hi)>& task) {
+    const SnpTable& t = store.snps;
+    const int slots = t.lastChromosome;
+    const auto records = static_cast<int32_t>(t.records.size());
+    if (slots < 1 || t.chrStart.size() < static_cast<size_t>(slots) + 1) {
+        task(slots, 0, records);
+        return;
+    }
+    parallelFor(store.workers, slots + 1, [&](long i) {
+        const int c = static_cast<int>(i);
+        if (c < slots)
+            task(c, t.chrStart[static_cast<size_t>(c)], t.chrStart[static_cast<size_t>(c) + 1]);
+        else
+            task(c, t.chrStart[static_cast<size_t>(slots)], std::max(records, t.chrStart[static_cast<size_t>(slots)]));
+    });
+}
+
+std::vector<SegmentEnds> segmentsInRegions(const Store& store) {
+    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
+    std::vector<SegmentEnds> out;
+    if (regions <= 0) return out;
+    // Blocks of whole regions of about equal SNP counts, a few per thread.
+    const Region* region = store.regions.included.data();
+    long total = 0;
+    for (long k = 0; k < regions; ++k) total += std::max<long>(region[k].last - region[k].first + 1, 0);
+    const long wanted = store.workers.threads() * 4L;
+    const long perBlock = std::max<long>(total / wanted, 1);
+    std::vector<long> blockStart{0};
+    long inBlock = 0;
+    for (long k = 0; k < regions; ++k) {
+        if (inBlock >= perBlock) {
+            blockStart.push_back(k);
+            inBlock = 0;
+        }
+        inBlock += std::max<long>(region[k].last - region[k].first + 1, 0);
+    }
+    blockStart.push_back(regions);
+    const long blocks = static_cast<long>(blockStart.size()) - 1;
+    std::vector<std::vector<SegmentEnds>> found(static_cast<size_t>(blocks));
+    parallelFor(store.workers, blocks, [&](long b) {
+        std::vector<SegmentEnds>& list = found[static_cast<size_t>(b)];
+        for (long k = blockStart[static_cast<size_t>(b)]; k < blockStart[static_cast<size_t>(b) + 1]; ++k)
+            forEachSegment(store, region[k], [&](int32_t first, int32_t last) { list.push_back({first, last}); });
+    });
+    size_t count = 0;
+    for (const auto& list : found) count += list.size();
+    out.reserve(count);
+    for (const auto& list : found) out.insert(out.end(), list.begin(), list.end());
+    return out;
 }
 
 }  // namespace trevasc

@@ -2,7 +2,10 @@
 // recorded as startMark/endMark in the SNP records, and their walks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "input/store.h"
 
@@ -52,5 +55,38 @@ void forEachSegmentOnChromosome(const Store& store, int c, F&& f) {
         if (regionOnChromosome(store, r, c)) forEachSegment(store, r, f);
     }
 }
+
+// The first and last SNP of one segment.
+struct SegmentEnds {
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
+// Calls task(c, lo, hi) on the run's threads for every chromosome slot
+// c of the SNP table, [lo, hi) being its SNPs, and once more with c =
+// lastChromosome for the records after the last slot: ranges that cover the
+// table without overlap, so tasks may write the records of their own range.
+void forEachChromosomeRange(const Store& store, const std::function<void(int c, int32_t lo, int32_t hi)>& task);
+
+// Calls f(j) for every SNP j in [lo, hi) of every included region, region by
+// region (a SNP of two overlapping regions twice).
+template <class F>
+void forEachRegionSnpInRange(const Store& store, int32_t lo, int32_t hi, F&& f) {
+    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
+    for (long k = 0; k < regions; ++k) {
+        const Region& r = store.regions.included[static_cast<size_t>(k)];
+        const int32_t a = r.first > lo ? r.first : lo;
+        const int32_t b = r.last < hi - 1 ? r.last : hi - 1;
+        for (int32_t j = a; j <= b; ++j) f(j);
+    }
+}
+
+// The segments of every included region read back from the start/end table,
+// in the order of forEachSegmentInRegions; the regions are walked on the
+// run's threads.
+std::vector<SegmentEnds> segmentsInRegions(const Store& store);
+
+// Segments formatted together in one block of a figure or text.
+constexpr long kSegmentsPerBlock = 512;
 
 }  // namespace trevasc
