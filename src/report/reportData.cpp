@@ -2,7 +2,11 @@
 #include "report/reportData.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
+
+#include "common/parallel.h"
 
 namespace trevasc::report {
 
@@ -38,38 +42,51 @@ std::vector<Stretch> stretches(const PoolRuns& pool, size_t snps) {
     return out;
 }
 
-// Sharing counts of one pool: at every SNP, and on the stretch from SNP i to
-// SNP i + 1 (entry i).
-struct Sharing {
-    std::vector<int32_t> atSnp;
-    std::vector<int32_t> afterSnp;
-};
+// Sharing counts of one pool from its covered stretches: the number of
+// stretches that cover SNP i, and the number that cover both SNP i and SNP
+// i + 1, counted by binary search and then step by step along a chromosome.
+class Sharing {
+public:
+    Sharing(const PoolRuns& pool, size_t snps) {
+        for (const Stretch& st : stretches(pool, snps)) {
+            firsts_.push_back(st.first);
+            lasts_.push_back(st.last);
+        }
+        std::sort(firsts_.begin(), firsts_.end());
+        std::sort(lasts_.begin(), lasts_.end());
+    }
 
-Sharing sharing(const PoolRuns& pool, const SnpColumns& snps) {
-    const size_t n = snps.size();
-    Sharing s;
-    std::vector<int32_t> point(n + 1, 0);
-    std::vector<int32_t> gap(n + 1, 0);
-    for (const Stretch& st : stretches(pool, n)) {
-        ++point[static_cast<size_t>(st.first)];
-        --point[static_cast<size_t>(st.last) + 1];
-        ++gap[static_cast<size_t>(st.first)];
-        --gap[static_cast<size_t>(st.last)];
-    }
-    s.atSnp.assign(n, 0);
-    s.afterSnp.assign(n, 0);
-    int32_t p = 0;
-    int32_t g = 0;
-    for (size_t i = 0; i < n; ++i) {
-        p += point[i];
-        g += gap[i];
-        const bool in = snps.included[i] != 0;
-        s.atSnp[i] = in ? p : 0;
-        const bool nextIn = i + 1 < n && snps.included[i + 1] != 0 && snps.chr[i + 1] == snps.chr[i];
-        s.afterSnp[i] = in && nextIn ? g : 0;
-    }
-    return s;
-}
+    // A walk along the SNPs from `from` on, one SNP at a time.
+    class Walk {
+    public:
+        Walk(const Sharing& s, size_t from) : s_(s), i_(static_cast<int32_t>(from)) {
+            started_ = std::upper_bound(s.firsts_.begin(), s.firsts_.end(), i_) - s.firsts_.begin();
+            endedBefore_ = std::lower_bound(s.lasts_.begin(), s.lasts_.end(), i_) - s.lasts_.begin();
+            endedAt_ = std::upper_bound(s.lasts_.begin(), s.lasts_.end(), i_) - s.lasts_.begin();
+        }
+        int32_t atSnp() const { return static_cast<int32_t>(started_ - endedBefore_); }
+        int32_t afterSnp() const { return static_cast<int32_t>(started_ - endedAt_); }
+        void next() {
+            ++i_;
+            const auto& f = s_.firsts_;
+            const auto& l = s_.lasts_;
+            while (started_ < static_cast<long>(f.size()) && f[static_cast<size_t>(started_)] <= i_) ++started_;
+            endedBefore_ = endedAt_;
+            while (endedAt_ < static_cast<long>(l.size()) && l[static_cast<size_t>(endedAt_)] <= i_) ++endedAt_;
+        }
+
+    private:
+        const Sharing& s_;
+        int32_t i_;
+        long started_;      // stretches with first <= i
+        long endedBefore_;  // stretches with last < i
+        long endedAt_;      // stretches with last <= i
+    };
+
+private:
+    std::vector<int32_t> firsts_;
+    std::vector<int32_t> lasts_;
+};
 
 // Appends a piece to a step track, joining it to the last piece when both
 // hold the same value and touch.  A piece that starts inside the last one (a
@@ -92,26 +109,33 @@ void push(std::vector<Step>& track, int64_t start, int64_t end, double value) {
     track.push_back({start, end, value});
 }
 
-// -log10 P of every pair of counts, computed once per pair.
+// -log10 P of every pair of counts, computed once per pair, on any thread
+// (two threads may both compute a pair; they store the same value).
 class PTable {
 public:
     PTable(int nP, int nC, double (*f)(int, int, int, int))
-        : nP_(nP), nC_(nC), f_(f), values_(static_cast<size_t>(nP + 1) * static_cast<size_t>(nC + 1), -1) {}
+        : nP_(nP), nC_(nC), f_(f), values_(static_cast<size_t>(nP + 1) * static_cast<size_t>(nC + 1)) {
+        for (auto& v : values_) v.store(kUnknown, std::memory_order_relaxed);
+    }
     double operator()(int kP, int kC) {
         if (f_ == nullptr || kP < 0 || kC < 0 || kP > nP_ || kC > nC_) return 0;
-        double& v = values_[static_cast<size_t>(kP) * static_cast<size_t>(nC_ + 1) + static_cast<size_t>(kC)];
-        if (v < 0) {
-            v = f_(nP_, nC_, kP, kC);
-            if (!(v >= 0)) v = 0;  // not a number or below 0: nothing to draw
-        }
+        std::atomic<uint64_t>& slot =
+            values_[static_cast<size_t>(kP) * static_cast<size_t>(nC_ + 1) + static_cast<size_t>(kC)];
+        const uint64_t known = slot.load(std::memory_order_relaxed);
+        if (known != kUnknown) return std::bit_cast<double>(known);
+        double v = f_(nP_, nC_, kP, kC);
+        if (!(v >= 0)) v = 0;  // not a number or below 0: nothing to draw
+        slot.store(std::bit_cast<uint64_t>(v), std::memory_order_relaxed);
         return v;
     }
 
 private:
+    // A NaN pattern: never a stored value, which is 0 or more.
+    static constexpr uint64_t kUnknown = ~uint64_t{0};
     int nP_;
     int nC_;
     double (*f_)(int, int, int, int);
-    std::vector<double> values_;
+    std::vector<std::atomic<uint64_t>> values_;
 };
 
 void names(const PoolRuns& pool, const std::vector<int>& list, std::vector<std::string>& out) {
@@ -124,15 +148,15 @@ void names(const PoolRuns& pool, const std::vector<int>& list, std::vector<std::
 }  // namespace
 
 void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
-                     const std::vector<CandidateRegion>& regions, double (*minusLog10P)(int, int, int, int)) {
+                     const std::vector<CandidateRegion>& regions, double (*minusLog10P)(int, int, int, int),
+                     WorkerPool* workers) {
     const size_t n = snps.size();
     data.hasControls = controls != nullptr;
     data.patientCount = static_cast<int>(patients.samples.size());
     data.controlCount = controls != nullptr ? static_cast<int>(controls->samples.size()) : 0;
 
-    // Chromosomes in table order, and the view index of every SNP.
+    // Chromosomes in table order: where each begins.
     data.chromosomes.clear();
-    std::vector<int32_t> view(n, 0);
     std::vector<size_t> begin;
     for (size_t i = 0; i < n; ++i) {
         if (i == 0 || snps.chr[i] != snps.chr[i - 1]) {
@@ -141,15 +165,20 @@ void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& p
             data.chromosomes.push_back(std::move(c));
             begin.push_back(i);
         }
-        data.chromosomes.back().lengthBp = std::max<int64_t>(data.chromosomes.back().lengthBp, snps.pos[i]);
-        view[i] = static_cast<int32_t>(data.chromosomes.size() - 1);
     }
     begin.push_back(n);
+    // The view index of SNP i.
+    auto viewOf = [&](size_t i) {
+        return static_cast<int32_t>(std::upper_bound(begin.begin(), begin.end() - 1, i) - begin.begin() - 1);
+    };
 
-    const Sharing sp = sharing(patients, snps);
-    const Sharing sc = controls != nullptr ? sharing(*controls, snps) : Sharing{};
+    // The step tracks, chromosome by chromosome on threads.
+    const Sharing sp(patients, n);
+    const Sharing sc = controls != nullptr ? Sharing(*controls, n) : Sharing(PoolRuns{}, n);
     PTable pTable(data.patientCount, data.controlCount, minusLog10P);
-    for (size_t c = 0; c < data.chromosomes.size(); ++c) {
+    WorkerPool alone;
+    parallelFor(workers != nullptr ? *workers : alone, static_cast<long>(data.chromosomes.size()), [&](long index) {
+        const auto c = static_cast<size_t>(index);
         ChromosomeView& v = data.chromosomes[c];
         auto piece = [&](int64_t start, int64_t end, int32_t kP, int32_t kC) {
             push(v.patients, start, end, kP);
@@ -157,13 +186,21 @@ void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& p
             push(v.controls, start, end, kC);
             push(v.minusLog10P, start, end, pTable(kP, kC));
         };
-        for (size_t i = begin[c]; i < begin[c + 1]; ++i) {
+        Sharing::Walk wp(sp, begin[c]);
+        Sharing::Walk wc(sc, begin[c]);
+        for (size_t i = begin[c]; i < begin[c + 1]; ++i, wp.next(), wc.next()) {
             const int64_t pos = snps.pos[i];
-            piece(pos, pos, sp.atSnp[i], controls != nullptr ? sc.atSnp[i] : 0);
-            if (i + 1 < begin[c + 1] && snps.pos[i + 1] > pos + 1)
-                piece(pos + 1, snps.pos[i + 1] - 1, sp.afterSnp[i], controls != nullptr ? sc.afterSnp[i] : 0);
+            v.lengthBp = std::max<int64_t>(v.lengthBp, pos);
+            const bool in = snps.included[i] != 0;
+            const bool nextIn = i + 1 < n && snps.included[i + 1] != 0 && snps.chr[i + 1] == snps.chr[i];
+            piece(pos, pos, in ? wp.atSnp() : 0, controls != nullptr && in ? wc.atSnp() : 0);
+            if (i + 1 < begin[c + 1] && snps.pos[i + 1] > pos + 1) {
+                const bool both = in && nextIn;
+                piece(pos + 1, snps.pos[i + 1] - 1, both ? wp.afterSnp() : 0,
+                      controls != nullptr && both ? wc.afterSnp() : 0);
+            }
         }
-    }
+    });
 
     data.regions.clear();
     data.regions.reserve(regions.size());
@@ -174,7 +211,7 @@ void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& p
         const auto l = static_cast<size_t>(r.last);
         RegionView v;
         v.rank = static_cast<int>(k) + 1;
-        v.chromosome = view[f];
+        v.chromosome = viewOf(f);
         v.startBp = snps.pos[f];
         v.endBp = snps.pos[l];
         v.startCm = snps.cM[f];
@@ -213,7 +250,7 @@ void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& p
             const auto f = static_cast<size_t>(r.first);
             const auto l = static_cast<size_t>(r.last);
             data.subjects[first + static_cast<size_t>(r.subject)].runs.push_back(
-                {view[f], snps.pos[f], snps.pos[l], snps.cM[l] - snps.cM[f], static_cast<long>(r.last - r.first + 1)});
+                {viewOf(f), snps.pos[f], snps.pos[l], snps.cM[l] - snps.cM[f], static_cast<long>(r.last - r.first + 1)});
         }
         for (size_t s = first; s < data.subjects.size(); ++s) {
             auto& runs = data.subjects[s].runs;

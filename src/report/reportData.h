@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/parallel.h"
 #include "report/htmlReport.h"
 #include "report/resultTables.h"
 
@@ -19,9 +20,11 @@ namespace trevasc::report {
 // cover the SNP (a subject's touching RHSs count once), as for the candidate
 // regions; between two neighbouring SNPs it is the number of subjects
 // covering both.  Both are 0 outside the included SNPs.  -log10 P is that of
-// the two counts against the pool sizes.
+// the two counts against the pool sizes.  The chromosomes' tracks are made on
+// the threads of `workers` (on the caller alone without).
 void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
-                     const std::vector<CandidateRegion>& regions, double (*minusLog10P)(int nP, int nC, int kP, int kC));
+                     const std::vector<CandidateRegion>& regions, double (*minusLog10P)(int nP, int nC, int kP, int kC),
+                     WorkerPool* workers = nullptr);
 
 // The report's own warnings: one per region flagged as a likely genetic-map
 // jump or as holding few SNPs (the first kFlaggedRegionWarnings of them in

@@ -1,6 +1,7 @@
 // report.html of a trevasc run.
 #include "report/runReport.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -49,7 +50,7 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
                          const PoolRuns* controls, const std::vector<CandidateRegion>& regions,
                          const std::vector<std::string>& warnings) {
     ReportData data;
-    fillFromResults(data, snps, patients, controls, regions, minusLog10PValue);
+    fillFromResults(data, snps, patients, controls, regions, minusLog10PValue, &store.workers);
 
     data.settings = {
         {"RHS cutoff", number(run.cutoff) + " cM"},

@@ -1,11 +1,13 @@
 // The result files of a run, from the run state.
 #include "report/runResults.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "buildInfo.h"  // TREVASC_VERSION
 #include "common/error.h"
 #include "common/outputFile.h"
+#include "common/parallel.h"
 #include "input/lineReader.h"
 #include "stats/distributions.h"
 
@@ -15,17 +17,24 @@ void collectRunResults(const Store& store, const Run& run, const std::vector<Gen
     const long analysed = store.snps.lastChromosome >= 1 ? store.snps.chrStart[store.snps.lastChromosome - 1] : 0;
     SnpColumns& snps = results.snps;
     snps = SnpColumns();
-    snps.chr.reserve(static_cast<size_t>(analysed));
-    snps.pos.reserve(static_cast<size_t>(analysed));
-    snps.cM.reserve(static_cast<size_t>(analysed));
-    snps.rsId.reserve(static_cast<size_t>(analysed));
-    for (long i = 0; i < analysed; ++i) {
-        const SnpRecord& r = store.snps.records[static_cast<size_t>(i)];
-        snps.chr.push_back(r.chr);
-        snps.pos.push_back(r.pos);
-        snps.cM.push_back(r.genMap);
-        snps.rsId.emplace_back(r.rsId);
-    }
+    const auto n = static_cast<size_t>(analysed > 0 ? analysed : 0);
+    snps.chr.resize(n);
+    snps.pos.resize(n);
+    snps.cM.resize(n);
+    snps.rsId.resize(n);
+    // Copied in blocks on threads.
+    constexpr long kBlock = 1L << 15;
+    const long blocks = (static_cast<long>(n) + kBlock - 1) / kBlock;
+    parallelFor(store.workers, blocks, [&](long b) {
+        const size_t end = std::min(n, static_cast<size_t>((b + 1) * kBlock));
+        for (size_t i = static_cast<size_t>(b * kBlock); i < end; ++i) {
+            const SnpRecord& r = store.snps.records[i];
+            snps.chr[i] = r.chr;
+            snps.pos[i] = r.pos;
+            snps.cM[i] = r.genMap;
+            snps.rsId[i] = r.rsId;
+        }
+    });
     // The SNPs whose fold overlap is counted: those of the included regions
     // that lie wholly on one chromosome.
     snps.included.assign(static_cast<size_t>(analysed), 0);

@@ -3,7 +3,12 @@
 // shared positions, -log10 P per pair of counts, and the derived warnings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "report/reportData.h"
@@ -144,6 +149,193 @@ TEST(ReportData, ManyFlaggedRegionsEndInOneLine) {
     const std::vector<std::string> w = derivedWarnings(d);
     ASSERT_EQ(w.size(), kFlaggedRegionWarnings + 1);
     EXPECT_EQ(w.back(), "5 more candidate regions are flagged map_jump or few_snps: see the Flags column.");
+}
+
+// The tracks as a plain walk makes them: every pool's sharing counted into
+// arrays of all SNPs, then the pieces of every SNP and of the stretch after
+// it, one chromosome after the other.
+struct PlainTracks {
+    std::vector<ChromosomeView> chromosomes;
+    std::vector<int32_t> view;  // chromosome of every SNP
+};
+
+void plainSharing(const PoolRuns& pool, const SnpColumns& snps, std::vector<int32_t>& at, std::vector<int32_t>& after) {
+    const size_t n = snps.size();
+    // Each subject's RHSs joined where they overlap or touch.
+    std::vector<RhsRow> runs;
+    for (const RhsRow& r : pool.runs)
+        if (r.subject >= 0 && static_cast<size_t>(r.subject) < pool.samples.size() && r.first >= 0 &&
+            r.first <= r.last && static_cast<size_t>(r.last) < n)
+            runs.push_back(r);
+    std::sort(runs.begin(), runs.end(), [](const RhsRow& a, const RhsRow& b) {
+        return a.subject != b.subject ? a.subject < b.subject : a.first < b.first;
+    });
+    std::vector<RhsRow> joined;
+    for (const RhsRow& r : runs) {
+        if (!joined.empty() && joined.back().subject == r.subject && r.first <= joined.back().last + 1)
+            joined.back().last = std::max(joined.back().last, r.last);
+        else
+            joined.push_back(r);
+    }
+    at.assign(n, 0);
+    after.assign(n, 0);
+    for (const RhsRow& r : joined)
+        for (int32_t i = r.first; i <= r.last; ++i) {
+            const auto k = static_cast<size_t>(i);
+            if (snps.included[k] != 0) ++at[k];
+            if (i < r.last && snps.included[k] != 0 && snps.included[k + 1] != 0 && snps.chr[k + 1] == snps.chr[k])
+                ++after[k];
+        }
+}
+
+void plainPush(std::vector<Step>& track, int64_t start, int64_t end, double value) {
+    if (!track.empty()) {
+        Step& back = track.back();
+        if (start <= back.endBp) {
+            if (end <= back.endBp) {
+                if (value > back.value && back.startBp == back.endBp) back.value = value;
+                return;
+            }
+            start = back.endBp + 1;
+        }
+        if (back.value == value && start == back.endBp + 1) {
+            back.endBp = end;
+            return;
+        }
+    }
+    track.push_back({start, end, value});
+}
+
+PlainTracks plainTracks(const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
+                        double (*minusLog10P)(int, int, int, int)) {
+    const size_t n = snps.size();
+    PlainTracks t;
+    t.view.assign(n, 0);
+    std::vector<size_t> begin;
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0 || snps.chr[i] != snps.chr[i - 1]) {
+            t.chromosomes.push_back({std::to_string(snps.chr[i]), 0, {}, {}, {}});
+            begin.push_back(i);
+        }
+        t.chromosomes.back().lengthBp = std::max<int64_t>(t.chromosomes.back().lengthBp, snps.pos[i]);
+        t.view[i] = static_cast<int32_t>(t.chromosomes.size() - 1);
+    }
+    begin.push_back(n);
+    std::vector<int32_t> pAt, pAfter, cAt, cAfter;
+    plainSharing(patients, snps, pAt, pAfter);
+    if (controls != nullptr) plainSharing(*controls, snps, cAt, cAfter);
+    const int nP = static_cast<int>(patients.samples.size());
+    const int nC = controls != nullptr ? static_cast<int>(controls->samples.size()) : 0;
+    auto p = [&](int kP, int kC) {
+        if (minusLog10P == nullptr) return 0.0;
+        const double v = minusLog10P(nP, nC, kP, kC);
+        return v >= 0 ? v : 0.0;
+    };
+    for (size_t c = 0; c + 1 < begin.size(); ++c) {
+        ChromosomeView& v = t.chromosomes[c];
+        auto piece = [&](int64_t start, int64_t end, int32_t kP, int32_t kC) {
+            plainPush(v.patients, start, end, kP);
+            if (controls == nullptr) return;
+            plainPush(v.controls, start, end, kC);
+            plainPush(v.minusLog10P, start, end, p(kP, kC));
+        };
+        for (size_t i = begin[c]; i < begin[c + 1]; ++i) {
+            const int64_t pos = snps.pos[i];
+            piece(pos, pos, pAt[i], controls != nullptr ? cAt[i] : 0);
+            if (i + 1 < begin[c + 1] && snps.pos[i + 1] > pos + 1)
+                piece(pos + 1, snps.pos[i + 1] - 1, pAfter[i], controls != nullptr ? cAfter[i] : 0);
+        }
+    }
+    return t;
+}
+
+double pairP(int nP, int nC, int kP, int kC) {
+    // Not a number for some pairs: drawn as 0.
+    if ((kP + kC) % 7 == 3) return std::nan("");
+    return (kP + 1.0) / (nP + 1.0) * 3 - kC * 0.25 + nC * 0.0;
+}
+
+// Random tables: a few chromosomes (one of them coming back later in the
+// table), positions that repeat now and then, some SNPs excluded, and RHSs
+// that overlap, touch, cross into the next chromosome or are out of range.
+TEST(ReportData, TracksOnThreadsEqualThePlainWalk) {
+    for (int seed = 1; seed <= 200; ++seed) {
+        std::mt19937 rng(static_cast<unsigned>(seed));
+        SnpColumns snps;
+        std::vector<std::string> rs;
+        const int chromosomes = 1 + static_cast<int>(rng() % 5);
+        for (int c = 0; c < chromosomes; ++c) {
+            const int count = static_cast<int>(rng() % 40);
+            int32_t pos = static_cast<int32_t>(rng() % 50);
+            const int32_t chr = c == chromosomes - 1 && rng() % 4 == 0 ? 1 : c + 1;
+            for (int i = 0; i < count; ++i) {
+                pos += static_cast<int32_t>(rng() % 6 == 0 ? 0 : rng() % 3 == 0 ? 1 : 1 + rng() % 200);
+                snps.chr.push_back(chr);
+                snps.pos.push_back(pos);
+                snps.cM.push_back(pos * 0.001);
+                snps.included.push_back(rng() % 8 == 0 ? 0 : 1);
+            }
+        }
+        rs.assign(snps.size(), "rs");
+        for (const std::string& r : rs) snps.rsId.emplace_back(r);
+        const auto n = static_cast<int32_t>(snps.size());
+        auto pool = [&](const char* name, int samples) {
+            PoolRuns p;
+            p.name = name;
+            for (int k = 0; k < samples; ++k) p.samples.push_back(name + std::to_string(k));
+            const int runs = n == 0 ? 0 : static_cast<int>(rng() % 30);
+            for (int k = 0; k < runs; ++k) {
+                const int32_t a = static_cast<int32_t>(rng() % static_cast<unsigned>(n + 2)) - 1;
+                const int32_t b = a + static_cast<int32_t>(rng() % 12) - 1;
+                p.runs.push_back({static_cast<int32_t>(rng() % static_cast<unsigned>(samples + 1)), a, b, 0});
+            }
+            return p;
+        };
+        const PoolRuns patients = pool("P", 1 + static_cast<int>(rng() % 6));
+        const PoolRuns controls = pool("C", 1 + static_cast<int>(rng() % 5));
+        std::vector<CandidateRegion> regions;
+        for (int k = 0; n > 0 && k < 3; ++k) {
+            CandidateRegion r;
+            r.first = static_cast<int32_t>(rng() % static_cast<unsigned>(n));
+            r.last = std::min(n - 1, r.first + static_cast<int32_t>(rng() % 5));
+            regions.push_back(r);
+        }
+        for (const bool withControls : {true, false}) {
+            const PoolRuns* c = withControls ? &controls : nullptr;
+            const PlainTracks want = plainTracks(snps, patients, c, withControls ? pairP : nullptr);
+            for (int threads : {1, 4}) {
+                ReportData d;
+                trevasc::WorkerPool pool(threads);
+                fillFromResults(d, snps, patients, c, regions, withControls ? pairP : nullptr, &pool);
+                ASSERT_EQ(d.chromosomes.size(), want.chromosomes.size()) << "seed " << seed;
+                for (size_t k = 0; k < want.chromosomes.size(); ++k) {
+                    const ChromosomeView& w = want.chromosomes[k];
+                    const ChromosomeView& g = d.chromosomes[k];
+                    const std::string what = "seed " + std::to_string(seed) + " chromosome " + std::to_string(k);
+                    EXPECT_EQ(g.name, w.name) << what;
+                    EXPECT_EQ(g.lengthBp, w.lengthBp) << what;
+                    expectTrack(g.patients, w.patients, (what + " patients").c_str());
+                    expectTrack(g.controls, w.controls, (what + " controls").c_str());
+                    expectTrack(g.minusLog10P, w.minusLog10P, (what + " -log10 P").c_str());
+                }
+                ASSERT_EQ(d.regions.size(), regions.size()) << "seed " << seed;
+                for (size_t k = 0; k < regions.size(); ++k)
+                    EXPECT_EQ(d.regions[k].chromosome, want.view[static_cast<size_t>(regions[k].first)]) << "seed " << seed;
+                // Every subject's runs on the chromosome of their first SNP.
+                for (size_t s = 0; s < patients.samples.size(); ++s) {
+                    std::vector<std::tuple<int, int64_t, int64_t>> wantRuns, gotRuns;
+                    for (const RhsRow& r : patients.runs)
+                        if (r.subject == static_cast<int32_t>(s) && r.first >= 0 && r.first <= r.last && r.last < n)
+                            wantRuns.emplace_back(want.view[static_cast<size_t>(r.first)], snps.pos[static_cast<size_t>(r.first)],
+                                                  snps.pos[static_cast<size_t>(r.last)]);
+                    for (const RunView& r : d.subjects[s].runs) gotRuns.emplace_back(r.chromosome, r.startBp, r.endBp);
+                    std::sort(wantRuns.begin(), wantRuns.end());
+                    std::sort(gotRuns.begin(), gotRuns.end());
+                    EXPECT_EQ(gotRuns, wantRuns) << "seed " << seed << " subject " << s;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
