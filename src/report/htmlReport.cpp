@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
+#include "common/parallel.h"
 #include "report/pageText.h"
 
 namespace trevasc::report {
@@ -551,7 +553,132 @@ void regionPicture(std::string& out, const ReportData& data, const RegionView& r
     out += "</svg>";
 }
 
-void regionTable(std::string& out, const ReportData& data) {
+// The two rows of region k of the table: its cells, then its details and
+// picture.
+void regionRows(std::string& out, const ReportData& data, size_t k) {
+    const int columns = data.hasControls ? 16 : 14;
+    const RegionView& r = data.regions[k];
+    const bool first = k == 0;
+    out += "<tr class=\"region";
+    if (r.rank == 1) out += " rank1";
+    if (first) out += " open";
+    out += "\" id=\"region-";
+    appendInt(out, r.rank);
+    out += "\" data-rank=\"";
+    appendInt(out, r.rank);
+    out += "\" tabindex=\"0\" aria-expanded=\"";
+    out += first ? "true" : "false";
+    out += "\">";
+    // Rank, then chromosome sorted by its place in the genome.
+    out += "<td class=\"n\" data-v=\"";
+    appendInt(out, r.rank);
+    out += "\"><span class=\"tog\">\xE2\x96\xB8</span> ";
+    appendInt(out, r.rank);
+    out += "</td><td class=\"n\" data-v=\"";
+    appendInt(out, r.chromosome);
+    out += "\">";
+    appendEscaped(out, chromosomeName(data, r.chromosome));
+    auto numCell = [&](double v, const std::string& text) {
+        out += "</td><td class=\"n\" data-v=\"";
+        appendFixed(out, v, 6);
+        out += "\">";
+        out += text;
+    };
+    std::string t;
+    t.clear();
+    appendBp(t, r.startBp);
+    numCell(static_cast<double>(r.startBp), t);
+    t.clear();
+    appendBp(t, r.endBp);
+    numCell(static_cast<double>(r.endBp), t);
+    t.clear();
+    appendFixed(t, r.startCm, 3);
+    numCell(r.startCm, t);
+    t.clear();
+    appendFixed(t, r.endCm, 3);
+    numCell(r.endCm, t);
+    const double lengthMb = mb(r.endBp - r.startBp);
+    t.clear();
+    appendFixed(t, lengthMb, 3);
+    numCell(lengthMb, t);
+    t.clear();
+    appendFixed(t, r.endCm - r.startCm, 3);
+    numCell(r.endCm - r.startCm, t);
+    t.clear();
+    appendInt(t, r.snps);
+    numCell(static_cast<double>(r.snps), t);
+    out += "</td><td>";
+    appendEscaped(out, r.firstRs);
+    out += "</td><td>";
+    appendEscaped(out, r.lastRs);
+    out += "</td><td class=\"n\" data-v=\"";
+    appendInt(out, static_cast<long long>(r.patients.size()));
+    out += "\"><b>";
+    appendInt(out, static_cast<long long>(r.patients.size()));
+    out += "</b> <span class=\"names\">";
+    sharingNames(out, data, r.patients, false, 3);
+    out += "</span>";
+    if (data.hasControls) {
+        out += "</td><td class=\"n\" data-v=\"";
+        appendInt(out, static_cast<long long>(r.controls.size()));
+        out += "\"><b>";
+        appendInt(out, static_cast<long long>(r.controls.size()));
+        out += "</b> <span class=\"names\">";
+        sharingNames(out, data, r.controls, true, 3);
+        out += "</span>";
+        t.clear();
+        appendFixed(t, r.minusLog10P, 2);
+        numCell(std::isfinite(r.minusLog10P) ? r.minusLog10P : 0, t);
+    }
+    out += "</td><td>";
+    nameList(out, r.genes, 5);
+    out += "</td><td>";
+    for (const std::string& f : r.flags) {
+        out += "<span class=\"flag\">";
+        appendEscaped(out, f);
+        out += "</span>";
+    }
+    out += "</td></tr>\n";
+
+    // The detail row: every name and gene, and the picture.
+    out += "<tr class=\"detail\"";
+    if (!first) out += " hidden";
+    out += "><td colspan=\"";
+    appendInt(out, columns);
+    out += "\"><div class=\"det\"><p><b>Rank ";
+    appendInt(out, r.rank);
+    out += ":</b> ";
+    regionLabel(out, data, r);
+    out += " (";
+    appendFixed(out, lengthMb, 3);
+    out += " Mb, ";
+    appendFixed(out, r.endCm - r.startCm, 3);
+    out += " cM, ";
+    appendInt(out, r.snps);
+    out += " SNPs)</p><p><b>Patients sharing (";
+    appendInt(out, static_cast<long long>(r.patients.size()));
+    out += "):</b> ";
+    joined(out, r.patients, ", ");
+    out += "</p>";
+    if (data.hasControls) {
+        out += "<p><b>Controls sharing (";
+        appendInt(out, static_cast<long long>(r.controls.size()));
+        out += "):</b> ";
+        if (r.controls.empty()) out += "none";
+        joined(out, r.controls, ", ");
+        out += "</p>";
+    }
+    out += "<p><b>Genes (";
+    appendInt(out, static_cast<long long>(r.genes.size()));
+    out += "):</b> ";
+    if (r.genes.empty()) out += "none listed";
+    joined(out, r.genes, ", ");
+    out += "</p></div>";
+    if (k < kRegionPictures) regionPicture(out, data, r);
+    out += "</td></tr>\n";
+}
+
+void regionTable(std::string& out, const ReportData& data, WorkerPool& workers) {
     if (data.regions.empty()) {
         out += "<p id=\"no-regions\">No candidate region: no stretch of the analysed genome is shared by "
                "the patients' RHSs at this cutoff.</p>\n";
@@ -574,128 +701,16 @@ void regionTable(std::string& out, const ReportData& data) {
            "<th data-type=\"num\">Patients</th>";
     if (data.hasControls) out += "<th data-type=\"num\">Controls</th><th data-type=\"num\">\xE2\x88\x92log<sub>10</sub> P</th>";
     out += "<th>Genes</th><th>Flags</th></tr></thead>\n<tbody>\n";
-    const int columns = data.hasControls ? 16 : 14;
-    for (size_t k = 0; k < data.regions.size(); ++k) {
-        const RegionView& r = data.regions[k];
-        const bool first = k == 0;
-        out += "<tr class=\"region";
-        if (r.rank == 1) out += " rank1";
-        if (first) out += " open";
-        out += "\" id=\"region-";
-        appendInt(out, r.rank);
-        out += "\" data-rank=\"";
-        appendInt(out, r.rank);
-        out += "\" tabindex=\"0\" aria-expanded=\"";
-        out += first ? "true" : "false";
-        out += "\">";
-        // Rank, then chromosome sorted by its place in the genome.
-        out += "<td class=\"n\" data-v=\"";
-        appendInt(out, r.rank);
-        out += "\"><span class=\"tog\">\xE2\x96\xB8</span> ";
-        appendInt(out, r.rank);
-        out += "</td><td class=\"n\" data-v=\"";
-        appendInt(out, r.chromosome);
-        out += "\">";
-        appendEscaped(out, chromosomeName(data, r.chromosome));
-        auto numCell = [&](double v, const std::string& text) {
-            out += "</td><td class=\"n\" data-v=\"";
-            appendFixed(out, v, 6);
-            out += "\">";
-            out += text;
-        };
-        std::string t;
-        t.clear();
-        appendBp(t, r.startBp);
-        numCell(static_cast<double>(r.startBp), t);
-        t.clear();
-        appendBp(t, r.endBp);
-        numCell(static_cast<double>(r.endBp), t);
-        t.clear();
-        appendFixed(t, r.startCm, 3);
-        numCell(r.startCm, t);
-        t.clear();
-        appendFixed(t, r.endCm, 3);
-        numCell(r.endCm, t);
-        const double lengthMb = mb(r.endBp - r.startBp);
-        t.clear();
-        appendFixed(t, lengthMb, 3);
-        numCell(lengthMb, t);
-        t.clear();
-        appendFixed(t, r.endCm - r.startCm, 3);
-        numCell(r.endCm - r.startCm, t);
-        t.clear();
-        appendInt(t, r.snps);
-        numCell(static_cast<double>(r.snps), t);
-        out += "</td><td>";
-        appendEscaped(out, r.firstRs);
-        out += "</td><td>";
-        appendEscaped(out, r.lastRs);
-        out += "</td><td class=\"n\" data-v=\"";
-        appendInt(out, static_cast<long long>(r.patients.size()));
-        out += "\"><b>";
-        appendInt(out, static_cast<long long>(r.patients.size()));
-        out += "</b> <span class=\"names\">";
-        sharingNames(out, data, r.patients, false, 3);
-        out += "</span>";
-        if (data.hasControls) {
-            out += "</td><td class=\"n\" data-v=\"";
-            appendInt(out, static_cast<long long>(r.controls.size()));
-            out += "\"><b>";
-            appendInt(out, static_cast<long long>(r.controls.size()));
-            out += "</b> <span class=\"names\">";
-            sharingNames(out, data, r.controls, true, 3);
-            out += "</span>";
-            t.clear();
-            appendFixed(t, r.minusLog10P, 2);
-            numCell(std::isfinite(r.minusLog10P) ? r.minusLog10P : 0, t);
-        }
-        out += "</td><td>";
-        nameList(out, r.genes, 5);
-        out += "</td><td>";
-        for (const std::string& f : r.flags) {
-            out += "<span class=\"flag\">";
-            appendEscaped(out, f);
-            out += "</span>";
-        }
-        out += "</td></tr>\n";
-
-        // The detail row: every name and gene, and the picture.
-        out += "<tr class=\"detail\"";
-        if (!first) out += " hidden";
-        out += "><td colspan=\"";
-        appendInt(out, columns);
-        out += "\"><div class=\"det\"><p><b>Rank ";
-        appendInt(out, r.rank);
-        out += ":</b> ";
-        regionLabel(out, data, r);
-        out += " (";
-        appendFixed(out, lengthMb, 3);
-        out += " Mb, ";
-        appendFixed(out, r.endCm - r.startCm, 3);
-        out += " cM, ";
-        appendInt(out, r.snps);
-        out += " SNPs)</p><p><b>Patients sharing (";
-        appendInt(out, static_cast<long long>(r.patients.size()));
-        out += "):</b> ";
-        joined(out, r.patients, ", ");
-        out += "</p>";
-        if (data.hasControls) {
-            out += "<p><b>Controls sharing (";
-            appendInt(out, static_cast<long long>(r.controls.size()));
-            out += "):</b> ";
-            if (r.controls.empty()) out += "none";
-            joined(out, r.controls, ", ");
-            out += "</p>";
-        }
-        out += "<p><b>Genes (";
-        appendInt(out, static_cast<long long>(r.genes.size()));
-        out += "):</b> ";
-        if (r.genes.empty()) out += "none listed";
-        joined(out, r.genes, ", ");
-        out += "</p></div>";
-        if (k < kRegionPictures) regionPicture(out, data, r);
-        out += "</td></tr>\n";
-    }
+    // The rows in blocks of regions on threads, joined in rank order.
+    constexpr size_t kRegionsPerBlock = 25;
+    const size_t blocks = (data.regions.size() + kRegionsPerBlock - 1) / kRegionsPerBlock;
+    std::vector<std::string> rows(blocks);
+    parallelFor(workers, static_cast<long>(blocks), [&](long b) {
+        const size_t first = static_cast<size_t>(b) * kRegionsPerBlock;
+        const size_t end = std::min(data.regions.size(), first + kRegionsPerBlock);
+        for (size_t k = first; k < end; ++k) regionRows(rows[static_cast<size_t>(b)], data, k);
+    });
+    for (const std::string& block : rows) out += block;
     out += "</tbody></table>\n";
 }
 
@@ -988,7 +1003,7 @@ std::vector<ColumnRun> toColumns(const std::vector<Step>& steps, int64_t columnB
     return out;
 }
 
-std::string renderReport(const ReportData& data) {
+std::string renderReport(const ReportData& data, WorkerPool* workers) {
     std::string out;
     out.reserve(1 << 20);
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
@@ -1042,7 +1057,8 @@ std::string renderReport(const ReportData& data) {
     out += "</section>\n";
 
     out += "<section id=\"regions\"><h2>Candidate regions</h2>\n";
-    regionTable(out, data);
+    WorkerPool alone;
+    regionTable(out, data, workers != nullptr ? *workers : alone);
     out += "</section>\n";
 
     out += "<section id=\"subjects\"><h2>RHSs per subject</h2>\n";

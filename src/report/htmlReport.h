@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/parallel.h"
+
 namespace trevasc::report {
 
 // One piece of a step track: `value` holds from startBp to endBp (both
@@ -126,7 +128,8 @@ struct ColumnRun {
 };
 std::vector<ColumnRun> toColumns(const std::vector<Step>& steps, int64_t columnBp);
 
-// The whole page.
-std::string renderReport(const ReportData& data);
+// The whole page; the rows of the region table are formatted on the threads
+// of `workers` (on the caller alone without).
+std::string renderReport(const ReportData& data, WorkerPool* workers = nullptr);
 
 }  // namespace trevasc::report

@@ -193,4 +193,43 @@ TEST(ReportPage, WithoutRegionsOrChromosomes) {
     EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
+// The region table's rows are formatted in blocks on threads: the page is the
+// same for every thread count, also past the regions that get a picture.
+TEST(ReportPage, SameOnEveryThreadCount) {
+    ReportData d;
+    d.hasControls = true;
+    d.patientCount = 3;
+    d.controlCount = 2;
+    d.chromosomes = {{"1", 5'000'000, {}, {}, {}}, {"2", 4'000'000, {}, {}, {}}};
+    d.subjects = {{"P1", false, true, {{0, 100'000, 900'000, 1.5, 40}, {1, 10, 20'000, 0.1, 3}}},
+                  {"P2", false, true, {{0, 400'000, 2'000'000, 2.5, 90}}},
+                  {"P3", false, true, {}},
+                  {"C1", true, true, {{1, 500'000, 800'000, 0.7, 12}}},
+                  {"C2", true, true, {}}};
+    for (int k = 0; k < 130; ++k) {
+        RegionView r;
+        r.rank = k + 1;
+        r.chromosome = k % 2;
+        r.startBp = 1000 * k;
+        r.endBp = 1000 * k + 700'000;
+        r.startCm = k * 0.01;
+        r.endCm = k * 0.01 + 0.7;
+        r.snps = 10 + k;
+        r.firstRs = std::to_string(k);
+        r.lastRs = std::to_string(k + 9);
+        r.patients = k % 3 == 0 ? std::vector<std::string>{"P1", "P2"} : std::vector<std::string>{"P2"};
+        if (k % 4 == 0) r.controls = {"C1"};
+        r.minusLog10P = 3.0 / (k + 1);
+        if (k % 5 == 0) r.genes = {std::to_string(k * 11)};
+        if (k % 7 == 0) r.flags = {"few_snps"};
+        d.regions.push_back(r);
+    }
+    const std::string one = renderReport(d);
+    EXPECT_NE(one.find("id=\"region-130\""), std::string::npos);
+    for (int threads : {2, 7, 64}) {
+        trevasc::WorkerPool pool(threads);
+        EXPECT_EQ(renderReport(d, &pool), one) << threads;
+    }
+}
+
 }  // namespace
