@@ -103,15 +103,21 @@ void forEachChromosomeRange(const Store& store, const std::function<void(int c, 
     const int slots = t.lastChromosome;
     const auto records = static_cast<int32_t>(t.records.size());
     if (slots < 1 || t.chrStart.size() < static_cast<size_t>(slots) + 1) {
-        task(slots, 0, records);
+        if (records > 0) task(slots, 0, records);
         return;
     }
-    parallelFor(store.workers, slots + 1, [&](long i) {
-        const int c = static_cast<int>(i);
+    // Empty slots are left out: a table may number many more slots than it
+    // has chromosomes with SNPs.
+    std::vector<int> used;
+    for (int c = 0; c < slots; ++c)
+        if (t.chrStart[static_cast<size_t>(c) + 1] > t.chrStart[static_cast<size_t>(c)]) used.push_back(c);
+    if (records > t.chrStart[static_cast<size_t>(slots)]) used.push_back(slots);
+    parallelFor(store.workers, static_cast<long>(used.size()), [&](long i) {
+        const int c = used[static_cast<size_t>(i)];
         if (c < slots)
             task(c, t.chrStart[static_cast<size_t>(c)], t.chrStart[static_cast<size_t>(c) + 1]);
         else
-            task(c, t.chrStart[static_cast<size_t>(slots)], std::max(records, t.chrStart[static_cast<size_t>(slots)]));
+            task(c, t.chrStart[static_cast<size_t>(slots)], records);
     });
 }
 

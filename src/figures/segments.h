@@ -63,15 +63,17 @@ struct SegmentEnds {
 };
 
 // Calls task(c, lo, hi) on the run's threads for every chromosome slot
-// c of the SNP table, [lo, hi) being its SNPs, and once more with c =
-// lastChromosome for the records after the last slot: ranges that cover the
-// table without overlap, so tasks may write the records of their own range.
+// c of the SNP table that holds SNPs, [lo, hi) being its SNPs, and once more
+// with c = lastChromosome for the records after the last slot, if any:
+// ranges that cover the table without overlap, so tasks may write the records
+// of their own range.
 void forEachChromosomeRange(const Store& store, const std::function<void(int c, int32_t lo, int32_t hi)>& task);
 
 // Calls f(j) for every SNP j in [lo, hi) of every included region, region by
 // region (a SNP of two overlapping regions twice).
 template <class F>
 void forEachRegionSnpInRange(const Store& store, int32_t lo, int32_t hi, F&& f) {
+    if (lo >= hi) return;
     const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
     for (long k = 0; k < regions; ++k) {
         const Region& r = store.regions.included[static_cast<size_t>(k)];
