@@ -82,7 +82,10 @@ def main():
             f.write(fewer)
         configs = {"all": ("analysis.txt", b"2\n"), "fewer": ("fewer.txt", b"2\n1 2\n3 4 5\n\n")}
 
-        # Clean runs, timed.
+        # Clean runs, timed.  On a loaded machine one run may take far longer
+        # than the next, so each kind is timed by its fastest run: the kills
+        # below are drawn over that time, and every run that ends before its
+        # kill shortens it.
         clean, took = {}, {}
         out = os.path.join(cohort, "out")
         for name, (analysis, stdin) in configs.items():
@@ -116,11 +119,15 @@ def main():
             analysis, stdin = configs[first]
             p = subprocess.Popen([trevasc, analysis], cwd=cohort, stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            start = time.monotonic()
             p.stdin.write(stdin)
             p.stdin.flush()
-            time.sleep(delay)
-            p.send_signal(signal.SIGKILL)
-            p.wait()
+            try:
+                p.wait(timeout=delay)
+                took[first] = min(took[first], time.monotonic() - start)
+            except subprocess.TimeoutExpired:
+                p.send_signal(signal.SIGKILL)
+                p.wait()
             if p.returncode == -signal.SIGKILL:
                 killed += 1
             r = run(trevasc, cohort, *configs[second])
