@@ -1,8 +1,10 @@
 """What the end-to-end scripts share: a case's inputs copied into a work folder, and a run of
 one program there.  A module, not a test (ctest runs no script whose name begins with '_')."""
+import json
 import os
 import shutil
 import subprocess
+import tempfile
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases")
 # The entries of a case folder that are no input of its run.
@@ -42,3 +44,18 @@ def run(bin_dir, argv, work, stdin=b""):
     p = subprocess.run([os.path.join(bin_dir, argv[0])] + argv[1:], cwd=work, input=stdin,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     return p.returncode, p.stdout, p.stderr
+
+
+def run_trevasc_case(bin_dir, case_dir, args, prefix):
+    """A new work folder holding the case's inputs, and trevasc run there with `args` before the
+    analysis file: returns the folder, the exit status and standard error."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    copy_inputs(case_dir, work)
+    status, _, err = run(bin_dir, ["trevasc"] + args + ["analysis.txt"], work, case_stdin(case_dir))
+    return work, status, err
+
+
+def record_settings(work):
+    """The settings of the run record that a run in work wrote into its folder 'out'."""
+    with open(os.path.join(work, "out", "trevasc_run.json")) as f:
+        return json.load(f)["settings"]

@@ -15,13 +15,11 @@ at least 20 SNPs per RHS in its analysis file; its expected folder was checked b
 Usage: het_calls_settings.py --bin-dir BUILD_DIR
 """
 import argparse
-import json
 import os
 import shutil
 import sys
-import tempfile
 
-from _casework import CASES, case_stdin, copy_inputs, read, run
+from _casework import CASES, read, record_settings, run_trevasc_case
 
 CASE = os.path.join(CASES, "rhs_het_calls")
 FAILS = []
@@ -37,16 +35,7 @@ def check(condition, message):
 
 
 def run_case(bin_dir, args):
-    """The case's run with `args` before the analysis file: its work folder, status and stderr."""
-    work = tempfile.mkdtemp(prefix="het-calls-")
-    copy_inputs(CASE, work)
-    status, _, err = run(bin_dir, ["trevasc"] + args + ["analysis.txt"], work, case_stdin(CASE))
-    return work, status, err
-
-
-def settings(work):
-    with open(os.path.join(work, "out", "trevasc_run.json")) as f:
-        return json.load(f)["settings"]
+    return run_trevasc_case(bin_dir, CASE, args, "het-calls-")
 
 
 def main():
@@ -62,14 +51,14 @@ def main():
         check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"labels: {name}")
     page = read(os.path.join(work, "out", "report.html")).decode()
     check(ROW in page, "labels: the report's settings row")
-    check(settings(work).get("heterozygous calls per RHS") == 1 and
-          settings(work).get("heterozygous call margin") == 3, "labels: the run record's settings")
+    check(record_settings(work).get("heterozygous calls per RHS") == 1 and
+          record_settings(work).get("heterozygous call margin") == 3, "labels: the run record's settings")
     shutil.rmtree(work)
 
     work, status, err = run_case(bin_dir, ["--cutoff", "1", "--het-calls", "0"])
     check(status == 0, "--het-calls 0: status 0")
     check(b"Heterozygous calls" not in err, "--het-calls 0: no notice")
-    check("heterozygous calls per RHS" not in settings(work) and "heterozygous call margin" not in settings(work),
+    check("heterozygous calls per RHS" not in record_settings(work) and "heterozygous call margin" not in record_settings(work),
           "--het-calls 0: the run record has no heterozygous-call settings")
     page = read(os.path.join(work, "out", "report.html")).decode()
     check("Heterozygous calls inside an RHS" not in page, "--het-calls 0: no settings row in the report")
@@ -82,7 +71,7 @@ def main():
     check(status == 0, "--het-margin 12: status 0")
     check(b"Heterozygous calls per RHS:\t1, each with 12 SNPs on both sides\n" in err,
           "--het-margin 12: the notice names the margin")
-    check(settings(work).get("heterozygous call margin") == 12, "--het-margin 12: the run record's margin")
+    check(record_settings(work).get("heterozygous call margin") == 12, "--het-margin 12: the run record's margin")
     runs = read(os.path.join(work, "out", "runs_PatientPool.tsv")).decode().splitlines()
     check([line.split("\t")[0] for line in runs[1:]] == ["p2"], f"--het-margin 12: p1's call not bridged: {runs[1:]}")
     shutil.rmtree(work)

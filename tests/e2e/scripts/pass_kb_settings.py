@@ -15,13 +15,11 @@ RHS, cutoff 1 cM; its expected folder was checked by hand):
 Usage: pass_kb_settings.py --bin-dir BUILD_DIR
 """
 import argparse
-import json
 import os
 import shutil
 import sys
-import tempfile
 
-from _casework import CASES, case_stdin, copy_inputs, read, run
+from _casework import CASES, read, record_settings, run_trevasc_case
 
 CASE = os.path.join(CASES, "rhs_pass_kb")
 FAILS = []
@@ -41,16 +39,7 @@ def check(condition, message):
 
 
 def run_case(bin_dir, args):
-    """The case's run with `args` before the analysis file: its work folder, status and stderr."""
-    work = tempfile.mkdtemp(prefix="pass-kb-")
-    copy_inputs(CASE, work)
-    status, _, err = run(bin_dir, ["trevasc"] + args + ["analysis.txt"], work, case_stdin(CASE))
-    return work, status, err
-
-
-def settings(work):
-    with open(os.path.join(work, "out", "trevasc_run.json")) as f:
-        return json.load(f)["settings"]
+    return run_trevasc_case(bin_dir, CASE, args, "pass-kb-")
 
 
 def text(work, name):
@@ -69,13 +58,13 @@ def main():
     for name in ("runs_PatientPool.tsv", "runs_ControlPool.tsv"):
         check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"label: {name}")
     check(ROW in text(work, "report.html"), "label: the report's settings row")
-    check(settings(work).get("RHS length in kb that passes the cutoff") == 900, "label: the run record's settings")
+    check(record_settings(work).get("RHS length in kb that passes the cutoff") == 900, "label: the run record's settings")
     shutil.rmtree(work)
 
     work, status, err = run_case(bin_dir, ["--cutoff", "1", "--pass-kb", "0"])
     check(status == 0, "--pass-kb 0: status 0")
     check(NOTICE not in err, "--pass-kb 0: no notice")
-    check("RHS length in kb that passes the cutoff" not in settings(work), "--pass-kb 0: no run record entry")
+    check("RHS length in kb that passes the cutoff" not in record_settings(work), "--pass-kb 0: no run record entry")
     check("RHS length that passes the cutoff" not in text(work, "report.html"), "--pass-kb 0: no report row")
     check(text(work, "runs_PatientPool.tsv") == HEAD + P1_CM + P2_CM, "--pass-kb 0: the patients' runs of 1 cM only")
     check(text(work, "runs_ControlPool.tsv") == HEAD + C1_CM, "--pass-kb 0: the control's run of 1 cM only")
@@ -84,7 +73,7 @@ def main():
     work, status, err = run_case(bin_dir, ["--cutoff", "1", "--pass-kb=1000"])
     check(status == 0, "--pass-kb 1000: status 0")
     check(NOTICE + b"1000\n" in err and NOTICE + b"900\n" not in err, "--pass-kb 1000: the notice")
-    check(settings(work).get("RHS length in kb that passes the cutoff") == 1000, "--pass-kb 1000: the run record")
+    check(record_settings(work).get("RHS length in kb that passes the cutoff") == 1000, "--pass-kb 1000: the run record")
     check(text(work, "runs_PatientPool.tsv") == HEAD + P1_FLAT + P1_CM + P2_CM,
           "--pass-kb 1000: p1's run of 1,000 kb still passes")
     check(text(work, "runs_ControlPool.tsv") == HEAD + C1_CM, "--pass-kb 1000: c1's run of 900 kb no longer does")
