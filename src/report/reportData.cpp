@@ -88,27 +88,6 @@ private:
     std::vector<int32_t> lasts_;
 };
 
-// Appends a piece to a step track, joining it to the last piece when both
-// hold the same value and touch.  A piece that starts inside the last one (a
-// position shared by two SNPs) keeps only its part after it.
-void push(std::vector<Step>& track, int64_t start, int64_t end, double value) {
-    if (!track.empty()) {
-        Step& back = track.back();
-        if (start <= back.endBp) {
-            if (end <= back.endBp) {
-                if (value > back.value && back.startBp == back.endBp) back.value = value;
-                return;
-            }
-            start = back.endBp + 1;
-        }
-        if (back.value == value && start == back.endBp + 1) {
-            back.endBp = end;
-            return;
-        }
-    }
-    track.push_back({start, end, value});
-}
-
 // -log10 P of every pair of counts, computed once per pair, on any thread
 // (two threads may both compute a pair; they store the same value).
 class PTable {
@@ -147,6 +126,24 @@ void names(const PoolRuns& pool, const std::vector<int>& list, std::vector<std::
 
 }  // namespace
 
+void appendStep(std::vector<Step>& track, int64_t start, int64_t end, double value) {
+    if (!track.empty()) {
+        Step& back = track.back();
+        if (start <= back.endBp) {
+            if (end <= back.endBp) {
+                if (value > back.value && back.startBp == back.endBp) back.value = value;
+                return;
+            }
+            start = back.endBp + 1;
+        }
+        if (back.value == value && start == back.endBp + 1) {
+            back.endBp = end;
+            return;
+        }
+    }
+    track.push_back({start, end, value});
+}
+
 void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
                      const std::vector<CandidateRegion>& regions, double (*minusLog10P)(int, int, int, int),
                      WorkerPool* workers) {
@@ -181,10 +178,10 @@ void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& p
         const auto c = static_cast<size_t>(index);
         ChromosomeView& v = data.chromosomes[c];
         auto piece = [&](int64_t start, int64_t end, int32_t kP, int32_t kC) {
-            push(v.patients, start, end, kP);
+            appendStep(v.patients, start, end, kP);
             if (controls == nullptr) return;
-            push(v.controls, start, end, kC);
-            push(v.minusLog10P, start, end, pTable(kP, kC));
+            appendStep(v.controls, start, end, kC);
+            appendStep(v.minusLog10P, start, end, pTable(kP, kC));
         };
         Sharing::Walk wp(sp, begin[c]);
         Sharing::Walk wc(sc, begin[c]);

@@ -2,6 +2,7 @@
 // analysed SNPs, every pool's RHSs and the ranked candidate regions.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ namespace trevasc::report {
 void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
                      const std::vector<CandidateRegion>& regions, double (*minusLog10P)(int nP, int nC, int kP, int kC),
                      WorkerPool* workers = nullptr);
+
+// Appends a piece to a step track, joining it to the last piece when both
+// hold the same value and touch.  A piece that starts inside the last one (a
+// position shared by two SNPs) keeps only its part after it.
+void appendStep(std::vector<Step>& track, int64_t start, int64_t end, double value);
 
 // The report's own warnings: one per region flagged as a likely genetic-map
 // jump or as holding few SNPs (the first kFlaggedRegionWarnings of them in

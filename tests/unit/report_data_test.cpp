@@ -188,24 +188,6 @@ void plainSharing(const PoolRuns& pool, const SnpColumns& snps, std::vector<int3
         }
 }
 
-void plainPush(std::vector<Step>& track, int64_t start, int64_t end, double value) {
-    if (!track.empty()) {
-        Step& back = track.back();
-        if (start <= back.endBp) {
-            if (end <= back.endBp) {
-                if (value > back.value && back.startBp == back.endBp) back.value = value;
-                return;
-            }
-            start = back.endBp + 1;
-        }
-        if (back.value == value && start == back.endBp + 1) {
-            back.endBp = end;
-            return;
-        }
-    }
-    track.push_back({start, end, value});
-}
-
 PlainTracks plainTracks(const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
                         double (*minusLog10P)(int, int, int, int)) {
     const size_t n = snps.size();
@@ -234,10 +216,10 @@ PlainTracks plainTracks(const SnpColumns& snps, const PoolRuns& patients, const 
     for (size_t c = 0; c + 1 < begin.size(); ++c) {
         ChromosomeView& v = t.chromosomes[c];
         auto piece = [&](int64_t start, int64_t end, int32_t kP, int32_t kC) {
-            plainPush(v.patients, start, end, kP);
+            appendStep(v.patients, start, end, kP);
             if (controls == nullptr) return;
-            plainPush(v.controls, start, end, kC);
-            plainPush(v.minusLog10P, start, end, p(kP, kC));
+            appendStep(v.controls, start, end, kC);
+            appendStep(v.minusLog10P, start, end, p(kP, kC));
         };
         for (size_t i = begin[c]; i < begin[c + 1]; ++i) {
             const int64_t pos = snps.pos[i];
