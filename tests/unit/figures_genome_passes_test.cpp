@@ -152,6 +152,32 @@ void expectSameSegments(const std::vector<SegmentEnds>& want, const std::vector<
     }
 }
 
+// Runs `write` (a figure and its text, named figurePath and textPath) on 1
+// and on 7 threads from `start`: every record and segment as `want` (the
+// plain walks) has them, and the same bytes on both thread counts.
+template <typename Write>
+void expectPassesOnThreads(const Store& start, const Store& want, int seed, const std::string& figurePath,
+                           const std::string& textPath, Write write) {
+    std::string figure;
+    std::string text;
+    for (int threads : {1, 7}) {
+        Store got = start;
+        got.workers.start(threads);
+        write(got);
+        expectSameRecords(want, got, seed);
+        expectSameSegments(plainSegments(want), segmentsInRegions(got), seed);
+        const std::string f = readFile(figurePath);
+        const std::string t = readFile(textPath);
+        if (threads == 1) {
+            figure = f;
+            text = t;
+        } else {
+            EXPECT_EQ(f, figure) << "seed " << seed;
+            EXPECT_EQ(t, text) << "seed " << seed;
+        }
+    }
+}
+
 TEST(GenomePasses, PoolFigureOnThreadsEqualsThePlainWalks) {
     for (int seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
@@ -161,24 +187,9 @@ TEST(GenomePasses, PoolFigureOnThreadsEqualsThePlainWalks) {
         run.maxOverlap = seed % 10 == 0 ? 0 : 6;
         Store want = start;
         plainPoolPasses(want, kPatients, static_cast<double>(run.maxOverlap));
-        std::string figure;
-        std::string text;
-        for (int threads : {1, 7}) {
-            Store got = start;
-            got.workers.start(threads);
-            writePoolGenomeFigure(got, run, kPatients);
-            expectSameRecords(want, got, seed);
-            expectSameSegments(plainSegments(want), segmentsInRegions(got), seed);
-            const std::string f = readFile(dir / "QZ_NoStSharingRHSs_PatientPool.ps");
-            const std::string t = readFile(dir / "QZ_NoStSharingRHSs_PatientPool.txt");
-            if (threads == 1) {
-                figure = f;
-                text = t;
-            } else {
-                EXPECT_EQ(f, figure) << "seed " << seed;
-                EXPECT_EQ(t, text) << "seed " << seed;
-            }
-        }
+        expectPassesOnThreads(start, want, seed, dir / "QZ_NoStSharingRHSs_PatientPool.ps",
+                              dir / "QZ_NoStSharingRHSs_PatientPool.txt",
+                              [&](Store& got) { writePoolGenomeFigure(got, run, kPatients); });
     }
 }
 
@@ -189,24 +200,8 @@ TEST(GenomePasses, ComparisonOnThreadsEqualsThePlainWalks) {
         const Store start = randomStore(rng, dir.path);
         Store want = start;
         plainComparisonPasses(want);
-        std::string figure;
-        std::string text;
-        for (int threads : {1, 7}) {
-            Store got = start;
-            got.workers.start(threads);
-            compareWithControls(got, dir / "p.ps", dir / "p.txt");
-            expectSameRecords(want, got, seed);
-            expectSameSegments(plainSegments(want), segmentsInRegions(got), seed);
-            const std::string f = readFile(dir / "p.ps");
-            const std::string t = readFile(dir / "p.txt");
-            if (threads == 1) {
-                figure = f;
-                text = t;
-            } else {
-                EXPECT_EQ(f, figure) << "seed " << seed;
-                EXPECT_EQ(t, text) << "seed " << seed;
-            }
-        }
+        expectPassesOnThreads(start, want, seed, dir / "p.ps", dir / "p.txt",
+                              [&](Store& got) { compareWithControls(got, dir / "p.ps", dir / "p.txt"); });
     }
 }
 
