@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
+#include "input/analysisFile.h"
 
 namespace trevasc::cli {
 
@@ -131,6 +132,13 @@ std::string storeHetMargin(RunOptions& options, std::string_view value) {
     return storeWhole(options.hetMargin, "--het-margin", 1L, value);
 }
 
+std::string storeCrossGaps(RunOptions& options, std::string_view value) {
+    const auto answer = yesOrNo(value);
+    if (!answer) return "ERROR: --cross-gaps " + quoted(value) + " is neither yes nor no\n";
+    options.crossGaps = *answer;
+    return {};
+}
+
 std::string storeThreads(RunOptions& options, std::string_view value) {
     return storeWhole(options.threads, "--threads", 1, value);
 }
@@ -146,6 +154,7 @@ constexpr OptionRule kOptionTable[] = {
     {"--pass-kb", "KB", storePassKb, nullptr, false},
     {"--het-calls", "N", storeHetCalls, nullptr, false},
     {"--het-margin", "N", storeHetMargin, nullptr, false},
+    {"--cross-gaps", "YES|NO", storeCrossGaps, nullptr, false},
     {"--threads", "N", storeThreads, nullptr, false},
 };
 
@@ -259,6 +268,10 @@ std::string helpText(Program program) {
                "      --het-margin N  a lone call has at least N SNPs on each side before the\n"
                "                      next heterozygous call or cut (a whole number, at least 1;\n"
                "                      20 by default)\n"
+               "      --cross-gaps YES|NO\n"
+               "                      YES: a run goes on across a large gap between SNPs, and\n"
+               "                      its kb leave the gaps out; NO, the default: a large gap\n"
+               "                      ends every run\n"
                "      --threads N     the number of threads to use (a whole number, at least 1)\n"
                "  --                  end of the options: the next argument is the analysis file\n"
                "\n"
@@ -289,6 +302,10 @@ std::string helpText(Program program) {
            "      --het-margin N  a lone call has at least N SNPs on each side before the\n"
            "                      next heterozygous call or cut (a whole number, at least 1;\n"
            "                      20 by default)\n"
+           "      --cross-gaps YES|NO\n"
+           "                      YES: a run goes on across a large gap between SNPs, and\n"
+           "                      its kb leave the gaps out; NO, the default: a large gap\n"
+           "                      ends every run\n"
            "      --threads N     the number of threads to use (a whole number, at least 1)\n"
            "  --                  end of the options: the next argument is the analysis file\n"
            "\n"

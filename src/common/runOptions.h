@@ -25,6 +25,7 @@ struct RunOptions {
     std::optional<double> passKb;          // --pass-kb KB: a run this long passes the cutoff, at least 0
     std::optional<long> hetCalls;          // --het-calls N: heterozygous calls inside an RHS, at least 0
     std::optional<long> hetMargin;         // --het-margin N: SNPs on each side of such a call, at least 1
+    std::optional<bool> crossGaps;         // --cross-gaps yes|no: runs go on across large gaps
     std::optional<int> threads;            // --threads N: worker threads, at least 1
     std::vector<std::string> commandLine;  // the whole command line, program name first (for the run record)
 };

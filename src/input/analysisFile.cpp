@@ -44,6 +44,7 @@ const Label kMinKb = {"::minimum kb per RHS", 20};
 const Label kPassKb = {"::RHS length in kb that passes the cutoff", 41};
 const Label kHetCalls = {"::heterozygous calls per RHS", 28};
 const Label kHetMargin = {"::heterozygous call margin", 26};
+const Label kCrossGaps = {"::RHSs cross large gaps", 23};
 const Label kThreads = {"::threads", 9};
 
 bool isLabelLine(const char* line, const Label& label) {
@@ -263,7 +264,36 @@ void readHetCalls(Store& store, const std::string& path) {
             wholeValue(values[0], 1, "Heterozygous call margin");
 }
 
+// Whether runs cross large gaps: an optional label, the first value of its
+// section YES or NO (in any case).  Absent or empty: no, as before.
+void readCrossGaps(Store& store, const std::string& path) {
+    std::vector<std::string> values;
+    store.settings.rhsCrossLargeGaps = false;
+    if (!sectionValues(path, kCrossGaps, values) || values.empty()) return;
+    const auto answer = yesOrNo(values[0]);
+    if (!answer) fatal("ERROR: RHSs cross large gaps '%s' is neither YES nor NO.\n", values[0].c_str());
+    store.settings.rhsCrossLargeGaps = *answer;
+}
+
 }  // namespace
+
+std::optional<bool> yesOrNo(std::string_view text) {
+    auto same = [&](std::string_view word) {
+        if (text.size() != word.size()) return false;
+        for (size_t i = 0; i < word.size(); ++i)
+            if (std::toupper(static_cast<unsigned char>(text[i])) != word[i]) return false;
+        return true;
+    };
+    if (same("YES")) return true;
+    if (same("NO")) return false;
+    return std::nullopt;
+}
+
+void setCrossGaps(Store& store, std::optional<bool> crossGaps) {
+    if (crossGaps) store.settings.rhsCrossLargeGaps = *crossGaps;
+    if (store.settings.rhsCrossLargeGaps)
+        std::fprintf(store.err, "RHSs cross large gaps:\tYES, their kb counted without the gaps\n");
+}
 
 void setHetCalls(Store& store, std::optional<long> hetCalls, std::optional<long> hetMargin) {
     if (hetCalls) store.settings.hetCallsPerRhs = *hetCalls;
@@ -307,6 +337,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
     if (options.geneTable) readGeneTableLabel(store, path);
     readMinimumSize(store, path);
     readHetCalls(store, path);
+    readCrossGaps(store, path);
     readThreads(store, path);
 }
 

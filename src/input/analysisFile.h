@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "input/settings.h"
 
@@ -25,5 +26,11 @@ void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<dou
 // command line's values take the place of the labels'; a notice when calls
 // are allowed.
 void setHetCalls(Store& store, std::optional<long> hetCalls, std::optional<long> hetMargin);
+
+// Whether runs cross large gaps, the same way; a notice when they do.
+void setCrossGaps(Store& store, std::optional<bool> crossGaps);
+
+// "YES" or "NO" in any case; nothing for any other text.
+std::optional<bool> yesOrNo(std::string_view text);
 
 }  // namespace trevasc

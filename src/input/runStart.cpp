@@ -23,6 +23,7 @@ void readRunSettings(Store& store, const RunOptions& options, InputOptions input
     readAnalysisFile(store, options.analysisFile, input);
     setMinimumSize(store, options.minSnps, options.minKb, options.passKb);
     setHetCalls(store, options.hetCalls, options.hetMargin);
+    setCrossGaps(store, options.crossGaps);
     // --threads counts before the analysis file's '::threads'.
     if (options.threads) store.settings.threads = *options.threads;
     store.workers.start(store.settings.threads);

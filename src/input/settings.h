@@ -55,6 +55,10 @@ struct AnalysisSettings {
     // cut (0: none, every heterozygous call ends a run).
     long hetCallsPerRhs = 0;
     long hetCallMargin = kDefaultHetCallMargin;
+    // When set, a large gap between SNPs does not cut a run: a run goes on
+    // across it, and its length in kb (for the minimum and the pass length)
+    // counts the steps between its SNPs that are shorter than largeGap only.
+    bool rhsCrossLargeGaps = false;
     // Threads for the per-subject work and the large tables (at least 1);
     // the outputs are the same for every count.
     int threads = 1;

@@ -74,6 +74,10 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
         // Only when set: the physical length at which a run is an RHS whatever its cM.
         data.settings.push_back({"RHS length that passes the cutoff",
                                  number(store.settings.passKbPerRhs) + " kb, whatever its length in cM"});
+    if (store.settings.rhsCrossLargeGaps)
+        // Only when they do: runs go on across the large gaps between SNPs.
+        data.settings.push_back({"Large gaps between SNPs",
+                                 "crossed by RHSs; an RHS's length in kb leaves them out"});
     data.settings.push_back({"Gene table", orNone(store.settings.geneTablePath)});
     data.settings.push_back({"Excluded area file", orNone(store.settings.excludedAreaPath)});
     data.settings.push_back({"Target area file", orNone(store.settings.targetAreaPath)});

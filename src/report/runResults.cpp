@@ -122,6 +122,8 @@ RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std:
     // The length in kb that passes the cutoff, only when set.
     if (store.settings.passKbPerRhs > 0)
         r.settings.push_back(V::num("RHS length in kb that passes the cutoff", store.settings.passKbPerRhs));
+    // Runs crossing large gaps, only when they do.
+    if (store.settings.rhsCrossLargeGaps) r.settings.push_back(V::str("RHSs cross large gaps", "YES"));
     r.settings.push_back(V::str("gene table", store.settings.geneTablePath));
     r.settings.push_back(V::num("threads", static_cast<long long>(store.settings.threads)));
     r.cutoff = run.cutoff;

@@ -13,28 +13,59 @@ void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
     g.first = store.snps.chrFirst(c);
     g.count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
     g.gapLimit = store.settings.largeGap;
+    g.crossGaps = store.settings.rhsCrossLargeGaps;
     g.genMap.resize(static_cast<size_t>(g.count));
     g.gapAfter.resize(static_cast<size_t>(g.count));
     g.boundary.resize(static_cast<size_t>(g.count));
     const SnpRecord* snp = store.snps.records.data() + g.first;
     const bool withPos = store.settings.rhsUsesPositions();
-    if (withPos)
+    if (withPos) {
         g.pos.resize(static_cast<size_t>(g.count));
-    else
+        g.coveredBp.resize(static_cast<size_t>(g.count));
+    } else {
         g.pos.clear();
+        g.coveredBp.clear();
+    }
+    const bool gapsCut = !g.crossGaps;
     // Stretches of SNPs side by side: the records are large, and reading
-    // them is most of the work.
+    // them is most of the work.  Each stretch sums its own covered steps;
+    // the stretches' sums are added in order afterwards.
     constexpr long kStretch = 1L << 13;
-    parallelFor(store.workers, (g.count + kStretch - 1) / kStretch, [&](long part) {
+    const long stretches = (g.count + kStretch - 1) / kStretch;
+    parallelFor(store.workers, stretches, [&](long part) {
         const long end = std::min(g.count, (part + 1) * kStretch);
+        int64_t covered = 0;
         for (long i = part * kStretch; i < end; ++i) {
-            if (withPos) g.pos[static_cast<size_t>(i)] = snp[i].pos;
+            const bool gap = i + 1 < g.count &&
+                             static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.settings.largeGap;
+            if (withPos) {
+                g.pos[static_cast<size_t>(i)] = snp[i].pos;
+                g.coveredBp[static_cast<size_t>(i)] = covered;
+                if (i + 1 < g.count && !gap) covered += static_cast<int64_t>(snp[i + 1].pos) - snp[i].pos;
+            }
             g.genMap[i] = snp[i].genMap;
-            g.gapAfter[i] = i + 1 < g.count &&
-                            static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.settings.largeGap;
+            g.gapAfter[i] = gapsCut && gap;
             g.boundary[i] = (g.gapAfter[i] || i + 1 == g.count) ? 3 : 0;
         }
     });
+    if (withPos) {
+        // Each stretch counted from 0: add the covered bp of the stretches before it.
+        int64_t before = 0;
+        for (long part = 0; part < stretches; ++part) {
+            const long begin = part * kStretch;
+            const long end = std::min(g.count, begin + kStretch);
+            const int64_t last = g.coveredBp[static_cast<size_t>(end - 1)];
+            if (before != 0)
+                for (long i = begin; i < end; ++i) g.coveredBp[static_cast<size_t>(i)] += before;
+            // The step from the stretch's last SNP to the next stretch's first.
+            int64_t step = 0;
+            if (end < g.count) {
+                const int64_t d = static_cast<int64_t>(snp[end].pos) - snp[end - 1].pos;
+                if (d < store.settings.largeGap) step = d;
+            }
+            before += last + step;
+        }
+    }
 }
 
 void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool withCoverage) {

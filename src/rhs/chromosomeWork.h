@@ -16,16 +16,27 @@ struct ChrGeometry {
     long first = 0;                    // table index of the chromosome's first SNP
     long count = 0;                    // SNPs of the chromosome
     int32_t gapLimit = 0;              // the large-gap distance they were built with
+    bool crossGaps = false;            // built for runs that go on across large gaps
     std::vector<double> genMap;        // genetic position of every SNP, cM
-    std::vector<int32_t> pos;          // position of every SNP, bp (only when RHSs are measured in bp)
-    std::vector<uint8_t> gapAfter;     // 1 when the gap to the next SNP is at least largeGap (0 at the last)
-    std::vector<uint8_t> boundary;     // 3 where the chromosome cuts every run (large gap after, or last), else 0
+    // Only when RHSs are measured in bp: the position of every SNP, and the
+    // bp from the chromosome's first SNP counting only the steps between
+    // neighbouring SNPs shorter than the large gap (a run's length in bp is
+    // the difference at its two ends).
+    std::vector<int32_t> pos;
+    std::vector<int64_t> coveredBp;
+    // 1 when the gap to the next SNP is at least largeGap and cuts every run
+    // (never when runs cross large gaps; 0 at the last SNP).
+    std::vector<uint8_t> gapAfter;
+    std::vector<uint8_t> boundary;     // 3 where the chromosome cuts every run (gapAfter, or last), else 0
 
     bool matches(const Store& store, int chr) const {
         return c == chr && first == store.snps.chrFirst(chr) &&
                count == store.snps.chrEnd(chr) - store.snps.chrFirst(chr) && gapLimit == store.settings.largeGap &&
+               crossGaps == store.settings.rhsCrossLargeGaps &&
                static_cast<long>(genMap.size()) == count && static_cast<long>(boundary.size()) == count &&
-               (store.settings.rhsUsesPositions() ? static_cast<long>(pos.size()) == count : pos.empty());
+               (store.settings.rhsUsesPositions() ? static_cast<long>(pos.size()) == count &&
+                                                            static_cast<long>(coveredBp.size()) == count
+                                                      : pos.empty());
     }
 };
 

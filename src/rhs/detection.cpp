@@ -59,7 +59,8 @@ inline long nextBoundary(const uint8_t* g, const uint8_t* boundary, long from, l
 // SNPs included) and at least minBp base pairs from the first to the last SNP
 // (0: no limit), and that either have length >= minLength or span at least
 // passBp base pairs (0: no such pass).  A run kept by its span is marked: it
-// passes every cutoff.
+// passes every cutoff.  The base pairs of a run that crosses large gaps (when
+// they do not cut runs) leave the gaps out.
 //
 // With maxHets above 0 a run may hold up to maxHets heterozygous calls that
 // stand alone: a call is bridged, and the runs on its two sides are one, when
@@ -94,8 +95,9 @@ void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, long mi
             }
         }
         const double length = gm[j] - gm[start];
+        // The bp between the run's ends, less the large gaps it crosses.
         const double bp = minBp > 0 || passBp > 0
-                              ? static_cast<double>(geo.pos[j]) - static_cast<double>(geo.pos[start])
+                              ? static_cast<double>(geo.coveredBp[j] - geo.coveredBp[start])
                               : 0;
         // A run of unknown genetic length (NaN) never passes, not even by its span.
         const bool byKb = passBp > 0 && bp >= passBp && !std::isnan(length);

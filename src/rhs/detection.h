@@ -5,7 +5,9 @@
 // and last SNP, t the cutoff in cM):
 //   - SNP j (first < j <= last) is a boundary when the subject is heterozygous
 //     there (code 3), when j is last, or when the gap to SNP j + 1 is at least
-//     largeGap.  No-calls never break a run.
+//     largeGap (unless runs cross large gaps: then a gap is no boundary, and
+//     a run's length in kb leaves out the gaps it crosses).  No-calls never
+//     break a run.
 //   - A run starts at first and ends at the next boundary j; the next run starts
 //     at j again when the gap after j is below largeGap (j is a heterozygous SNP
 //     flanking both runs), else at j + 1.
