@@ -21,10 +21,12 @@ Every cohort is analysed, cohorts in parallel, by
 
   trevasc classic         cutoff 1 cM, screening rate = error rate, no minimum size of an RHS
   trevasc recommended     cutoff 1 cM, screening rate 0.01, the recommended minimum size of an
-                          RHS, 50 SNPs and 300 kb, 10 lone heterozygous calls per RHS and runs of
-                          3000 kb passing the cutoff, as trevasc-import and trevasc-sim write them
+                          RHS, 50 SNPs and 300 kb, 10 lone heterozygous calls per RHS with 15
+                          SNPs on each side, runs of 3000 kb passing the cutoff and RHSs that
+                          cross large gaps, as trevasc-import and trevasc-sim write them
                           (--rec-rate, --rec-snps, --rec-kb, --rec-het, --rec-het-margin,
-                          --rec-pass-kb; --try-pass-kb KB adds lines of other pass lengths)
+                          --rec-pass-kb, --rec-cross-gaps; --try-pass-kb KB, --try-het-margin N
+                          and --try-cross-gaps add lines with one setting changed)
   PLINK 1.9               plink1.9 --homozyg with its default settings
   bcftools roh            bcftools roh -G30 with the genetic map, patients only
 
@@ -412,13 +414,15 @@ def rank_what_if(ann, patients, controls, nP, nC, core, locus):
 HET_CALLS = "::heterozygous calls per RHS"
 HET_MARGIN = "::heterozygous call margin"
 PASS_KB = "::RHS length in kb that passes the cutoff"
+CROSS_GAPS = "::RHSs cross large gaps"
 LABELS = ("::suspected genotyping error rate", "::minimum SNPs per RHS", "::minimum kb per RHS", HET_CALLS, HET_MARGIN,
-          PASS_KB)
+          PASS_KB, CROSS_GAPS)
 
 
-def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=0):
-    """The simulator's analysis file with the screening rate, the minimum-size labels and the
-    labels of heterozygous calls inside an RHS replaced (a label of value 0 is left out)."""
+def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=0, cross_gaps=False):
+    """The simulator's analysis file with the screening rate, the minimum-size labels, the
+    labels of heterozygous calls inside an RHS and the crossing of large gaps replaced (a label
+    of value 0 or False is left out)."""
     lines = text.split("\n")
     out = []
     skip = False
@@ -443,6 +447,8 @@ def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=
             out += ["", HET_MARGIN, str(het_margin)]
     if pass_kb:
         out += ["", PASS_KB, f"{pass_kb:g}"]
+    if cross_gaps:
+        out += ["", CROSS_GAPS, "YES"]
     return "\n".join(out) + "\n"
 
 
@@ -501,7 +507,8 @@ def cohort(i, which, args, bins):
 
     rate = error if args.rec_rate < 0 else args.rec_rate
     out = run_trevasc(bins, work, "recommended", set_labels(analysis, rate, args.rec_snps, args.rec_kb,
-                                                                 args.rec_het, args.rec_het_margin, args.rec_pass_kb))
+                                                                 args.rec_het, args.rec_het_margin, args.rec_pass_kb,
+                                                                 args.rec_cross_gaps == "yes"))
     p, fold = trevasc_regions(out)
     res["warnings_rec"] = jump_warnings(work, "recommended")
     m["rec_p"] = judge(p, core, locus)
@@ -514,14 +521,16 @@ def cohort(i, which, args, bins):
                               core, locus)
         for name, v in ranked.items():
             m[f"rank_{name}"] = v
-    for kb in args.try_pass_kb:
-        name = f"pass{kb:g}"
-        out = run_trevasc(bins, work, name, set_labels(analysis, rate, args.rec_snps, args.rec_kb,
-                                                        args.rec_het, args.rec_het_margin, kb))
+    # Lines of the recommended settings with one setting changed.
+    for name, labels in other_settings(args):
+        out = run_trevasc(bins, work, name, set_labels(analysis, rate, args.rec_snps, args.rec_kb, args.rec_het,
+                                                        labels["margin"], labels["pass_kb"], labels["cross"]))
         p, fold = trevasc_regions(out)
         m[f"{name}_p"] = judge(p, core, locus)
         m[f"{name}_fold"] = judge(fold, core, locus)
         m[f"{name}_cand"] = candidate_rank1(out, core, locus)
+        if not args.keep:
+            shutil.rmtree(out, ignore_errors=True)
 
     if not args.no_peers:
         subprocess.run(["plink1.9", "--file", "cohort", "--homozyg", "--out", "plink_roh", "--threads", "1"],
@@ -540,6 +549,22 @@ def cohort(i, which, args, bins):
 
 # ------------------------------------------------------------------------------------------
 
+def other_settings(args):
+    """The extra runs of the recommended settings with one setting changed (--try-pass-kb,
+    --try-het-margin, --try-cross-gaps), as (name, labels)."""
+    base = {"margin": args.rec_het_margin, "pass_kb": args.rec_pass_kb, "cross": args.rec_cross_gaps == "yes"}
+    runs = []
+    for kb in args.try_pass_kb:
+        runs.append((f"pass{kb:g}", dict(base, pass_kb=kb, what=f"runs of {kb:g} kb pass the cutoff")))
+    for margin in args.try_het_margin:
+        runs.append((f"margin{margin}", dict(base, margin=margin, what=f"het call margin {margin}")))
+    if args.try_cross_gaps:
+        cross = not base["cross"]
+        runs.append(("cross" if cross else "nocross",
+                     dict(base, cross=cross, what="RHSs cross large gaps" if cross else "large gaps end RHSs")))
+    return runs
+
+
 def method_names(args):
     rec = f"screening {'= error rate' if args.rec_rate < 0 else f'{args.rec_rate:g}'}"
     if args.rec_snps:
@@ -549,9 +574,11 @@ def method_names(args):
     if args.rec_het:
         rec += f", {args.rec_het} het call{'s' if args.rec_het > 1 else ''}"
         if args.rec_het_margin:
-            rec += f" {args.rec_het_margin} SNPs apart"
+            rec += f" (margin {args.rec_het_margin})"
     if args.rec_pass_kb:
         rec += f", {args.rec_pass_kb:g} kb pass"
+    if args.rec_cross_gaps == "yes":
+        rec += ", across gaps"
     names = [("plink", "PLINK 1.9 --homozyg, region shared by most patients"),
              ("bcftools", "bcftools roh, region shared by most patients"),
              ("classic_fold", "trevasc 1 cM, highest patient fold level, screening = error rate"),
@@ -560,10 +587,10 @@ def method_names(args):
              ("rec_fold", f"trevasc recommended, highest patient fold level ({rec})"),
              ("rec_p", f"trevasc recommended, smallest P ({rec})"),
              ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})")]
-    for kb in args.try_pass_kb:
+    for name, labels in other_settings(args):
         for key, what in (("fold", "highest patient fold level"), ("p", "smallest P"),
                           ("cand", "rank 1 of candidate_regions.tsv")):
-            names.append((f"pass{kb:g}_{key}", f"trevasc recommended, runs of {kb:g} kb pass the cutoff, {what}"))
+            names.append((f"{name}_{key}", f"trevasc recommended, {labels['what']}, {what}"))
     if args.rank_what_if:
         for name, what in RANK_WHAT_IFS.items():
             names.append((f"rank_{name}", f"what-if: recommended, rank 1 of {what}"))
@@ -678,9 +705,16 @@ def main():
     p.add_argument("--rec-kb", type=float, default=300, help="recommended minimum kb per RHS (300)")
     p.add_argument("--rec-het", type=int, default=10,
                    help="recommended heterozygous calls per RHS (10; 0: the label is left out)")
-    p.add_argument("--rec-het-margin", type=int, default=0,
-                   help="recommended heterozygous call margin in SNPs (0: the label is left out, "
-                        "the program's default)")
+    p.add_argument("--rec-het-margin", type=int, default=15,
+                   help="recommended heterozygous call margin in SNPs (15; 0: the label is left out, "
+                        "the program's default of 20)")
+    p.add_argument("--rec-cross-gaps", choices=("yes", "no"), default="yes",
+                   help="whether RHSs cross large gaps in the recommended run (yes)")
+    p.add_argument("--try-het-margin", action="append", default=[], type=int, metavar="N",
+                   help="also run trevasc on the recommended settings with a heterozygous call margin of N "
+                        "(repeatable)")
+    p.add_argument("--try-cross-gaps", action="store_true",
+                   help="also run trevasc on the recommended settings with the other choice of --rec-cross-gaps")
     p.add_argument("--rec-pass-kb", type=float, default=3000,
                    help="recommended RHS length in kb that passes the cutoff (3000; 0: the label is left out)")
     p.add_argument("--try-pass-kb", action="append", default=[], type=float, metavar="KB",

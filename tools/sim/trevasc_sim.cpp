@@ -946,10 +946,12 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
     w.printf("::suspected genotyping error rate\n%g\n\n", o.screeningRate);
     // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
     // SNPs across a jump of the genetic map are no RHS; the lone heterozygous calls an RHS may
-    // hold, so that a genotyping error left by the screening does not cut a run; and the length
-    // in kb that passes the cutoff, for long runs where the map is flat.
+    // hold, so that a genotyping error left by the screening does not cut a run, each with 15
+    // SNPs on both sides; the length in kb that passes the cutoff, for long runs where the map is
+    // flat; and runs that go on across large gaps (a centromere), their kb counted without them.
     w.put("::minimum SNPs per RHS\n50\n\n::minimum kb per RHS\n300\n\n::heterozygous calls per RHS\n10\n\n"
-          "::RHS length in kb that passes the cutoff\n3000\n");
+          "::heterozygous call margin\n15\n\n::RHS length in kb that passes the cutoff\n3000\n\n"
+          "::RHSs cross large gaps\nYES\n");
     w.close();
 }
 

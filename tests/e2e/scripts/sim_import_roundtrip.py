@@ -164,13 +164,16 @@ def main():
                open(analysis).read().endswith("::suspected genotyping error rate\n0.01\n"
                                               "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n"
                                               "::heterozygous calls per RHS\n10\n"
-                                              "::RHS length in kb that passes the cutoff\n3000\n"),
+                                              "::heterozygous call margin\n15\n"
+                                              "::RHS length in kb that passes the cutoff\n3000\n"
+                                              "::RHSs cross large gaps\nYES\n"),
                r.stderr.decode())
         r = run([trevasc, "screened/analysis.txt"], work, CUTOFF)
         expect("trevasc with screening", r.returncode == 0 and
                b"Susected genotyping error rate:\t0.010\nMinimum SNPs per RHS:\t50\nMinimum kb per RHS:\t300\n"
                b"RHS length in kb that passes the cutoff:\t3000\n"
-               b"Heterozygous calls per RHS:\t10, each with 20 SNPs on both sides\n"
+               b"Heterozygous calls per RHS:\t10, each with 15 SNPs on both sides\n"
+               b"RHSs cross large gaps:\tYES, their kb counted without the gaps\n"
                in r.stderr and r.stderr.endswith(b"\nCompleted!\n"), r.stderr.decode()[-2000:])
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0

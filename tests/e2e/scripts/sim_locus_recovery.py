@@ -16,8 +16,8 @@ One more cohort is placed by a real-shaped map: about 1 cM per Mb, varying from 
 stretch, with hot spots where the map climbs 3 to 4 cM within 2 kb, as real maps do, and 20,000
 SNPs (about one every 7.5 kb).  Every subject has a short run across each hot spot that reaches
 a cutoff of 1 cM, so at 1 cM with no minimum size of an RHS the run warns about the hot spots
-(naming them); with the recommended settings (50 SNPs, 300 kb, 10 heterozygous calls per RHS, runs
-of 3000 kb passing the cutoff) it warns no more, and the highest fold level and the smallest P value both lie on the core.
+(naming them); with the recommended settings (50 SNPs, 300 kb, 10 heterozygous calls per RHS with
+15 SNPs on each side, runs of 3000 kb passing the cutoff, RHSs across large gaps) it warns no more, and the highest fold level and the smallest P value both lie on the core.
 
 While the analysis phases are still placeholders the two result files are not written; the test
 then reports itself skipped (exit status 77) instead of failing.  Once no placeholder is left in
@@ -59,7 +59,8 @@ REAL_ARGS = ["--snps", "20000", "--patients", "8", "--controls", "8",
              "--locus-chr", "2", "--formats", "trevasc"]
 REAL_CUTOFF_CM = "1"
 RECOMMENDED = {"::minimum SNPs per RHS": "50", "::minimum kb per RHS": "300", "::heterozygous calls per RHS": "10",
-               "::RHS length in kb that passes the cutoff": "3000"}
+               "::heterozygous call margin": "15", "::RHS length in kb that passes the cutoff": "3000",
+               "::RHSs cross large gaps": "YES"}
 
 
 def write_real_shaped_map(path):

@@ -282,10 +282,12 @@ void Exporter::finish() {
   a += std::string(rate) + "\n";
   // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
   // SNPs across a jump of the genetic map are no RHS; the lone heterozygous calls an RHS may
-  // hold, so that a genotyping error left by the screening does not cut a run; and the length in
-  // kb that passes the cutoff, for long runs where the map is flat.
+  // hold, so that a genotyping error left by the screening does not cut a run, each with 15 SNPs
+  // on both sides; the length in kb that passes the cutoff, for long runs where the map is flat;
+  // and runs that go on across large gaps (a centromere), their kb counted without them.
   a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n10\n"
-       "::RHS length in kb that passes the cutoff\n3000\n";
+       "::heterozygous call margin\n15\n::RHS length in kb that passes the cutoff\n3000\n"
+       "::RHSs cross large gaps\nYES\n";
   writeAll(path("analysis.txt"), "wb", a.data(), a.size());
 
   printSummary();
