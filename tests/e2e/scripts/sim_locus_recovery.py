@@ -19,6 +19,14 @@ a cutoff of 1 cM, so at 1 cM with no minimum size of an RHS the run warns about 
 (naming them); with the recommended settings (50 SNPs, 300 kb, 10 heterozygous calls per RHS with
 15 SNPs on each side, runs of 3000 kb passing the cutoff, RHSs across large gaps) it warns no more, and the highest fold level and the smallest P value both lie on the core.
 
+A last set of cohorts puts the locus 0.3 Mb right of a centromere: a map of rows every 20 kb at
+1 cM per Mb, with no row from 20 to 24 Mb of chromosome 2 (0.05 cM across), which the simulator
+leaves without SNPs, as on an array; patients' stretches of 2 cM a side on average straddle the
+gap.  On the simulator's own analysis file (the recommended settings, RHSs across large gaps)
+rank 1 of candidate_regions.tsv holds the locus in every cohort; with --cross-gaps NO the runs
+are cut at the gap, and in some of the cohorts the longer stretch left of the gap, where the
+patients' left pieces are, comes first.
+
 While the analysis phases are still placeholders the two result files are not written; the test
 then reports itself skipped (exit status 77) instead of failing.  Once no placeholder is left in
 the sources, missing files are a failure.
@@ -259,6 +267,76 @@ def run_real_shaped(bin_dir, work):
                   f"on the core")
 
 
+# The centromere cohorts: the gap on chromosome 2 and the seeds.
+GAP_CHR, GAP_START, GAP_END, GAP_CM = "2", 20000000, 24000000, 0.05
+GAP_LOCUS = 24300000
+GAP_SEEDS = [1, 2, 3, 5, 8]
+GAP_ARGS = ["--snps", "20000", "--patients", "8", "--controls", "8", "--inbreeding", "first-cousins",
+            "--error-rate", "0.001", "--locus-chr", GAP_CHR, "--locus-pos", str(GAP_LOCUS), "--locus-side-cm", "2",
+            "--formats", "trevasc"]
+
+
+def write_gap_map(path):
+    """Chromosomes of 60, 50 and 40 Mb, a row every 20 kb at 1 cM per Mb, and no row inside the
+    gap of chromosome 2 (GAP_CM across it), as lines 'pos chr cM'."""
+    with open(path, "w") as f:
+        f.write("pos chr cM\n")
+        for chrom, mb in (("1", 60), ("2", 50), ("3", 40)):
+            cm = 0.0
+            p = 1
+            while p <= mb * 1000000:
+                f.write(f"{p} {chrom} {cm:.6f}\n")
+                if chrom == GAP_CHR and p < GAP_START <= p + 20000:
+                    p = GAP_END + 1
+                    cm += GAP_CM
+                else:
+                    p += 20000
+                    cm += 0.02
+
+
+def rank1(path):
+    """Chromosome, first and last position of rank 1 of candidate_regions.tsv."""
+    with open(path) as f:
+        head = f.readline().rstrip("\n").split("\t")
+        row = dict(zip(head, f.readline().rstrip("\n").split("\t")))
+    return row["chromosome"], int(row["start_bp"]), int(row["end_bp"])
+
+
+def run_centromere(bin_dir, work):
+    """The locus beside a centromere: rank 1 with RHSs across large gaps and with gaps ending them."""
+    sim = os.path.join(bin_dir, "tools", "sim", "trevasc-sim")
+    trevasc = os.path.join(bin_dir, "trevasc")
+    write_gap_map(os.path.join(work, "gap_map.txt"))
+    problems, cut_missed = [], []
+    for seed in GAP_SEEDS:
+        cohort = os.path.join(work, f"seed{seed}")
+        subprocess.run([sim, "--out", cohort, "--seed", str(seed), "--genetic-map", os.path.join(work, "gap_map.txt")]
+                       + GAP_ARGS, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        _, locus = read_truth(os.path.join(cohort, "truth.txt"))
+        for cross in ("YES", "NO"):
+            out = os.path.join(cohort, f"out_{cross}")
+            os.makedirs(out, exist_ok=True)
+            run = subprocess.run([trevasc, "--quiet", "--cutoff", REAL_CUTOFF_CM, "--cross-gaps", cross,
+                                  "--output-dir", out, "analysis.txt"], cwd=cohort,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+            if run.returncode != 0:
+                return "fail", (f"centromere seed {seed}, --cross-gaps {cross}: trevasc ended with status "
+                                f"{run.returncode}\n{run.stderr.decode('utf-8', 'replace')[-1500:]}")
+            c, a, b = rank1(os.path.join(out, "candidate_regions.tsv"))
+            holds = c == locus[0] and a <= locus[1] <= b
+            if cross == "YES" and not holds:
+                problems.append(f"seed {seed}: rank 1 chr {c} {a}-{b} misses the locus at {locus[1]}")
+            if cross == "NO" and not holds:
+                cut_missed.append(seed)
+    if not cut_missed:
+        problems.append("with large gaps ending RHSs rank 1 held the locus in every cohort: the cohorts no longer "
+                        "show what crossing the gap mends")
+    if problems:
+        return "fail", "centromere:\n  " + "\n  ".join(problems)
+    return "ok", (f"centromere: rank 1 holds the locus beside the gap in all {len(GAP_SEEDS)} cohorts; with large "
+                  f"gaps ending RHSs it missed it in seed(s) {', '.join(map(str, cut_missed))}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin-dir", required=True)
@@ -288,8 +366,14 @@ def main():
             print(message)
             if status == "fail":
                 failures.append(message)
+            work = os.path.join(base, "centromere")
+            os.makedirs(work, exist_ok=True)
+            status, message = run_centromere(args.bin_dir, work)
+            print(message)
+            if status == "fail":
+                failures.append(message)
     if failures:
-        print(f"FAILED: the planted locus was not recovered in {len(failures)} of {len(SEEDS) + 1} cohorts")
+        print(f"FAILED: the planted locus was not recovered in {len(failures)} of {len(SEEDS) + 2} cohort sets")
         return 1
     if missing:
         if placeholders_left():
@@ -298,7 +382,8 @@ def main():
             return SKIP
         print("FAILED: trevasc wrote no fold-overlap or significance files")
         return 1
-    print(f"OK: the planted locus was recovered for all {len(SEEDS)} seeds and on the real-shaped map")
+    print(f"OK: the planted locus was recovered for all {len(SEEDS)} seeds, on the real-shaped map and beside "
+          f"a centromere")
     return 0
 
 
