@@ -160,6 +160,11 @@ TEST(CliOptions, CountsAndLengthsMustBeInRange) {
         {"--het-margin", "1", nullptr},
         {"--het-margin", "0", "ERROR: --het-margin '0' is not a whole number of at least 1\n"},
         {"--het-margin", "20 SNPs", "ERROR: --het-margin '20 SNPs' is not a whole number of at least 1\n"},
+        {"--cross-gaps", "yes", nullptr},
+        {"--cross-gaps", "No", nullptr},
+        {"--cross-gaps", "maybe", "ERROR: --cross-gaps 'maybe' is neither yes nor no\n"},
+        {"--cross-gaps", "", "ERROR: --cross-gaps '' is neither yes nor no\n"},
+        {"--cross-gaps", "yess", "ERROR: --cross-gaps 'yess' is neither yes nor no\n"},
         {"--threads", "1", nullptr},
         {"--threads", "0", "ERROR: --threads '0' is not a whole number of at least 1\n"},
         {"--threads", "2147483648", "ERROR: --threads '2147483648' is not a whole number of at least 1\n"},
@@ -182,6 +187,10 @@ TEST(CliOptions, CountsAndLengthsMustBeInRange) {
             EXPECT_EQ(r.text, c.error);
         }
     }
+    EXPECT_EQ(parseTrevasc({"a.txt", "--cross-gaps", "yes"}).options.crossGaps, true);
+    EXPECT_EQ(parseTrevasc({"a.txt", "--cross-gaps=No"}).options.crossGaps, false);
+    EXPECT_EQ(parsePellun({"a.txt", "--cross-gaps", "YES"}).options.crossGaps, true);
+    EXPECT_FALSE(parseTrevasc({"a.txt"}).options.crossGaps);
     EXPECT_EQ(parseTrevasc({"a.txt", "--min-kb", "-0"}).options.minKb, 0.0);
     EXPECT_FALSE(std::signbit(*parseTrevasc({"a.txt", "--min-kb", "-0"}).options.minKb));
 }
@@ -254,11 +263,11 @@ TEST(CliOptions, HelpNamesEveryOptionOfItsProgram) {
     EXPECT_EQ(p.rfind("Usage: pellun [OPTIONS] ANALYSIS_FILE\n", 0), 0u);
     for (const char* option : {"--help", "--version", "--cutoff CM", "--select LIST", "--quiet", "--output-dir DIR",
                                "--genes FILE", "--min-snps N", "--min-kb KB", "--pass-kb KB", "--het-calls N",
-                               "--het-margin N", "--threads N", "  --  "})
+                               "--het-margin N", "--cross-gaps YES|NO", "--threads N", "  --  "})
         EXPECT_NE(t.find(option), std::string::npos) << option;
     for (const char* option :
          {"--help", "--version", "--quiet", "--output-dir DIR", "--min-snps N", "--min-kb KB", "--pass-kb KB",
-          "--het-calls N", "--het-margin N", "--threads N"})
+          "--het-calls N", "--het-margin N", "--cross-gaps YES|NO", "--threads N"})
         EXPECT_NE(p.find(option), std::string::npos) << option;
     EXPECT_EQ(p.find("--cutoff CM"), std::string::npos);
     for (const std::string& text : {t, p})

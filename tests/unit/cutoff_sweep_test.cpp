@@ -96,11 +96,17 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
     char pattern[] = "/tmp/pellun-sweep-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
-    for (unsigned seed : {1u, 2u, 3u}) {
+    // The last seed with runs that cross the large gaps, measured in kb.
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
         Store store;
         // Chromosomes: 400 SNPs, one SNP, none, 3 SNPs at one genetic
         // position, 250 SNPs, and X.
         randomStore(store, {400, 1, 0, 3, 250, 20}, 6, seed);
+        if (seed == 4) {
+            store.settings.rhsCrossLargeGaps = true;
+            store.settings.minKbPerRhs = 20;
+            store.settings.passKbPerRhs = 300;
+        }
         store.settings.outputDir = dir;
         store.err = stderr;
         const int n = store.settings.poolSize[kPatients];

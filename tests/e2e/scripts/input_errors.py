@@ -141,7 +141,7 @@ ROWS = [
         ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\n",
         analysis=analysis(out="annot.txt")),
     # The settings of an RHS (its minimum size, the length that passes the cutoff, the heterozygous calls
-    # inside it and their margin): a bad value stops the run after the analysis file's notices.
+    # inside it and their margin, whether it crosses large gaps): a bad value stops the run after the analysis file's notices.
     *[row(f"{label.decode()[2:]} {value!r}", ANALYSIS_ERR + message,
           analysis=analysis(extra=label + b"\n  " + value.encode() + b"  \n"))
       for label, value, message in [
@@ -173,6 +173,9 @@ ROWS = [
            b"ERROR: Heterozygous call margin '0' is not a whole number of at least 1.\n"),
           (b"::heterozygous call margin", "20.5",
            b"ERROR: Heterozygous call margin '20.5' is not a whole number of at least 1.\n"),
+          (b"::RHSs cross large gaps", "Y", b"ERROR: RHSs cross large gaps 'Y' is neither YES nor NO.\n"),
+          (b"::RHSs cross large gaps", "maybe", b"ERROR: RHSs cross large gaps 'maybe' is neither YES nor NO.\n"),
+          (b"::RHSs cross large gaps", "1", b"ERROR: RHSs cross large gaps '1' is neither YES nor NO.\n"),
       ]],
     row("overlong line hides the labels after it", b"ERROR: '::annotation file' label is not found.\n",
         analysis=b"x" * 10000 + b"\n" + analysis()),
