@@ -2,9 +2,11 @@
 """Every output byte is the same for every thread count.
 
 The acceptance cases (tests/e2e/cases/accept_*: both pools with screening, excluded and target
-areas, the selections dialogue, pellun) and one simulated cohort (37 patients and 6 controls on
+areas, the selections dialogue, pellun) and two simulated cohorts (37 patients and 6 controls on
 60,000 SNPs with screening: two batches of genotype files, several blocks of the genotype summary
-rows) are run with '::threads' 1, 2 and 7 added to the analysis file.  Standard output, standard
+rows; 12 patients and 4 controls on one chromosome of about 20,000 SNPs with large gaps moved to
+the borders of the stretches its positions are read in, and runs that cross them) are run with
+'::threads' 1, 2 and 7 added to the analysis file.  Standard output, standard
 error, the exit status and every file of the work folder must equal those of the run on one
 thread; the case runs on one thread must also give the case's expected standard error and
 expected output files.  The run record's date (and a thread count, should it hold one) is masked.
@@ -103,6 +105,51 @@ def case_runs(bin_dir, case, tmp):
     return runs
 
 
+def cohort_runs(bin_dir, cohort, label):
+    """trevasc and pellun on a simulated cohort with each thread count, compared."""
+    for prog, stdin in (("trevasc", b"1.5\n"), ("pellun", b"")):
+        if not os.path.exists(os.path.join(bin_dir, prog)):
+            continue
+        runs = {}
+        for n in COUNTS:
+            out = os.path.join(cohort, f"out_{prog}_{n}")
+            os.makedirs(out)
+            text = read(os.path.join(cohort, "analysis.txt")).replace(b"::output directory\nout\n",
+                                                                        b"::output directory\n%s\n" % out.encode())
+            check(out.encode() in text, f"{label}: the analysis file names no output folder 'out'")
+            name = os.path.join(cohort, f"analysis_{prog}_{n}.txt")
+            with open(name, "wb") as f:
+                f.write(text + b"::threads\n%d\n" % n)
+            status, so, se = run(bin_dir, [prog, name], cohort, stdin)
+            check(status == 0, f"{label}: {prog} with {n} threads ended with status {status}")
+            se = se.replace(out.encode(), b"<out>").replace(name.encode(), b"<analysis>")
+            runs[n] = (status, so, se, files_of(out))
+        compare(f"{label}, {prog}", runs)
+
+
+# Large gaps on chromosome 1 after these SNPs (counted from 0) and their lengths: the
+# chromosome's positions are read in stretches of 8192 SNPs, and the gaps sit on the last
+# SNP of a stretch and on the first of the next.
+GAPS = {8190: 1000000, 8191: 4000000, 16384: 300000}
+
+
+def with_gaps(annotation):
+    """Moves the SNPs of chromosome 1 after each SNP of GAPS by its gap."""
+    lines = read(annotation).split(b"\n")
+    shift, index = 0, 0
+    for k, line in enumerate(lines):
+        fields = line.split(b"\t")
+        if fields[0] != b"1":
+            continue
+        fields[1] = b"%d" % (int(fields[1]) + shift)
+        lines[k] = b"\t".join(fields)
+        shift += GAPS.get(index, 0)
+        index += 1
+    check(index > 16385, f"chromosome 1 of the simulated cohort has {index} SNPs, too few for its gaps")
+    with open(annotation, "wb") as f:
+        f.write(b"\n".join(lines))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin-dir", required=True)
@@ -121,24 +168,16 @@ def main():
             subprocess.run([sim, "--out", cohort, "--snps", "60000", "--patients", "37", "--controls", "6",
                             "--seed", "3", "--formats", "trevasc"], check=True, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
-            for prog, stdin in (("trevasc", b"1.5\n"), ("pellun", b"")):
-                if not os.path.exists(os.path.join(bin_dir, prog)):
-                    continue
-                runs = {}
-                for n in COUNTS:
-                    out = os.path.join(cohort, f"out_{prog}_{n}")
-                    os.makedirs(out)
-                    text = read(os.path.join(cohort, "analysis.txt")).replace(b"::output directory\nout\n",
-                                                                                b"::output directory\n%s\n" % out.encode())
-                    check(out.encode() in text, "the simulated analysis file names no output folder 'out'")
-                    name = os.path.join(cohort, f"analysis_{prog}_{n}.txt")
-                    with open(name, "wb") as f:
-                        f.write(text + b"::threads\n%d\n" % n)
-                    status, so, se = run(bin_dir, [prog, name], cohort, stdin)
-                    check(status == 0, f"simulated cohort: {prog} with {n} threads ended with status {status}")
-                    se = se.replace(out.encode(), b"<out>").replace(name.encode(), b"<analysis>")
-                    runs[n] = (status, so, se, files_of(out))
-                compare(f"simulated cohort, {prog}", runs)
+            cohort_runs(bin_dir, cohort, "simulated cohort")
+
+            gaps = os.path.join(tmp, "gaps")
+            subprocess.run([sim, "--out", gaps, "--snps", "21000", "--chromosomes", "1", "--x-length", "5", "--patients", "12",
+                            "--controls", "4", "--seed", "5", "--formats", "trevasc"], check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            check(b"::RHSs cross large gaps\nYES\n" in read(os.path.join(gaps, "analysis.txt")),
+                  "the simulated analysis file lets runs cross large gaps")
+            with_gaps(os.path.join(gaps, "annotation.txt"))
+            cohort_runs(bin_dir, gaps, "simulated chromosome with gaps")
     if FAILS:
         sys.exit(1)
     print("thread counts: every output identical")
