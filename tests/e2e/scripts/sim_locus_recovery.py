@@ -360,18 +360,13 @@ def main():
             elif status == "missing":
                 missing.append(message)
         if not missing:
-            work = os.path.join(base, "real_shaped")
-            os.makedirs(work, exist_ok=True)
-            status, message = run_real_shaped(args.bin_dir, work)
-            print(message)
-            if status == "fail":
-                failures.append(message)
-            work = os.path.join(base, "centromere")
-            os.makedirs(work, exist_ok=True)
-            status, message = run_centromere(args.bin_dir, work)
-            print(message)
-            if status == "fail":
-                failures.append(message)
+            for name, run_cohorts in (("real_shaped", run_real_shaped), ("centromere", run_centromere)):
+                work = os.path.join(base, name)
+                os.makedirs(work, exist_ok=True)
+                status, message = run_cohorts(args.bin_dir, work)
+                print(message)
+                if status == "fail":
+                    failures.append(message)
     if failures:
         print(f"FAILED: the planted locus was not recovered in {len(failures)} of {len(SEEDS) + 2} cohort sets")
         return 1
