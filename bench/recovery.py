@@ -19,7 +19,7 @@ in two sets (--sets) of the same seeds and design:
 
 Every cohort is analysed, cohorts in parallel, by
 
-  trevasc classic         cutoff 1 cM, screening rate = error rate, no minimum size of an RHS
+  trevasc classic         cutoff 1 cM (--cutoff), screening rate = error rate, no minimum size of an RHS
   trevasc recommended     cutoff 1 cM, screening rate 0.01, the recommended minimum size of an
                           RHS, 50 SNPs and 300 kb, 10 lone heterozygous calls per RHS with 15
                           SNPs on each side, runs of 3000 kb passing the cutoff and RHSs that
@@ -69,7 +69,6 @@ import time
 SIZES = [(5, 5), (10, 10), (20, 20)]
 ERRORS = [0.0, 0.002, 0.01]
 KINSHIP = ["second-cousins", "first-cousins", "double-first-cousins"]
-CUTOFF = "1"
 LARGE_GAP = 300000
 FOUNDER_SIDE_CM = 3
 MAPS = "/usr/share/doc/shapeit4/examples/maps/genetic_maps.b37.tar.gz"
@@ -452,14 +451,14 @@ def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=
     return "\n".join(out) + "\n"
 
 
-def run_trevasc(bins, work, name, analysis_text):
+def run_trevasc(bins, work, name, analysis_text, cutoff):
     with open(os.path.join(work, f"analysis_{name}.txt"), "w") as f:
         f.write(analysis_text.replace("\nout\n", f"\nout_{name}\n"))
     out = os.path.join(work, f"out_{name}")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     with open(os.path.join(work, f"trevasc_{name}.log"), "wb") as log:
-        r = subprocess.run([bins["trevasc"], f"analysis_{name}.txt"], cwd=work, input=f"{CUTOFF}\n".encode(),
+        r = subprocess.run([bins["trevasc"], f"analysis_{name}.txt"], cwd=work, input=f"{cutoff:g}\n".encode(),
                            stdout=log, stderr=subprocess.STDOUT)
     if r.returncode != 0:
         raise RuntimeError(f"trevasc ({name}) ended with status {r.returncode} in {work}")
@@ -490,7 +489,7 @@ def cohort(i, which, args, bins):
            "core": core, "locus": locus, "m": {}}
     m = res["m"]
 
-    out = run_trevasc(bins, work, "classic", set_labels(analysis, error, 0, 0))
+    out = run_trevasc(bins, work, "classic", set_labels(analysis, error, 0, 0), args.cutoff)
     p, fold = trevasc_regions(out)
     res["warnings_classic"] = jump_warnings(work, "classic")
     m["classic_p"] = judge(p, core, locus)
@@ -508,7 +507,7 @@ def cohort(i, which, args, bins):
     rate = error if args.rec_rate < 0 else args.rec_rate
     out = run_trevasc(bins, work, "recommended", set_labels(analysis, rate, args.rec_snps, args.rec_kb,
                                                                  args.rec_het, args.rec_het_margin, args.rec_pass_kb,
-                                                                 args.rec_cross_gaps == "yes"))
+                                                                 args.rec_cross_gaps == "yes"), args.cutoff)
     p, fold = trevasc_regions(out)
     res["warnings_rec"] = jump_warnings(work, "recommended")
     m["rec_p"] = judge(p, core, locus)
@@ -524,7 +523,7 @@ def cohort(i, which, args, bins):
     # Lines of the recommended settings with one setting changed.
     for name, labels in other_settings(args):
         out = run_trevasc(bins, work, name, set_labels(analysis, rate, args.rec_snps, args.rec_kb, args.rec_het,
-                                                        labels["margin"], labels["pass_kb"], labels["cross"]))
+                                                        labels["margin"], labels["pass_kb"], labels["cross"]), args.cutoff)
         p, fold = trevasc_regions(out)
         m[f"{name}_p"] = judge(p, core, locus)
         m[f"{name}_fold"] = judge(fold, core, locus)
@@ -581,9 +580,9 @@ def method_names(args):
         rec += ", across gaps"
     names = [("plink", "PLINK 1.9 --homozyg, region shared by most patients"),
              ("bcftools", "bcftools roh, region shared by most patients"),
-             ("classic_fold", "trevasc 1 cM, highest patient fold level, screening = error rate"),
-             ("classic_p", "trevasc 1 cM, smallest P, screening = error rate"),
-             ("classic_cand", "trevasc 1 cM, rank 1 of candidate_regions.tsv, screening = error rate"),
+             ("classic_fold", f"trevasc {args.cutoff:g} cM, highest patient fold level, screening = error rate"),
+             ("classic_p", f"trevasc {args.cutoff:g} cM, smallest P, screening = error rate"),
+             ("classic_cand", f"trevasc {args.cutoff:g} cM, rank 1 of candidate_regions.tsv, screening = error rate"),
              ("rec_fold", f"trevasc recommended, highest patient fold level ({rec})"),
              ("rec_p", f"trevasc recommended, smallest P ({rec})"),
              ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})")]
@@ -615,7 +614,7 @@ def report(results, args, seconds):
     say = lines.append
     sets = [s for s in args.sets if any(r["set"] == s for r in results)]
     say(f"Locus recovery: {len(results)} cohorts in {len(sets)} set(s), {args.snps} SNPs on the b37 maps of "
-        f"chromosomes 1-22, cutoff {CUTOFF} cM; {seconds:.0f} s with {args.jobs} cohorts at a time")
+        f"chromosomes 1-22, cutoff {args.cutoff:g} cM; {seconds:.0f} s with {args.jobs} cohorts at a time")
     width = max(len(t) for _, t in method_names(args))
     for name in sets:
         rs = [r for r in results if r["set"] == name]
@@ -700,6 +699,7 @@ def main():
     p.add_argument("--jobs", type=int, default=8, help="cohorts at a time (8)")
     p.add_argument("--snps", type=int, default=300000)
     p.add_argument("--seed", type=int, default=1, help="seed of the first cohort (1)")
+    p.add_argument("--cutoff", type=float, default=1.0, help="the RHS cutoff in cM of every trevasc run (1)")
     p.add_argument("--map", help="genetic map for the simulator (default: the b37 maps of chromosomes 1-22)")
     p.add_argument("--rec-snps", type=int, default=50, help="recommended minimum SNPs per RHS (50)")
     p.add_argument("--rec-kb", type=float, default=300, help="recommended minimum kb per RHS (300)")
