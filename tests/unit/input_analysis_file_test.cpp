@@ -1,6 +1,8 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "input/analysisFile.h"
 #include "input/lineReader.h"
 #include "input/store.h"
 #include "testkit.h"
@@ -170,4 +172,58 @@ TEST_F(AnalysisFile, ThreadsLabelTakesAWholeNumberFromOneTo1024) {
     store.settings.threads = 5;
     EXPECT_EQ(run(base + "::threads\n2\n", InputOptions::cutoffSweep()), "");
     EXPECT_EQ(store.settings.threads, 2);
+}
+
+TEST_F(AnalysisFile, CrossGapsLabelIsYesOrNoInAnyCaseAndTheOptionTakesItsPlace) {
+    const std::string base = "::annotation file\n" + p("annot.txt") + "\n::excluded area file\n::patient pool\n" +
+                             p("p1.txt") + "\n::control pool\n::output directory\n" + p("out") + "\n";
+    struct Case {
+        const char* section;  // appended to the file; nullptr: no label
+        bool cross;           // the setting afterwards (set to the opposite before)
+        const char* error;    // the fatal message, "" for none
+    };
+    const Case cases[] = {
+        {nullptr, false, ""},
+        {"::RHSs cross large gaps\n", false, ""},
+        {"::RHSs cross large gaps\n\n", false, ""},
+        {"::RHSs cross large gaps\nYES\n", true, ""},
+        {"::RHSs cross large gaps\n  yes  \n", true, ""},
+        {"::RHSs cross large gaps\nyEs", true, ""},
+        {"::RHSs cross large gaps\nNO\n", false, ""},
+        {"::RHSs cross large gaps\nNo\n", false, ""},
+        // Blank lines before the value; only the section's first value counts.
+        {"::RHSs cross large gaps\n\n\nYES\nNO\n", true, ""},
+        {"::RHSs cross large gaps\nYES please\n", false, "ERROR: RHSs cross large gaps 'YES please' is neither YES nor NO.\n"},
+        {"::RHSs cross large gaps\nnone\n", false, "ERROR: RHSs cross large gaps 'none' is neither YES nor NO.\n"},
+    };
+    for (const Case& c : cases)
+        for (bool before : {false, true}) {
+            store.settings.rhsCrossLargeGaps = before;
+            const std::string error = run(base + (c.section != nullptr ? c.section : ""));
+            EXPECT_EQ(error, c.error) << (c.section ? c.section : "none");
+            if (error.empty()) {
+                EXPECT_EQ(store.settings.rhsCrossLargeGaps, c.cross) << (c.section ? c.section : "none");
+            }
+            messages();
+        }
+    // pellun reads the label too.
+    EXPECT_EQ(run(base + "::RHSs cross large gaps\nyes\n", InputOptions::cutoffSweep()), "");
+    EXPECT_TRUE(store.settings.rhsCrossLargeGaps);
+    messages();
+
+    // The command line's value takes the place of the label's; the notice
+    // shows only when runs cross.
+    const char* notice = "RHSs cross large gaps:\tYES, their kb counted without the gaps\n";
+    struct Choice {
+        bool label;
+        std::optional<bool> option;
+        bool cross;
+    };
+    for (const Choice& c : {Choice{true, std::nullopt, true}, Choice{true, false, false}, Choice{false, true, true},
+                            Choice{false, std::nullopt, false}, Choice{false, false, false}}) {
+        store.settings.rhsCrossLargeGaps = c.label;
+        setCrossGaps(store, c.option);
+        EXPECT_EQ(store.settings.rhsCrossLargeGaps, c.cross) << c.label;
+        EXPECT_EQ(messages(), c.cross ? notice : "") << c.label;
+    }
 }
