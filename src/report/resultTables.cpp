@@ -77,13 +77,22 @@ unsigned regionFlags(const SnpColumns& snps, const CandidateRegion& r, int32_t l
     unsigned flags = 0;
     if (r.last - r.first + 1 < kFewSnps) flags |= flagFewSnps;
     double largestStep = 0;
+    double secondStep = 0;  // the largest of the other steps
     for (int32_t k = r.first + 1; k <= r.last; ++k) {
         const double step = snps.cM[k] - snps.cM[k - 1];
-        if (step > largestStep) largestStep = step;
+        if (step > largestStep) {
+            secondStep = largestStep;
+            largestStep = step;
+        } else if (step > secondStep) {
+            secondStep = step;
+        }
         if (static_cast<int64_t>(snps.pos[k]) - snps.pos[k - 1] >= largeGap) flags |= flagLargeGap;
     }
+    // One step stands out: it holds at least half the region's cM and at
+    // least twice any other step (two even steps of three SNPs are no jump).
     const double length = snps.cM[r.last] - snps.cM[r.first];
-    if (r.last - r.first >= 2 && length > 0 && largestStep * 2 >= length) flags |= flagMapJump;
+    if (r.last - r.first >= 2 && length > 0 && largestStep * 2 >= length && largestStep >= secondStep * 2)
+        flags |= flagMapJump;
     return flags;
 }
 

@@ -47,6 +47,7 @@ struct PoolRuns {
 enum RegionFlag : unsigned {
     flagFewSnps = 1u,    // fewer than kFewSnps SNPs
     flagMapJump = 2u,    // of 3 SNPs or more, one SNP-to-SNP step holds at least half its genetic length
+                         // and is at least twice every other step
     flagLargeGap = 4u,   // it spans a large gap between two of its SNPs
 };
 constexpr int32_t kFewSnps = 10;

@@ -188,6 +188,46 @@ TEST(CandidateRegions, AllPatientsWithOneControlBeforeAllButOneWithNone) {
     EXPECT_EQ(regions[1].patients, 9);
 }
 
+// The map_jump flag: one step of the map holds at least half the region's cM
+// and is at least twice every other step.
+TEST(CandidateRegions, MapJumpFlag) {
+    struct Case {
+        const char* what;
+        std::vector<double> steps;  // cM from each SNP of the region to the next
+        bool flagged;
+    };
+    const Case cases[] = {
+        {"two even steps of three SNPs", {0.5, 0.5}, false},
+        {"a jump between three SNPs", {3.9, 0.01}, true},
+        {"the jump just twice the other step", {1.0, 0.5}, true},
+        {"the jump just short of twice", {0.99, 0.5}, false},
+        {"half of the cM in one step, the rest in small ones", {1.0, 0.2, 0.3, 0.5}, true},
+        {"two large steps of four", {0.45, 0.45, 0.1}, false},
+        {"even steps of ten SNPs", {0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25, 0.25}, false},
+        {"two SNPs", {4.0}, false},
+        {"a flat region", {0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SnpColumns snps;
+        static const std::string name = "rs1";
+        double cM = 1;
+        for (size_t k = 0; k <= c.steps.size(); ++k) {
+            snps.chr.push_back(1);
+            snps.pos.push_back(1000000 + 10000 * static_cast<int32_t>(k));
+            snps.cM.push_back(cM);
+            if (k < c.steps.size()) cM += c.steps[k];
+            snps.rsId.push_back(name);
+        }
+        snps.included.assign(snps.size(), 1);
+        const int32_t last = static_cast<int32_t>(snps.size()) - 1;
+        const PoolRuns patients = pool("PatientPool", 2, {{0, 0, last, 0}, {1, 0, last, 0}});
+        const auto regions = findCandidateRegions(snps, patients, nullptr, RegionSettings{});
+        ASSERT_EQ(regions.size(), 1u);
+        EXPECT_EQ((regions[0].flags & flagMapJump) != 0, c.flagged);
+    }
+}
+
 TEST(CandidateRegions, FlagsAndCap) {
     SnpColumns snps = designedSnps();
     // A jump of 5 cM between SNPs 22 and 23.
@@ -246,9 +286,9 @@ TEST(ResultTables, Writers) {
                     "first_rsID\tlast_rsID\tpatients\tpatient_samples\tcontrols\tcontrol_samples\t"
                     "minus_log10_P\tflags\tgenes\n") +
         "1\t1\t2400000\t2600000\t2.500000\t3.000000\t0.200000\t0.500000\t3\trs110\trs112\t2\tP1,P2\t0\t\t" + p1 +
-        "\tfew_snps,map_jump\tGENE1,GENE2\n" +
+        "\tfew_snps\tGENE1,GENE2\n" +
         "2\t2\t2100000\t2300000\t0.500000\t1.500000\t0.200000\t1.000000\t3\trs121\trs123\t2\tP1,P2\t1\tC1\t" + p2 +
-        "\tfew_snps,map_jump\t\n" +
+        "\tfew_snps\t\n" +
         "track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients sharing)\" "
         "useScore=1\n"
         "chr1\t2399999\t2600000\trank1_2of2\t1000\n"
