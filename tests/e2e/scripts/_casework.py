@@ -4,6 +4,7 @@ import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 
 CASES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cases")
@@ -59,3 +60,31 @@ def record_settings(work):
     """The settings of the run record that a run in work wrote into its folder 'out'."""
     with open(os.path.join(work, "out", "trevasc_run.json")) as f:
         return json.load(f)["settings"]
+
+
+class Checks:
+    """The checks of one script: check(condition, message) prints a failed one; finish(name) ends
+    the script with the number of failures, or says that all passed."""
+
+    def __init__(self):
+        self.failed = []
+
+    def __call__(self, condition, message):
+        if not condition:
+            self.failed.append(message)
+            print("FAIL:", message)
+
+    def finish(self, name):
+        if self.failed:
+            sys.exit(f"{len(self.failed)} check(s) failed")
+        print(f"{name}: all checks passed")
+
+
+def check_as_case_expects(check, case_dir, work, status, err, names, what):
+    """A run in work ended as the case's expected folder says: status 0, its standard error, and
+    each of the output files `names` byte for byte."""
+    expected = os.path.join(case_dir, "expected")
+    check(status == 0, f"{what}: status 0")
+    check(err == read(os.path.join(expected, "stderr")), f"{what}: the case's standard error")
+    for name in names:
+        check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"{what}: {name}")

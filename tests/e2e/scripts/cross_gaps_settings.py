@@ -23,14 +23,13 @@ import argparse
 import json
 import os
 import shutil
-import sys
 import tempfile
 
-from _casework import CASES, case_stdin, copy_inputs, read, record_settings, run
+from _casework import CASES, Checks, case_stdin, check_as_case_expects, copy_inputs, read, record_settings, run
 
 CASE = os.path.join(CASES, "rhs_cross_gaps")
 PELLUN_CASE = os.path.join(CASES, "pellun_cross_gaps")
-FAILS = []
+check = Checks()
 LABEL = b"::RHSs cross large gaps\nYES\n"
 NOTICE = b"RHSs cross large gaps:\tYES, their kb counted without the gaps\n"
 ROW = ("<tr><th>Large gaps between SNPs</th><td>crossed by RHSs; an RHS&#39;s length in kb leaves them out"
@@ -43,11 +42,6 @@ C1 = "c1\t2\t100000\t800000\t1.000000\t3.100000\t0.700000\t2.100000\t8\t0\trs201
 REGIONS_HEAD = ("rank\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\tfirst_rsID\t"
                 "last_rsID\tpatients\tpatient_samples\tcontrols\tcontrol_samples\tminus_log10_P\tflags\n")
 
-
-def check(condition, message):
-    if not condition:
-        FAILS.append(message)
-        print("FAIL:", message)
 
 
 def run_case(bin_dir, case, program, args, label=True):
@@ -91,10 +85,7 @@ def outputs(work):
 
 
 def check_as_expected(work, status, err, what):
-    check(status == 0, f"{what}: status 0")
-    check(err == expected(CASE, "stderr"), f"{what}: the case's standard error")
-    for name in RESULTS:
-        check(out(work, name) == expected(CASE, "out/" + name), f"{what}: {name}")
+    check_as_case_expects(check, CASE, work, status, err, RESULTS, what)
     check(ROW in out(work, "report.html").decode(), f"{what}: the report's settings row")
     check(record_settings(work).get("RHSs cross large gaps") == "YES", f"{what}: the run record's settings")
 
@@ -156,9 +147,7 @@ def main():
     best = [row[0] for row in cut if row[7] == "*"]
     check(best == ["3.05"], f"pellun, --cross-gaps no: the best cutoff 3.05 ({best})")
 
-    if FAILS:
-        sys.exit(f"{len(FAILS)} check(s) failed")
-    print("cross_gaps_settings: all checks passed")
+    check.finish("cross_gaps_settings")
 
 
 if __name__ == "__main__":

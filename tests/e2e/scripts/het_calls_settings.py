@@ -17,21 +17,15 @@ Usage: het_calls_settings.py --bin-dir BUILD_DIR
 import argparse
 import os
 import shutil
-import sys
 
-from _casework import CASES, read, record_settings, run_trevasc_case
+from _casework import CASES, Checks, check_as_case_expects, read, record_settings, run_trevasc_case
 
 CASE = os.path.join(CASES, "rhs_het_calls")
-FAILS = []
+check = Checks()
 NOTICE = b"Heterozygous calls per RHS:\t1, each with 3 SNPs on both sides\n"
 ROW = ("<tr><th>Heterozygous calls inside an RHS</th><td>up to 1, each with 3 SNPs on both sides "
        "that are not heterozygous</td></tr>")
 
-
-def check(condition, message):
-    if not condition:
-        FAILS.append(message)
-        print("FAIL:", message)
 
 
 def run_case(bin_dir, args):
@@ -42,13 +36,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin-dir", required=True)
     bin_dir = os.path.abspath(ap.parse_args().bin_dir)
-    expected = os.path.join(CASE, "expected")
 
     work, status, err = run_case(bin_dir, [])
-    check(status == 0, "labels: status 0")
-    check(err == read(os.path.join(expected, "stderr")), "labels: the case's standard error")
-    for name in ("runs_PatientPool.tsv", "runs_ControlPool.tsv"):
-        check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"labels: {name}")
+    check_as_case_expects(check, CASE, work, status, err, ("runs_PatientPool.tsv", "runs_ControlPool.tsv"), "labels")
     page = read(os.path.join(work, "out", "report.html")).decode()
     check(ROW in page, "labels: the report's settings row")
     check(record_settings(work).get("heterozygous calls per RHS") == 1 and
@@ -76,9 +66,7 @@ def main():
     check([line.split("\t")[0] for line in runs[1:]] == ["p2"], f"--het-margin 12: p1's call not bridged: {runs[1:]}")
     shutil.rmtree(work)
 
-    if FAILS:
-        sys.exit(f"{len(FAILS)} check(s) failed")
-    print("het_calls_settings: all checks passed")
+    check.finish("het_calls_settings")
 
 
 if __name__ == "__main__":

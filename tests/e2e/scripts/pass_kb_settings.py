@@ -17,12 +17,11 @@ Usage: pass_kb_settings.py --bin-dir BUILD_DIR
 import argparse
 import os
 import shutil
-import sys
 
-from _casework import CASES, read, record_settings, run_trevasc_case
+from _casework import CASES, Checks, check_as_case_expects, read, record_settings, run_trevasc_case
 
 CASE = os.path.join(CASES, "rhs_pass_kb")
-FAILS = []
+check = Checks()
 NOTICE = b"RHS length in kb that passes the cutoff:\t"
 ROW = "<tr><th>RHS length that passes the cutoff</th><td>900 kb, whatever its length in cM</td></tr>"
 HEAD = "sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\thet_calls\tfirst_rsID\tlast_rsID\n"
@@ -31,11 +30,6 @@ P1_CM = "p1\t1\t1100000\t1550000\t0.800000\t3.410000\t0.450000\t2.610000\t10\t0\
 P2_CM = "p2\t1\t999000\t1550000\t0.500000\t3.410000\t0.551000\t2.910000\t11\t0\trs110\trs120\n"
 C1_CM = "c1\t1\t1100000\t1550000\t0.800000\t3.410000\t0.450000\t2.610000\t10\t0\trs111\trs120\n"
 
-
-def check(condition, message):
-    if not condition:
-        FAILS.append(message)
-        print("FAIL:", message)
 
 
 def run_case(bin_dir, args):
@@ -50,13 +44,9 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin-dir", required=True)
     bin_dir = os.path.abspath(ap.parse_args().bin_dir)
-    expected = os.path.join(CASE, "expected")
 
     work, status, err = run_case(bin_dir, [])
-    check(status == 0, "label: status 0")
-    check(err == read(os.path.join(expected, "stderr")), "label: the case's standard error")
-    for name in ("runs_PatientPool.tsv", "runs_ControlPool.tsv"):
-        check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"label: {name}")
+    check_as_case_expects(check, CASE, work, status, err, ("runs_PatientPool.tsv", "runs_ControlPool.tsv"), "label")
     check(ROW in text(work, "report.html"), "label: the report's settings row")
     check(record_settings(work).get("RHS length in kb that passes the cutoff") == 900, "label: the run record's settings")
     shutil.rmtree(work)
@@ -79,9 +69,7 @@ def main():
     check(text(work, "runs_ControlPool.tsv") == HEAD + C1_CM, "--pass-kb 1000: c1's run of 900 kb no longer does")
     shutil.rmtree(work)
 
-    if FAILS:
-        sys.exit(f"{len(FAILS)} check(s) failed")
-    print("pass_kb_settings: all checks passed")
+    check.finish("pass_kb_settings")
 
 
 if __name__ == "__main__":
