@@ -28,6 +28,24 @@ std::string tempWith(const std::string& bytes) {
 }
 
 // Lines with their full length (NUL bytes kept), until the first no-line.
+// A random text of at least `size` bytes: short lines of letters ended by LF,
+// CR or nothing, NUL bytes and long runs of one letter; by `round`, a final
+// CR, a last line without an end, or neither.
+std::string randomStream(std::mt19937& rng, size_t size, int round) {
+    std::string s;
+        while (s.size() < size) {
+            const unsigned r = rng() % 100;
+            if (r < 70) s += static_cast<char>('a' + rng() % 3);
+            else if (r < 82) s += '\n';
+            else if (r < 94) s += '\r';
+            else if (r < 97) s += std::string(1, '\0');
+            else s += std::string(rng() % 400, 'x');
+        }
+        if (round % 3 == 0) s += "\r";
+        if (round % 3 == 1) s += "tail";
+    return s;
+}
+
 std::vector<std::string> byMyFgets(const std::string& path) {
     FILE* f = std::fopen(path.c_str(), "rb");
     std::vector<char> buf(kLineBufferSize);
@@ -59,18 +77,7 @@ std::vector<std::string> byReader(const std::string& path) {
 TEST(LineReader, AgreesWithMyFgetsOnRandomStreams) {
     std::mt19937 rng(3);
     for (int round = 0; round < 6; ++round) {
-        std::string s;
-        const size_t size = 300000 + rng() % 400000;  // beyond one read block
-        while (s.size() < size) {
-            const unsigned r = rng() % 100;
-            if (r < 70) s += static_cast<char>('a' + rng() % 3);
-            else if (r < 82) s += '\n';
-            else if (r < 94) s += '\r';
-            else if (r < 97) s += std::string(1, '\0');
-            else s += std::string(rng() % 400, 'x');
-        }
-        if (round % 3 == 0) s += "\r";
-        if (round % 3 == 1) s += "tail";
+        std::string s = randomStream(rng, 300000 + rng() % 400000, round);  // beyond one read block
         const std::string path = tempWith(s);
         EXPECT_EQ(byReader(path), byMyFgets(path)) << "round " << round;
         std::remove(path.c_str());
@@ -282,18 +289,7 @@ TEST(LineCutter, ChunksAgreeWithTheReaderWhereverTheyAreCut) {
 TEST(LineCutter, ChunksAgreeWithTheReaderOnRandomStreams) {
     std::mt19937 rng(11);
     for (int round = 0; round < 6; ++round) {
-        std::string s;
-        const size_t size = 50000 + rng() % 300000;
-        while (s.size() < size) {
-            const unsigned r = rng() % 100;
-            if (r < 70) s += static_cast<char>('a' + rng() % 3);
-            else if (r < 82) s += '\n';
-            else if (r < 94) s += '\r';
-            else if (r < 97) s += std::string(1, '\0');
-            else s += std::string(rng() % 400, 'x');
-        }
-        if (round % 3 == 0) s += "\r";
-        if (round % 3 == 1) s += "tail";
+        std::string s = randomStream(rng, 50000 + rng() % 300000, round);
         if (round == 5) s.insert(s.size() / 2, std::string(kLineBufferSize + 5, 'y'));
         const std::string path = tempWith(s);
         const std::vector<std::string> expected = byReader(path);
