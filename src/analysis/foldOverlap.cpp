@@ -28,9 +28,8 @@ namespace {
 // while the next chromosomes are scanned.
 class SummaryStream {
 public:
-    SummaryStream(Run& run, const std::string& path, int threads) : run_(run) {
-        noteOutputFile(path);
-        file_ = std::fopen(path.c_str(), "w");
+    SummaryStream(OutputFolder& folder, Run& run, const std::string& path, int threads) : run_(run) {
+        file_ = folder.create(path);
         if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);  // the writer buffers
         run_.foldOverlapSummary = file_;
         if (file_ != nullptr && threads > 1) {
@@ -85,7 +84,7 @@ void analysePool(Store& store, Run& run, int r) {
     // file of its own and the parts are joined below, where the summary is
     // due (and where a summary that cannot be created ends the run).
     const std::string summaryName = formatText("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
-    SummaryStream summary(run, summaryName, store.workers.threads());
+    SummaryStream summary(store.output, run, summaryName, store.workers.threads());
 
     // The pool's heading; the maxima of its chromosomes start from 0.
     std::fprintf(err, "\n\n%s\n", poolName);
@@ -118,13 +117,13 @@ void analysePool(Store& store, Run& run, int r) {
         if (!summary.close()) fatal("ERROR: Can't output %s\n", summaryName.c_str());
     } else {
         const std::string& name = summaryName;
-        OutputFile file(name, formatText("ERROR: Can't output %s\n", name.c_str()));
+        OutputFile file(store.output, name, formatText("ERROR: Can't output %s\n", name.c_str()));
         std::fprintf(err, "\nWriting %s\n", name.c_str());
         for (int c = 0; c < analysed; ++c) {
             if (store.snps.chrEmpty(c)) continue;
             const std::string part = formatText("%s/QZ_FoldOverlap_Summary_%s_chr%03ld.txt", dir, poolName,
                                                 static_cast<long>(c + 1));
-            if (appendPartLines(file.get(), part)) std::remove(part.c_str());
+            if (appendPartLines(store.output, file.get(), part)) store.output.remove(part);
         }
         file.close();
     }

@@ -86,7 +86,7 @@ void formatGeneLocation(ByteBlock& figure, ByteBlock& table, const Run& run, con
 // table goes to standard error under its label.
 void writeGeneLocation(Store& store, const std::string& path, const std::string& tableLabel,
                        const ByteBlock& figure, const ByteBlock& table) {
-    OutputFile file(path, formatText("Cannot open %s\n", path.c_str()));
+    OutputFile file(store.output, path, formatText("Cannot open %s\n", path.c_str()));
     FILE* out = file.get();
     drawAxes(out, 1.0, 1.0, 1, "Frequency of the gene in population",
              "Probability of the gene to be located in RHS overlap", true);

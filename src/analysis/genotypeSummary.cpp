@@ -118,7 +118,7 @@ long rowsPerBlock(const Store& store, int pool, long bytes) {
 
 void writeGenotypeSummary(const Store& store, int pool) {
     const int n = store.settings.poolSize[pool];
-    OutputFile file(summaryPath(store, pool), summaryFailure(store, pool), OutputFile::Mode::create, size_t{1} << 16);
+    OutputFile file(store.output, summaryPath(store, pool), summaryFailure(store, pool), OutputFile::Mode::create, size_t{1} << 16);
     FILE* f = file.get();
     writeHeads(store, pool, f);
 
@@ -144,10 +144,10 @@ void writeGenotypeSummaries(const Store& store) {
     // from blocks of rows formatted on the run's threads.  Should the second
     // not open, the first is written alone and the run then ends with the
     // second's message, as when they are written one after the other.
-    OutputFile first(summaryPath(store, 0), summaryFailure(store, 0), OutputFile::Mode::create, size_t{1} << 16);
+    OutputFile first(store.output, summaryPath(store, 0), summaryFailure(store, 0), OutputFile::Mode::create, size_t{1} << 16);
     std::optional<OutputFile> second;
     try {
-        second.emplace(summaryPath(store, 1), summaryFailure(store, 1), OutputFile::Mode::create, size_t{1} << 16);
+        second.emplace(store.output, summaryPath(store, 1), summaryFailure(store, 1), OutputFile::Mode::create, size_t{1} << 16);
     } catch (const FatalError&) {
         const std::exception_ptr failure = std::current_exception();
         writeHeads(store, 0, first.get());

@@ -45,6 +45,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     FILE* err = store.err;
     // Analysis file and command line.
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
+    journal.checkFolder();
     AnalysisSettings& settings = store.settings;
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     std::vector<report::Gene> genes;
@@ -148,7 +149,7 @@ int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
     Run run;
     prepareStore(store, console, options);
     report::RunResults results;
-    report::RunJournal journal(console.messages());
+    report::RunJournal journal(store.output, console.messages(), console.warnings());
     const int status =
         runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in); });
     if (status != 0) journal.abandon();

@@ -193,7 +193,7 @@ int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
     // The figure parts in chromosome order.
     std::vector<std::string> parts;
     for (int c = 0; c < analysed; ++c) parts.push_back(partName(c));
-    joinParts(err, figureName, parts, written, writeSelectionPrologue);
+    joinParts(store.output, err, figureName, parts, written, writeSelectionPrologue);
 
     geneLocationFigure(store, run, probabilityName, probabilityName, selection.patients);
     return 1;

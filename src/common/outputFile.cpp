@@ -1,17 +1,16 @@
 #include "common/outputFile.h"
 
+#include <cerrno>
+
 #include "common/error.h"
 
 namespace trevasc {
 
-namespace {
-OutputObserver outputObserver = nullptr;
-}  // namespace
-
-void setOutputObserver(OutputObserver observer) { outputObserver = observer; }
-
-void noteOutputFile(const std::string& path) {
-    if (outputObserver != nullptr) outputObserver(path);
+void fileFailure(const std::string& message, const std::string& path, int error) {
+    // A message without the "ERROR:" mark gets a line with it and the reason.
+    if (message.find("ERROR:") == std::string::npos) throw FatalError(message + "ERROR: " + failureReason(path, error));
+    if (message.find(path) != std::string::npos) throw FatalError(message);
+    throw FatalError(message + failureReason(path, error));
 }
 
 bool closeStream(FILE* f) {
@@ -19,13 +18,13 @@ bool closeStream(FILE* f) {
     return std::fclose(f) == 0 && ok;
 }
 
-OutputFile::OutputFile(const std::string& path, std::string failure, Mode mode, size_t bufferSize)
-    : failure_(std::move(failure)) {
+OutputFile::OutputFile(OutputFolder& folder, const std::string& path, std::string failure, Mode mode,
+                       size_t bufferSize)
+    : path_(path), failure_(std::move(failure)) {
     // The buffer comes first: nothing that can fail follows the opening.
     if (bufferSize > 0) buffer_.reset(new char[bufferSize]);
-    noteOutputFile(path);
-    file_ = std::fopen(path.c_str(), mode == Mode::create ? "w" : "a");
-    if (file_ == nullptr) fatal("%s", failure_.c_str());
+    file_ = folder.create(path, mode);
+    if (file_ == nullptr) failWith(errno);
     if (bufferSize > 0)
         std::setvbuf(file_, buffer_.get(), _IOFBF, bufferSize);
     else
@@ -41,14 +40,18 @@ void OutputFile::close() {
     FILE* f = file_;
     file_ = nullptr;
     const bool ok = closeStream(f);
+    const int error = errno;
     buffer_.reset();
-    if (!ok) fatal("%s", failure_.c_str());
+    if (!ok) failWith(error);
 }
 
 void OutputFile::fail() {
+    const int error = errno;
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
-    fatal("%s", failure_.c_str());
+    failWith(error);
 }
+
+void OutputFile::failWith(int error) { fileFailure(failure_, path_, error); }
 
 }  // namespace trevasc

@@ -1,7 +1,10 @@
-// The owner of every output file: it opens the file or ends the run with the
+// The owner of every output file: it creates the file in the run's output
+// folder (never through a link, see OutputFolder) or ends the run with the
 // caller's message, buffers the writes, and at close checks that every write
 // and the last flush succeeded (a full disk, a file size limit), ending the
 // run with the same message instead of reporting success with a short file.
+// A message that does not name the file is followed by a line that does,
+// with the reason ("PATH: reason"; see fileFailure).
 #pragma once
 
 #include <cstddef>
@@ -9,18 +12,21 @@
 #include <memory>
 #include <string>
 
+#include "common/outputFolder.h"
+
 namespace trevasc {
 
 class OutputFile {
 public:
-    enum class Mode { create, append };
+    using Mode = OutputFolder::Mode;
     static constexpr size_t kDefaultBuffer = size_t{1} << 16;
 
-    // Opens `path` (create replaces an earlier file; append adds to it,
-    // creating it when absent).  When it cannot be opened the run ends with
-    // `failure`, printed exactly.  A buffer size of 0 leaves the stream
-    // unbuffered (for writers with a buffer of their own).
-    OutputFile(const std::string& path, std::string failure, Mode mode = Mode::create,
+    // Creates `path` in `folder` (create replaces an earlier file; append
+    // adds to the run's own file, creating it when absent).  When it cannot
+    // be created the run ends with `failure`, printed exactly.  A buffer size
+    // of 0 leaves the stream unbuffered (for writers with a buffer of their
+    // own).
+    OutputFile(OutputFolder& folder, const std::string& path, std::string failure, Mode mode = Mode::create,
                size_t bufferSize = kDefaultBuffer);
     // Closes without checking: only reached without close() when the run is
     // already ending.
@@ -37,18 +43,17 @@ public:
     [[noreturn]] void fail();
 
 private:
+    [[noreturn]] void failWith(int error);
     FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
+    std::string path_;
     std::string failure_;
 };
 
-// Every output file is announced before it is created, so that a program may
-// keep a list of what it is writing (trevasc journals its output directory).
-// The owner above announces its files itself; a writer that opens a file in
-// another way calls noteOutputFile first.
-using OutputObserver = void (*)(const std::string& path);
-void setOutputObserver(OutputObserver observer);
-void noteOutputFile(const std::string& path);
+// Ends the run with `message` about `path`: the message as it is, followed
+// by "PATH: reason\n" when it does not name the path itself, or by
+// "ERROR: PATH: reason\n" when it is one of the few without the mark.
+[[noreturn]] void fileFailure(const std::string& message, const std::string& path, int error);
 
 // Closes a written stream: true when every write and the closing flush
 // succeeded.

@@ -40,28 +40,28 @@ void appendLines(FILE* out, FILE* in) {
     if (last != -1 && last != '\n') std::fputc('\n', out);
 }
 
-bool appendPartLines(FILE* out, const std::string& part) {
-    FILE* in = std::fopen(part.c_str(), "rb");
+bool appendPartLines(const OutputFolder& folder, FILE* out, const std::string& part) {
+    FILE* in = folder.openForReading(part);
     if (in == nullptr) return false;
     appendLines(out, in);
     std::fclose(in);
     return true;
 }
 
-void joinParts(FILE* console, const std::string& combined, const std::vector<std::string>& parts,
+void joinParts(OutputFolder& folder, FILE* console, const std::string& combined, const std::vector<std::string>& parts,
                const std::vector<uint8_t>& written, const PartsPrologue& prologue) {
     std::unique_ptr<OutputFile> file;
     for (size_t k = 0; k < parts.size(); ++k) {
         const std::string& part = parts[k];
         if (k >= written.size() || !written[k]) {
-            std::remove(part.c_str());
+            folder.remove(part);
             continue;
         }
-        FILE* in = std::fopen(part.c_str(), "rb");
+        FILE* in = folder.openForReading(part);
         if (in == nullptr) continue;
         if (!file) {
             try {
-                file = std::make_unique<OutputFile>(combined, formatText("ERROR: Can't output %s\n", combined.c_str()));
+                file = std::make_unique<OutputFile>(folder, combined, formatText("ERROR: Can't output %s\n", combined.c_str()));
             } catch (...) {
                 std::fclose(in);
                 throw;
@@ -71,7 +71,7 @@ void joinParts(FILE* console, const std::string& combined, const std::vector<std
         }
         appendLines(file->get(), in);
         std::fclose(in);
-        std::remove(part.c_str());
+        folder.remove(part);
     }
     if (file) file->close();
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/outputFolder.h"
+
 namespace trevasc {
 
 // Appends the lines of the open stream `in`, read to its end, to `out`, each
@@ -15,7 +17,7 @@ namespace trevasc {
 // gets one).  Lines of any length are copied whole.
 void appendLines(FILE* out, FILE* in);
 // The same from the file `part`; false when it cannot be opened.
-bool appendPartLines(FILE* out, const std::string& part);
+bool appendPartLines(const OutputFolder& folder, FILE* out, const std::string& part);
 
 // Writes the opening of a combined file before its first part.
 using PartsPrologue = std::function<void(FILE* out)>;
@@ -27,7 +29,7 @@ using PartsPrologue = std::function<void(FILE* out)>;
 // joined: a file of the same name left by an earlier, interrupted run is
 // removed unread.  A combined file that cannot be written ends the run with
 // "ERROR: Can't output <name>".
-void joinParts(FILE* console, const std::string& combined, const std::vector<std::string>& parts,
+void joinParts(OutputFolder& folder, FILE* console, const std::string& combined, const std::vector<std::string>& parts,
                const std::vector<uint8_t>& written, const PartsPrologue& prologue = {});
 
 }  // namespace trevasc

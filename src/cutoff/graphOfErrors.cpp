@@ -125,7 +125,7 @@ void writeGraphOfErrors(FILE* out, const ErrorRates& rates) {
 
 void writeGraphOfErrorsFile(const Store& store, const ErrorRates& rates) {
     const std::string path = store.settings.outputDir + "/GraphOfErrors.ps";
-    OutputFile file(path, formatText("Can't open %s\n", path.c_str()));
+    OutputFile file(store.output, path, formatText("Can't open %s\n", path.c_str()));
     writeGraphOfErrors(file.get(), rates);
     file.close();
 }

@@ -65,7 +65,7 @@ void SweepRuns::writeStep(const Store& store, Run& run, int pool, std::vector<Ch
         if (i == 0) {
             for (ChromosomeStep& step : steps_) {
                 try {
-                    run.tempFiles.open(static_cast<size_t>(step.c), tempFileName(store, run, step.c));
+                    run.tempFiles.open(store.output, static_cast<size_t>(step.c), tempFileName(store, run, step.c));
                 } catch (...) {
                     step.openFailure = std::current_exception();
                     return;
@@ -110,7 +110,7 @@ void SweepRuns::writeStep(const Store& store, Run& run, int pool, std::vector<Ch
 
 void SweepRuns::removeStep(const Store& store, const Run& run) {
     parallelFor(store.workers, static_cast<long>(steps_.size()), [&](long i) {
-        std::remove(tempFileName(store, run, steps_[static_cast<size_t>(i)].c).c_str());
+        store.output.remove(tempFileName(store, run, steps_[static_cast<size_t>(i)].c));
     });
 }
 

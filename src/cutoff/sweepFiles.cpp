@@ -30,8 +30,8 @@ report::SweepView sweepView(const ErrorRates& rates) {
 
 namespace {
 
-void writeText(const std::string& path, const std::string& text) {
-    OutputFile out(path, "Can't open " + path + "\n", OutputFile::Mode::create, 0);
+void writeText(OutputFolder& folder, const std::string& path, const std::string& text) {
+    OutputFile out(folder, path, "Can't open " + path + "\n", OutputFile::Mode::create, 0);
     if (std::fwrite(text.data(), 1, text.size(), out.get()) != text.size()) out.fail();
     out.close();
 }
@@ -40,8 +40,8 @@ void writeText(const std::string& path, const std::string& text) {
 
 void writeSweepFiles(const Store& store, const ErrorRates& rates) {
     const report::SweepView view = sweepView(rates);
-    writeText(store.settings.outputDir + "/cutoff_sweep.tsv", report::sweepTable(view));
-    writeText(store.settings.outputDir + "/cutoff_sweep.html", report::sweepPage(view));
+    writeText(store.output, store.settings.outputDir + "/cutoff_sweep.tsv", report::sweepTable(view));
+    writeText(store.output, store.settings.outputDir + "/cutoff_sweep.html", report::sweepPage(view));
 }
 
 }  // namespace trevasc::cutoff

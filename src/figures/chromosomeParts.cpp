@@ -9,7 +9,7 @@
 namespace trevasc {
 
 void writeChromosomeFigurePart(Store& store, const std::string& path, int chrIndex) {
-    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
     const SnpRecord* snp = store.snps.records.data();
     forEachSegmentOnChromosome(store, chrIndex,
@@ -18,7 +18,7 @@ void writeChromosomeFigurePart(Store& store, const std::string& path, int chrInd
 }
 
 void writeChromosomeTextPart(const Store& store, const std::string& path, int chrIndex) {
-    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
     const SnpRecord* snp = store.snps.records.data();
     forEachSegmentOnChromosome(store, chrIndex, [&](int32_t a, int32_t b) {

@@ -149,7 +149,7 @@ void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std
 
 void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot,
                        const std::vector<SegmentEnds>& segments) {
-    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
     writeGenomeFrameOpening(out);

@@ -37,7 +37,7 @@ void writeLevelText(Store& store, Run& run, const std::string& path, int subject
     if (run.levelTextStarted.size() <= static_cast<size_t>(foldLevel))
         run.levelTextStarted.resize(static_cast<size_t>(foldLevel) + 1, 0);
     uint8_t& started = run.levelTextStarted[static_cast<size_t>(foldLevel)];
-    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()),
+    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()),
                     started == 0 ? OutputFile::Mode::create : OutputFile::Mode::append);
     started = 1;
     FILE* out = file.get();

@@ -2,6 +2,7 @@
 #include "figures/segmentFiles.h"
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -335,8 +336,11 @@ int chromosomeOf(const Store& store, int32_t snp) {
 // chromosome with SNPs): per file, the chromosome indices in ascending order.
 std::vector<std::vector<int>> staleParts(const Store& store, int pool, int n, const std::vector<SegmentFile>& files) {
     std::vector<std::vector<int>> stale(files.size());
-    DIR* dir = opendir(store.settings.outputDir.c_str());
+    const int listing = ::dup(store.output.descriptor());
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (dir == nullptr && listing >= 0) ::close(listing);
     if (dir == nullptr) return stale;
+    rewinddir(dir);  // the copy shares the folder's reading position
     const std::string& poolName = store.settings.poolName[pool];
     const int analysed = store.snps.analysedChromosomes();
     while (const dirent* entry = readdir(dir)) {
@@ -445,7 +449,7 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
                 formatSegments(piece, source, order[k], segs.data() + a, segs.data() + b);
                 try {
                     const std::string name = partName(store, pool, order[k], c);
-                    OutputFile part(name, formatText("ERROR: Can't output\"%s\"\n", name.c_str()));
+                    OutputFile part(store.output, name, formatText("ERROR: Can't output\"%s\"\n", name.c_str()));
                     std::fwrite(piece.data(), 1, piece.size(), part.get());
                     part.close();
                 } catch (...) {
@@ -458,7 +462,7 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
         std::vector<int>& s = stale[k];
         size_t removed = 0;
         for (; removed < s.size() && s[removed] < below; ++removed)
-            std::remove(partName(store, pool, order[k], s[removed]).c_str());
+            store.output.remove(partName(store, pool, order[k], s[removed]));
         s.erase(s.begin(), s.begin() + static_cast<long>(removed));
     };
 
@@ -487,7 +491,7 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
             const std::string name = combinedName(store, pool, file);
             std::unique_ptr<OutputFile> out;
             try {
-                out = std::make_unique<OutputFile>(name, formatText("ERROR: Can't output %s\n", name.c_str()),
+                out = std::make_unique<OutputFile>(store.output, name, formatText("ERROR: Can't output %s\n", name.c_str()),
                                                    OutputFile::Mode::create, 0);
             } catch (...) {
                 leaveParts(k);

@@ -18,7 +18,7 @@ void writeSegmentText(Store& store, const std::string& path, const std::string& 
 
 void writeSegmentText(const Store& store, const std::string& path, const std::string& header, int slot,
                       const std::vector<SegmentEnds>& segments) {
-    OutputFile file(path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
     const SnpRecord* snp = store.snps.records.data();
@@ -61,7 +61,7 @@ void writeComparisonText(const Store& store, const std::string& path, const std:
 
 void writeComparisonText(const Store& store, const std::string& path, const std::string& header,
                          const std::vector<SegmentEnds>& segments) {
-    OutputFile file(path, formatText("\nCan't output\"%s\"\n", path.c_str()));
+    OutputFile file(store.output, path, formatText("\nCan't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());

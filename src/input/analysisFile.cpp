@@ -162,13 +162,16 @@ void readOutputDirectory(Store& store, const std::string& path, const std::optio
     }
     if (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) dir.pop_back();
     store.settings.outputDir = dir;
-    const std::string probe = dir + "/____temp____";
-    noteOutputFile(probe);
-    FILE* f = std::fopen(probe.c_str(), "w");
-    if (f == nullptr) fatal("ERROR: Output directory does not exist.\n");
+    // The folder is held from here on, so that it cannot be swapped mid-run;
+    // a probe without a name shows that it takes files.
+    int error = store.output.open(dir);
+    if (error == 0) error = store.output.checkWritable();
+    if (error != 0)
+        fatal("ERROR: Output directory does not exist.\n%s: %s\n", dir.empty() ? "/" : dir.c_str(), std::strerror(error));
+    if (!store.output.lock())
+        fatal("ERROR: Output directory %s is in use by another run.\n", dir.empty() ? "/" : dir.c_str());
+    store.interrupts.start(store.output);
     std::fprintf(store.err, "Output directory:\t%s\n", store.settings.outputDir.c_str());
-    std::fclose(f);
-    std::remove(probe.c_str());
 }
 
 void readLargeGap(Store& store, const std::string& path) {

@@ -308,9 +308,11 @@ bool LineCutter::step() {
     return true;
 }
 
-bool LineReader::open(const std::string& path) {
+bool LineReader::open(const std::string& path) { return open(openForReading(path)); }
+
+bool LineReader::open(FILE* stream) {
     close();
-    file_ = openForReading(path);
+    file_ = stream;
     if (file_ == nullptr) return false;
     // Kept from an earlier file: the buffer is reused.
     if (data_ == nullptr) data_ = static_cast<char*>(std::malloc(kReadBlock + kPad));

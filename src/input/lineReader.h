@@ -142,6 +142,8 @@ public:
     // Opens a file for reading; fails for a directory.  The read buffer of
     // an earlier file is reused.
     bool open(const std::string& path);
+    // The same for a stream opened elsewhere, which the reader then owns.
+    bool open(FILE* stream);
     bool isOpen() const { return file_ != nullptr; }
     // Closes the file; the buffer stays for the next one.
     void close();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "common/error.h"
+#include "common/interruptWatch.h"
+#include "common/outputFolder.h"
 #include "common/parallel.h"
 #include "input/analysisFile.h"
 #include "input/annotation.h"
@@ -44,6 +46,11 @@ struct Store {
     PackedGenotypes genotypes;
     RegionTables regions;
     ScreeningDensities screening;
+    // The output folder, held open and locked from its check on; every file
+    // the run writes is created through it.  The watch removes the run's
+    // temporary files when the run is interrupted.
+    mutable OutputFolder output;
+    InterruptWatch interrupts;
     // The run's threads, started once the thread count is known.  Steps that
     // only read the store share their work on them too.
     mutable WorkerPool workers;

@@ -1,7 +1,12 @@
 // The run record as JSON and the output journal.
 #include "report/runRecord.h"
 
+#include "common/outputFile.h"
+
 #include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
 
 #include <algorithm>
 #include <charconv>
@@ -102,29 +107,44 @@ private:
     std::vector<bool> first_;
 };
 
-// A name that a record may make a run remove: a plain file name of the
-// output directory.
+// A name of the folder a journal or record may list: a plain file name
+// without control characters (a line of the journal holds one whole).
 bool plainName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const char ch : name) {
+        const unsigned char u = static_cast<unsigned char>(ch);
+        if (ch == '/' || ch == '\\' || u < 0x20 || u == 0x7f) return false;
+    }
+    return true;
 }
 
-// A file a run may have written: a regular file or a symbolic link (never a
-// directory of the same name, which the run cannot have made).
-bool exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
-}
-
-bool readWhole(const std::string& path, std::string& text) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
+// The record or journal `name` of the folder, read when it is a regular file
+// of at most kMaxRecordBytes (no link followed, a pipe never waited for);
+// otherwise a warning.  False when it is not there or not read.
+bool readBounded(const OutputFolder& folder, const std::string& name, std::string& text,
+                 std::vector<std::string>& warnings) {
     text.clear();
+    off_t size = 0;
+    const OutputFolder::Entry entry = folder.entry(name, &size);
+    if (entry == OutputFolder::Entry::none) return false;
+    const std::string path = folder.path() + "/" + name;
+    if (entry != OutputFolder::Entry::regular || size > kMaxRecordBytes) {
+        warnings.push_back("WARNING: " + path + " is not read: it is " +
+                           (entry == OutputFolder::Entry::regular ? std::string("larger than 16 MB")
+                                                                  : std::string("not a regular file")) +
+                           ", so the files it lists are not removed\n");
+        return false;
+    }
+    FILE* f = folder.openForReading(path);
+    if (f == nullptr) return false;
     char buffer[1 << 14];
     size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        text.append(buffer, n);
+        if (static_cast<long long>(text.size()) > kMaxRecordBytes) break;  // grew while read
+    }
     std::fclose(f);
-    return true;
+    return static_cast<long long>(text.size()) <= kMaxRecordBytes;
 }
 
 // Reads one JSON string starting at text[k] == '"'; k ends after it.
@@ -267,47 +287,84 @@ std::vector<std::string> recordedFiles(const std::string& json) {
     return files;
 }
 
+bool isProgramOutputName(const std::string& name) {
+    static constexpr const char* kPrefixes[] = {
+        "QZ_",           "Probability_GeneIsInRegionFor", "GraphOfErrors.ps", "cutoff_sweep.", "candidate_regions.",
+        "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
+    if (!plainName(name)) return false;
+    for (const char ch : name)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '-')) return false;
+    for (const char* prefix : kPrefixes)
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
 OutputJournal::~OutputJournal() {
     if (journal_ != nullptr) std::fclose(journal_);
 }
 
-size_t OutputJournal::begin(const std::string& dir, bool& ok) {
-    dir_ = dir;
+const std::string& OutputJournal::directory() const {
+    static const std::string none;
+    return folder_ != nullptr ? folder_->path() : none;
+}
+
+std::string OutputJournal::blockedNames(const OutputFolder& folder) {
+    const std::string part = std::string(kRecordName) + ".part";
+    const std::string journalPart = std::string(kJournalName) + ".part";
+    for (const std::string& name : {std::string(kRecordName), std::string(kJournalName), part, journalPart})
+        if (folder.entry(name) == OutputFolder::Entry::folder)
+            return "ERROR: Can't output " + folder.path() + "/" + name + ": a folder of that name is in the way\n";
+    return {};
+}
+
+size_t OutputJournal::begin(OutputFolder& folder, std::vector<std::string>& warnings, bool& ok) {
+    folder_ = &folder;
     names_.clear();
     noted_.clear();
-    const std::string recordPath = dir + "/" + kRecordName;
-    const std::string journalPath = dir + "/" + kJournalName;
     std::vector<std::string> stale;
     std::string text;
-    if (readWhole(journalPath, text)) {
+    auto listLines = [&] {
         size_t from = 0;
         while (from < text.size()) {
             size_t end = text.find('\n', from);
             if (end == std::string::npos) end = text.size();
-            stale.push_back(text.substr(from, end - from));
+            if (text[from] != '#') stale.push_back(text.substr(from, end - from));
             from = end + 1;
         }
-    }
-    const size_t fromJournal = stale.size();
-    if (readWhole(recordPath, text))
+    };
+    if (readBounded(folder, kJournalName, text, warnings)) listLines();
+    if (readBounded(folder, kRecordName, text, warnings))
         for (std::string& name : recordedFiles(text)) stale.push_back(std::move(name));
 
-    // The journal is opened for appending, so that what an earlier killed run
-    // noted stays in it until the files are gone.
-    journal_ = std::fopen(journalPath.c_str(), "a");
-    ok = journal_ != nullptr;
-    if (!ok) return 0;
-    for (size_t k = fromJournal; k < stale.size(); ++k)
-        if (plainName(stale[k])) std::fprintf(journal_, "%s\n", stale[k].c_str());
-    std::fflush(journal_);
-    std::remove(recordPath.c_str());
+    // The new journal is written whole under a part name and renamed into
+    // place, so that what an earlier killed run noted stays listed until the
+    // files are gone.
+    const std::string journalPath = folder.path() + "/" + kJournalName;
+    const std::string partPath = journalPath + ".part";
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> kept;
+    for (const std::string& name : stale)
+        if (isProgramOutputName(name) && name != kJournalName && seen.insert(name).second) kept.push_back(name);
+    ok = false;
+    FILE* journal = folder.createUnobserved(std::string(kJournalName) + ".part");
+    if (journal == nullptr) return 0;
+    std::setvbuf(journal, nullptr, _IONBF, 0);
+    bool written = true;
+    for (const std::string& name : kept) written = written && std::fprintf(journal, "%s\n", name.c_str()) >= 0;
+    if (!written || !folder.rename(partPath, journalPath)) {
+        const int error = errno;
+        std::fclose(journal);
+        folder.remove(partPath);
+        errno = error != 0 ? error : EIO;
+        return 0;
+    }
+    journal_ = journal;
+    ok = true;
+    folder.remove(folder.path() + "/" + kRecordName);
 
     size_t removed = 0;
-    std::unordered_set<std::string> seen;
-    for (const std::string& name : stale) {
-        if (!plainName(name) || name == kJournalName || !seen.insert(name).second) continue;
-        const std::string path = dir + "/" + name;
-        if (exists(path) && std::remove(path.c_str()) == 0) ++removed;
+    for (const std::string& name : kept) {
+        if (folder.entry(name) == OutputFolder::Entry::regular && folder.remove(folder.path() + "/" + name)) ++removed;
         names_.push_back(name);
         noted_.insert(name);
     }
@@ -317,23 +374,22 @@ size_t OutputJournal::begin(const std::string& dir, bool& ok) {
 bool OutputJournal::note(const std::string& name) {
     if (!noted_.insert(name).second) return true;
     names_.push_back(name);
-    if (std::fprintf(journal_, "%s\n", name.c_str()) < 0) return false;
-    return std::fflush(journal_) == 0;
+    // One write per line: the journal is unbuffered.
+    const std::string line = name + "\n";
+    return std::fwrite(line.data(), 1, line.size(), journal_) == line.size();
 }
 
-bool OutputJournal::willCreate(const std::string& path) {
+bool OutputJournal::willCreate(const std::string& name) {
     if (journal_ == nullptr) return true;
-    if (path.size() <= dir_.size() + 1 || path.compare(0, dir_.size(), dir_) != 0 || path[dir_.size()] != '/')
-        return true;
-    const std::string name = path.substr(dir_.size() + 1);
     if (!plainName(name)) return true;
     return note(name);
 }
 
 std::vector<std::string> OutputJournal::existingFiles() const {
     std::vector<std::string> out;
+    if (folder_ == nullptr) return out;
     for (const std::string& name : names_)
-        if (name != kJournalName && exists(dir_ + "/" + name)) out.push_back(name);
+        if (name != kJournalName && folder_->entry(name) == OutputFolder::Entry::regular) out.push_back(name);
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
@@ -343,28 +399,41 @@ bool OutputJournal::finish(const std::string& recordText) {
     if (journal_ == nullptr) return false;
     const std::string part = std::string(kRecordName) + ".part";
     if (!note(part) || !note(kRecordName)) return false;
-    const std::string partPath = dir_ + "/" + part;
-    FILE* f = std::fopen(partPath.c_str(), "w");
+    const std::string partPath = folder_->path() + "/" + part;
+    FILE* f = folder_->createUnobserved(part);
     if (f == nullptr) return false;
     const bool written = std::fwrite(recordText.data(), 1, recordText.size(), f) == recordText.size();
-    const bool closed = std::fclose(f) == 0;
-    if (!written || !closed || std::rename(partPath.c_str(), (dir_ + "/" + kRecordName).c_str()) != 0) {
-        std::remove(partPath.c_str());
+    const bool closed = closeStream(f);
+    if (!written || !closed || !folder_->rename(partPath, folder_->path() + "/" + kRecordName)) {
+        folder_->remove(partPath);
         return false;
     }
-    std::fclose(journal_);
-    journal_ = nullptr;
-    std::remove((dir_ + "/" + kJournalName).c_str());
+    {
+        const auto held = folder_->hold();
+        std::fclose(journal_);
+        journal_ = nullptr;
+    }
+    folder_->remove(folder_->path() + "/" + kJournalName);
     return true;
 }
 
 void OutputJournal::abandon() {
     if (journal_ == nullptr) return;
-    std::fclose(journal_);
-    journal_ = nullptr;
+    {
+        const auto held = folder_->hold();
+        std::fclose(journal_);
+        journal_ = nullptr;
+    }
     for (const std::string& name : names_)
-        if (exists(dir_ + "/" + name)) return;
-    std::remove((dir_ + "/" + kJournalName).c_str());
+        if (folder_->entry(name) == OutputFolder::Entry::regular) return;
+    folder_->remove(folder_->path() + "/" + kJournalName);
+}
+
+void OutputJournal::markInterrupted(int signal) {
+    if (journal_ == nullptr) return;
+    char line[64];
+    const int n = std::snprintf(line, sizeof line, "# interrupted by signal %d\n", signal);
+    if (n > 0) std::fwrite(line, 1, static_cast<size_t>(n), journal_);
 }
 
 }  // namespace trevasc::report

@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "common/outputFolder.h"
+
 namespace trevasc::report {
 
 constexpr const char* kRecordName = "trevasc_run.json";
@@ -65,6 +67,15 @@ long long fileSize(const std::string& path);
 // The file names listed under "files" in a record's text (JSON strings).
 std::vector<std::string> recordedFiles(const std::string& json);
 
+// The names a run of this program writes into its output folder (results,
+// temporary and part files, the record and the journal): the only names a
+// later run removes there.  Names hold letters, digits, '_', '.' and '-'.
+bool isProgramOutputName(const std::string& name);
+
+// The most a record or journal may hold to be read (a larger one is ignored
+// with a warning).
+constexpr long long kMaxRecordBytes = 16LL << 20;
+
 class OutputJournal {
 public:
     OutputJournal() = default;
@@ -72,19 +83,25 @@ public:
     OutputJournal(const OutputJournal&) = delete;
     OutputJournal& operator=(const OutputJournal&) = delete;
 
-    // Starts the journal of a run writing into `dir`: the files that an
-    // earlier run's record or journal lists are removed (plain file names
-    // only, nothing outside the directory), and so are that record and
-    // journal; the names stay in the new journal until they are gone.
-    // Returns the number of files removed; false in `ok` when the journal
-    // cannot be created.
-    size_t begin(const std::string& dir, bool& ok);
-    bool started() const { return journal_ != nullptr; }
-    const std::string& directory() const { return dir_; }
+    // The names the record and the journal must have free: "" when they
+    // have, else the message of the run's end.
+    static std::string blockedNames(const OutputFolder& folder);
 
-    // Notes that `path` is about to be created; paths outside the directory
-    // are not noted.  False when the note cannot be written.
-    bool willCreate(const std::string& path);
+    // Starts the journal of a run writing into `folder`: the files that an
+    // earlier run's record or journal lists are removed (regular files named
+    // as this program names its files, nothing outside the folder), and so
+    // is that record; the new journal, renamed into place, lists them until
+    // they are gone.  A record or journal that is no regular file or is
+    // larger than kMaxRecordBytes is not read: a line for `warnings` says so.
+    // Returns the number of files removed; false in `ok` when the journal
+    // cannot be created (errno tells why).
+    size_t begin(OutputFolder& folder, std::vector<std::string>& warnings, bool& ok);
+    bool started() const { return journal_ != nullptr; }
+    const std::string& directory() const;
+
+    // Notes that the file `name` of the folder is about to be created.
+    // False when the note cannot be written.
+    bool willCreate(const std::string& name);
 
     // The noted files that exist now (the run's results): names in the
     // directory, sorted, each once.  Temporary and part files that the run
@@ -99,9 +116,13 @@ public:
     // names exists any more, else kept for the next run.
     void abandon();
 
+    // Notes in the journal that the run was interrupted by `signal` (the
+    // next run removes what it names, as after any unfinished run).
+    void markInterrupted(int signal);
+
 private:
     bool note(const std::string& name);
-    std::string dir_;
+    OutputFolder* folder_ = nullptr;
     FILE* journal_ = nullptr;
     std::vector<std::string> names_;         // in the order noted
     std::unordered_set<std::string> noted_;  // the same, to note each once

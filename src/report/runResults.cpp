@@ -2,7 +2,9 @@
 #include "report/runResults.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "buildInfo.h"  // TREVASC_VERSION
 #include "common/error.h"
@@ -72,7 +74,7 @@ namespace {
 template <class Write>
 void writeResultFile(const Store& store, const std::string& name, Write write) {
     const std::string path = store.settings.outPath(name);
-    OutputFile file(path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
+    OutputFile file(store.output, path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
     if (!write(file.get())) file.fail();
     file.close();
 }
@@ -151,36 +153,38 @@ RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std:
     return r;
 }
 
-namespace {
-RunJournal* activeJournal = nullptr;
-}  // namespace
-
-RunJournal::RunJournal(FILE* err) : err_(err) {
-    activeJournal = this;
-    setOutputObserver(&RunJournal::announce);
+RunJournal::RunJournal(OutputFolder& folder, FILE* messages, FILE* warnings)
+    : folder_(folder), messages_(messages), warnings_(warnings) {
+    folder_.setObserver([this](const std::string& name) { return announce(name); });
+    folder_.setInterruptHandler([this](int signal) { journal_.markInterrupted(signal); });
 }
 
 RunJournal::~RunJournal() {
-    setOutputObserver(nullptr);
-    activeJournal = nullptr;
+    folder_.setObserver(nullptr);
+    folder_.setInterruptHandler(nullptr);
 }
 
-void RunJournal::announce(const std::string& path) {
-    RunJournal& j = *activeJournal;
-    if (!j.journal_.started()) {
-        const size_t slash = path.rfind('/');
-        const std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+void RunJournal::checkFolder() const {
+    const std::string blocked = OutputJournal::blockedNames(folder_);
+    if (!blocked.empty()) fatal("%s", blocked.c_str());
+}
+
+bool RunJournal::announce(const std::string& name) {
+    if (!journal_.started()) {
         bool ok = false;
-        const size_t removed = j.journal_.begin(dir, ok);
+        std::vector<std::string> warnings;
+        const size_t removed = journal_.begin(folder_, warnings, ok);
+        const int error = errno;
+        for (const std::string& w : warnings) std::fputs(w.c_str(), warnings_);
         if (removed > 0)
-            std::fprintf(j.err_, "Removed %zu file%s of an earlier run from %s\n", removed, removed == 1 ? "" : "s",
-                         dir.c_str());
-        // A directory that cannot take the journal cannot take the file
-        // either: its writer reports that in its own words.
-        if (!ok) return;
+            std::fprintf(messages_, "Removed %zu file%s of an earlier run from %s\n", removed, removed == 1 ? "" : "s",
+                         folder_.path().c_str());
+        if (!ok)
+            fatal("ERROR: Cannot write %s/%s: %s\n", folder_.path().c_str(), kJournalName, std::strerror(error));
     }
-    if (!j.journal_.willCreate(path))
-        fatal("ERROR: Cannot write %s/%s\n", j.journal_.directory().c_str(), kJournalName);
+    if (!journal_.willCreate(name))
+        fatal("ERROR: Cannot write %s/%s: %s\n", folder_.path().c_str(), kJournalName, std::strerror(errno));
+    return true;
 }
 
 void RunJournal::finish(RunRecord record, const Store& store) {

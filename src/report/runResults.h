@@ -41,18 +41,22 @@ void writeRunResults(const Store& store, const RunResults& results);
 RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std::string>& commandLine,
                       const std::string& analysisFile, const long removed[2]);
 
-// The output journal of a trevasc run.  While it exists every output file is
-// announced to it; it starts at the first file the run is about to create in
-// its output directory (the write probe of the analysis file), after removing
-// what an earlier run recorded there and printing how many files that were.
-// Only one exists at a time.
+// The output journal of a trevasc run.  It hears of every file the run is
+// about to create in its output folder; at the first one (once every input
+// is read and checked) it removes what an earlier run recorded there and
+// prints how many files that were.  An interruption is noted in it.
 class RunJournal {
 public:
-    explicit RunJournal(FILE* err);
+    // `messages` takes the removal line, `warnings` the warnings.
+    RunJournal(OutputFolder& folder, FILE* messages, FILE* warnings);
     ~RunJournal();
     RunJournal(const RunJournal&) = delete;
     RunJournal& operator=(const RunJournal&) = delete;
 
+    // Ends the run when the record or journal cannot be written in the
+    // folder (a folder of its name is in the way): called once the folder
+    // is open, before anything is read.
+    void checkFolder() const;
     // Writes trevasc_run.json with the files the run wrote and removes the
     // journal; a record that cannot be written ends the run.
     void finish(RunRecord record, const Store& store);
@@ -60,9 +64,11 @@ public:
     void abandon() { journal_.abandon(); }
 
 private:
-    static void announce(const std::string& path);
+    bool announce(const std::string& name);
+    OutputFolder& folder_;
     OutputJournal journal_;
-    FILE* err_;
+    FILE* messages_;
+    FILE* warnings_;
 };
 
 }  // namespace trevasc::report

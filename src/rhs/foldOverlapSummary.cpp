@@ -219,7 +219,7 @@ void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, 
         return;
     }
     // The writer does the buffering.
-    OutputFile file(pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
+    OutputFile file(store.output, pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
     if (!appendFoldOverlapSummaryPiece(file.get(), store, run, pool, n, c)) file.fail();
     file.close();
 }

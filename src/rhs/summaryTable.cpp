@@ -67,7 +67,7 @@ void printRhsSummary(Store& store, Run& run, int pool) {
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
         const std::string name = tempFileName(store, run, c);
-        FILE* f = std::fopen(name.c_str(), "rb");
+        FILE* f = store.output.openForReading(name);
         if (f == nullptr) cannotOpen(name);
         std::fclose(f);
     }
@@ -85,7 +85,7 @@ void printRhsSummary(Store& store, Run& run, int pool) {
         // A chromosome of one SNP or of span 0 has no lines: it adds 0.
         if (!chrHasRhsLines(store, c)) continue;
         const std::string name = tempFileName(store, run, c);
-        if (!reader.open(name)) cannotOpen(name);
+        if (!reader.open(store.output.openForReading(name))) cannotOpen(name);
         for (int q = 0; q < n; ++q) {
             if (!isSelected(q)) continue;
             char* line = reader.next();

@@ -15,9 +15,9 @@ constexpr const char* kCannotOpen = "ERROR: Cannot open temporary file.\n";
 
 }  // namespace
 
-void TempFiles::open(size_t c, const std::string& path) {
+void TempFiles::open(OutputFolder& folder, size_t c, const std::string& path) {
     if (files_.size() <= c) files_.resize(c + 1);
-    files_[c] = std::make_unique<OutputFile>(path, kCannotOpen);
+    files_[c] = std::make_unique<OutputFile>(folder, path, kCannotOpen);
 }
 
 void TempFiles::close(size_t c) {
@@ -48,7 +48,7 @@ std::string tempFileName(const Store& store, const Run& run, int c) {
 void openTempFiles(const Store& store, Run& run) {
     const int analysed = store.snps.analysedChromosomes();
     for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c)) run.tempFiles.open(static_cast<size_t>(c), tempFileName(store, run, c));
+        if (!store.snps.chrEmpty(c)) run.tempFiles.open(store.output, static_cast<size_t>(c), tempFileName(store, run, c));
 }
 
 void closeTempFiles(Run& run) { run.tempFiles.closeAll(); }
@@ -56,7 +56,7 @@ void closeTempFiles(Run& run) { run.tempFiles.closeAll(); }
 void removeTempFiles(const Store& store, const Run& run) {
     const int analysed = store.snps.analysedChromosomes();
     for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, run, c).c_str());
+        if (!store.snps.chrEmpty(c)) store.output.remove(tempFileName(store, run, c));
 }
 
 }  // namespace trevasc

@@ -21,7 +21,7 @@ class TempFiles {
 public:
     // Creates the file of chromosome index c ("ERROR: Cannot open temporary
     // file.\n" when it cannot be created).
-    void open(size_t c, const std::string& path);
+    void open(OutputFolder& folder, size_t c, const std::string& path);
     // The open stream of chromosome index c, or null.
     FILE* operator[](size_t c) const { return c < files_.size() && files_[c] ? files_[c]->get() : nullptr; }
     // Closes the file of chromosome index c, if open; one that did not get

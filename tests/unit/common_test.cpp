@@ -2,6 +2,9 @@
 // file owner, the part joiner and the allocation helper.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -84,42 +87,69 @@ TEST(Allocation, FailureEndsTheRunWithTheCallersMessage) {
 
 TEST(OutputFile, CreatesAppendsAndEndsTheRunOnFailure) {
     TempDir dir;
+    OutputFolder folder;
+    ASSERT_EQ(folder.open(dir.path), 0);
     const std::string path = dir / "f.txt";
     {
-        OutputFile f(path, "no");
+        OutputFile f(folder, path, "no");
         std::fputs("one\n", f.get());
         f.close();
         f.close();  // closing twice does nothing
     }
     {
-        OutputFile f(path, "no", OutputFile::Mode::append, 0);
+        OutputFile f(folder, path, "no", OutputFile::Mode::append, 0);
         std::fputs("two\n", f.get());
         f.close();
     }
     EXPECT_EQ(readFile(path), "one\ntwo\n");
     {
-        OutputFile f(path, "no");  // create replaces
+        OutputFile f(folder, path, "no");  // create replaces
     }
     EXPECT_EQ(readFile(path), "");
 
-    EXPECT_EQ(fatalMessage([&] { OutputFile f(dir.path + "/missing/f.txt", "ERROR: Can't output\"x\"\n"); }),
-              "ERROR: Can't output\"x\"\n");
-    // A write that cannot reach the disk is found at close, not lost.
-    EXPECT_EQ(fatalMessage([] {
-                  OutputFile f("/dev/full", "full disk\n");
-                  std::fputs("lost\n", f.get());
-                  f.close();
-              }),
-              "full disk\n");
-    EXPECT_EQ(fatalMessage([] {
-                  OutputFile f("/dev/full", "failed\n");
+    // A message that names the file stays as it is; one that does not is
+    // followed by the path and the reason.
+    const std::string missing = dir.path + "/missing/f.txt";
+    EXPECT_EQ(fatalMessage([&] { OutputFile f(folder, missing, "ERROR: Can't output " + missing + "\n"); }),
+              "ERROR: Can't output " + missing + "\n");
+    EXPECT_EQ(fatalMessage([&] { OutputFile f(folder, missing, "ERROR: Cannot open temporary file.\n"); }),
+              "ERROR: Cannot open temporary file.\n" + missing + ": No such file or directory\n");
+    // A device under the name is never written through (nor removed).
+    OutputFolder elsewhere;
+    EXPECT_EQ(fatalMessage([&] { OutputFile f(elsewhere, "/dev/null", "ERROR: Can't output\"x\"\n"); }),
+              "ERROR: Can't output\"x\"\n/dev/null: File exists\n");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
+// A write that cannot reach the disk (a file size limit here) is found at
+// close, not lost.
+TEST(OutputFile, AFailedWriteEndsTheRunAtClose) {
+    TempDir dir;
+    OutputFolder folder;
+    ASSERT_EQ(folder.open(dir.path), 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 4;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string message = fatalMessage([&] {
+        OutputFile f(folder, dir / "big.txt", "full disk\n");
+        std::fputs("more than four bytes\n", f.get());
+        f.close();
+    });
+    setrlimit(RLIMIT_FSIZE, &before);
+    EXPECT_EQ(message, "full disk\nERROR: " + (dir / "big.txt") + ": File too large\n");
+    EXPECT_EQ(fatalMessage([&] {
+                  OutputFile f(folder, dir / "x.txt", "ERROR: failed " + (dir / "x.txt") + "\n");
                   f.fail();
               }),
-              "failed\n");
+              "ERROR: failed " + (dir / "x.txt") + "\n");
 }
 
 TEST(PartJoiner, JoinsTheWrittenPartsInOrderAndRemovesEveryPart) {
     TempDir dir;
+    OutputFolder folder;
     const std::vector<std::string> parts = {dir / "p1", dir / "p2", dir / "p3", dir / "p4"};
     writeText(parts[0], "a\r\nb");
     writeText(parts[1], "left by an earlier run\n");
@@ -127,7 +157,7 @@ TEST(PartJoiner, JoinsTheWrittenPartsInOrderAndRemovesEveryPart) {
     writeText(parts[3], "c\n");
     std::FILE* console = std::tmpfile();
     const std::string combined = dir / "all.ps";
-    joinParts(console, combined, parts, {1, 0, 1, 1}, [](FILE* out) { std::fputs("%!prologue\n", out); });
+    joinParts(folder, console, combined, parts, {1, 0, 1, 1}, [](FILE* out) { std::fputs("%!prologue\n", out); });
     EXPECT_EQ(readFile(combined), "%!prologue\na\nb\nc\n");
     for (const std::string& p : parts) EXPECT_FALSE(std::filesystem::exists(p)) << p;
     std::rewind(console);
@@ -139,15 +169,16 @@ TEST(PartJoiner, JoinsTheWrittenPartsInOrderAndRemovesEveryPart) {
 
 TEST(PartJoiner, NoPartGivesNoFileAndAnUnwritableFileEndsTheRun) {
     TempDir dir;
+    OutputFolder folder;
     std::FILE* console = std::tmpfile();
     writeText(dir / "old", "stale\n");
-    joinParts(console, dir / "none.txt", {dir / "old", dir / "never"}, {0, 1});
+    joinParts(folder, console, dir / "none.txt", {dir / "old", dir / "never"}, {0, 1});
     EXPECT_FALSE(std::filesystem::exists(dir / "none.txt"));
     EXPECT_FALSE(std::filesystem::exists(dir / "old"));
 
     writeText(dir / "p", "x\n");
     const std::string combined = dir.path + "/missing/all.txt";
-    EXPECT_EQ(fatalMessage([&] { joinParts(console, combined, {dir / "p"}, {1}); }),
+    EXPECT_EQ(fatalMessage([&] { joinParts(folder, console, combined, {dir / "p"}, {1}); }),
               "ERROR: Can't output " + combined + "\n");
     std::fclose(console);
 }

@@ -166,7 +166,7 @@ TEST(SegmentFiles, SubjectFilesAreTheJoinedChromosomeParts) {
 
     std::string prologue;
     {
-        OutputFile f(dir / "prologue", "x");
+        OutputFile f(s.output, dir / "prologue", "x");
         writeCombinedPrologue(f.get(), s);
         f.close();
         prologue = readFile(dir / "prologue");

@@ -243,12 +243,12 @@ TEST(Prologues, CombinedAndSelection) {
     TempDir dir;
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     {
-        OutputFile f(dir / "c.ps", "unwritable");
+        OutputFile f(s.output, dir / "c.ps", "unwritable");
         writeCombinedPrologue(f.get(), s);
     }
     EXPECT_EQ(readFile(dir / "c.ps"), std::string(kFrame) + kArea + background("fill") + "0 setgray\n");
     {
-        OutputFile f(dir / "s.ps", "unwritable");
+        OutputFile f(s.output, dir / "s.ps", "unwritable");
         writeSelectionPrologue(f.get());
     }
     std::string area = kArea;
@@ -338,6 +338,7 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
 
 TEST(JoinParts, LinesOfAnyLengthAndAnyLineEnd) {
     TempDir dir;
+    OutputFolder folder;
     const std::string longLine(25000, 'x');
     struct {
         std::string in, out;
@@ -353,13 +354,13 @@ TEST(JoinParts, LinesOfAnyLengthAndAnyLineEnd) {
             std::fclose(f);
         }
         {
-            OutputFile out(dir / "joined", "unwritable");
-            ASSERT_TRUE(appendPartLines(out.get(), dir / "part"));
+            OutputFile out(folder, dir / "joined", "unwritable");
+            ASSERT_TRUE(appendPartLines(folder, out.get(), dir / "part"));
         }
         EXPECT_EQ(readFile(dir / "joined"), k.out) << k.in.substr(0, 20);
     }
-    OutputFile out(dir / "joined", "unwritable");
-    EXPECT_FALSE(appendPartLines(out.get(), dir / "missing"));
+    OutputFile out(folder, dir / "joined", "unwritable");
+    EXPECT_FALSE(appendPartLines(folder, out.get(), dir / "missing"));
 }
 
 }  // namespace

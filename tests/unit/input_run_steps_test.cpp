@@ -36,7 +36,8 @@ TEST_F(InputTest, GenotypeSummaryFile) {
     store.settings.poolName[kPatients] = "Blocked";
     std::filesystem::create_directory(path("out/QZ_HomozygosityMapping_Summary_Blocked.txt"));
     EXPECT_EQ(fatalOf([&] { writeGenotypeSummary(store, kPatients); }),
-              "ERROR: Can't output\"" + path("out") + "QZ_HomozygosityMapping_Summary_Blocked.txt\"\n");
+              "ERROR: Can't output\"" + path("out") + "QZ_HomozygosityMapping_Summary_Blocked.txt\"\n" +
+                  path("out/QZ_HomozygosityMapping_Summary_Blocked.txt") + ": Is a directory\n");
 }
 
 TEST_F(InputTest, BothGenotypeSummariesAtOnceAreTheFilesWrittenOneByOne) {
@@ -88,13 +89,15 @@ TEST_F(InputTest, BothGenotypeSummariesAtOnceAreTheFilesWrittenOneByOne) {
     store.settings.outputDir = path("second");
     std::filesystem::create_directory(path("second/QZ_HomozygosityMapping_Summary_ControlPool.txt"));
     EXPECT_EQ(fatalOf([&] { writeGenotypeSummaries(store); }),
-              "ERROR: Can't output\"" + path("second") + "QZ_HomozygosityMapping_Summary_ControlPool.txt\"\n");
+              "ERROR: Can't output\"" + path("second") + "QZ_HomozygosityMapping_Summary_ControlPool.txt\"\n" +
+                  path("second/QZ_HomozygosityMapping_Summary_ControlPool.txt") + ": Is a directory\n");
     EXPECT_EQ(readFile(path("second/QZ_HomozygosityMapping_Summary_PatientPool.txt")), patients);
     std::filesystem::create_directory(path("first"));
     store.settings.outputDir = path("first");
     std::filesystem::create_directory(path("first/QZ_HomozygosityMapping_Summary_PatientPool.txt"));
     EXPECT_EQ(fatalOf([&] { writeGenotypeSummaries(store); }),
-              "ERROR: Can't output\"" + path("first") + "QZ_HomozygosityMapping_Summary_PatientPool.txt\"\n");
+              "ERROR: Can't output\"" + path("first") + "QZ_HomozygosityMapping_Summary_PatientPool.txt\"\n" +
+                  path("first/QZ_HomozygosityMapping_Summary_PatientPool.txt") + ": Is a directory\n");
     EXPECT_FALSE(std::filesystem::exists(path("first/QZ_HomozygosityMapping_Summary_ControlPool.txt")));
 }
 

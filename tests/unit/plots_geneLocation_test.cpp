@@ -227,7 +227,7 @@ TEST_F(GeneLocation, UnwritableFileIsFatal) {
         writeSubjectGeneLocation(store, run, path, 0);
         FAIL() << "no error";
     } catch (const FatalError& e) {
-        EXPECT_EQ(e.message(), "Cannot open " + path + "\n");
+        EXPECT_EQ(e.message(), "Cannot open " + path + "\nERROR: " + path + ": No such file or directory\n");
     }
 }
 

@@ -8,12 +8,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 using namespace trevasc::report;
+using trevasc::OutputFolder;
 
 namespace {
 
@@ -111,19 +114,21 @@ TEST(RunRecord, Json) {
 
 TEST(OutputJournal, ASecondRunRemovesWhatTheFirstWroteAndNothingElse) {
     const std::string dir = freshDir("journal_rerun");
+    OutputFolder folder;
+    ASSERT_EQ(folder.open(dir), 0);
+    std::vector<std::string> warnings;
     touch(dir + "/mine.txt");  // the user's own file
     {
         OutputJournal j;
         bool ok = false;
-        EXPECT_EQ(j.begin(dir, ok), 0u);
+        EXPECT_EQ(j.begin(folder, warnings, ok), 0u);
         ASSERT_TRUE(ok);
-        for (const char* name : {"QZ_a.txt", "part_chr001.txt", "QZ_b.ps"}) {
-            ASSERT_TRUE(j.willCreate(dir + "/" + name));
+        for (const char* name : {"QZ_a.txt", "QZ_a_chr001.txt", "QZ_b.ps"}) {
+            ASSERT_TRUE(j.willCreate(name));
             touch(dir + "/" + name);
         }
-        ASSERT_TRUE(j.willCreate(dir + "/QZ_a.txt"));       // noted once
-        ASSERT_TRUE(j.willCreate("/elsewhere/file.txt"));    // not in the directory: not noted
-        std::remove((dir + "/part_chr001.txt").c_str());     // a part joined and removed
+        ASSERT_TRUE(j.willCreate("QZ_a.txt"));             // noted once
+        std::remove((dir + "/QZ_a_chr001.txt").c_str());  // a part joined and removed
         EXPECT_EQ(j.existingFiles(), (std::vector<std::string>{"QZ_a.txt", "QZ_b.ps"}));
         RunRecord r;
         r.files = j.existingFiles();
@@ -132,38 +137,97 @@ TEST(OutputJournal, ASecondRunRemovesWhatTheFirstWroteAndNothingElse) {
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"QZ_a.txt", "QZ_b.ps", "mine.txt", "trevasc_run.json"}));
     OutputJournal j;
     bool ok = false;
-    EXPECT_EQ(j.begin(dir, ok), 2u);
+    EXPECT_EQ(j.begin(folder, warnings, ok), 2u);
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"mine.txt", "trevasc_run.journal"}));
     j.abandon();  // nothing of it exists: the journal goes too
     EXPECT_EQ(listing(dir), (std::vector<std::string>{"mine.txt"}));
+    EXPECT_TRUE(warnings.empty());
 }
 
 TEST(OutputJournal, AKilledRunIsClearedByTheNext) {
     const std::string dir = freshDir("journal_killed");
+    OutputFolder folder;
+    ASSERT_EQ(folder.open(dir), 0);
+    std::vector<std::string> warnings;
     {
         // A run that dies: its journal stays as the kill left it.
         OutputJournal j;
         bool ok = false;
-        j.begin(dir, ok);
-        ASSERT_TRUE(j.willCreate(dir + "/tempFile000.txt"));
+        j.begin(folder, warnings, ok);
+        ASSERT_TRUE(j.willCreate("tempFile000.txt"));
         touch(dir + "/tempFile000.txt");
-        ASSERT_TRUE(j.willCreate(dir + "/QZ_001_RHSdata_PatientPool_chr001.ps"));  // noted, not yet created
+        ASSERT_TRUE(j.willCreate("QZ_001_RHSdata_PatientPool_chr001.ps"));  // noted, not yet created
+        j.markInterrupted(15);
     }
     touch(dir + "/QZ_001_RHSdata_PatientPool_chr001.ps");
-    // A record naming files outside the directory is not followed.
-    touch(dir + "/trevasc_run.json", "{\"files\": [\"../outside.txt\", \"/etc/hostname\", \"..\", \"QZ_x.txt\"]}");
+    // A record naming files outside the directory, links, names that are
+    // not this program's or that hold a line end is not followed.
+    touch(dir + "/trevasc_run.json",
+          "{\"files\": [\"../outside.txt\", \"/etc/hostname\", \"..\", \"QZ_x.txt\", \"QZ_link.txt\", "
+          "\"notes.txt\", \"QZ_a\\nnotes.txt\"]}");
     touch(dir + "/QZ_x.txt");
+    touch(dir + "/notes.txt");
+    std::filesystem::create_symlink(dir + "/notes.txt", dir + "/QZ_link.txt");
     touch(testing::TempDir() + "outside.txt");
     OutputJournal j;
     bool ok = false;
-    EXPECT_EQ(j.begin(dir, ok), 3u);
-    EXPECT_EQ(listing(dir), (std::vector<std::string>{"trevasc_run.journal"}));
+    EXPECT_EQ(j.begin(folder, warnings, ok), 3u);
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"QZ_link.txt", "notes.txt", "trevasc_run.journal"}));
     EXPECT_TRUE(exists(testing::TempDir() + "outside.txt"));
-    ASSERT_TRUE(j.willCreate(dir + "/QZ_new.txt"));
+    ASSERT_TRUE(j.willCreate("QZ_new.txt"));
     touch(dir + "/QZ_new.txt");
     EXPECT_EQ(j.existingFiles(), std::vector<std::string>{"QZ_new.txt"});
     j.abandon();  // a failed run keeps its journal while its files exist
-    EXPECT_EQ(listing(dir), (std::vector<std::string>{"QZ_new.txt", "trevasc_run.journal"}));
+    EXPECT_EQ(listing(dir), (std::vector<std::string>{"QZ_link.txt", "QZ_new.txt", "notes.txt", "trevasc_run.journal"}));
+    EXPECT_TRUE(warnings.empty());
+}
+
+// A record or journal that is a pipe, a link or too large is not read: a
+// warning says so and nothing it names is removed.
+TEST(OutputJournal, ARecordOrJournalThatIsNoSmallRegularFileIsNotRead) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& dir)> make;
+        const char* warning;
+    } cases[] = {
+        {"pipe", [](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/trevasc_run.journal").c_str(), 0600), 0); },
+         "not a regular file"},
+        {"link", [](const std::string& dir) {
+             touch(dir + "/list", "QZ_a.txt\n");
+             std::filesystem::create_symlink(dir + "/list", dir + "/trevasc_run.journal");
+         }, "not a regular file"},
+        {"large", [](const std::string& dir) {
+             std::string text = "QZ_a.txt\n";
+             text.resize(static_cast<size_t>(kMaxRecordBytes) + 1, 'x');
+             touch(dir + "/trevasc_run.journal", text);
+         }, "larger than 16 MB"},
+    };
+    for (const Case& c : cases) {
+        const std::string dir = freshDir(std::string("journal_") + c.what);
+        OutputFolder folder;
+        ASSERT_EQ(folder.open(dir), 0);
+        c.make(dir);
+        touch(dir + "/QZ_a.txt");
+        std::vector<std::string> warnings;
+        OutputJournal j;
+        bool ok = false;
+        EXPECT_EQ(j.begin(folder, warnings, ok), 0u) << c.what;
+        EXPECT_TRUE(ok) << c.what;
+        ASSERT_EQ(warnings.size(), 1u) << c.what;
+        EXPECT_NE(warnings[0].find(dir + "/trevasc_run.journal is not read: it is " + c.warning), std::string::npos)
+            << warnings[0];
+        EXPECT_TRUE(exists(dir + "/QZ_a.txt")) << c.what;
+        EXPECT_EQ(folder.entry("trevasc_run.journal"), OutputFolder::Entry::regular) << c.what;  // replaced
+    }
+}
+
+TEST(OutputJournal, ProgramOutputNames) {
+    for (const char* name : {"QZ_001_RHSdata_PatientPool.ps", "Probability_GeneIsInRegionFor_St001.ps", "report.html",
+                             "candidate_regions.bed", "runs_PatientPool.tsv", "tempFileRepeat003.txt",
+                             "trevasc_run.json.part", "GraphOfErrors.ps", "cutoff_sweep.tsv"})
+        EXPECT_TRUE(isProgramOutputName(name)) << name;
+    for (const char* name : {"notes.txt", "QZ_a\nb", "QZ_a b", "../QZ_a", "QZ_/a", "", ".", "my_report.html"})
+        EXPECT_FALSE(isProgramOutputName(name)) << name;
 }
 
 }  // namespace

@@ -189,7 +189,8 @@ TEST(FoldOverlapPiece, ControlPoolNameAndFailure) {
         writeFoldOverlapSummaryPiece(g.store, g.run, kControls, 1, 0);
         FAIL() << "no error";
     } catch (const FatalError& e) {
-        EXPECT_EQ(e.message(), "ERROR: Can't output\"" + g.dir.path + "/missingQZ_FoldOverlap_Summary_ControlPool_chr001.txt\n");
+        EXPECT_EQ(e.message(), "ERROR: Can't output\"" + g.dir.path + "/missingQZ_FoldOverlap_Summary_ControlPool_chr001.txt\n" +
+                                   g.dir.path + "/missing/QZ_FoldOverlap_Summary_ControlPool_chr001.txt: No such file or directory\n");
     }
 }
 
@@ -208,7 +209,8 @@ TEST(TempFiles, OneFilePerNonEmptyChromosomeAndOpenFailure) {
         openTempFiles(g.store, g.run);
         FAIL() << "no error";
     } catch (const FatalError& e) {
-        EXPECT_EQ(e.message(), "ERROR: Cannot open temporary file.\n");
+        EXPECT_EQ(e.message(), "ERROR: Cannot open temporary file.\n" + g.dir.path +
+                                   "/missing/tempFile000.txt: No such file or directory\n");
     }
 }
 

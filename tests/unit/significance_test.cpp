@@ -216,7 +216,7 @@ TEST(SignificanceText, HeaderAndUnwritableFile) {
         writeComparisonText(f.store, bad, "");
         FAIL() << "no error";
     } catch (const FatalError& e) {
-        EXPECT_EQ(e.message(), "\nCan't output\"" + bad + "\"\n");
+        EXPECT_EQ(e.message(), "\nCan't output\"" + bad + "\"\nERROR: " + bad + ": No such file or directory\n");
     }
 }
 

@@ -266,7 +266,7 @@ def main():
         ("trevasc", ["--output-dir", "missing", "--cutoff", "4", "analysis.txt"], "accept_controls", ignored,
          dict(status=1, out={}, stderr=prefix_until_cutoff("accept_controls").replace(
              b"Output directory:\tout\nSusected genotyping error rate:\t0.020\n", b"")
-             + b"ERROR: Output directory does not exist.\n")),
+             + b"ERROR: Output directory does not exist.\nmissing: No such file or directory\n")),
 
         # --quiet: only warnings, errors and the final line; no standard input at all.
         ("trevasc", ["--cutoff", "4", "--quiet", "analysis.txt"], "accept_controls", None,
@@ -280,7 +280,7 @@ def main():
         ("pellun", ["--quiet", "analysis.txt"], "accept_pellun", None,
          dict(status=0, stderr=b"Completed!\n", out=pellun_out)),
         ("trevasc", ["--quiet", "--cutoff", "4", "--output-dir", "missing", "analysis.txt"], "accept_controls",
-         None, error("ERROR: Output directory does not exist.\n")),
+         None, error("ERROR: Output directory does not exist.\nmissing: No such file or directory\n")),
         ("trevasc", ["--quiet", "analysis.txt", "--cutoff", "4"], "accept_controls", None,
          dict(status=0, append_annotation=b"1\t999999999\t0.5\n",
               stderr=b"ERROR: Field number error.  The line of SNP 490 has 3 fields instead of five.\n"

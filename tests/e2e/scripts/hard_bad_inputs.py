@@ -96,7 +96,8 @@ NUMBERED = b"".join(b"%d\t1\t%s\t0\trs%d\n" % (i + 1, b"BB" if i % 6 else b"AB",
 
 ROWS = [
     # --- analysis file ---
-    fault("analysis: truncated inside the output folder name", b"ERROR: Output directory does not exist.\n",
+    fault("analysis: truncated inside the output folder name",
+          b"ERROR: Output directory does not exist.\nou: No such file or directory\n",
           analysis=analysis()[:-2]),
     row("analysis: mixed line ends", analysis=analysis().replace(b"\n", b"\r", 3).replace(b"c1.txt\n", b"c1.txt\r\n"),
         has=[b"Control pool:\ta total of 1 subjects\n"]),
@@ -138,8 +139,10 @@ ROWS = [
     fault("analysis: unreadable patient file", b"ERROR: Patient file p2.txt is not found.\n", unreadable=["p2.txt"]),
     fault("analysis: unreadable analysis file", b"ERROR: Analysis file not found\nUsage: TrevascProg analysisfile\n",
           unreadable=["analysis.txt"]),
-    fault("analysis: read-only output folder", b"ERROR: Output directory does not exist.\n", readonly_out=True),
-    fault("analysis: output folder under a file", b"ERROR: Output directory does not exist.\n",
+    fault("analysis: read-only output folder",
+          b"ERROR: Output directory does not exist.\nout: Permission denied\n", readonly_out=True),
+    fault("analysis: output folder under a file",
+          b"ERROR: Output directory does not exist.\nannot.txt/out: Not a directory\n",
           analysis=analysis(out="annot.txt/out")),
     # --- annotation ---
     row("annotation: truncated mid-line", files={"annot.txt": ANNOTATION[:-9]},
@@ -175,7 +178,8 @@ ROWS = [
                .replace(b"1\t700000\t", b"inf\t700000\t").replace(b"1\t850000\t", b"1\tnan\t")},
         has=[b"Valid SNPs\t\t69\n"], lacks=[b"nan\t", b"\tinf"]),
     fault("annotation: an empty rs ID (a 64-bit shift by 64 found by fuzzing)",
-          b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n",
+          b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n"
+          b"out/QZ_HomozygosityMapping_Summary_PatientPool.txt: Is a directory\n",
           files={"annot.txt": ANNOTATION.replace(b"\trs7\t", b"\t\t")},
           dirs=["out/QZ_HomozygosityMapping_Summary_PatientPool.txt"], has=[b"Valid SNPs\t\t75\n"]),
     # --- genotyping files ---
@@ -287,10 +291,13 @@ ROWS = [
                                            b"Writing out/QZ_RHSsSharedBy001_st001.ps\n"]),
     # --- a full output folder (a file size limit, the size signal ignored) ---
     fault("output: the genotype summary cannot be written whole",
-          b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n", fsize=3000),
+          b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n"
+          b"out/QZ_HomozygosityMapping_Summary_PatientPool.txt: File too large\n", fsize=3000),
     fault("output: a probability figure cannot be written whole",
-          b"Cannot open out/Probability_GeneIsInRegionFor_St001.ps\n", fsize=20000),
-    fault("output: the graph of errors cannot be written whole", b"Can't open out/GraphOfErrors.ps\n", prog="pellun",
+          b"Cannot open out/Probability_GeneIsInRegionFor_St001.ps\n"
+          b"ERROR: out/Probability_GeneIsInRegionFor_St001.ps: File too large\n", fsize=20000),
+    fault("output: the graph of errors cannot be written whole",
+          b"Can't open out/GraphOfErrors.ps\nERROR: out/GraphOfErrors.ps: File too large\n", prog="pellun",
           fsize=3000),
     # --- pellun ---
     row("pellun: paths with spaces and mixed line ends", prog="pellun",
@@ -309,7 +316,8 @@ ROWS = [
         has=[b"       2\t     4450000\t      100000\t          30\t"], present=["GraphOfErrors.ps"]),
     row("trevasc: an annotation listed backwards", files={"annot.txt": REVERSED},
         has=[b"       2\t     4450000\t      100000\t          30\t"]),
-    fault("pellun: read-only output folder", b"ERROR: Output directory does not exist.\n", prog="pellun",
+    fault("pellun: read-only output folder", b"ERROR: Output directory does not exist.\nout: Permission denied\n",
+          prog="pellun",
           readonly_out=True),
     fault("pellun: unreadable genotype file", b"ERROR: Patient file p1.txt is not found.\n", prog="pellun",
           unreadable=["p1.txt"]),

@@ -71,7 +71,8 @@ C1_ERR = (b"\n0.00 MegaBytes were allocated for reading genotyping data.\n"
           b"\nA total of 2 SNP typing data was read for subject 1 in the control pool.\nFile name = c1.txt\n"
           b"Numbers of valid SNPs\t2\nNumbers of 'AA', BB' and 'AB' type SNPs\t0\t1\t1\n"
           b"A total of 0 SNPs failed to find dbSNP rs ID\n")
-SUMMARY_BLOCKED = b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n"
+SUMMARY_BLOCKED = (b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n"
+                   b"out/QZ_HomozygosityMapping_Summary_PatientPool.txt: Is a directory\n")
 BLOCK = ["out/QZ_HomozygosityMapping_Summary_PatientPool.txt"]
 BLOCKED_OUT = ["QZ_HomozygosityMapping_Summary_PatientPool.txt/"]
 BEFORE_GENOTYPES = ANALYSIS_ERR + CUTOFF_ERR + ANNOT_ERR + b"Number of regions 2\n"
@@ -135,10 +136,10 @@ ROWS = [
     row("output not set",
         ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory is not set.\n", analysis=analysis(out="")),
     row("output folder missing",
-        ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\n",
+        ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\nnowhere: No such file or directory\n",
         analysis=analysis(out="nowhere/")),
     row("output is a file",
-        ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\n",
+        ANALYSIS_ERR.split(b"Output")[0] + b"ERROR: Output directory does not exist.\nannot.txt: Not a directory\n",
         analysis=analysis(out="annot.txt")),
     # The settings of an RHS (its minimum size, the length that passes the cutoff, the heterozygous calls
     # inside it and their margin, whether it crosses large gaps): a bad value stops the run after the analysis file's notices.
@@ -300,7 +301,8 @@ ROWS = [
     # Genotype summary file.
     row("genotype summary blocked", ALL_READ, block=BLOCK, out=BLOCKED_OUT),
     row("control summary blocked",
-        ALL_READ.replace(SUMMARY_BLOCKED, b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_ControlPool.txt\"\n"),
+        ALL_READ.replace(SUMMARY_BLOCKED, b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_ControlPool.txt\"\n"
+                         b"out/QZ_HomozygosityMapping_Summary_ControlPool.txt: Is a directory\n"),
         block=["out/QZ_HomozygosityMapping_Summary_ControlPool.txt"],
         # The journal stays beside the summary the failed run wrote, so that the next run removes it.
         out=["QZ_HomozygosityMapping_Summary_ControlPool.txt/", "QZ_HomozygosityMapping_Summary_PatientPool.txt",

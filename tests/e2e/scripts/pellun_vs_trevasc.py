@@ -2,10 +2,10 @@
 """pellun against trevasc on the same inputs: the fixtures of the pellun_table
 and pellun_example cases.
 
-Both programs remove their temporary RHS files before they end.  The files are
-kept here through a second name: the test creates each temporary file and a
-hard link to it before the run; a program that opens the existing file for
-writing writes into the same file, and its removal only drops the first name.
+Both programs remove their temporary RHS files before they end (and never
+write through a name planted before them).  The files are kept here through a
+second name given at each removal by a small library loaded with LD_PRELOAD
+(tests/support/keep_removed.c): NAME.1 is a file as its first removal found it.
 
 1. At 0.05 cM, the first step of pellun's sweep, pellun's temporary lines are
    byte for byte the lines that trevasc writes at the cutoff 0.05.
@@ -31,6 +31,9 @@ FIXTURES = (
     ("pellun_example", "annotation.txt",
      ("genotypes/P1.txt", "genotypes/P2.txt", "genotypes/P3.txt", "genotypes/P4.txt")),
 )
+
+
+KEEP_LIBRARY = None
 
 
 def fail(message):
@@ -63,17 +66,16 @@ def chromosomes(work, annotation):
 
 
 def keep_temp_files(out, fmt, spans):
+    """The kept copies of the first removal of every temporary file, and the
+    environment that keeps them."""
     os.makedirs(out, exist_ok=True)
-    kept = {}
-    for c, span in enumerate(spans):
-        if span is None:
-            continue
-        name = os.path.join(out, fmt % c)
-        open(name, "w").close()
-        keep = os.path.join(out, "keep%03d.txt" % c)
-        os.link(name, keep)
-        kept[c] = keep
-    return kept
+    keep = out + "_kept"
+    os.makedirs(keep, exist_ok=True)
+    kept = {c: os.path.join(keep, (fmt % c) + ".1") for c, span in enumerate(spans) if span is not None}
+    env = dict(os.environ, LD_PRELOAD=KEEP_LIBRARY, TREVASC_TEST_KEEP_REMOVED=keep)
+    # The library comes before a sanitizer's runtime in the load order.
+    env["ASAN_OPTIONS"] = ":".join(o for o in (os.environ.get("ASAN_OPTIONS", ""), "verify_asan_link_order=0") if o)
+    return kept, env
 
 
 def read(path):
@@ -81,8 +83,9 @@ def read(path):
         return f.read()
 
 
-def run(argv, cwd, stdin=b""):
-    r = subprocess.run(argv, cwd=cwd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+def run(argv, cwd, stdin=b"", env=None):
+    r = subprocess.run(argv, cwd=cwd, input=stdin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300,
+                       env=env)
     if r.returncode != 0:
         fail("%s ended with status %d:\n%s" % (" ".join(argv), r.returncode, r.stderr.decode()[-2000:]))
     return r.stderr.decode()
@@ -92,8 +95,8 @@ def trevasc_lines(bin_dir, work, spans, cutoff, annotation, patients):
     """trevasc's temporary lines per chromosome index at a cutoff, and its stderr."""
     out = "out_t_" + cutoff
     analysis_file(os.path.join(work, "trevasc_%s.txt" % cutoff), out, annotation, patients)
-    kept = keep_temp_files(os.path.join(work, out), "tempFile%03d.txt", spans)
-    err = run([os.path.join(bin_dir, "trevasc"), "trevasc_%s.txt" % cutoff], work, (cutoff + "\n").encode())
+    kept, env = keep_temp_files(os.path.join(work, out), "tempFile%03d.txt", spans)
+    err = run([os.path.join(bin_dir, "trevasc"), "trevasc_%s.txt" % cutoff], work, (cutoff + "\n").encode(), env)
     for c in kept:
         if os.path.exists(os.path.join(work, out, "tempFile%03d.txt" % c)):
             fail("trevasc left tempFile%03d.txt" % c)
@@ -151,8 +154,8 @@ def check(bin_dir, case, annotation, patients):
 
         # pellun, keeping the lines of its first step.
         analysis_file(os.path.join(work, "pellun.txt"), "out_p", annotation, patients)
-        kept = keep_temp_files(os.path.join(work, "out_p"), "tempFileRepeat%03d.txt", spans)
-        err = run([os.path.join(bin_dir, "pellun"), "pellun.txt"], work)
+        kept, env = keep_temp_files(os.path.join(work, "out_p"), "tempFileRepeat%03d.txt", spans)
+        err = run([os.path.join(bin_dir, "pellun"), "pellun.txt"], work, env=env)
         table = {}
         for row in err.splitlines():
             if row.startswith("OutputData"):
@@ -195,6 +198,11 @@ def main():
     ap.add_argument("--bin-dir", required=True)
     args = ap.parse_args()
     bin_dir = os.path.abspath(args.bin_dir)
+    global KEEP_LIBRARY
+    KEEP_LIBRARY = os.path.join(bin_dir, "tests", "libtrevasc_keep_removed.so")
+    if not os.path.exists(KEEP_LIBRARY):
+        print("SKIP: %s is not built" % KEEP_LIBRARY)
+        return 77
     for case, annotation, patients in FIXTURES:
         check(bin_dir, case, annotation, patients)
     return 0

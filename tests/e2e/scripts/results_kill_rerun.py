@@ -105,8 +105,9 @@ def main():
 
         # A finished run, then the other: the message says what was removed.
         r = run(trevasc, cohort, *configs["all"])
-        check(re.search(rb"\nRemoved \d+ files of an earlier run from out\nOutput directory:", r.stderr) is not None,
-              "rerun after a finished run: no removal message")
+        # It comes once the inputs are read, at the first file the run writes.
+        check(re.search(rb"SNPs failed to find dbSNP rs ID\nRemoved \d+ files of an earlier run from out\n", r.stderr)
+              is not None, "rerun after a finished run: no removal message")
         check(snapshot(out) == clean["all"], "rerun after a finished run: " + describe(clean["all"], snapshot(out)))
 
         # Killed runs of one kind, each followed by a full run of the other into the same folder.
