@@ -29,6 +29,7 @@
 
 #include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
 #include "common/error.h"
+#include "common/outputFolder.h"
 
 namespace {
 
@@ -850,7 +851,8 @@ void makeFolder(const std::filesystem::path& path) {
 class Writer {
 public:
     explicit Writer(const std::filesystem::path& path) : path_(path.string()) {
-        f_ = std::fopen(path_.c_str(), "wb");
+        // Created afresh, never through a link planted under its name.
+        f_ = trevasc::createOutputStream(path_);
         if (!f_) die("cannot create " + path_);
         buf_.reserve(1 << 20);
     }

@@ -21,6 +21,9 @@ import argparse
 import filecmp
 import gzip
 import os
+import re
+import resource
+import signal
 import subprocess
 import sys
 import tempfile
@@ -347,13 +350,32 @@ def main():
     r = sim(binary, j, "--snps", "100", "--chr-lengths", "5")
     check(r.returncode == 1 and r.stderr.decode().startswith(f"trevasc-sim: cannot create {j}/patients: ") and
           r.stderr.count(b"\n") == 1, f"unmakeable folder: status {r.returncode}, {r.stderr!r}")
-    if os.path.exists("/dev/full"):
-        k = os.path.join(tmp, "k")
-        os.makedirs(k)
-        os.symlink("/dev/full", os.path.join(k, "cohort.vcf"))
-        r = sim(binary, k, "--snps", "100", "--chr-lengths", "5")
-        check(r.returncode == 1 and r.stderr.decode() == f"trevasc-sim: cannot write {k}/cohort.vcf\n",
-              f"full disk: {r.stderr!r}")
+    # A full disk (a file size limit here): one line naming the file.
+    k = os.path.join(tmp, "k")
+    os.makedirs(k)
+
+    def small_files():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (2000, resource.RLIM_INFINITY))
+
+    r = subprocess.run([binary, "--out", k, "--snps", "100", "--chr-lengths", "5"], stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, preexec_fn=small_files, timeout=120)
+    err = r.stderr.decode()
+    check(r.returncode == 1 and re.fullmatch(f"(.*\n)*trevasc-sim: cannot write {re.escape(k)}/[^\n]+\n", err),
+          f"full disk: {r.stderr!r}")
+    # A link planted under a name the simulator writes is replaced, never written through.
+    m = os.path.join(tmp, "m")
+    os.makedirs(m)
+    target = os.path.join(tmp, "precious.txt")
+    with open(target, "w") as f:
+        f.write("keep me\n")
+    os.symlink(target, os.path.join(m, "cohort.vcf"))
+    os.link(target, os.path.join(m, "annotation.txt"))
+    r = sim(binary, m, "--snps", "100", "--chr-lengths", "5")
+    with open(target) as f:
+        kept = f.read()
+    check(r.returncode == 0 and kept == "keep me\n" and not os.path.islink(os.path.join(m, "cohort.vcf"))
+          and os.stat(target).st_nlink == 1, f"planted links: status {r.returncode}, target {kept!r}")
     r = subprocess.run([binary], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(r.returncode == 1 and b"--out DIR is required" in r.stderr, "no --out")
 

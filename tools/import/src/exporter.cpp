@@ -10,6 +10,7 @@
 
 #include "samples.h"
 #include "textio.h"
+#include "common/outputFolder.h"
 
 namespace imp {
 
@@ -39,8 +40,9 @@ const char* const kReasonText[kReasons] = {
 const char kCallText[4][8] = {"NoCall", "AA\0\0\0\0", "BB\0\0\0\0", "AB\0\0\0\0"};
 const size_t kCallLen[4] = {6, 2, 2, 2};
 
-void writeAll(const std::string& path, const char* mode, const char* data, size_t n) {
-  FILE* f = std::fopen(path.c_str(), mode);
+// Creates (or appends to) an output file, never through a link planted under its name.
+void writeAll(const std::string& path, trevasc::OutputFolder::Mode mode, const char* data, size_t n) {
+  FILE* f = trevasc::createOutputStream(path, mode);
   if (!f) trevasc::fatal("ERROR: Cannot write %s: %s.\n", path.c_str(), std::strerror(errno));
   bool ok = std::fwrite(data, 1, n, f) == n;
   ok = (std::fclose(f) == 0) && ok;
@@ -228,7 +230,7 @@ void Exporter::flush() {
       o += kCallLen[k];
       *o++ = '\n';
     }
-    writeAll(path("genotypes/" + fileNames_[j] + ".txt"), flushedOnce_ ? "ab" : "wb", outBuf_.data(),
+    writeAll(path("genotypes/" + fileNames_[j] + ".txt"), flushedOnce_ ? trevasc::OutputFolder::Mode::append : trevasc::OutputFolder::Mode::create, outBuf_.data(),
              size_t(o - outBuf_.data()));
   }
   flushedOnce_ = true;
@@ -266,7 +268,7 @@ void Exporter::finish() {
     static const char placeholder[] = "Y\t1\t0.500000\tX-slot-placeholder\t0.000001\n";
     out.insert(out.end(), placeholder, placeholder + sizeof placeholder - 1);
   }
-  writeAll(path("annotation.txt"), "wb", out.data(), out.size());
+  writeAll(path("annotation.txt"), trevasc::OutputFolder::Mode::create, out.data(), out.size());
 
   // Analysis file: pools, output folder and the default settings.
   if (!makeDirs(path("results"))) trevasc::fatal("ERROR: Cannot create the folder %s.\n", path("results").c_str());
@@ -288,7 +290,7 @@ void Exporter::finish() {
   a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n10\n"
        "::heterozygous call margin\n15\n::RHS length in kb that passes the cutoff\n3000\n"
        "::RHSs cross large gaps\nYES\n";
-  writeAll(path("analysis.txt"), "wb", a.data(), a.size());
+  writeAll(path("analysis.txt"), trevasc::OutputFolder::Mode::create, a.data(), a.size());
 
   printSummary();
   std::fprintf(s_.err, "Written: %s, %s and %zu genotyping files in %s\n", path("annotation.txt").c_str(),
