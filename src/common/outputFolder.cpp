@@ -7,21 +7,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace trevasc {
 
 namespace {
 
-// Clears O_NONBLOCK, set while opening so that a pipe under the name cannot
-// hold the run.
-void makeBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
-
 // A new file `name` in `dirFd`, replacing a regular file or link of that
 // name; -1 with errno set.
 int createFresh(int dirFd, const std::string& name) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    const int fd = ::openat(dirFd, name.c_str(), kFlags, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
     struct stat st;
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(st.st_mode)) {
@@ -36,7 +33,7 @@ int createFresh(int dirFd, const std::string& name) {
         // before the creation, the creation fails.
         ::unlinkat(dirFd, name.c_str(), 0);
     }
-    return ::openat(dirFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    return ::openat(dirFd, name.c_str(), kFlags, 0666);
 }
 
 int openForAppending(int dirFd, const std::string& name) {
@@ -48,8 +45,7 @@ int openForAppending(int dirFd, const std::string& name) {
         errno = EEXIST;
         return -1;
     }
-    makeBlocking(fd);
-    return fd;
+    return fd;  // O_NONBLOCK, which kept a pipe from holding the opening, does nothing to a regular file
 }
 
 FILE* streamOf(int fd, OutputFolder::Mode mode) {
@@ -143,8 +139,27 @@ bool OutputFolder::locate(const std::string& path, int& dirFd, std::string& name
     return true;
 }
 
-FILE* OutputFolder::createLocked(const std::string& path, Mode mode, bool observed) {
-    if (interrupted_) {
+namespace {
+
+// Counts a creation in flight while it lasts (see OutputFolder::interrupt).
+class InFlight {
+public:
+    explicit InFlight(std::atomic<int>& count) : count_(count) { count_.fetch_add(1); }
+    ~InFlight() { count_.fetch_sub(1); }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    std::atomic<int>& count_;
+};
+
+}  // namespace
+
+FILE* OutputFolder::createHere(const std::string& path, Mode mode, bool observed) {
+    // The files themselves are created side by side on the threads; only the
+    // observer and the list of temporary files are taken in turn.
+    const InFlight counted(inFlight_);
+    if (interrupted_.load()) {
         errno = EINTR;
         return nullptr;
     }
@@ -152,24 +167,26 @@ FILE* OutputFolder::createLocked(const std::string& path, Mode mode, bool observ
     std::string name;
     if (!locate(path, dirFd, name, ownedFd)) return nullptr;
     const bool inFolder = ownedFd < 0;
-    if (inFolder && observed && observer_ && !observer_(name)) return nullptr;
+    if (inFolder && observed && observer_) {
+        std::lock_guard<std::recursive_mutex> hold(mutex_);
+        if (!observer_(name)) return nullptr;
+    }
     const int fd = mode == Mode::create ? createFresh(dirFd, name) : openForAppending(dirFd, name);
     const int error = errno;
     if (ownedFd >= 0) ::close(ownedFd);
     FILE* f = streamOf(fd, mode);
-    if (f != nullptr && inFolder && isTemporaryOutputName(name)) temporaries_.insert(name);
+    if (f != nullptr && inFolder && isTemporaryOutputName(name)) {
+        std::lock_guard<std::recursive_mutex> hold(mutex_);
+        temporaries_.insert(name);
+    }
     if (f == nullptr && fd < 0) errno = error;
     return f;
 }
 
-FILE* OutputFolder::create(const std::string& path, Mode mode) {
-    std::lock_guard<std::recursive_mutex> hold(mutex_);
-    return createLocked(path, mode, true);
-}
+FILE* OutputFolder::create(const std::string& path, Mode mode) { return createHere(path, mode, true); }
 
 FILE* OutputFolder::createUnobserved(const std::string& name, Mode mode) {
-    std::lock_guard<std::recursive_mutex> hold(mutex_);
-    return createLocked(path_ + "/" + name, mode, false);
+    return createHere(path_ + "/" + name, mode, false);
 }
 
 FILE* OutputFolder::openForReading(const std::string& path) const {
@@ -189,7 +206,7 @@ FILE* OutputFolder::openForReading(const std::string& path) const {
         errno = EINVAL;
         return nullptr;
     }
-    makeBlocking(fd);
+    // O_NONBLOCK, which kept a pipe from holding the opening, does nothing to a regular file.
     FILE* f = ::fdopen(fd, "rb");
     if (f == nullptr) ::close(fd);
     return f;
@@ -199,15 +216,16 @@ bool OutputFolder::remove(const std::string& path) {
     int dirFd = -1, ownedFd = -1;
     std::string name;
     if (!locate(path, dirFd, name, ownedFd)) return false;
-    std::lock_guard<std::recursive_mutex> hold(mutex_);
     struct stat st;
     bool removed = false;
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode))
         removed = ::unlinkat(dirFd, name.c_str(), 0) == 0;
-    if (ownedFd >= 0)
+    if (ownedFd >= 0) {
         ::close(ownedFd);
-    else
+    } else {
+        std::lock_guard<std::recursive_mutex> hold(mutex_);
         temporaries_.erase(name);
+    }
     return removed;
 }
 
@@ -231,9 +249,12 @@ OutputFolder::Entry OutputFolder::entry(const std::string& name, off_t* size) co
 }
 
 size_t OutputFolder::interrupt(int signal) {
-    // Held from here on: nothing is created or removed after the clean-up.
+    // No creation starts from here on; those under way end and list their
+    // files first.  The hold is kept: nothing is created or removed after the
+    // clean-up, which runs while the process ends.
+    interrupted_.store(true);
+    while (inFlight_.load() != 0) std::this_thread::yield();
     mutex_.lock();
-    interrupted_ = true;
     size_t removed = 0;
     for (const std::string& name : temporaries_)
         if (::unlinkat(fd_, name.c_str(), 0) == 0) ++removed;

@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <mutex>
@@ -93,7 +94,7 @@ private:
     // The folder and name to use for `path`: the held folder for its own
     // files, else the parent folder opened into `ownedFd`.
     bool locate(const std::string& path, int& dirFd, std::string& name, int& ownedFd) const;
-    FILE* createLocked(const std::string& path, Mode mode, bool observed);
+    FILE* createHere(const std::string& path, Mode mode, bool observed);
 
     int fd_ = -1;
     std::string path_;
@@ -102,7 +103,8 @@ private:
     // Recursive: the observer may itself create, remove and rename.
     mutable std::recursive_mutex mutex_;
     std::set<std::string> temporaries_;  // created and not removed yet
-    bool interrupted_ = false;
+    std::atomic<bool> interrupted_{false};
+    std::atomic<int> inFlight_{0};  // creations under way
 };
 
 // True for the names of the temporary files of a run: the RHS files, the
