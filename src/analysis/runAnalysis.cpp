@@ -80,6 +80,8 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     // Genotypes.
     for (int pool = 0; pool < 2; ++pool)
         if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+    for (const std::vector<std::string>& warnings : store.genotypes.warnings)
+        run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();
 
     // Genotype summary files.

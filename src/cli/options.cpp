@@ -1,6 +1,7 @@
 // The command-line parser of trevasc and pellun.
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
+#include "common/parallel.h"
 #include "input/analysisFile.h"
 
 namespace trevasc::cli {
@@ -140,7 +142,15 @@ std::string storeCrossGaps(RunOptions& options, std::string_view value) {
 }
 
 std::string storeThreads(RunOptions& options, std::string_view value) {
-    return storeWhole(options.threads, "--threads", 1, value);
+    std::string problem = storeWhole(options.threads, "--threads", 1, value);
+    // A whole number above the limit, also one beyond the range of an int.
+    std::string_view digits = value.size() > 1 && value[0] == '+' ? value.substr(1) : value;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return problem;
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() <= 4 && (digits.empty() || std::stoi(std::string(digits)) <= kMaxThreads)) return problem;
+    options.threads.reset();
+    return "ERROR: --threads " + quoted(value) + " is more than " + std::to_string(kMaxThreads) +
+           ", the most threads a run uses\n";
 }
 
 constexpr OptionRule kOptionTable[] = {

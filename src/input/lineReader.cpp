@@ -11,9 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/error.h"
 #include "common/parallel.h"
 
 namespace trevasc {
+
+void failOverlongLine(const std::string& path, size_t lineNumber) {
+    static_assert(kLineBufferSize == 10000, "the message names the longest line");
+    fatal("ERROR: Line %zu of %s is longer than 9,999 characters.\n", lineNumber, path.c_str());
+}
 
 char* readLineInto(char* buffer, int len, FILE* in) {
     int stored = 0;
@@ -281,6 +287,7 @@ bool LineCutter::step() {
     const size_t n = static_cast<size_t>(p - begin);
     if (n >= static_cast<size_t>(kLineBufferSize)) {
         stopped_ = true;
+        overlong_ = true;
         return false;
     }
     const size_t q = static_cast<size_t>(p - data_);
@@ -312,6 +319,7 @@ bool LineReader::open(const std::string& path) {
     close();
     file_ = openForReading(path);
     if (file_ == nullptr) return false;
+    path_ = path;
     // Kept from an earlier file: the buffer is reused.
     if (data_ == nullptr) data_ = static_cast<char*>(std::malloc(kReadBlock + kPad));
     if (data_ == nullptr) {
@@ -321,6 +329,8 @@ bool LineReader::open(const std::string& path) {
     }
     size_ = at_ = 0;
     eof_ = false;
+    lines_ = 0;
+    overlong_ = false;
     forget();
     clearPad();
     return true;
@@ -339,6 +349,8 @@ void LineReader::rewind() {
     std::rewind(file_);
     size_ = at_ = 0;
     eof_ = false;
+    lines_ = 0;
+    overlong_ = false;
     forget();
     clearPad();
 }
