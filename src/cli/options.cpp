@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
+#include "common/numberText.h"
 #include "common/parallel.h"
 #include "input/analysisFile.h"
 
@@ -19,18 +20,6 @@ namespace trevasc::cli {
 namespace {
 
 using Action = ParseResult::Action;
-
-// A decimal number filling the whole text: an optional sign, digits with an
-// optional point, an optional exponent.  Nothing else is accepted: no blanks,
-// no hexadecimal, no "inf" or "nan", no number beyond the range of a double.
-std::optional<double> finiteNumber(std::string_view text) {
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-    if (text.empty() || !(text[0] == '-' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 // A whole decimal number filling the whole text, within the range of T.
 template <typename T>
@@ -67,6 +56,7 @@ struct OptionRule {
 std::string storeCutoff(RunOptions& options, std::string_view value) {
     const auto number = finiteNumber(value);
     if (!number) return "ERROR: --cutoff " + quoted(value) + " is not a finite number of cM\n";
+    if (!isCutoff(*number)) return "ERROR: --cutoff " + quoted(value) + " is below 0 cM; a cutoff is at least 0\n";
     options.cutoff = *number;
     return {};
 }

@@ -108,18 +108,24 @@ TEST(CliOptions, CutoffValues) {
     struct Case {
         const char* value;
         std::optional<double> cutoff;  // empty: refused
+        bool negative = false;         // refused as a number below 0
     };
+    // A negative cutoff is refused (it was taken: "-1" ran at -1 cM).
     const Case cases[] = {
-        {"2", 2.0},     {"2.5", 2.5},   {"-1", -1.0},  {"+2", 2.0},     {".5", 0.5},     {"5.", 5.0},
-        {"1e-1", 0.1},  {"0", 0.0},     {"abc", {}},   {"2cM", {}},     {" 2", {}},      {"2 ", {}},
-        {"nan", {}},    {"inf", {}},    {"-inf", {}},  {"1e999", {}},   {"0x10", {}},    {"", {}},
-        {"+", {}},      {"-", {}},      {"+-2", {}},   {"2,5", {}},     {"--quiet", {}}, {"1e", {}},
+        {"2", 2.0},     {"2.5", 2.5},   {"-1", {}, true}, {"+2", 2.0},     {".5", 0.5},     {"5.", 5.0},
+        {"1e-1", 0.1},  {"0", 0.0},     {"abc", {}},      {"2cM", {}},     {" 2", {}},      {"2 ", {}},
+        {"nan", {}},    {"inf", {}},    {"-inf", {}},     {"1e999", {}},   {"0x10", {}},    {"", {}},
+        {"+", {}},      {"-", {}},      {"+-2", {}},      {"2,5", {}},     {"--quiet", {}}, {"1e", {}},
+        {"-0", -0.0},   {"-1e-300", {}, true},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseTrevasc({"--cutoff", c.value, "a.txt"});
         if (c.cutoff) {
             ASSERT_EQ(r.action, Action::run) << c.value << ": " << r.text;
             EXPECT_EQ(r.options.cutoff, *c.cutoff) << c.value;
+        } else if (c.negative) {
+            ASSERT_EQ(r.action, Action::error) << c.value;
+            EXPECT_EQ(r.text, std::string("ERROR: --cutoff '") + c.value + "' is below 0 cM; a cutoff is at least 0\n");
         } else {
             ASSERT_EQ(r.action, Action::error) << c.value;
             EXPECT_EQ(r.text, std::string("ERROR: --cutoff '") + c.value + "' is not a finite number of cM\n");

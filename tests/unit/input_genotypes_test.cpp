@@ -350,17 +350,16 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
     // The over-long line, after lines of every kind read through both ways
     // of the reader: an error naming the file and the line's number, that
     // is the lines MyFgets gives before it, plus one.
-    const std::string path = write("overlong.txt", overlong);
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = std::fopen(write("overlong.txt", overlong).c_str(), "rb");
     std::vector<char> buf(kLineBufferSize);
     long before = 0;
     while (readLineInto(buf.data(), kLineBufferSize, f) != nullptr) ++before;
     std::fclose(f);
     store = Store{};
     store.err = errFile;
-    EXPECT_EQ(load(annotation, {overlong}),
-              "ERROR: Line " + std::to_string(before + 1) + " of " + store.settings.genotypeFiles[kPatients][0] +
-                  " is longer than 9,999 characters.\n");
+    const std::string error = load(annotation, {overlong});
+    EXPECT_EQ(error, "ERROR: Line " + std::to_string(before + 1) + " of " + path("s1.txt") +
+                         " is longer than 9,999 characters.\n");
 }
 
 // Files in table order whose calls are not two characters ("NoCall", "A",
