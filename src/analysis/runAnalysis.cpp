@@ -85,8 +85,13 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
                 break;
             }
             while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            std::string shown;  // control bytes (a NUL too) shown as \xNN
+            for (const char ch : line)
+                shown += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f
+                             ? formatText("\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(ch)))
+                             : std::string(1, ch);
             std::fprintf(store.warnings(), "\nThe cutoff '%s' is refused: give a number of cM of at least 0, such as 2 or 1.5\n",
-                         line.c_str());
+                         shown.c_str());
         }
     }
     std::fprintf(err, "Cutoff is %.2f cM\n", run.cutoff);

@@ -146,10 +146,10 @@ def warnings_reach_record_and_report(*warnings):
 ROWS = [
     # --- the cutoff prompt: what --cutoff refuses is refused and asked again ---
     row("cutoff prompt: typos refused one by one, then a cutoff", args=[],
-        stdin=b"two\n\n2,5\n-3\n1e999\n0x10\n 2.5 cM\n\n",
+        stdin=b"two\n\n2,5\n-3\n1e999\n0x10\n2\x00x\r\n 2.5 cM\n\n",
         has=[NOTICES + PROMPT + refused(b"two") + PROMPT + refused(b"") + PROMPT + refused(b"2,5") + PROMPT +
              refused(b"-3") + PROMPT + refused(b"1e999") + PROMPT + refused(b"0x10") + PROMPT +
-             b"Cutoff is 2.50 cM\n"]),
+             refused(b"2\\x00x") + PROMPT + b"Cutoff is 2.50 cM\n"]),
     fault("cutoff prompt: the input ends after a refused answer", NOTICES + PROMPT + refused(b"two") + PROMPT + NO_CUTOFF,
           args=[], stdin=b"two\n", whole=True),
     fault("cutoff prompt: no input at all", NOTICES + PROMPT + NO_CUTOFF, args=[], stdin=b"", whole=True),
