@@ -14,7 +14,7 @@ BlockWriter::BlockWriter(FILE* out, bool threaded, long window)
         try {
             writer_ = std::thread([this] { writerLoop(); });
         } catch (const std::system_error& error) {
-            failThreadStart("the writer thread of an output file", error);
+            failThreadStart("the writer thread of an output file", error, false);
         }
     }
 }

@@ -20,8 +20,9 @@ int availableCores() {
     return cores == 0 ? 1 : static_cast<int>(std::min(cores, static_cast<unsigned>(kMaxThreads)));
 }
 
-void failThreadStart(const char* which, const std::exception& error) {
-    fatal("ERROR: The system cannot start %s (%s): give fewer threads with --threads.\n", which, error.what());
+void failThreadStart(const char* which, const std::exception& error, bool fewerHelps) {
+    fatal("ERROR: The system cannot start %s (%s)%s.\n", which, error.what(),
+          fewerHelps ? ": give fewer threads with --threads" : "");
 }
 
 void ByteBlock::grow(size_t n) {
@@ -46,7 +47,7 @@ void WorkerPool::start(int threads) {
             workers_.emplace_back([this, last] { work(last); });
         } catch (const std::system_error& error) {
             stop();
-            failThreadStart(formatText("thread %d of %d", t + 2, helpers + 1).c_str(), error);
+            failThreadStart(formatText("thread %d of %d", t + 2, helpers + 1).c_str(), error, true);
         }
     }
 }

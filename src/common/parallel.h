@@ -27,8 +27,9 @@ constexpr int kMaxThreads = 1024;
 int availableCores();
 
 // Ends the run because the system gave no thread where one was started
-// (std::thread threw `error`): `which` names the thread ("thread 3 of 8").
-[[noreturn]] void failThreadStart(const char* which, const std::exception& error);
+// (std::thread threw `error`): `which` names the thread ("thread 3 of 8");
+// `fewerHelps`: the message tells to give fewer threads.
+[[noreturn]] void failThreadStart(const char* which, const std::exception& error, bool fewerHelps);
 
 // The threads of a run: started once with the run's thread count, they sleep
 // between calls of parallelFor and writeBlocksInOrder and take part in each.

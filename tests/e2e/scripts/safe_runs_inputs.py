@@ -194,6 +194,13 @@ ROWS = [
     fault("a thread the system does not give", b"): give fewer threads with --threads.\n",
           args=["--cutoff", "2", "--threads", "1024"], nproc=24,
           has=[b"ERROR: The system cannot start thread "], one_error=True),
+    row("a writer thread the system does not give", status=1,
+        tail=b"ERROR: The system cannot start the writer thread of an output file (Resource temporarily unavailable).\n",
+        # Two threads, the run's own and a helper: the summaries of both pools, written at once, find
+        # no thread for their writers.
+        args=["--cutoff", "2", "--threads", "2"], nproc=2, one_error=True, analysis=analysis(controls=("c1.txt",)),
+        out=["QZ_HomozygosityMapping_Summary_ControlPool.txt", "QZ_HomozygosityMapping_Summary_PatientPool.txt",
+             "trevasc_run.journal"]),
     # --- a subject listed twice ---
     fault("the same patient twice", twice(b"p2.txt (patient 2 under '::patient pool')",
                                           b"p2.txt (patient 3 under '::patient pool')"),
