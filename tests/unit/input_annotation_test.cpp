@@ -476,6 +476,15 @@ TEST_F(Annotation, BadLinesAtChunkBordersAreReportedAsOnOneThread) {
              return "The values for adjacent SNPs are inversed betwee SNP " + std::to_string(k - 1) + " and " +
                     std::to_string(k) + ": " + l[k - 1][4] + "0\t0.000500\n";
          }},
+        {"position back",
+         [](std::vector<std::vector<std::string>>& l, int k) {
+             if (k == 0 || l[k][0] != l[k - 1][0]) return std::string();
+             const long before = std::stol(l[k - 1][1]);
+             l[k][1] = std::to_string(before - 1);
+             return "ERROR: Position order error.  The nucleotide positions of adjacent SNPs are inversed between SNP " +
+                    std::to_string(k - 1) + " and " + std::to_string(k) + ": " + std::to_string(before) + "\t" +
+                    std::to_string(before - 1) + "\n" + kTrailer;
+         }},
         {"chromosome back",
          [](std::vector<std::vector<std::string>>& l, int k) {
              if (k == 0 || l[k - 1][0] == "1") return std::string();
