@@ -1,9 +1,11 @@
 // Entry and run sequence of the analysis program.
 #include "analysis/runAnalysis.h"
 
-#include <cmath>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "common/allocate.h"
 #include "common/console.h"
 #include "common/numberFormat.h"
+#include "common/numberText.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -35,9 +38,14 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
     if (selections.empty()) return;
     if (store.settings.poolSize[kControls] > 0) fatal("ERROR: --select applies only to a run without a control pool\n");
     const int n = store.settings.poolSize[kPatients];
-    for (const std::string& answer : selections)
-        if (parseSelection(answer, false, n).kind != Selection::chosen)
+    for (const std::string& answer : selections) {
+        const Selection selection = parseSelection(answer, false, n);
+        if (selection.kind == Selection::downRange)
+            fatal("ERROR: --select '%s': the range %s goes down; give its lower number first\n", answer.c_str(),
+                  selection.number.c_str());
+        if (selection.kind != Selection::chosen)
             fatal("ERROR: --select '%s': the patients are numbered 1 to %d\n", answer.c_str(), n);
+    }
 }
 
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
@@ -62,14 +70,30 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     if (options.cutoff) {
         run.cutoff = *options.cutoff;
     } else {
-        std::fputs("Input RHS cutoff in cM:  ", err);
-        std::fflush(err);
-        std::string line;
-        double value = 0;
-        // nan and inf (also an overflowing 1e999) are no usable cutoff: like a
-        // line without a number they leave the cutoff at 0.
-        if (readConsoleLine(in, line) && std::sscanf(line.c_str(), " %lf", &value) == 1 && std::isfinite(value))
-            run.cutoff = value;
+        // A quiet run shows no prompt: it would wait at a terminal with nothing shown.
+        if (options.quiet && in != nullptr && fileno(in) >= 0 && isatty(fileno(in)))
+            fatal("ERROR: --quiet shows no prompt: give the RHS cutoff with --cutoff\n");
+        // The answer is taken as --cutoff takes it (blanks and the unit cM
+        // around it allowed); anything else is refused and asked again.
+        for (;;) {
+            std::fputs("Input RHS cutoff in cM:  ", err);
+            std::fflush(err);
+            std::string line;
+            if (!readConsoleLine(in, line))
+                fatal("ERROR: Standard input ended without an RHS cutoff; give it at the prompt or with --cutoff\n");
+            if (const std::optional<double> value = cutoffAnswer(line)) {
+                run.cutoff = *value;
+                break;
+            }
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            std::string shown;  // control bytes (a NUL too) shown as \xNN
+            for (const char ch : line)
+                shown += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f
+                             ? formatText("\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(ch)))
+                             : std::string(1, ch);
+            std::fprintf(store.warnings(), "\nThe cutoff '%s' is refused: give a number of cM of at least 0, such as 2 or 1.5\n",
+                         shown.c_str());
+        }
     }
     std::fprintf(err, "Cutoff is %.2f cM\n", run.cutoff);
 
@@ -81,6 +105,8 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     // Genotypes.
     for (int pool = 0; pool < 2; ++pool)
         if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+    for (const std::vector<std::string>& warnings : store.genotypes.warnings)
+        run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();
 
     // Genotype summary files.

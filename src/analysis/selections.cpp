@@ -58,6 +58,8 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
 
     std::vector<char> marked(static_cast<size_t>(poolSize > 0 ? poolSize : 0), 0);
     bool firstRun = true;
+    long previous = 0;      // the number before, 0 for none
+    size_t previousEnd = 0;  // where its digits end
     size_t i = 0;
     while (i < line.size()) {
         if (!isDigit(line[i])) {
@@ -65,6 +67,18 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
             continue;
         }
         const size_t start = i;
+        // A range: one '-' between this number and the one before, with
+        // only blanks around it ("3-5", "3 - 5").
+        bool range = false;
+        if (previous > 0) {
+            size_t k = previousEnd;
+            while (k < start && (line[k] == ' ' || line[k] == '\t')) ++k;
+            if (k < start && line[k] == '-') {
+                ++k;
+                while (k < start && (line[k] == ' ' || line[k] == '\t')) ++k;
+                range = k == start;
+            }
+        }
         while (i < line.size() && isDigit(line[i])) ++i;
         if (firstRun && line[0] == '0' && (line.size() < 2 || !isDigit(line[1]))) {
             result.kind = Selection::lone0;
@@ -84,7 +98,15 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
             result.patients.clear();
             return result;
         }
-        marked[static_cast<size_t>(value - 1)] = 1;
+        if (range && value < previous) {
+            result.kind = Selection::downRange;
+            result.number = std::to_string(previous) + "-" + std::to_string(value);
+            result.patients.clear();
+            return result;
+        }
+        for (long v = range ? previous : value; v <= value; ++v) marked[static_cast<size_t>(v - 1)] = 1;
+        previous = value;
+        previousEnd = i;
     }
     result.kind = Selection::chosen;
     for (int s = 0; s < poolSize; ++s)
@@ -124,6 +146,9 @@ int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
             return 1;
         case Selection::outOfRange:
             std::fprintf(err, "\nPatient No. %s out of range\n", selection.number.c_str());
+            return 1;
+        case Selection::downRange:
+            std::fprintf(err, "\nThe range %s goes down: give its lower number first\n", selection.number.c_str());
             return 1;
         case Selection::chosen:
             break;

@@ -23,15 +23,17 @@ struct Selection {
         lone0,       // the line starts with a lone 0: the dialogue ends
         noDigit,     // no digit on the line
         outOfRange,  // a number below 1 or above the pool size
+        downRange,   // a range whose second number is below its first ("5-3")
         chosen,      // patients chosen
     };
     Kind kind = end;
-    std::string number;         // the number out of range, as printed
+    std::string number;         // the number out of range, or the range going down, as printed
     std::vector<int> patients;  // chosen patient indexes, ascending, each once
 };
 // Reads one answer (the whole line as read, line end included or not);
 // `atEnd` tells that the input ended before anything was read.  Any character
-// other than a digit separates numbers.
+// other than a digit separates numbers, but a '-' between two numbers (with
+// only blanks around it) that joins them into a range: "3-5" is 3, 4 and 5.
 Selection parseSelection(const std::string& line, bool atEnd, int poolSize);
 
 // Longest file name component that the selection files may have.

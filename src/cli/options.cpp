@@ -1,6 +1,7 @@
 // The command-line parser of trevasc and pellun.
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,8 @@
 #include <system_error>
 
 #include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
+#include "common/numberText.h"
+#include "common/parallel.h"
 #include "input/analysisFile.h"
 
 namespace trevasc::cli {
@@ -17,18 +20,6 @@ namespace trevasc::cli {
 namespace {
 
 using Action = ParseResult::Action;
-
-// A decimal number filling the whole text: an optional sign, digits with an
-// optional point, an optional exponent.  Nothing else is accepted: no blanks,
-// no hexadecimal, no "inf" or "nan", no number beyond the range of a double.
-std::optional<double> finiteNumber(std::string_view text) {
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-    if (text.empty() || !(text[0] == '-' || text[0] == '.' || (text[0] >= '0' && text[0] <= '9'))) return std::nullopt;
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 // A whole decimal number filling the whole text, within the range of T.
 template <typename T>
@@ -65,6 +56,7 @@ struct OptionRule {
 std::string storeCutoff(RunOptions& options, std::string_view value) {
     const auto number = finiteNumber(value);
     if (!number) return "ERROR: --cutoff " + quoted(value) + " is not a finite number of cM\n";
+    if (!isCutoff(*number)) return "ERROR: --cutoff " + quoted(value) + " is below 0 cM; a cutoff is at least 0\n";
     options.cutoff = *number;
     return {};
 }
@@ -140,7 +132,15 @@ std::string storeCrossGaps(RunOptions& options, std::string_view value) {
 }
 
 std::string storeThreads(RunOptions& options, std::string_view value) {
-    return storeWhole(options.threads, "--threads", 1, value);
+    std::string problem = storeWhole(options.threads, "--threads", 1, value);
+    // A whole number above the limit, also one beyond the range of an int.
+    std::string_view digits = value.size() > 1 && value[0] == '+' ? value.substr(1) : value;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return problem;
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    if (digits.size() <= 4 && (digits.empty() || std::stoi(std::string(digits)) <= kMaxThreads)) return problem;
+    options.threads.reset();
+    return "ERROR: --threads " + quoted(value) + " is more than " + std::to_string(kMaxThreads) +
+           ", the most threads a run uses\n";
 }
 
 constexpr OptionRule kOptionTable[] = {
@@ -272,7 +272,7 @@ std::string helpText(Program program) {
                "                      YES: a run goes on across a large gap between SNPs, and\n"
                "                      its kb leave the gaps out; NO, the default: a large gap\n"
                "                      ends every run\n"
-               "      --threads N     the number of threads to use (a whole number, at least 1)\n"
+               "      --threads N     the number of threads to use (a whole number, 1 to 1024)\n"
                "  --                  end of the options: the next argument is the analysis file\n"
                "\n"
                "An option's value may also follow an equals sign: --cutoff=2.\n"
@@ -306,7 +306,7 @@ std::string helpText(Program program) {
            "                      YES: a run goes on across a large gap between SNPs, and\n"
            "                      its kb leave the gaps out; NO, the default: a large gap\n"
            "                      ends every run\n"
-           "      --threads N     the number of threads to use (a whole number, at least 1)\n"
+           "      --threads N     the number of threads to use (a whole number, 1 to 1024)\n"
            "  --                  end of the options: the next argument is the analysis file\n"
            "\n"
            "An option's value may also follow an equals sign: --min-snps=20.\n"

@@ -1,6 +1,7 @@
 #include "common/blockWriter.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace trevasc {
@@ -9,7 +10,13 @@ BlockWriter::BlockWriter(FILE* out, bool threaded, long window)
     : out_(out), window_(std::max<long>(window, 1)) {
     slots_.resize(static_cast<size_t>(window_));
     filled_.assign(static_cast<size_t>(window_), 0);
-    if (threaded) writer_ = std::thread([this] { writerLoop(); });
+    if (threaded) {
+        try {
+            writer_ = std::thread([this] { writerLoop(); });
+        } catch (const std::system_error& error) {
+            failThreadStart("the writer thread of an output file", error, false);
+        }
+    }
 }
 
 BlockWriter::~BlockWriter() {

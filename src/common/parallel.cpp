@@ -10,11 +10,19 @@
 #include <thread>
 #include <vector>
 
+#include "common/error.h"
+#include "common/numberFormat.h"
+
 namespace trevasc {
 
 int availableCores() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(std::min(cores, 1024u));
+    return cores == 0 ? 1 : static_cast<int>(std::min(cores, static_cast<unsigned>(kMaxThreads)));
+}
+
+void failThreadStart(const char* which, const std::exception& error, bool fewerHelps) {
+    fatal("ERROR: The system cannot start %s (%s)%s.\n", which, error.what(),
+          fewerHelps ? ": give fewer threads with --threads" : "");
 }
 
 void ByteBlock::grow(size_t n) {
@@ -29,16 +37,18 @@ void ByteBlock::grow(size_t n) {
 void WorkerPool::start(int threads) {
     stop();
     ending_ = false;
-    const int helpers = std::max(threads, 1) - 1;
+    const int helpers = std::clamp(threads, 1, kMaxThreads) - 1;
     workers_.reserve(static_cast<size_t>(helpers));
     // A worker joins the calls after this one, also those made before it
     // first takes the lock.
     const uint64_t last = call_;
-    try {
-        for (int t = 0; t < helpers; ++t) workers_.emplace_back([this, last] { work(last); });
-    } catch (const std::system_error&) {
-        // The system has no more threads to give: the calls share the work
-        // among those started.
+    for (int t = 0; t < helpers; ++t) {
+        try {
+            workers_.emplace_back([this, last] { work(last); });
+        } catch (const std::system_error& error) {
+            stop();
+            failThreadStart(formatText("thread %d of %d", t + 2, helpers + 1).c_str(), error, true);
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -17,8 +18,18 @@
 
 namespace trevasc {
 
-// Threads to use when none are asked for: the cores available, at least 1.
+// The most threads a run uses: --threads, '::threads' and the cores counted
+// are held to it.
+constexpr int kMaxThreads = 1024;
+
+// Threads to use when none are asked for: the cores available, at least 1
+// and at most kMaxThreads.
 int availableCores();
+
+// Ends the run because the system gave no thread where one was started
+// (std::thread threw `error`): `which` names the thread ("thread 3 of 8");
+// `fewerHelps`: the message tells to give fewer threads.
+[[noreturn]] void failThreadStart(const char* which, const std::exception& error, bool fewerHelps);
 
 // The threads of a run: started once with the run's thread count, they sleep
 // between calls of parallelFor and writeBlocksInOrder and take part in each.
@@ -39,8 +50,10 @@ public:
         return *this;
     }
 
-    // Ends the current threads, if any, and starts threads - 1 new ones (or
-    // as many as the system gives).  Not to be called during a call.
+    // Ends the current threads, if any, and starts threads - 1 new ones
+    // (threads at most kMaxThreads).  A thread the system does not give ends
+    // the run (failThreadStart), the threads started being ended first.  Not
+    // to be called during a call.
     void start(int threads);
     // The threads of a call: the workers and the caller.
     int threads() const { return static_cast<int>(workers_.size()) + 1; }

@@ -80,7 +80,8 @@ void readChromosomeRates(const Store& store, const Run& run, int n, int c, Chrom
     if (!out.carriesLines) return;
     if (!out.reader) out.reader = std::make_unique<LineReader>();
     LineReader& file = *out.reader;
-    if (!file.open(store.output.openForReading(tempFileName(store, run, c)))) {
+    const std::string name = tempFileName(store, run, c);
+    if (!file.open(store.output.openForReading(name), name)) {
         out.cannotOpen = true;
         return;
     }

@@ -7,16 +7,21 @@
 // that begins with ':' (or the end of the file); section lines are trimmed and
 // empty ones skipped.  The two settings take the raw line right after their
 // label line.
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "common/numberFormat.h"
 #include "common/outputFile.h"
 #include "input/lineReader.h"
 #include "input/store.h"
@@ -55,7 +60,7 @@ bool isLabelLine(const char* line, const Label& label) {
 // label.  False when the label is absent (or the file cannot be read).
 bool findLabel(LineReader& reader, const std::string& path, const Label& label) {
     if (!reader.open(path)) return false;
-    while (char* line = reader.next())
+    while (char* line = reader.nextChecked())
         if (isLabelLine(line, label)) return true;
     return false;
 }
@@ -65,7 +70,7 @@ bool sectionValues(const std::string& path, const Label& label, std::vector<std:
     values.clear();
     LineReader reader;
     if (!findLabel(reader, path, label)) return false;
-    while (char* line = reader.next()) {
+    while (char* line = reader.nextChecked()) {
         if (line[0] == ':') break;
         char* value = strip(line);
         if (*value != '\0') values.emplace_back(value);
@@ -78,7 +83,7 @@ bool sectionValues(const std::string& path, const Label& label, std::vector<std:
 bool lineAfterLabel(const std::string& path, const Label& label, std::string& line) {
     LineReader reader;
     if (!findLabel(reader, path, label)) return false;
-    char* next = reader.next();
+    char* next = reader.nextChecked();
     if (next == nullptr) return false;
     line.assign(next);
     return true;
@@ -149,6 +154,40 @@ void readControlPool(Store& store, const std::string& path) {
     for (const std::string& file : store.settings.genotypeFiles[kControls]) std::fprintf(store.err, "\t%s\n", file.c_str());
 }
 
+// Every subject once: no genotype file may be listed twice, in one pool or
+// in both, as the same path or as another path of the same file (the same
+// device and inode).  Else the run ends naming both entries, at the first
+// entry (in the order patients, controls) that repeats an earlier one.
+void checkSubjectsOnce(const Store& store, const std::string& path) {
+    struct Entry {
+        int pool;
+        size_t index;
+    };
+    auto where = [&](const Entry& e) {
+        return formatText("%s (%s %zu under '%s')", store.settings.genotypeFiles[e.pool][e.index].c_str(),
+                          e.pool == kPatients ? "patient" : "control", e.index + 1,
+                          e.pool == kPatients ? "::patient pool" : "::control pool");
+    };
+    std::map<std::string, Entry> byText;
+    std::map<std::pair<dev_t, ino_t>, Entry> byFile;
+    for (int pool = 0; pool < 2; ++pool) {
+        const std::vector<std::string>& files = store.settings.genotypeFiles[pool];
+        for (size_t k = 0; k < files.size(); ++k) {
+            const Entry here{pool, k};
+            const auto same = byText.emplace(files[k], here);
+            if (!same.second)
+                fatal("ERROR: Analysis file %s lists one subject twice: %s and %s.\n", path.c_str(),
+                      where(same.first->second).c_str(), where(here).c_str());
+            struct stat st;
+            if (::stat(files[k].c_str(), &st) != 0) continue;
+            const auto file = byFile.emplace(std::make_pair(st.st_dev, st.st_ino), here);
+            if (!file.second)
+                fatal("ERROR: Analysis file %s lists one subject twice: %s and %s name the same file.\n",
+                      path.c_str(), where(file.first->second).c_str(), where(here).c_str());
+        }
+    }
+}
+
 // A folder given on the command line stands in for the label's.
 void readOutputDirectory(Store& store, const std::string& path, const std::optional<std::string>& given) {
     std::string dir;
@@ -202,8 +241,8 @@ void readThreads(Store& store, const std::string& path) {
     errno = 0;
     const long n = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' || errno != 0 || n < 1 ||
-        n > 1024)
-        fatal("ERROR: '::threads' must be a whole number from 1 to 1024, not \"%s\".\n", text.c_str());
+        n > kMaxThreads)
+        fatal("ERROR: '::threads' must be a whole number from 1 to %d, not \"%s\".\n", kMaxThreads, text.c_str());
     store.settings.threads = static_cast<int>(n);
 }
 
@@ -334,6 +373,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
         store.settings.genotypeFiles[kControls].clear();
         store.settings.poolSize[kControls] = 0;
     }
+    checkSubjectsOnce(store, path);
     readOutputDirectory(store, path, options.outputDir);
     readLargeGap(store, path);
     if (options.errorRate) readErrorRate(store, path);

@@ -229,10 +229,12 @@ struct Neighbour {
     double genMap = 0;
 };
 
-// True when a valid SNP `b` may follow the valid SNP `a`: its genetic map
-// position does not go back within a chromosome, nor its chromosome number.
+// True when a valid SNP `b` may follow the valid SNP `a`: neither its
+// nucleotide position nor its genetic map position goes back within a
+// chromosome, nor does its chromosome number.
 bool mayFollow(const Neighbour& a, const Neighbour& b) {
     if (a.chr == b.chr && a.pos < b.pos && a.genMap > b.genMap) return false;
+    if (a.chr == b.chr && b.pos < a.pos) return false;
     return b.chr >= a.chr;
 }
 
@@ -242,6 +244,7 @@ struct AnnotationChunk {
     size_t lines = 0;      // lines up to the chunk's end or an over-long line
     size_t places = 0;     // of them, the lines that take a place in the table
     bool stopped = false;  // the input ends in this chunk
+    bool overlong = false; // at a line of kLineBufferSize or more characters
     size_t stored = 0;     // first lines stored: valid, each after the one before
     size_t restAt = 0;     // offset of the first line not stored
     Neighbour first, last; // the first and last lines stored
@@ -372,14 +375,19 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
             if (takesPlace(text + cutter.offset(), cutter.length())) ++chunk.places;
         }
         chunk.stopped = cutter.stopped();
+        chunk.overlong = cutter.overlong();
     });
-    // The input ends at the first chunk that stopped (an over-long line).
+    // The input ends at the first chunk that stopped: at its end, or at an
+    // over-long line, which ends the run.
     size_t usedChunks = 0;
     std::vector<size_t> placeOfChunk;
     size_t places = 0;
+    size_t linesBefore = 0;
     while (usedChunks < chunks.size()) {
         placeOfChunk.push_back(places);
         places += chunks[usedChunks].places;
+        linesBefore += chunks[usedChunks].lines;
+        if (chunks[usedChunks].overlong) failOverlongLine(path, linesBefore + 1);
         if (chunks[usedChunks++].stopped) break;
     }
     std::vector<SnpRecord>& records = store.snps.records;
@@ -540,6 +548,15 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
             std::fprintf(warn, "ERROR: Genetic Map value error.  ");
             std::fprintf(warn, "The values for adjacent SNPs are inversed betwee SNP %ld and %ld: %lf\t%lf\n", n - 1,
                          n, prev->genMap, a.genMap);
+            valid = false;
+        }
+        // The SNPs of a chromosome go up by nucleotide position: a line that
+        // goes back is refused as one whose map position goes back is (a
+        // line refused already is not reported again for it).
+        if (valid && prev != nullptr && prev->chr == chr && a.pos < prev->pos) {
+            std::fprintf(warn, "ERROR: Position order error.  ");
+            std::fprintf(warn, "The nucleotide positions of adjacent SNPs are inversed between SNP %ld and %ld: %ld\t%ld\n",
+                         n - 1, n, static_cast<long>(prev->pos), a.pos);
             valid = false;
         }
         // The chromosome index needs each chromosome's SNPs together and in

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/numberFormat.h"
 #include "common/parallel.h"
 #include "input/lineReader.h"
 #include "input/store.h"
@@ -217,6 +218,7 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
     const char* const records = index.records();
     // In registers: stores into the call slots could otherwise change them.
     int32_t next = index.nextSnp();
+    const long linesBefore = t.lines;
     long lines = t.lines, matched = t.matched;
     uint64_t counts = 0;  // calls 1, 2 and 3 (kCallCount); a buffer holds far fewer lines than a field counts
     const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), bang = _mm_set1_epi8('!');
@@ -299,7 +301,7 @@ void readPlainLines(LineReader& reader, RsIndex& index, uint8_t* calls, long cap
     t.aa += static_cast<long>(counts & kCallCountMask);
     t.bb += static_cast<long>(counts >> 21 & kCallCountMask);
     t.ab += static_cast<long>(counts >> 42 & kCallCountMask);
-    reader.consume(static_cast<size_t>(p - start));
+    reader.consume(static_cast<size_t>(p - start), static_cast<size_t>(lines - linesBefore));
 }
 #endif
 
@@ -343,6 +345,8 @@ void packBatch(const uint8_t* codes, size_t nSnp, int count, uint8_t* packed, si
     }
 }
 
+// The lines up to the end or the first over-long line (which the reading of
+// the file reports).
 long countLines(const std::string& path) {
     LineReader reader;
     if (!reader.open(path)) return 0;
@@ -367,6 +371,7 @@ constexpr long kUnbounded = long{1} << 60;
 // it raised, if any.
 struct SubjectReading {
     Tally tally;
+    long calls = 0;  // SNPs of the table that took a call, X included
     std::exception_ptr error;
 };
 
@@ -381,8 +386,8 @@ Tally readSubjectFile(RsIndex& index, LineReader& reader, const std::string& pat
     index.newSubject(mine);
     Tally t;
     // Header lines, then the layout from the first data line.
-    char* line = reader.next();
-    while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.next();
+    char* line = reader.nextChecked();
+    while (line != nullptr && line[0] == ':' && line[1] == ':') line = reader.nextChecked();
     const char* first = line != nullptr ? line : "";
     if (first[0] == '#') {
         reader.close();
@@ -397,7 +402,7 @@ Tally readSubjectFile(RsIndex& index, LineReader& reader, const std::string& pat
     const int callField = numbered ? 2 : 1;
     const int want = rsField > callField ? rsField + 1 : callField + 1;
 
-    for (; line != nullptr; line = reader.next()) {
+    for (; line != nullptr; line = reader.nextChecked()) {
         if (numbered) {
             Field f[5];
             const int n = fieldsOf(line, reader.length(), f, want);
@@ -476,6 +481,7 @@ void readGenotypes(Store& store, int pool, int poolSize) {
     // No calls anywhere yet.
     std::fill(store.genotypes.packed[pool].begin(), store.genotypes.packed[pool].end(), 0);
     std::fill(store.genotypes.calledSnps[pool].begin(), store.genotypes.calledSnps[pool].end(), 0);
+    store.genotypes.warnings[pool].clear();
     if (poolSize <= 0) return;
 
     // The index is built with the table; a table filled otherwise gets it here.
@@ -550,6 +556,7 @@ void readGenotypes(Store& store, int pool, int poolSize) {
                 }
                 for (; i < r.end; ++i) called += (mine[i] & 3) != 0;
                 effective[r.slot] += called;
+                reading.calls += called;
             }
             std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
                       store.genotypes.calledSnps[pool].begin() +
@@ -578,6 +585,14 @@ void readGenotypes(Store& store, int pool, int poolSize) {
             std::fprintf(err, "Numbers of valid SNPs\t%ld\n", t.aa + t.bb + t.ab);
             std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
             std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
+            if (reading.calls == 0) {
+                std::string warning = formatText(
+                    "WARNING: %s file %s (subject %d of the %s pool) holds no genotype call of an annotated SNP: "
+                    "the subject takes part in no RHS.\n",
+                    pool == kPatients ? "Patient" : "Control", path.c_str(), s + 1, poolWord);
+                std::fputs(warning.c_str(), store.warnings());
+                store.genotypes.warnings[pool].push_back(std::move(warning));
+            }
         }
         // Stretches of SNPs (a multiple of 8 each) are packed side by side.
         constexpr size_t kStretch = size_t{1} << 15;

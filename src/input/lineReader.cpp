@@ -11,9 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/error.h"
 #include "common/parallel.h"
 
 namespace trevasc {
+
+void failOverlongLine(const std::string& path, size_t lineNumber) {
+    static_assert(kLineBufferSize == 10000, "the message names the longest line");
+    fatal("ERROR: Line %zu of %s is longer than 9,999 characters.\n", lineNumber, path.c_str());
+}
 
 char* readLineInto(char* buffer, int len, FILE* in) {
     int stored = 0;
@@ -281,6 +287,7 @@ bool LineCutter::step() {
     const size_t n = static_cast<size_t>(p - begin);
     if (n >= static_cast<size_t>(kLineBufferSize)) {
         stopped_ = true;
+        overlong_ = true;
         return false;
     }
     const size_t q = static_cast<size_t>(p - data_);
@@ -308,12 +315,13 @@ bool LineCutter::step() {
     return true;
 }
 
-bool LineReader::open(const std::string& path) { return open(openForReading(path)); }
+bool LineReader::open(const std::string& path) { return open(openForReading(path), path); }
 
-bool LineReader::open(FILE* stream) {
+bool LineReader::open(FILE* stream, const std::string& path) {
     close();
     file_ = stream;
     if (file_ == nullptr) return false;
+    path_ = path;
     // Kept from an earlier file: the buffer is reused.
     if (data_ == nullptr) data_ = static_cast<char*>(std::malloc(kReadBlock + kPad));
     if (data_ == nullptr) {
@@ -323,6 +331,8 @@ bool LineReader::open(FILE* stream) {
     }
     size_ = at_ = 0;
     eof_ = false;
+    lines_ = 0;
+    overlong_ = false;
     forget();
     clearPad();
     return true;
@@ -341,6 +351,8 @@ void LineReader::rewind() {
     std::rewind(file_);
     size_ = at_ = 0;
     eof_ = false;
+    lines_ = 0;
+    overlong_ = false;
     forget();
     clearPad();
 }

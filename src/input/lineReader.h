@@ -21,6 +21,10 @@ namespace trevasc {
 
 // Size of the line buffers of the readers: a line holds at most 9,999 characters.
 constexpr int kLineBufferSize = 10000;
+
+// Ends the run for a line of kLineBufferSize or more characters: line
+// `lineNumber` (counted from 1) of the file `path`.
+[[noreturn]] void failOverlongLine(const std::string& path, size_t lineNumber);
 // Size of the field pointer arrays handed to split().
 constexpr int kMaxFields = 100;
 
@@ -95,7 +99,8 @@ public:
         : data_(data), size_(size), at_(begin), end_(end) {}
     // The next line of the chunk, or nullptr at its end.  stopped() then says
     // whether the input ends here: a line of kLineBufferSize or more
-    // characters (or, in the last chunk, the end of the input) ends it.
+    // characters (or, in the last chunk, the end of the input) ends it;
+    // overlong() says that it was such a line.
     char* next() {
         if (!step()) return nullptr;
         data_[offset_ + length_] = '\0';
@@ -110,6 +115,8 @@ public:
     // Offset of the next line to be found.
     size_t position() const { return at_; }
     bool stopped() const { return stopped_; }
+    // The chunk stopped at a line of kLineBufferSize or more characters.
+    bool overlong() const { return overlong_; }
 
 private:
     char* data_;
@@ -119,6 +126,7 @@ private:
     size_t length_ = 0;
     size_t offset_ = 0;
     bool stopped_ = false;
+    bool overlong_ = false;
 };
 
 // A buffered reader with the line semantics of MyFgets, for large files.
@@ -142,16 +150,31 @@ public:
     // Opens a file for reading; fails for a directory.  The read buffer of
     // an earlier file is reused.
     bool open(const std::string& path);
-    // The same for a stream opened elsewhere, which the reader then owns.
-    bool open(FILE* stream);
+    // The same for a stream opened elsewhere, which the reader then owns
+    // (`path` names it in messages).
+    bool open(FILE* stream, const std::string& path = {});
     bool isOpen() const { return file_ != nullptr; }
     // Closes the file; the buffer stays for the next one.
     void close();
     // Restarts from the top of the file.
     void rewind();
     // The next line (mutable, terminated), or nullptr like MyFgets: at the
-    // end of the input, and for a line of kLineBufferSize or more characters.
+    // end of the input, and for a line of kLineBufferSize or more characters
+    // (overlong() then tells which).
     char* next();
+    // The next line as next() gives it, or nullptr at the end of the input;
+    // a line of kLineBufferSize or more characters ends the run with an
+    // error naming the file and the line's number.
+    char* nextChecked() {
+        char* line = next();
+        if (line == nullptr && overlong_) [[unlikely]]
+            failOverlongLine(path_, lines_ + 1);
+        return line;
+    }
+    // The last next() stopped at a line of kLineBufferSize or more characters.
+    bool overlong() const { return overlong_; }
+    // Lines read so far (given by next() or consumed).
+    size_t lineCount() const { return lines_; }
     // Length of the line last returned by next() (it may hold NUL bytes).
     size_t length() const { return lineLength_; }
 
@@ -162,9 +185,11 @@ public:
         available = file_ != nullptr ? size_ - at_ : 0;
         return data_ + at_;
     }
-    // Marks the first `n` unread bytes as read; they must end with "\n".
-    void consume(size_t n) {
+    // Marks the first `n` unread bytes, `lines` whole lines, as read; they
+    // must end with "\n".
+    void consume(size_t n, size_t lines) {
         at_ += n;
+        lines_ += lines;
         forget();
     }
 
@@ -182,11 +207,14 @@ private:
     void clearPad() { std::memset(data_ + size_, 0, kPad); }
 
     FILE* file_ = nullptr;
+    std::string path_;       // of the open file, for the error of an over-long line
     char* data_ = nullptr;   // read buffer, then kPad readable bytes
     size_t size_ = 0;        // bytes in the read buffer
     size_t at_ = 0;          // next byte to read
     bool eof_ = false;       // the file has no more bytes
     size_t lineLength_ = 0;
+    size_t lines_ = 0;       // lines read
+    bool overlong_ = false;  // next() stopped at an over-long line
     // Line ends ahead, found 64 bytes at a time: bit k of ends_ for the byte
     // at scanned_ - 64 + k (only bytes from at_ to size_); the bytes from
     // scanned_ on are not looked at yet.
@@ -227,7 +255,10 @@ inline char* LineReader::next() {
         const char* p = data_ + nextEnd();
         const size_t n = static_cast<size_t>(p - begin);
         // A line of kLineBufferSize or more characters yields no line.
-        if (n >= static_cast<size_t>(kLineBufferSize)) return nullptr;
+        if (n >= static_cast<size_t>(kLineBufferSize)) [[unlikely]] {
+            overlong_ = true;
+            return nullptr;
+        }
         if (p == end) {
             // No line end in the buffer: read more, or end the last line.
             if (!eof_) {
@@ -238,6 +269,7 @@ inline char* LineReader::next() {
             begin[n] = '\0';
             at_ = size_;
             lineLength_ = n;
+            ++lines_;
             return begin;
         }
         if (*p == '\r') {
@@ -262,6 +294,7 @@ inline char* LineReader::next() {
         else ends_ = 0;
         begin[n] = '\0';
         lineLength_ = n;
+        ++lines_;
         return begin;
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace trevasc {
@@ -14,6 +15,8 @@ struct PackedGenotypes {
     int stride[2] = {1, 1};
     // Called SNPs per subject and autosome: [s * (lastChromosome - 1) + c].
     std::vector<int32_t> calledSnps[2];
+    // Per pool: the warnings of its reading (a subject without any call), as printed.
+    std::vector<std::string> warnings[2];
 
     uint8_t* of(int pool, long snp) { return packed[pool].data() + static_cast<size_t>(snp) * stride[pool]; }
     const uint8_t* of(int pool, long snp) const {

@@ -66,10 +66,10 @@ long buildRegions(Store& store, const std::string& excludedPath, const std::stri
     long from = 0;
     for (;;) {
         long chr1 = 0, pos1 = 0, chr2 = 0, pos2 = 0;
-        char* line = reader.next();
+        char* line = reader.nextChecked();
         if (line == nullptr) break;
         const bool named1 = readChrPos(line, chr1, pos1);
-        line = reader.next();
+        line = reader.nextChecked();
         if (line == nullptr) break;  // a last line without partner
         const bool named2 = readChrPos(line, chr2, pos2);
         const long first = named1 ? findSnp(store, from, n, chr1, pos1) : -1;

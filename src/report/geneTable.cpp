@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -29,8 +30,11 @@ public:
     LineSource& operator=(const LineSource&) = delete;
     bool isOpen() const { return file_ != nullptr; }
     bool failed() const { return failed_; }
+    // The last next() stopped at a line of more than kMaxGeneTableLine characters.
+    bool tooLong() const { return tooLong_; }
 
-    // The next line without its line end; false at the end or on an error.
+    // The next line without its line end; false at the end, on an error and
+    // at a line of more than kMaxGeneTableLine characters (its end included).
     bool next(std::string& line) {
         line.clear();
         char buffer[1 << 16];
@@ -45,15 +49,24 @@ public:
             const size_t n = std::strlen(buffer);
             line.append(buffer, n);
             if (n > 0 && buffer[n - 1] == '\n') break;
+            if (line.size() > kMaxGeneTableLine + 2) {  // not within the limit even with a CR LF
+                tooLong_ = true;
+                return false;
+            }
         }
         if (line.empty() && gzeof(file_)) return false;
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (line.size() > kMaxGeneTableLine) {
+            tooLong_ = true;
+            return false;
+        }
         return true;
     }
 
 private:
     gzFile file_;
     bool failed_ = false;
+    bool tooLong_ = false;
 };
 
 std::vector<std::string_view> splitFields(std::string_view line) {
@@ -82,9 +95,15 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     return fields;
 }
 
+// A whole number filling the text; one beyond the range of int64_t is one
+// too, held at the end of the range (so that it is refused as too large).
 bool wholeNumber(std::string_view text, int64_t& value) {
     if (text.empty()) return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec == std::errc::result_out_of_range && end == text.data() + text.size()) {
+        value = text[0] == '-' ? INT64_MIN : INT64_MAX;
+        return true;
+    }
     return ec == std::errc() && end == text.data() + text.size();
 }
 
@@ -142,10 +161,14 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
         error = "ERROR: Cannot read the gene table " + path + "\n";
         return false;
     }
-    auto bad = [&](long lineNo, const char* what) {
+    auto bad = [&](long lineNo, const std::string& what) {
         error = "ERROR: Gene table " + path + ", line " + std::to_string(lineNo) + ": " + what + "\n";
         return false;
     };
+    const std::string beyond =
+        "a position beyond " + std::to_string(kMaxGenePosition) + ", the largest an SNP position may be";
+    const std::string longName =
+        "the gene name is longer than " + std::to_string(kMaxGeneName) + " characters";
     Layout layout = Layout::unknown;
     std::string line;
     std::string name;
@@ -176,7 +199,9 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
             if (f.size() < 4) return bad(lineNo, "a BED line needs four fields: chromosome, start, end, name");
             if (!wholeNumber(f[1], a) || !wholeNumber(f[2], b) || a < 0 || b < a)
                 return bad(lineNo, "start and end must be whole numbers with 0 <= start <= end");
+            if (b > kMaxGenePosition) return bad(lineNo, beyond);
             if (f[3].empty()) return bad(lineNo, "the gene name is empty");
+            if (f[3].size() > kMaxGeneName) return bad(lineNo, longName);
             g.chr = chromosomeNumber(f[0]);
             g.start = a + 1;
             g.end = b;
@@ -186,6 +211,7 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
             if (f.size() < 9) return bad(lineNo, "a GFF3/GTF line needs nine tab-separated fields");
             if (!wholeNumber(f[3], a) || !wholeNumber(f[4], b) || a < 1 || b < a)
                 return bad(lineNo, "start and end must be whole numbers with 1 <= start <= end");
+            if (b > kMaxGenePosition) return bad(lineNo, beyond);
             const std::string_view type = f[2];
             if (type.size() < 4 || type.substr(type.size() - 4) != "gene") continue;
             if (!attribute(f[8], "Name", name) && !attribute(f[8], "gene_name", name) &&
@@ -194,6 +220,7 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
                     return bad(lineNo, "the gene has no Name, gene_name, gene_id or ID attribute");
                 if (startsWith(name, "gene:") && name.size() > 5) name.erase(0, 5);
             }
+            if (name.size() > kMaxGeneName) return bad(lineNo, longName);
             g.chr = chromosomeNumber(f[0]);
             g.start = a;
             g.end = b;
@@ -203,6 +230,8 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
         genes.push_back(std::move(g));
     }
     if (source.failed()) return bad(lineNo + 1, "the file cannot be read on from here (damaged or cut short)");
+    if (source.tooLong())
+        return bad(lineNo + 1, "the line is longer than " + std::to_string(kMaxGeneTableLine) + " characters");
     return true;
 }
 

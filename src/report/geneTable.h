@@ -3,6 +3,8 @@
 // each candidate region.
 #pragma once
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,6 +12,12 @@
 #include "report/resultTables.h"
 
 namespace trevasc::report {
+
+// Limits of a gene table: the characters of a line (without its line end)
+// and of a gene name, and the largest position (an SNP position is an int32_t).
+constexpr size_t kMaxGeneTableLine = 1 << 20;
+constexpr size_t kMaxGeneName = 255;
+constexpr int64_t kMaxGenePosition = INT32_MAX;
 
 // One gene on a numbered chromosome, positions 1-based and both included.
 struct Gene {
@@ -28,8 +36,10 @@ struct Gene {
 // gene_name, gene_id or else ID (without a
 // "gene:" prefix).  Genes on chromosomes that are not numbered
 // ("chr" prefix allowed: chr7 is 7), such as X, Y, MT and contigs, are skipped.
-// On failure returns false with a one-line message ("...\n") naming the file
-// and, for a bad line, its number.
+// A line longer than kMaxGeneTableLine, a gene name longer than
+// kMaxGeneName and a position beyond kMaxGenePosition are errors.  On failure
+// returns false with a one-line message ("...\n") naming the file and, for a
+// bad line, its number.
 bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::string& error);
 
 // Fills every region's gene list: the names of the genes that overlap the

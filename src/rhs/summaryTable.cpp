@@ -85,7 +85,7 @@ void printRhsSummary(Store& store, Run& run, int pool) {
         // A chromosome of one SNP or of span 0 has no lines: it adds 0.
         if (!chrHasRhsLines(store, c)) continue;
         const std::string name = tempFileName(store, run, c);
-        if (!reader.open(store.output.openForReading(name))) cannotOpen(name);
+        if (!reader.open(store.output.openForReading(name), name)) cannotOpen(name);
         for (int q = 0; q < n; ++q) {
             if (!isSelected(q)) continue;
             char* line = reader.next();

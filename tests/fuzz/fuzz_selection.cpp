@@ -1,7 +1,8 @@
 // Fuzzes the reading of one answer at the patient-selection prompt.  The first
 // byte picks the pool size (0 to 255); the rest is the line as typed.  Besides
 // crashes it checks what every answer must give: chosen patients in range,
-// ascending and each once; an out-of-range number printed as a bare decimal.
+// ascending and each once; an out-of-range number printed as a bare decimal;
+// a range going down printed as its two numbers in range.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -39,6 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const long v = std::stol(s.number);
                 if (v >= 1 && v <= poolSize) std::abort();
             }
+            break;
+        }
+        case trevasc::Selection::downRange: {
+            // "A-B" with B below A, both in range, as bare decimals.
+            const size_t dash = s.number.find('-');
+            if (dash == std::string::npos || dash == 0 || dash + 1 == s.number.size() || !s.patients.empty())
+                std::abort();
+            const long a = std::stol(s.number.substr(0, dash)), b = std::stol(s.number.substr(dash + 1));
+            if (!(b < a) || b < 1 || a > poolSize) std::abort();
             break;
         }
         case trevasc::Selection::chosen:

@@ -108,18 +108,24 @@ TEST(CliOptions, CutoffValues) {
     struct Case {
         const char* value;
         std::optional<double> cutoff;  // empty: refused
+        bool negative = false;         // refused as a number below 0
     };
+    // A negative cutoff is refused (it was taken: "-1" ran at -1 cM).
     const Case cases[] = {
-        {"2", 2.0},     {"2.5", 2.5},   {"-1", -1.0},  {"+2", 2.0},     {".5", 0.5},     {"5.", 5.0},
-        {"1e-1", 0.1},  {"0", 0.0},     {"abc", {}},   {"2cM", {}},     {" 2", {}},      {"2 ", {}},
-        {"nan", {}},    {"inf", {}},    {"-inf", {}},  {"1e999", {}},   {"0x10", {}},    {"", {}},
-        {"+", {}},      {"-", {}},      {"+-2", {}},   {"2,5", {}},     {"--quiet", {}}, {"1e", {}},
+        {"2", 2.0},     {"2.5", 2.5},   {"-1", {}, true}, {"+2", 2.0},     {".5", 0.5},     {"5.", 5.0},
+        {"1e-1", 0.1},  {"0", 0.0},     {"abc", {}},      {"2cM", {}},     {" 2", {}},      {"2 ", {}},
+        {"nan", {}},    {"inf", {}},    {"-inf", {}},     {"1e999", {}},   {"0x10", {}},    {"", {}},
+        {"+", {}},      {"-", {}},      {"+-2", {}},      {"2,5", {}},     {"--quiet", {}}, {"1e", {}},
+        {"-0", -0.0},   {"-1e-300", {}, true},
     };
     for (const Case& c : cases) {
         const ParseResult r = parseTrevasc({"--cutoff", c.value, "a.txt"});
         if (c.cutoff) {
             ASSERT_EQ(r.action, Action::run) << c.value << ": " << r.text;
             EXPECT_EQ(r.options.cutoff, *c.cutoff) << c.value;
+        } else if (c.negative) {
+            ASSERT_EQ(r.action, Action::error) << c.value;
+            EXPECT_EQ(r.text, std::string("ERROR: --cutoff '") + c.value + "' is below 0 cM; a cutoff is at least 0\n");
         } else {
             ASSERT_EQ(r.action, Action::error) << c.value;
             EXPECT_EQ(r.text, std::string("ERROR: --cutoff '") + c.value + "' is not a finite number of cM\n");
@@ -167,7 +173,13 @@ TEST(CliOptions, CountsAndLengthsMustBeInRange) {
         {"--cross-gaps", "yess", "ERROR: --cross-gaps 'yess' is neither yes nor no\n"},
         {"--threads", "1", nullptr},
         {"--threads", "0", "ERROR: --threads '0' is not a whole number of at least 1\n"},
-        {"--threads", "2147483648", "ERROR: --threads '2147483648' is not a whole number of at least 1\n"},
+        {"--threads", "1024", nullptr},
+        {"--threads", "1025", "ERROR: --threads '1025' is more than 1024, the most threads a run uses\n"},
+        {"--threads", "2147483647", "ERROR: --threads '2147483647' is more than 1024, the most threads a run uses\n"},
+        {"--threads", "2147483648", "ERROR: --threads '2147483648' is more than 1024, the most threads a run uses\n"},
+        {"--threads", "+0001025", "ERROR: --threads '+0001025' is more than 1024, the most threads a run uses\n"},
+        {"--threads", "0000", "ERROR: --threads '0000' is not a whole number of at least 1\n"},
+        {"--threads", "-2000", "ERROR: --threads '-2000' is not a whole number of at least 1\n"},
         {"--threads", "four", "ERROR: --threads 'four' is not a whole number of at least 1\n"},
         {"--threads", "", "ERROR: --threads '' is not a whole number of at least 1\n"},
         {"--select", "0", nullptr},

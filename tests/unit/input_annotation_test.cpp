@@ -267,7 +267,8 @@ TEST_F(Annotation, NumbersReadAsTheCLibraryReadsThem) {
         // (one chromosome each: no order between their genetic positions)
         text += std::to_string(k) + "\t" + std::to_string(k) + "\t" + r + "\trs" + std::to_string(k) + "\t" + r + "\n";
     }
-    const char* ints[] = {"12", "+12", "0x10", "00012abc", "\v9", "-3", "2147483647", "2147483648"};
+    // In order of position where they are read: a position that goes back is refused.
+    const char* ints[] = {"\v9", "12", "+12", "0x10", "00012abc", "-3", "2147483647", "2147483648"};
     for (const char* i : ints) {
         ++k;
         text += std::string("18\t") + i + "\t0.5\trsI" + std::to_string(k) + "\t" + std::to_string(k) + "\n";
@@ -329,7 +330,7 @@ namespace {
 std::string tableOf(const Store& store) {
     std::string t = "count " + std::to_string(store.snps.count) + " last " + std::to_string(store.snps.lastChromosome) +
                     " records " + std::to_string(store.snps.records.size()) + "\nstarts";
-    for (int32_t s : store.snps.chrStart) t += " " + std::to_string(s);
+    for (int32_t s : store.snps.chrStart) t.append(" ").append(std::to_string(s));
     t += "\n";
     for (long i = 0; i < store.snps.count; ++i) {
         const SnpRecord& r = store.snps.records[static_cast<size_t>(i)];
@@ -345,8 +346,8 @@ std::string tableOf(const Store& store) {
 
 // A file of several chunks, with lines of every kind and every line end, read
 // on one thread (one chunk) and on several (one chunk per megabyte): the
-// messages and the table are the same, and an over-long line ends the input
-// wherever it falls.
+// messages and the table are the same, and an over-long line wherever it
+// falls ends the run with the same error, naming the line.
 TEST_F(Annotation, ChunksOnThreadsReadAsOneThreadDoes) {
     std::mt19937 rng(5);
     const char* const ends[] = {"\n", "\r\n", "\r"};
@@ -372,7 +373,15 @@ TEST_F(Annotation, ChunksOnThreadsReadAsOneThreadDoes) {
     }
     text += "X\t1\t0.5\trsX\t1";
     std::string cut = text;
-    cut.insert(cut.find('\n', cut.size() * 3 / 5) + 1, std::string(kLineBufferSize, '1') + "\n");
+    const size_t cutAt = cut.find('\n', cut.size() * 3 / 5) + 1;
+    cut.insert(cutAt, std::string(kLineBufferSize, '1') + "\n");
+    // Its number: the lines before it, cut as the reader cuts them.
+    size_t linesBefore = 0;
+    {
+        std::string head = cut.substr(0, cutAt);
+        LineCutter lines(head.data(), head.size(), 0, head.size());
+        while (lines.step()) ++linesBefore;
+    }
     for (const std::string* file : {&text, &cut}) {
         std::string expectedMessages, expectedTable;
         for (int threads : {1, 2, 7}) {
@@ -380,7 +389,17 @@ TEST_F(Annotation, ChunksOnThreadsReadAsOneThreadDoes) {
             store.err = errFile;
             store.settings.threads = threads;
             store.workers.start(threads);
-            EXPECT_EQ(read(*file), "");
+            const std::string error = read(*file);
+            if (file == &cut) {
+                std::string expected = "ERROR: Line ";
+                expected.append(std::to_string(linesBefore + 1)).append(" of ").append(path("annot.txt"));
+                expected.append(" is longer than 9,999 characters.\n");
+                EXPECT_EQ(error, expected)
+                    << threads << " threads";
+                EXPECT_EQ(messages(), "") << threads << " threads";
+                continue;
+            }
+            EXPECT_EQ(error, "");
             const std::string m = messages();
             const std::string t = tableOf(store);
             if (threads == 1) {
@@ -391,8 +410,10 @@ TEST_F(Annotation, ChunksOnThreadsReadAsOneThreadDoes) {
             EXPECT_EQ(m, expectedMessages) << threads << " threads";
             EXPECT_EQ(t, expectedTable) << threads << " threads";
         }
-        // The X line is the last: only the whole file reaches it.
-        EXPECT_EQ(expectedTable.find(" rsX\n") != std::string::npos, file == &text);
+        // The X line is the last: the whole file reaches it.
+        if (file == &text) {
+            EXPECT_NE(expectedTable.find(" rsX\n"), std::string::npos);
+        }
     }
 }
 
@@ -454,6 +475,15 @@ TEST_F(Annotation, BadLinesAtChunkBordersAreReportedAsOnOneThread) {
              l[k][4] = "0.0005";
              return "The values for adjacent SNPs are inversed betwee SNP " + std::to_string(k - 1) + " and " +
                     std::to_string(k) + ": " + l[k - 1][4] + "0\t0.000500\n";
+         }},
+        {"position back",
+         [](std::vector<std::vector<std::string>>& l, int k) {
+             if (k == 0 || l[k][0] != l[k - 1][0]) return std::string();
+             const long before = std::stol(l[k - 1][1]);
+             l[k][1] = std::to_string(before - 1);
+             return "ERROR: Position order error.  The nucleotide positions of adjacent SNPs are inversed between SNP " +
+                    std::to_string(k - 1) + " and " + std::to_string(k) + ": " + std::to_string(before) + "\t" +
+                    std::to_string(before - 1) + "\n" + kTrailer;
          }},
         {"chromosome back",
          [](std::vector<std::vector<std::string>>& l, int k) {

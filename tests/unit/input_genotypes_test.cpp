@@ -268,11 +268,15 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
         s += line + (end == 0 ? "\r\n" : end == 1 ? "\r" : "\n");
     };
     std::vector<std::string> files;
+    std::string overlong;  // a file with an over-long line, which ends the run
     for (int round = 0; round < 4; ++round) {  // random files over several blocks
         std::string s = "::header\nrs0\tAA\n";  // the layout: rs ID first
         while (s.size() < 3 * block) dataLine(s);
         if (round == 1) s += "rs1\tAA\r";
-        if (round == 2) s += std::string(10000, 'x') + "\nrs2\tAA\n";  // an over-long line ends the reading
+        if (round == 2) {
+            overlong = s + std::string(10000, 'x') + "\nrs2\tAA\n";
+            continue;
+        }
         if (round == 3) s += "rs7";  // no line end: bytes of the block before follow in the buffer
         files.push_back(s);
     }
@@ -342,6 +346,20 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
     }
     const std::string head = m.substr(0, m.find("\nA total"));
     EXPECT_EQ(m, head + wanted);
+
+    // The over-long line, after lines of every kind read through both ways
+    // of the reader: an error naming the file and the line's number, that
+    // is the lines MyFgets gives before it, plus one.
+    FILE* f = std::fopen(write("overlong.txt", overlong).c_str(), "rb");
+    std::vector<char> buf(kLineBufferSize);
+    long before = 0;
+    while (readLineInto(buf.data(), kLineBufferSize, f) != nullptr) ++before;
+    std::fclose(f);
+    store = Store{};
+    store.err = errFile;
+    const std::string error = load(annotation, {overlong});
+    EXPECT_EQ(error, "ERROR: Line " + std::to_string(before + 1) + " of " + path("s1.txt") +
+                         " is longer than 9,999 characters.\n");
 }
 
 // Files in table order whose calls are not two characters ("NoCall", "A",

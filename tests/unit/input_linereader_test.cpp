@@ -9,8 +9,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "common/error.h"
 #include "input/lineReader.h"
 
 using namespace trevasc;
@@ -124,10 +126,12 @@ TEST(LineReader, UnreadBytesAndConsume) {
     EXPECT_STREQ(r.next(), "a");
     const char* p = r.unread(n);
     ASSERT_EQ(std::string(p, n), "bc\nde\nf");  // after the whole CR LF
-    r.consume(3);
+    r.consume(3, 1);
     EXPECT_STREQ(r.next(), "de");
     EXPECT_STREQ(r.next(), "f");
     EXPECT_EQ(r.next(), nullptr);
+    EXPECT_EQ(r.lineCount(), 4u);  // the line consumed counts
+    EXPECT_FALSE(r.overlong());
     r.close();
     r.unread(n);
     EXPECT_EQ(n, 0u);
@@ -160,7 +164,7 @@ TEST(LineReader, NextAndConsumeMixedAgreeWithMyFgets) {
                 const size_t end = std::string_view(p, n).find_first_of("\r\n");
                 if (end != std::string::npos && p[end] == '\n' && end < kLineBufferSize) {
                     got.emplace_back(p, end);
-                    r.consume(end + 1);
+                    r.consume(end + 1, 1);
                     continue;
                 }
             }
@@ -169,6 +173,7 @@ TEST(LineReader, NextAndConsumeMixedAgreeWithMyFgets) {
             got.emplace_back(line, r.length());
         }
         EXPECT_EQ(got, want) << "round " << round;
+        EXPECT_EQ(r.lineCount(), want.size()) << "round " << round;
         std::remove(path.c_str());
     }
 }
@@ -343,4 +348,80 @@ TEST(LineCutter, WholeFileReadingOnThreadsKeepsEveryByte) {
     writer.join();
     EXPECT_TRUE(std::string(file.data.get(), file.size) == big);
     std::remove(fifo.c_str());
+}
+
+// A line of 10,000 characters or more is told apart from the end of the
+// input: nextChecked() ends the run naming the file and the line's number
+// (lines counted as the reader cuts them, those consumed included), while a
+// line of 9,999 characters is read.
+TEST(LineReader, OverlongLineIsAnErrorNamingFileAndLine) {
+    const std::string longest(kLineBufferSize - 1, 'm');
+    const std::string tooLong(kLineBufferSize, 'y');
+    struct Case {
+        std::string bytes;
+        size_t consumed;  // bytes of the first line(s) taken by consume(), as the genotype reader does
+        size_t overlongLine;  // 0: read to the end
+    };
+    const Case cases[] = {
+        {tooLong + "\nz\n", 0, 1},
+        {"a\r\nb\n" + tooLong + "\nz", 0, 3},
+        {"a\rb\r\r" + tooLong, 0, 4},
+        {"a\nb\nc\n" + tooLong + "\n", 4, 4},
+        {"a\n" + longest + "\nz", 0, 0},
+        {"a\n" + longest, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string path = tempWith(c.bytes);
+        LineReader r(path);
+        if (c.consumed > 0) {
+            size_t n = 0;
+            ASSERT_NE(r.next(), nullptr);  // fills the buffer
+            r.unread(n);
+            ASSERT_GE(n, c.consumed);
+            r.consume(c.consumed, 2);
+        }
+        std::string message;
+        size_t lines = 0;
+        try {
+            while (r.nextChecked() != nullptr) ++lines;
+        } catch (const FatalError& e) {
+            message = e.message();
+        }
+        if (c.overlongLine == 0) {
+            EXPECT_EQ(message, "");
+            EXPECT_FALSE(r.overlong());
+            EXPECT_EQ(lines, 3u - (c.bytes.back() == 'z' ? 0u : 1u));
+        } else {
+            EXPECT_EQ(message, "ERROR: Line " + std::to_string(c.overlongLine) + " of " + path +
+                                   " is longer than 9,999 characters.\n");
+            EXPECT_TRUE(r.overlong());
+        }
+        // The next file opened with the same reader counts from 1 again.
+        const std::string next = tempWith("x\n" + tooLong);
+        ASSERT_TRUE(r.open(next));
+        EXPECT_FALSE(r.overlong());
+        try {
+            while (r.nextChecked() != nullptr) {
+            }
+            ADD_FAILURE() << "no error for " << next;
+        } catch (const FatalError& e) {
+            EXPECT_EQ(e.message(), "ERROR: Line 2 of " + next + " is longer than 9,999 characters.\n");
+        }
+        std::remove(next.c_str());
+        std::remove(path.c_str());
+    }
+}
+
+// A chunk that stops at an over-long line says so; one that reaches the end
+// of the input does not.
+TEST(LineCutter, OverlongLineIsToldApartFromTheEnd) {
+    for (const auto& [bytes, overlong] : {std::pair{"a\nb\n" + std::string(kLineBufferSize, 'y') + "\nc\n", true},
+                                          std::pair{"a\nb\n" + std::string(kLineBufferSize - 1, 'y') + "\nc\n", false}}) {
+        std::string text = bytes;
+        LineCutter cutter(text.data(), text.size(), 0, text.size());
+        while (cutter.step()) {
+        }
+        EXPECT_TRUE(cutter.stopped());
+        EXPECT_EQ(cutter.overlong(), overlong);
+    }
 }

@@ -23,6 +23,7 @@ const char* kindName(Selection::Kind k) {
         case Selection::lone0: return "lone0";
         case Selection::noDigit: return "noDigit";
         case Selection::outOfRange: return "outOfRange";
+        case Selection::downRange: return "downRange";
         case Selection::chosen: return "chosen";
     }
     return "?";
@@ -48,7 +49,24 @@ TEST(PlotsSelection, AnswersOfAPoolOfEight) {
         {" \n", Selection::noDigit, {}, ""},
         {"3,5\n", Selection::chosen, {2, 4}, ""},
         {"3 5\n", Selection::chosen, {2, 4}, ""},
-        {"3-5\n", Selection::chosen, {2, 4}, ""},
+        // A '-' between two numbers is a range (it was a separator: "3-5" chose 3 and 5).
+        {"3-5\n", Selection::chosen, {2, 3, 4}, ""},
+        {"3 - 5\n", Selection::chosen, {2, 3, 4}, ""},
+        {"1-3 7\n", Selection::chosen, {0, 1, 2, 6}, ""},
+        {"1-2-3-4\n", Selection::chosen, {0, 1, 2, 3}, ""},
+        {"2-4-8\n", Selection::chosen, {1, 2, 3, 4, 5, 6, 7}, ""},
+        {"4-4\n", Selection::chosen, {3}, ""},
+        {"005-7\n", Selection::chosen, {4, 5, 6}, ""},
+        {"5-3\n", Selection::downRange, {}, "5-3"},
+        {"1 7-06\n", Selection::downRange, {}, "7-6"},
+        {"1-9\n", Selection::outOfRange, {}, "9"},
+        {"9-3\n", Selection::outOfRange, {}, "9"},
+        // A '-' that joins no two numbers stays a separator.
+        {"-3\n", Selection::chosen, {2}, ""},
+        {"3-\n", Selection::chosen, {2}, ""},
+        {"3--5\n", Selection::chosen, {2, 4}, ""},
+        {"3,-5\n", Selection::chosen, {2, 4}, ""},
+        {"3-x5\n", Selection::chosen, {2, 4}, ""},
         {"5x3\r\n", Selection::chosen, {2, 4}, ""},
         {"7 2", Selection::chosen, {1, 6}, ""},  // last line without a line end
         {"8\n", Selection::chosen, {7}, ""},
@@ -68,7 +86,7 @@ TEST(PlotsSelection, AnswersOfAPoolOfEight) {
         if (c.kind == Selection::chosen) {
             EXPECT_EQ(s.patients, c.patients);
         }
-        if (c.kind == Selection::outOfRange) {
+        if (c.kind == Selection::outOfRange || c.kind == Selection::downRange) {
             EXPECT_EQ(s.number, c.number);
         }
     }

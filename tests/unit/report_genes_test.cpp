@@ -3,6 +3,7 @@
 #include "report/geneTable.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <fstream>
@@ -143,3 +144,60 @@ TEST(GeneTable, GenesOfRegions) {
 }
 
 }  // namespace
+
+// The limits of a gene table, plain and gzipped: a position beyond what an SNP
+// position holds (also beyond int64_t), a gene name or a line beyond its
+// length; the longest of each is read.
+TEST(GeneTable, LimitsOfPositionsNamesAndLines) {
+    const std::string beyond = "a position beyond 2147483647, the largest an SNP position may be";
+    const std::string name255(kMaxGeneName, 'N');
+    const std::string name256(kMaxGeneName + 1, 'N');
+    auto gffLine = [](const std::string& rest) { return "7\tsrc\tgene\t10\t20\t.\t+\t.\t" + rest; };
+    std::string longest = gffLine("Name=A;x=");
+    longest += std::string(kMaxGeneTableLine - longest.size(), 'a');
+    struct Case {
+        std::string text;
+        std::string message;  // after "ERROR: Gene table PATH, "; empty: read
+    };
+    const std::vector<Case> cases = {
+        {"chr7\t0\t2147483647\tA\n", ""},
+        {"chr7\t2147483646\t2147483647\tA\n", ""},
+        {"chr7\t0\t2147483648\tA\n", "line 1: " + beyond},
+        {"chr7\t9223372036854775807\t9223372036854775807\tA\n", "line 1: " + beyond},
+        {"chr7\t10\t20\tA\nchr7\t99999999999999999999\t99999999999999999999\tB\n", "line 2: " + beyond},
+        {"chr7\t-5\t20\tA\n", "line 1: start and end must be whole numbers with 0 <= start <= end"},
+        {"chr7\t-99999999999999999999\t20\tA\n", "line 1: start and end must be whole numbers with 0 <= start <= end"},
+        {"7\tsrc\tgene\t1\t2147483647\t.\t+\t.\tName=A\n", ""},
+        {"7\tsrc\tgene\t1\t2147483648\t.\t+\t.\tName=A\n", "line 1: " + beyond},
+        {"7\tsrc\tgene\t20\t10\t.\t+\t.\tName=A\n", "line 1: start and end must be whole numbers with 1 <= start <= end"},
+        {"chr7\t10\t20\t" + name255 + "\n", ""},
+        {"chr7\t10\t20\t" + name256 + "\n", "line 1: the gene name is longer than 255 characters"},
+        {gffLine("Name=" + name256 + "\n"), "line 1: the gene name is longer than 255 characters"},
+        {gffLine("gene_id \"" + name256 + "\";\n"), "line 1: the gene name is longer than 255 characters"},
+        {longest + "\r\n", ""},
+        {"# head\n" + longest + "a\n", "line 2: the line is longer than 1048576 characters"},
+        {"# head\n" + longest + longest + longest, "line 2: the line is longer than 1048576 characters"},
+    };
+    for (const Case& c : cases) {
+        for (const bool gzipped : {false, true}) {
+            SCOPED_TRACE(c.text.substr(0, 80) + (gzipped ? " (gzip)" : ""));
+            std::string path = writeTemp("limit_genes.txt", c.text);
+            if (gzipped) {
+                path = testing::TempDir() + "limit_genes.txt.gz";
+                gzFile z = gzopen(path.c_str(), "wb");
+                ASSERT_NE(z, nullptr);
+                ASSERT_EQ(gzwrite(z, c.text.data(), static_cast<unsigned>(c.text.size())), static_cast<int>(c.text.size()));
+                gzclose(z);
+            }
+            std::vector<Gene> genes;
+            std::string error;
+            if (c.message.empty()) {
+                EXPECT_TRUE(readGeneTable(path, genes, error)) << error;
+                ASSERT_EQ(genes.size(), 1u);
+            } else {
+                EXPECT_FALSE(readGeneTable(path, genes, error));
+                EXPECT_EQ(error, "ERROR: Gene table " + path + ", " + c.message + "\n");
+            }
+        }
+    }
+}

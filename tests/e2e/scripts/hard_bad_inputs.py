@@ -86,6 +86,15 @@ def fault(name, message, **kw):
     return row(name, status=1, tail=message, **kw)
 
 
+# A cutoff answer that --cutoff would refuse is refused and asked again; the end of the input
+# without a cutoff ends the run.
+NO_CUTOFF = b"ERROR: Standard input ended without an RHS cutoff; give it at the prompt or with --cutoff\n"
+
+
+def refused(answer):
+    return b"\nThe cutoff '" + answer + b"' is refused: give a number of cM of at least 0, such as 2 or 1.5\n"
+
+
 def long_line(prefix, total, fill=b" "):
     """A line of exactly `total` characters (without its line end) starting with `prefix`."""
     return prefix + fill * (total - len(prefix))
@@ -103,8 +112,10 @@ ROWS = [
         has=[b"Control pool:\ta total of 1 subjects\n"]),
     row("analysis: a free-text line of 9,999 characters is read past",
         analysis=long_line(b"notes", 9999, b"x") + b"\n" + analysis()),
+    # An over-long line ends the run naming its file and line (it ended the reading there:
+    # "'::Control pool' label is not found").
     fault("analysis: a 10,000-character line ends the reading there",
-          b"ERROR: '::Control pool' label is not found.\n",
+          b"ERROR: Line 10 of analysis.txt is longer than 9,999 characters.\n",
           analysis=analysis().replace(b"::control pool", long_line(b"x", 10000) + b"\n::control pool")),
     row("analysis: a NUL ends a value where it stands", analysis=analysis(patients=("p1.txt\0junk", "p2.txt")),
         has=[b"\tp1.txt\n\tp2.txt\n"]),
@@ -156,10 +167,10 @@ ROWS = [
         files={"annot.txt": ANNOTATION.replace(b"1\t100000\t0.3\trs1\t0.5\n",
                                                long_line(b"1\t100000\t0.3\trs1\t0.5\t", 9999) + b"\n")},
         has=[b"Number of SNPs read\t\t75\n  Valid SNPs\t\t75\n"]),
-    # The reading stops inside chromosome 2, so no X line is read and chromosome 2 becomes the X slot.
-    row("annotation: a 10,000-character line ends the reading there",
-        files={"annot.txt": ANNOTATION.replace(b"\n2\t1600000\t", b"\n" + long_line(b"2\t", 10000) + b"\n2\t1600000\t")},
-        has=[b"Number of SNPs read\t\t50\n  Valid SNPs\t\t50\n", b"Number of regions 1\n"]),
+    # An over-long line ends the run naming its file and line (the reading stopped there, inside
+    # chromosome 2, which became the X slot: 50 SNPs read, one region).
+    fault("annotation: a 10,000-character line ends the reading there", b"ERROR: Line 51 of annot.txt is longer than 9,999 characters.\n",
+          files={"annot.txt": ANNOTATION.replace(b"\n2\t1600000\t", b"\n" + long_line(b"2\t", 10000) + b"\n2\t1600000\t")}),
     row("annotation: binary bytes and a NUL inside a line",
         files={"annot.txt": ANNOTATION.replace(b"rs5\t", b"rs\x00 5\t").replace(b"rs6\t", b"rs\xff\x01\t")},
         has=[b"ERROR: Field number error.  The line of SNP 4 has 4 fields instead of five.\n",
@@ -191,9 +202,9 @@ ROWS = [
     row("genotypes: a line of 9,999 characters is read",
         files={"p2.txt": P2.replace(b"rs5\tBB\n", long_line(b"rs5\tBB\t", 9999) + b"\n")},
         has=[b"A total of 75 SNP typing data was read for subject 2 in the patient pool.\n"]),
-    row("genotypes: a 10,000-character line ends the file there",
-        files={"p2.txt": P2.replace(b"rs5\tBB\n", long_line(b"rs5\tBB\t", 10000) + b"\n")},
-        has=[b"A total of 4 SNP typing data was read for subject 2 in the patient pool.\n"]),
+    # An over-long line ends the run naming its file and line (it ended the file: 4 SNPs read).
+    fault("genotypes: a 10,000-character line ends the file there", b"ERROR: Line 5 of p2.txt is longer than 9,999 characters.\n",
+          files={"p2.txt": P2.replace(b"rs5\tBB\n", long_line(b"rs5\tBB\t", 10000) + b"\n")}),
     row("genotypes: binary bytes and NULs", files={"c1.txt": C1.replace(b"rs2\t", b"rs\x002\t").replace(b"rs3\t", b"\xff\xfe3\t")
                                                    .replace(b"\tAA\n", b"\tA\x00A\n", 3)},
         has=[b"A total of 75 SNP typing data was read for subject 1 in the control pool.\n"
@@ -226,9 +237,9 @@ ROWS = [
         files={"excl.txt": b"1 850000 2.8\r\n1 1150000 3.5\r2 100000 0.5\n2 250000 0.8\r\n"}, has=[b"Number of regions 3\n"]),
     row("excluded: a line of 9,999 characters is read", analysis=analysis(excluded="excl.txt"),
         files={"excl.txt": long_line(b"1 850000 2.8 ", 9999, b"z") + b"\n1 1150000 3.5\n"}, has=[b"Number of regions 3\n"]),
-    row("excluded: a 10,000-character line ends the reading there", analysis=analysis(excluded="excl.txt"),
-        files={"excl.txt": b"1 850000 2.8\n" + long_line(b"1 1150000 3.5 ", 10000, b"z") + b"\n2 100000 0\n2 250000 0\n"},
-        has=[b"Ratio is 1.000000\nNumber of regions 2\n"]),
+    # An over-long line ends the run naming its file and line (it ended the reading: 2 regions).
+    fault("excluded: a 10,000-character line ends the reading there", b"ERROR: Line 2 of excl.txt is longer than 9,999 characters.\n", analysis=analysis(excluded="excl.txt"),
+          files={"excl.txt": b"1 850000 2.8\n" + long_line(b"1 1150000 3.5 ", 10000, b"z") + b"\n2 100000 0\n2 250000 0\n"}),
     fault("excluded: binary bytes and NULs", b"ERROR: The excluded area file is not compatible.\n",
           analysis=analysis(excluded="excl.txt"), files={"excl.txt": b"1 85\x000000 2.8\n\xff 1150000\n"}),
     fault("excluded: negative position", b"ERROR: The excluded area file is not compatible.\n",
@@ -250,9 +261,10 @@ ROWS = [
     row("target: a line of 9,999 characters is read", analysis=analysis(target="target.txt"),
         files={"target.txt": b"1 400000 1.1\n" + long_line(b"2 2200000 4.7\t", 9999, b"\t") + b"\n"},
         has=[b"Number of regions 2\n"]),
+    # An over-long line ends the run naming its file and line (it ended the reading, which left
+    # no region).
     fault("target: a 10,000-character line ends the reading there",
-          b"Total genetic distance included = 0.000000.  Ratio is 0.000000\n"
-          b"ERROR: There are no regions to be analyzed.\n",
+          b"ERROR: Line 2 of target.txt is longer than 9,999 characters.\n",
           analysis=analysis(target="target.txt"),
           files={"target.txt": b"1 400000 1.1\n" + long_line(b"2 2200000 4.7\t", 10000, b"\t") + b"\n"}),
     fault("target: binary bytes", b"ERROR: The target area file is not compatible.\n",
@@ -262,12 +274,14 @@ ROWS = [
     row("target: inf in the unused genetic position", analysis=analysis(target="target.txt"),
         files={"target.txt": b"1 400000 inf\n2 2200000 -inf\n"}, has=[b"Number of regions 2\n"]),
     # --- console answers ---
-    row("stdin: empty (cutoff 0, the dialogue ends)", analysis=analysis(controls=()), stdin=b"",
-        has=[b"Cutoff is 0.00 cM\n"]),
+    # The answers below ran at cutoff 0 (nan, inf, no number, no input) or -3; now they are refused
+    # and the end of the input ends the run.
+    fault("stdin: empty (no cutoff, the run ends)", NO_CUTOFF, analysis=analysis(controls=()), stdin=b"",
+          has=[b"Input RHS cutoff in cM:  " + NO_CUTOFF]),
     row("stdin: truncated answer without line end", analysis=analysis(controls=()), stdin=b"2\n1 2",
         has=[b"Writing out/QZ_RHSsSharedBy002_st001_st002.ps\n"]),
-    row("stdin: CR-only line ends make one line", analysis=analysis(controls=()), stdin=b"2\r1 2\r\r",
-        has=[b"Cutoff is 2.00 cM\n"], lacks=[b"QZ_RHSsSharedBy"]),
+    fault("stdin: CR-only line ends make one line", NO_CUTOFF, analysis=analysis(controls=()), stdin=b"2\r1 2\r\r",
+          has=[refused(b"2\\x0D1 2")], lacks=[b"QZ_RHSsSharedBy"]),
     row("stdin: mixed line ends", analysis=analysis(controls=()), stdin=b"2\r\n1 2\r\n\r\n",
         has=[b"Writing out/QZ_RHSsSharedBy002_st001_st002.ps\n"]),
     row("stdin: a cutoff line of 9,999 characters", analysis=analysis(controls=()),
@@ -277,14 +291,16 @@ ROWS = [
         has=[b"Writing out/QZ_RHSsSharedBy002_st001_st002.ps\n"]),
     row("stdin: a selection line of 10,000 digits", analysis=analysis(controls=()),
         stdin=b"2\n" + b"7" * 10000 + b"\n\n", has=[b"\nPatient No. " + b"7" * 10000 + b" out of range\n"]),
-    row("stdin: binary bytes and NULs", analysis=analysis(controls=()), stdin=b"2\x00x\n\x00\xff1\x012\n\n",
-        has=[b"Cutoff is 2.00 cM\n", b"Writing out/QZ_RHSsSharedBy002_st001_st002.ps\n"]),
-    row("stdin: negative cutoff", analysis=analysis(controls=()), stdin=b"-3\n\n",
-        has=[b"Cutoff is -3.00 cM\n"]),
+    fault("stdin: binary bytes and NULs", NO_CUTOFF, analysis=analysis(controls=()),
+          stdin=b"2\x00x\n\x00\xff1\x012\n\n", has=[refused(b"2\\x00x") + b"Input RHS cutoff in cM:  " +
+                                                     refused(b"\\x00\xff1\\x012") + b"Input RHS cutoff in cM:  " +
+                                                     refused(b"")]),
+    fault("stdin: negative cutoff", NO_CUTOFF, analysis=analysis(controls=()), stdin=b"-3\n\n",
+          has=[refused(b"-3")], lacks=[b"Cutoff is"]),
     row("stdin: huge cutoff finds no RHS", analysis=analysis(controls=()), stdin=b"1e300\n1 2\n\n",
         has=[b"Cutoff is " + (b"%.2f" % 1e300) + b" cM\n", b"\nNo common regions found.\n"]),
-    row("stdin: nan as cutoff", analysis=analysis(controls=()), stdin=b"nan\n\n", has=[b"Cutoff is 0.00 cM\n"]),
-    row("stdin: inf as cutoff", analysis=analysis(controls=()), stdin=b"-inf\n\n", has=[b"Cutoff is 0.00 cM\n"]),
+    fault("stdin: nan as cutoff", NO_CUTOFF, analysis=analysis(controls=()), stdin=b"nan\n\n", has=[refused(b"nan")]),
+    fault("stdin: inf as cutoff", NO_CUTOFF, analysis=analysis(controls=()), stdin=b"-inf\n\n", has=[refused(b"-inf")]),
     row("stdin: huge and negative patient numbers", analysis=analysis(controls=()),
         # The minus sign is a separator like any other: "-1" chooses patient 1.
         stdin=b"2\n99999999999\n-1\n\n", has=[b"\nPatient No. 99999999999 out of range\n",
@@ -309,21 +325,25 @@ ROWS = [
         has=[b"OutputData01\t0.05\t0.99845\tnan\t0.00000\t0.00001\n"], present=["GraphOfErrors.ps"]),
     row("pellun: a pool of a single subject", prog="pellun", analysis=analysis(patients=("p1.txt",)),
         has=[b"OutputData100\t5.00\t"], present=["GraphOfErrors.ps"]),
-    # Chromosome 2 listed backwards: positions and genetic positions both fall, which no line check
-    # catches, so its genetic length is negative and so are the rates (found by fuzzing: the
+    # Chromosome 2 listed backwards: positions and genetic positions both fall.  Every line after
+    # its first goes back in position and is refused, so chromosome 2 keeps one SNP (no check
+    # caught it: its genetic length was negative and so were the rates; found by fuzzing: the
     # graph's y range once never stopped shrinking).
     row("pellun: an annotation listed backwards", prog="pellun", files={"annot.txt": REVERSED},
-        has=[b"       2\t     4450000\t      100000\t          30\t"], present=["GraphOfErrors.ps"]),
+        has=[b"SNP 40 and 41: 4450000\t4300000\n",
+             b"       2\t     4450000\t     4450000\t           1\t"], present=["GraphOfErrors.ps"]),
     row("trevasc: an annotation listed backwards", files={"annot.txt": REVERSED},
-        has=[b"       2\t     4450000\t      100000\t          30\t"]),
+        has=[b"SNP 40 and 41: 4450000\t4300000\n",
+             b"       2\t     4450000\t     4450000\t           1\t"]),
     fault("pellun: read-only output folder", b"ERROR: Output directory does not exist.\nout: Permission denied\n",
           prog="pellun",
           readonly_out=True),
     fault("pellun: unreadable genotype file", b"ERROR: Patient file p1.txt is not found.\n", prog="pellun",
           unreadable=["p1.txt"]),
-    row("pellun: a 10,000-character annotation line", prog="pellun",
-        files={"annot.txt": ANNOTATION.replace(b"\n2\t1600000\t", b"\n" + long_line(b"2\t", 10000) + b"\n2\t1600000\t")},
-        has=[b"Number of SNPs read\t\t50\n"], present=["GraphOfErrors.ps"]),
+    # An over-long line ends the run naming its file and line (50 SNPs were read and the sweep ran).
+    fault("pellun: a 10,000-character annotation line", b"ERROR: Line 51 of annot.txt is longer than 9,999 characters.\n",
+          prog="pellun",
+          files={"annot.txt": ANNOTATION.replace(b"\n2\t1600000\t", b"\n" + long_line(b"2\t", 10000) + b"\n2\t1600000\t")}),
 ]
 
 

@@ -46,6 +46,9 @@ ANALYSIS_ERR = (b"Annotation file:\tannot.txt\nExcluded area file is not set.\nT
                 b"Control pool:\ta total of 1 subjects\n\tc1.txt\n"
                 b"Output directory:\tout\nSusected genotyping error rate:\t0.000\n")
 CUTOFF_ERR = b"Input RHS cutoff in cM:  Cutoff is 2.00 cM\n"
+PROMPT = b"Input RHS cutoff in cM:  "
+REFUSED = b"\nThe cutoff '%s' is refused: give a number of cM of at least 0, such as 2 or 1.5\n"
+NO_CUTOFF = b"ERROR: Standard input ended without an RHS cutoff; give it at the prompt or with --cutoff\n"
 # What the standard annotation prints after its line report.
 TABLE_ERR = (b"Statistics of SNPs in the annotation file.\n"
              b"     chr\t        from\t          to\t No. of SNPs\t  ave.hetero\tgenetic distance\n"
@@ -71,6 +74,8 @@ C1_ERR = (b"\n0.00 MegaBytes were allocated for reading genotyping data.\n"
           b"\nA total of 2 SNP typing data was read for subject 1 in the control pool.\nFile name = c1.txt\n"
           b"Numbers of valid SNPs\t2\nNumbers of 'AA', BB' and 'AB' type SNPs\t0\t1\t1\n"
           b"A total of 0 SNPs failed to find dbSNP rs ID\n")
+NO_CALL = (b"WARNING: Patient file %s (subject %d of the patient pool) holds no genotype call of an annotated SNP: "
+           b"the subject takes part in no RHS.\n")
 SUMMARY_BLOCKED = (b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n"
                    b"out/QZ_HomozygosityMapping_Summary_PatientPool.txt: Is a directory\n")
 BLOCK = ["out/QZ_HomozygosityMapping_Summary_PatientPool.txt"]
@@ -178,7 +183,10 @@ ROWS = [
           (b"::RHSs cross large gaps", "maybe", b"ERROR: RHSs cross large gaps 'maybe' is neither YES nor NO.\n"),
           (b"::RHSs cross large gaps", "1", b"ERROR: RHSs cross large gaps '1' is neither YES nor NO.\n"),
       ]],
-    row("overlong line hides the labels after it", b"ERROR: '::annotation file' label is not found.\n",
+    # An over-long line is an error naming the file and the line (it hid the labels after it:
+    # "'::annotation file' label is not found").
+    row("overlong line hides the labels after it",
+        b"ERROR: Line 1 of analysis.txt is longer than 9,999 characters.\n",
         analysis=b"x" * 10000 + b"\n" + analysis()),
     # Annotation.
     row("empty annotation",
@@ -244,7 +252,9 @@ ROWS = [
         b"\n0.00 MegaBytes were allocated for reading genotyping data.\n"
         b"\nA total of 2 SNP typing data was read for subject 1 in the control pool.\nFile name = c1.txt\n"
         b"Numbers of valid SNPs\t2\nNumbers of 'AA', BB' and 'AB' type SNPs\t0\t1\t1\n"
-        b"A total of 2 SNPs failed to find dbSNP rs ID\n" + SUMMARY_BLOCKED,
+        b"A total of 2 SNPs failed to find dbSNP rs ID\n"
+        # Neither SNP of c1.txt is in the table: a warning (the run went on without a word).
+        + NO_CALL.replace(b"Patient", b"Control").replace(b"patient", b"control") % (b"c1.txt", 1) + SUMMARY_BLOCKED,
         files={"annot.txt": b"1\t1000\t0.2\trs1\t0.5\n0\t0\t-0.1\trs2\t0\n1\t2000\t0.4\trs3\t0.4\n"
                             b"1\t99999999999\t0.4\trs3\t0.6\n99999999999\t1\t0.4\trs3\t0.6\n"
                             b"1\t3000\t1.5\trs3\t0.6\n1\t4000\t0.5\trs3\t1e999\nX\t100\t0.5\trs6\t0.1"},
@@ -313,28 +323,26 @@ ROWS = [
         files={"annot.txt": ANNOTATION.replace(b"\n", b"\r")[:-1], "p1.txt": P1.replace(b"\n", b"\r")[:-1],
                "c1.txt": C1.replace(b"\n", b"\r\n")[:-2]},
         block=BLOCK, out=BLOCKED_OUT),
+    # A cutoff answer that --cutoff would refuse is refused and asked again; the end of the
+    # input without a cutoff ends the run (these ran at 0 cM).
     row("cutoff out of range and junk",
-        ALL_READ.replace(b"Cutoff is 2.00 cM", b"Cutoff is 0.00 cM"), stdin=b"  1e999 cM\n", block=BLOCK,
-        out=BLOCKED_OUT),
-    row("cutoff without a number", ALL_READ.replace(b"Cutoff is 2.00 cM", b"Cutoff is 0.00 cM"), stdin=b"abc\n",
-        block=BLOCK, out=BLOCKED_OUT),
-    row("no standard input", ALL_READ.replace(b"Cutoff is 2.00 cM", b"Cutoff is 0.00 cM"), stdin=b"",
-        block=BLOCK, out=BLOCKED_OUT),
+        ANALYSIS_ERR + PROMPT + REFUSED % b"  1e999 cM" + PROMPT + NO_CUTOFF, stdin=b"  1e999 cM\n"),
+    row("cutoff without a number", ANALYSIS_ERR + PROMPT + REFUSED % b"abc" + PROMPT + NO_CUTOFF, stdin=b"abc\n"),
+    row("no standard input", ANALYSIS_ERR + PROMPT + NO_CUTOFF, stdin=b""),
+    # The files without a call are warned about; the over-long line of long.txt ends the run
+    # (it ended the file: long.txt was read as no line at all, and the run went on).
     row("empty and junk genotyping files",
         BEFORE_GENOTYPES +
         b"\n0.00 MegaBytes were allocated for reading genotyping data.\n"
         b"\nA total of 0 SNP typing data was read for subject 1 in the patient pool.\nFile name = p1.txt\n"
         b"Numbers of valid SNPs\t0\nNumbers of 'AA', BB' and 'AB' type SNPs\t0\t0\t0\n"
-        b"A total of 0 SNPs failed to find dbSNP rs ID\n"
+        b"A total of 0 SNPs failed to find dbSNP rs ID\n" + NO_CALL % (b"p1.txt", 1) +
         # Capacity 1 (from the empty first file) grows to 2, 3 and 4 while junk.txt is read.
-        + b"\n0.00 MegaBytes were allocated for reading genotyping data.\n" * 3 +
+        b"\n0.00 MegaBytes were allocated for reading genotyping data.\n" * 3 +
         b"\nA total of 3 SNP typing data was read for subject 2 in the patient pool.\nFile name = junk.txt\n"
         b"Numbers of valid SNPs\t0\nNumbers of 'AA', BB' and 'AB' type SNPs\t0\t0\t0\n"
-        b"A total of 2 SNPs failed to find dbSNP rs ID\n"
-        b"\nA total of 0 SNP typing data was read for subject 3 in the patient pool.\nFile name = long.txt\n"
-        b"Numbers of valid SNPs\t0\nNumbers of 'AA', BB' and 'AB' type SNPs\t0\t0\t0\n"
-        b"A total of 0 SNPs failed to find dbSNP rs ID\n" + C1_ERR +
-        SUMMARY_BLOCKED,
+        b"A total of 2 SNPs failed to find dbSNP rs ID\n" + NO_CALL % (b"junk.txt", 2) +
+        b"ERROR: Line 2 of long.txt is longer than 9,999 characters.\n",
         analysis=analysis(patients=("p1.txt", "junk.txt", "long.txt")),
         files={"p1.txt": b"", "junk.txt": b"\x89\xff\x00AA\n\x01\t\x02\nrs1\x00\tAA\n",
                "long.txt": b"::h\n" + b"rs1\tAA" * 2000 + b"\nrs1\tAA\n"},
