@@ -94,7 +94,8 @@ void readAnnotationLabel(Store& store, const std::string& path) {
     if (!sectionValues(path, kAnnotation, values)) fatal("ERROR: '::annotation file' label is not found.\n");
     if (values.empty()) fatal("ERROR: Annotation file is not set.\n");
     store.settings.annotationPath = values[0];
-    if (!canOpenForReading(store.settings.annotationPath)) fatal("ERROR: Cannot open annotation file.\n");
+    if (!canOpenForReading(store.settings.annotationPath))
+        fatal("ERROR: Cannot open annotation file.\n%s", unreadableReason(store.settings.annotationPath).c_str());
     std::fprintf(store.err, "Annotation file:\t%s\n", store.settings.annotationPath.c_str());
 }
 
@@ -104,7 +105,8 @@ void readAreaLabels(Store& store, const std::string& path) {
     if (!values.empty()) {
         store.settings.excludedAreaPath = values[0];
         store.settings.targetAreaPath.clear();
-        if (!canOpenForReading(store.settings.excludedAreaPath)) fatal("ERROR: Cannot open excluded area file.\n");
+        if (!canOpenForReading(store.settings.excludedAreaPath))
+            fatal("ERROR: Cannot open excluded area file.\n%s", unreadableReason(store.settings.excludedAreaPath).c_str());
         std::fprintf(store.err, "Excluded area file:\t%s\n", store.settings.excludedAreaPath.c_str());
     } else {
         std::fputs("Excluded area file is not set.\n", store.err);
@@ -113,7 +115,8 @@ void readAreaLabels(Store& store, const std::string& path) {
     if (!store.settings.excludedAreaPath.empty()) return;
     if (sectionValues(path, kTarget, values) && !values.empty()) {
         store.settings.targetAreaPath = values[0];
-        if (!canOpenForReading(store.settings.targetAreaPath)) fatal("ERROR: Cannot open target area file.\n");
+        if (!canOpenForReading(store.settings.targetAreaPath))
+            fatal("ERROR: Cannot open target area file.\n%s", unreadableReason(store.settings.targetAreaPath).c_str());
         std::fprintf(store.err, "Target area file:\t%s\n", store.settings.targetAreaPath.c_str());
     } else {
         std::fputs("Target area file is not set.\n", store.err);

@@ -359,7 +359,7 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     // run's threads: how many lines take a place in the table sizes it.
     FileBytes file;
     if (!allocateOr("ERROR: Failed to allocate memory.\n", [&] { return readWholeFile(path, file, store.workers); }))
-        fatal("ERROR: Cannot open annotation file.\n");
+        fatal("ERROR: Cannot open annotation file.\n%s", unreadableReason(path).c_str());
     char* const text = file.data.get();
     const size_t size = file.size;
     const int parts = threads == 1 ? 1

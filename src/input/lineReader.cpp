@@ -150,6 +150,21 @@ FILE* openForReading(const std::string& path) {
 
 }  // namespace
 
+std::string unreadableReason(const std::string& path) {
+    struct stat st;
+    int error = 0;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = errno;
+    } else if (S_ISDIR(st.st_mode)) {
+        error = EISDIR;
+    } else {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        error = f == nullptr ? errno : 0;
+        if (f != nullptr) std::fclose(f);
+    }
+    return path + ": " + (error != 0 ? std::strerror(error) : "cannot be read") + "\n";
+}
+
 bool canOpenForReading(const std::string& path) {
     FILE* f = openForReading(path);
     if (f == nullptr) return false;

@@ -64,6 +64,8 @@ inline const char* findTabOrNul(const char* p, const char* end) {
 // True when `path` names something that can be opened for reading as a file
 // (a directory cannot, although fopen accepts one on some systems).
 bool canOpenForReading(const std::string& path);
+// Why `path` cannot be read as a file: "PATH: reason\n".
+std::string unreadableReason(const std::string& path);
 
 // The bytes of a file read whole, followed by LineReader::kPad zero bytes.
 struct FileBytes {

@@ -17,8 +17,10 @@ void prepareStore(Store& store, const Console& console, const RunOptions& option
 
 void readRunSettings(Store& store, const RunOptions& options, InputOptions input, const char* program) {
     // A folder cannot be read as a file, although fopen accepts one here.
-    if (options.analysisFile.empty() || !canOpenForReading(options.analysisFile))
-        fatal("ERROR: Analysis file not found\nUsage: %s analysisfile\n", program);
+    if (options.analysisFile.empty()) fatal("ERROR: Analysis file not found\nUsage: %s analysisfile\n", program);
+    if (!canOpenForReading(options.analysisFile))
+        fatal("ERROR: Analysis file not found\nUsage: %s analysisfile\n%s", program,
+              unreadableReason(options.analysisFile).c_str());
     input.outputDir = options.outputDir;
     readAnalysisFile(store, options.analysisFile, input);
     setMinimumSize(store, options.minSnps, options.minKb, options.passKb);

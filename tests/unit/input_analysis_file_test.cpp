@@ -134,7 +134,7 @@ TEST_F(AnalysisFile, CutoffProgramReadsItsOwnLabels) {
 TEST_F(AnalysisFile, DirectoryNamedAsFileIsNotOpened) {
     std::filesystem::create_directory(p("adir"));
     const std::string text = "::annotation file\n" + p("adir") + "\n";
-    EXPECT_EQ(run(text), "ERROR: Cannot open annotation file.\n");
+    EXPECT_EQ(run(text), "ERROR: Cannot open annotation file.\n" + p("adir") + ": Is a directory\n");
     EXPECT_FALSE(canOpenForReading(p("adir")));
     EXPECT_EQ(fatalOf([&] { readAnalysisFile(store, p("adir")); }), "ERROR: Analysis file is not found.\n");
 }

@@ -215,7 +215,8 @@ def main():
         ("trevasc", ["--cutoff", "4"], "accept_controls", ignored, dict(status=1, stderr=usage_trevasc, out={})),
         ("trevasc", ["analysis.txt", "analysis.txt"], "accept_controls", ignored,
          dict(status=1, stderr=usage_trevasc, out={})),
-        ("trevasc", ["--", "--help"], "accept_controls", ignored, dict(status=1, stderr=usage_trevasc, out={})),
+        ("trevasc", ["--", "--help"], "accept_controls", ignored,
+         dict(status=1, stderr=usage_trevasc + b"--help: No such file or directory\n", out={})),
         ("pellun", ["--quiet"], "accept_pellun", None, dict(status=1, stderr=usage_pellun, out={})),
 
         # Selections that the pool cannot answer: refused once the pool is

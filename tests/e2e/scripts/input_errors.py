@@ -94,8 +94,8 @@ ROWS = [
     # Command line.
     row("no argument", USAGE, args=[]),
     row("two arguments", USAGE, args=["analysis.txt", "analysis.txt"]),
-    row("analysis file missing", USAGE, args=["missing.txt"]),
-    row("analysis file is a folder", USAGE, args=["adir"], dirs=["adir"]),
+    row("analysis file missing", USAGE + b"missing.txt: No such file or directory\n", args=["missing.txt"]),
+    row("analysis file is a folder", USAGE + b"adir: Is a directory\n", args=["adir"], dirs=["adir"]),
     # Analysis file: labels, values, files, output directory.
     row("empty analysis file", b"ERROR: '::annotation file' label is not found.\n", analysis=b""),
     row("annotation label missing", b"ERROR: '::annotation file' label is not found.\n",
@@ -103,17 +103,22 @@ ROWS = [
     row("indented label is no label", b"ERROR: '::annotation file' label is not found.\n",
         analysis=b"  " + analysis()),
     row("annotation not set", b"ERROR: Annotation file is not set.\n", analysis=analysis(annotation="")),
-    row("annotation missing", b"ERROR: Cannot open annotation file.\n", analysis=analysis(annotation="nothing.txt")),
-    row("annotation is a folder", b"ERROR: Cannot open annotation file.\n", analysis=analysis(annotation="adir"),
+    row("annotation missing", b"ERROR: Cannot open annotation file.\nnothing.txt: No such file or directory\n",
+        analysis=analysis(annotation="nothing.txt")),
+    row("annotation is a folder", b"ERROR: Cannot open annotation file.\nadir: Is a directory\n",
+        analysis=analysis(annotation="adir"),
         dirs=["adir"]),
     row("excluded label missing", b"Annotation file:\tannot.txt\nERROR: '::Excluded area file' label is not found.\n",
         analysis=analysis(drop=["::excluded area file"])),
-    row("excluded file missing", b"Annotation file:\tannot.txt\nERROR: Cannot open excluded area file.\n",
+    row("excluded file missing", b"Annotation file:\tannot.txt\nERROR: Cannot open excluded area file.\n"
+        b"nothing.txt: No such file or directory\n",
         analysis=analysis(excluded="nothing.txt")),
-    row("excluded file is a folder", b"Annotation file:\tannot.txt\nERROR: Cannot open excluded area file.\n",
+    row("excluded file is a folder", b"Annotation file:\tannot.txt\nERROR: Cannot open excluded area file.\n"
+        b"adir: Is a directory\n",
         analysis=analysis(excluded="adir"), dirs=["adir"]),
     row("target file missing",
-        b"Annotation file:\tannot.txt\nExcluded area file is not set.\nERROR: Cannot open target area file.\n",
+        b"Annotation file:\tannot.txt\nExcluded area file is not set.\nERROR: Cannot open target area file.\n"
+        b"nothing.txt: No such file or directory\n",
         analysis=analysis(target="nothing.txt")),
     row("patient label missing",
         b"Annotation file:\tannot.txt\nExcluded area file is not set.\nTarget area file is not set.\n"
