@@ -13,60 +13,12 @@
 #include "common/parallel.h"
 #include "cutoff/stepRates.h"
 #include "input/lineReader.h"
-#include "input/plainDecimal.h"
 #include "rhs/detection.h"
 #include "rhs/summaryTable.h"
 #include "rhs/tempFiles.h"
+#include "rhs/tempRhsLine.h"
 
 namespace trevasc::cutoff {
-
-namespace {
-
-// Fields of a temporary RHS line (0-based): cutoff, Type A rate, Type B rate.
-constexpr int kFieldCutoff = 1;
-constexpr int kFieldTypeA = 6;
-constexpr int kFieldTypeB = 7;
-constexpr int kLineFields = 8;
-
-// A field of a temporary line: [text, text + size), trimmed of spaces.
-struct LineField {
-    const char* text;
-    size_t size;
-};
-
-// Fields 1, 6 and 7 of a temporary line cut as split() cuts it (at tabs,
-// up to the first NUL byte, each field trimmed of spaces); false when the
-// line has fewer than kLineFields fields.
-bool lineFields(const char* line, size_t length, LineField& cutoff, LineField& typeA, LineField& typeB) {
-    const char* p = line;
-    const char* const end = line + length;
-    for (int k = 0; k < kLineFields; ++k) {
-        const char* q = findTabOrNul(p, end);
-        const bool last = q == end || *q == '\0';
-        if (last && k + 1 < kLineFields) return false;
-        const char* b = p;
-        const char* e = q;
-        while (b < e && *b == ' ') ++b;
-        while (e > b && e[-1] == ' ') --e;
-        const LineField f{b, static_cast<size_t>(e - b)};
-        if (k == kFieldCutoff) cutoff = f;
-        else if (k == kFieldTypeA) typeA = f;
-        else if (k == kFieldTypeB) typeB = f;
-        p = q + 1;
-    }
-    return true;
-}
-
-// atof of a field: plain decimals (as the lines write them) directly, the
-// rest by the C library on a terminated copy.
-double fieldValue(const LineField& f) {
-    double v = 0;
-    if (readPlainDecimal(f.text, f.size, v)) return v;
-    const std::string text(f.text, f.size);
-    return std::atof(text.c_str());
-}
-
-}  // namespace
 
 double falseNegative(double r, double t) { return 1 - std::exp(-r * t) * (r * t + 1); }
 
@@ -90,17 +42,17 @@ void readChromosomeRates(const Store& store, const Run& run, int n, int c, Chrom
     out.typeB.reserve(static_cast<size_t>(n));
     for (int q = 0; q < n; ++q) {
         const char* line = file.next();
-        LineField cutoff{}, typeA{}, typeB{};
-        if (line == nullptr || !lineFields(line, file.length(), cutoff, typeA, typeB)) {
+        TempRhsFields fields;
+        if (line == nullptr || !readTempRhsLine(line, file.length(), fields)) {
             out.inappropriate = true;
             break;
         }
         if (q == 0) {
-            out.cutoffText.assign(cutoff.text, cutoff.size);
+            out.cutoffText.assign(fields.cutoff.text, fields.cutoff.size);
             out.hasCutoffText = true;
         }
-        out.typeA.push_back(fieldValue(typeA) * span);
-        out.typeB.push_back(fieldValue(typeB) * span);
+        out.typeA.push_back(fields.typeA.number() * span);
+        out.typeB.push_back(fields.typeB.number() * span);
     }
     file.close();
 }

@@ -10,6 +10,7 @@
 #include "common/parallel.h"
 #include "input/lineReader.h"
 #include "rhs/detection.h"
+#include "rhs/tempRhsLine.h"
 
 namespace trevasc {
 
@@ -177,30 +178,16 @@ void formatRhsLine(const Store& store, int subject, int pool, int c, double t, c
     const char* name = static_cast<size_t>(subject) < store.settings.genotypeFiles[pool].size()
                            ? fileNameBody(store.settings.genotypeFiles[pool][subject].c_str())
                            : "";
-    // "(%d)\t%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t%13.4f\t%13.4f\n", number by number.
-    char text[5 * (kFixed6MaxLength + 16) + 64];
-    char* p = text;
-    *p++ = '(';
-    p = appendLong(p, subject + 1);
-    *p++ = ')';
-    *p++ = '\t';
-    p = appendFixedWidth(p, printableDouble(t), 9, 2);
-    *p++ = '\t';
-    line.assign(text, static_cast<size_t>(p - text));
-    line.append(name);
-    p = text;
-    *p++ = '\t';
-    p = appendFixedWidth(p, printableDouble(sums.S), 11, 2);
-    *p++ = '\t';
-    p = appendFixedWidth(p, printableDouble(sums.S / L), 9, 4);
-    *p++ = '\t';
-    p = appendLongWidth(p, n, 14);
-    *p++ = '\t';
-    p = appendFixedWidth(p, printableDouble(typeA), 13, 4);
-    *p++ = '\t';
-    p = appendFixedWidth(p, printableDouble(typeB), 13, 4);
-    *p++ = '\n';
-    line.append(text, static_cast<size_t>(p - text));
+    TempRhsLine fields;
+    fields.subject = subject;
+    fields.cutoff = t;
+    fields.fileName = name;
+    fields.rhsCm = sums.S;
+    fields.spanShare = sums.S / L;
+    fields.calledSnps = n;
+    fields.typeA = typeA;
+    fields.typeB = typeB;
+    writeTempRhsLine(fields, line);
 }
 
 void findRhs(const Store& store, const ChrWork& work, int subject, int c, double t, std::vector<RhsInterval>& out) {

@@ -12,6 +12,7 @@
 #include "input/lineReader.h"
 #include "rhs/detection.h"
 #include "rhs/tempFiles.h"
+#include "rhs/tempRhsLine.h"
 
 namespace trevasc {
 
@@ -76,7 +77,7 @@ void printRhsSummary(Store& store, Run& run, int pool) {
                store.err);
 
     double G = 0;
-    char* fields[kMaxFields];
+    TempRhsFields fields;
     LineReader reader;
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
@@ -88,18 +89,17 @@ void printRhsSummary(Store& store, Run& run, int pool) {
         if (!reader.open(store.output.openForReading(name), name)) cannotOpen(name);
         for (int q = 0; q < n; ++q) {
             if (!isSelected(q)) continue;
-            char* line = reader.next();
-            if (line == nullptr) fatal("ERROR: Inappropriate temporary file.\n");
-            const int count = split(line, fields, "\t", kMaxFields);
-            if (count < 8) fatal("ERROR: Inappropriate temporary file.\n");
+            const char* line = reader.next();
+            if (line == nullptr || !readTempRhsLine(line, reader.length(), fields))
+                fatal("ERROR: Inappropriate temporary file.\n");
             SubjectSums& s = sums[q];
-            cutoffText = fields[1];
-            s.label = fields[0];
-            s.fileName = fields[2];
-            s.cM += std::strtod(fields[3], nullptr);
-            s.snps += std::strtol(fields[5], nullptr, 10);
-            s.typeA += std::strtod(fields[6], nullptr) * L;
-            s.typeB += std::strtod(fields[7], nullptr) * L;
+            cutoffText = fields.cutoff.str();
+            s.label = fields.label.str();
+            s.fileName = fields.fileName.str();
+            s.cM += fields.rhsCm.number();
+            s.snps += fields.calledSnps.whole();
+            s.typeA += fields.typeA.number() * L;
+            s.typeB += fields.typeB.number() * L;
         }
         reader.close();
     }
