@@ -140,7 +140,7 @@ def main():
         stdin_path = os.path.join(case, "stdin")
         stdin_data = read(stdin_path) if os.path.exists(stdin_path) else b""
         r = subprocess.run([prog] + argv[1:], cwd=work, input=stdin_data,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
 
         out_dir = os.path.join(work, "out")
         if args.update:
