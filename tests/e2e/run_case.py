@@ -10,11 +10,10 @@ A case is a folder:
   expected/status   exit status
   expected/stderr   standard error, exactly
   expected/stdout   standard output, exactly (absent: must be empty)
-  expected/out/     the output folder after the run: exactly these files with
-                    exactly this content (absent: not compared); the result tables,
-                    run record, journal and report of a run (RESULT_FILES) are only
-                    compared when expected/out holds them, the record with its
-                    date, version and thread count masked
+  expected/out/     the output folder after the run: exactly these files, no more
+                    and no fewer, each with exactly this content, except the few
+                    files of MASKED, compared with the values that differ from run
+                    to run masked (absent: the run leaves no file in "out")
   everything else   input files, copied into the work folder
 
 Every .ps file the run leaves in the output folder is also rendered with
@@ -22,7 +21,8 @@ Ghostscript (a page end added for the rendering only); an interpreter error
 fails the case.  Without Ghostscript the rendering is skipped, unless
 TREVASC_REQUIRE_GS=1.
 
---update writes the actual outputs into expected/ (to be checked by hand).
+--update writes the actual outputs into expected/ and names each file it added,
+changed or removed, for the case to be checked by hand before it is committed.
 """
 import argparse
 import filecmp
@@ -75,25 +75,32 @@ def render_ps(path):
         os.unlink(name)
 
 
-# Files a run writes beside the classic outputs: a case compares them only
-# when its expected/out holds them, so that the cases written before them
-# keep their expected folders as they are.
-RESULT_FILES = {
-    "candidate_regions.tsv", "candidate_regions.bed",
-    "runs_PatientPool.tsv", "runs_PatientPool.bed", "runs_ControlPool.tsv", "runs_ControlPool.bed",
-    "trevasc_run.json", "trevasc_run.journal", "report.html", "cutoff_sweep.tsv", "cutoff_sweep.html",
-}
 RECORD = "trevasc_run.json"
+REPORT = "report.html"
 
 
 def masked_record(data, prog, name):
-    """The run record with the values that differ between runs masked."""
+    """The run record with the values that differ between runs masked: the date, the version,
+    the thread count (the machine's cores unless given) and the path of the program."""
     text = data.decode("utf-8", "replace")
     text = re.sub(r'("date": )"[^"]*"', r'\1"<date>"', text)
     text = re.sub(r'("version": )"[^"]*"', r'\1"<version>"', text)
-    text = re.sub(r'("threads": )\d+', r'\1"<threads>"', text)  # the machine's cores unless given
+    text = re.sub(r'("threads": )\d+', r'\1"<threads>"', text)
     text = text.replace(json.dumps(prog), json.dumps(name))
     return text.encode()
+
+
+def masked_report(data, prog, name):
+    """The report with the version after the program's name in its header masked."""
+    text = data.decode("utf-8", "replace")
+    text = re.sub(r"(<header><h1>[^<]*</h1><p>[^ <·]+) [^ <·]+ ·", r"\1 <version> ·", text)
+    return text.encode()
+
+
+# The only files compared by shape rather than bytes: the record and the report hold
+# dates, versions, thread counts and paths, which these mask; every other file of the output
+# folder is compared byte for byte.
+MASKED = {RECORD: masked_record, REPORT: masked_report}
 
 
 def list_files(root):
@@ -140,33 +147,33 @@ def main():
         stdin_path = os.path.join(case, "stdin")
         stdin_data = read(stdin_path) if os.path.exists(stdin_path) else b""
         r = subprocess.run([prog] + argv[1:], cwd=work, input=stdin_data,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=240)
 
         out_dir = os.path.join(work, "out")
         if args.update:
-            os.makedirs(expected, exist_ok=True)
-            with open(os.path.join(expected, "status"), "w") as f:
-                f.write(f"{r.returncode}\n")
-            with open(os.path.join(expected, "stderr"), "wb") as f:
-                f.write(r.stderr)
+            before = {n: read(f) for n, f in list_files(expected).items()} if os.path.isdir(expected) else {}
+            after = {"status": f"{r.returncode}\n".encode(), "stderr": r.stderr}
             if r.stdout:
-                with open(os.path.join(expected, "stdout"), "wb") as f:
-                    f.write(r.stdout)
-            exp_out = os.path.join(expected, "out")
-            had = set(list_files(exp_out)) if os.path.isdir(exp_out) else None
-            if os.path.isdir(exp_out):
-                shutil.rmtree(exp_out)
-            if os.path.isdir(out_dir):
-                shutil.copytree(out_dir, exp_out)
-                for name in list_files(exp_out):
-                    full = os.path.join(exp_out, name)
-                    if name in RESULT_FILES and had is not None and name not in had:
-                        os.unlink(full)
-                    elif name == RECORD:
-                        masked = masked_record(read(full), prog, argv[0])
-                        with open(full, "wb") as f:
-                            f.write(masked)
-            print(f"updated {case}")
+                after["stdout"] = r.stdout
+            for name, full in (list_files(out_dir).items() if os.path.isdir(out_dir) else []):
+                data = read(full)
+                if name in MASKED:
+                    data = MASKED[name](data, prog, argv[0])
+                after[os.path.join("out", name)] = data
+            if os.path.isdir(expected):
+                shutil.rmtree(expected)
+            for name, data in after.items():
+                os.makedirs(os.path.dirname(os.path.join(expected, name)), exist_ok=True)
+                with open(os.path.join(expected, name), "wb") as f:
+                    f.write(data)
+            added = sorted(set(after) - set(before))
+            removed = sorted(set(before) - set(after))
+            changed = sorted(n for n in set(before) & set(after) if before[n] != after[n])
+            if added or removed or changed:
+                print(f"rewrote {os.path.basename(case)}: added {added}, changed {changed}, removed {removed}; "
+                      f"check them by hand")
+            else:
+                print(f"kept {os.path.basename(case)}: nothing changed")
             return 0
 
         ok = True
@@ -184,27 +191,24 @@ def main():
             show_diff("stdout", exp_stdout, r.stdout)
             ok = False
         exp_out = os.path.join(expected, "out")
-        if os.path.isdir(exp_out):
-            want = list_files(exp_out)
-            have = list_files(out_dir) if os.path.isdir(out_dir) else {}
-            for name in sorted(set(want) - set(have)):
-                sys.stderr.write(f"missing output file {name}\n")
-                ok = False
-            for name in sorted(set(have) - set(want)):
-                if name in RESULT_FILES:
-                    continue
-                sys.stderr.write(f"unexpected output file {name}\n")
-                ok = False
-            for name in sorted(set(want) & set(have)):
-                if name == RECORD:
-                    actual = masked_record(read(have[name]), prog, argv[0])
-                    if actual != read(want[name]):
-                        show_diff(name, read(want[name]), actual)
-                        ok = False
-                    continue
-                if not filecmp.cmp(want[name], have[name], shallow=False):
-                    show_diff(name, read(want[name]), read(have[name]))
+        want = list_files(exp_out) if os.path.isdir(exp_out) else {}
+        have = list_files(out_dir) if os.path.isdir(out_dir) else {}
+        for name in sorted(set(want) - set(have)):
+            sys.stderr.write(f"missing output file {name}\n")
+            ok = False
+        for name in sorted(set(have) - set(want)):
+            sys.stderr.write(f"unexpected output file {name}\n")
+            ok = False
+        for name in sorted(set(want) & set(have)):
+            if name in MASKED:
+                actual = MASKED[name](read(have[name]), prog, argv[0])
+                if actual != read(want[name]):
+                    show_diff(name, read(want[name]), actual)
                     ok = False
+                continue
+            if not filecmp.cmp(want[name], have[name], shallow=False):
+                show_diff(name, read(want[name]), read(have[name]))
+                ok = False
         if os.path.isdir(out_dir):
             for name, full in sorted(list_files(out_dir).items()):
                 if not name.endswith(".ps"):

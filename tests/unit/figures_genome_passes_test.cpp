@@ -1,5 +1,6 @@
 // The genome figures' passes over the SNP table, chromosome by chromosome on
-// threads, against the plain one-thread walks on random tables: the same
+// threads, against plain one-thread walks (written apart from the production
+// marking and reading of segments) on random tables: the same
 // marks, grey levels, pair codes and -log10 P in the records, the same
 // segments, and the same files for every thread count.
 #include <gtest/gtest.h>
@@ -86,8 +87,11 @@ Store randomStore(std::mt19937& rng, const std::string& dir) {
     return s;
 }
 
-// The one-thread walks: every included SNP region by region, chromosome by
-// chromosome marking, segments read back region by region.
+// The one-thread walks, written apart from the production code: every
+// included SNP region by region; the segments marked chromosome by chromosome
+// as maximal runs of one level, found by looking ahead from each SNP; the
+// segments read back region by region by a scan that opens at a start mark and
+// closes at an end mark or at the region's last SNP.
 template <class F>
 void eachRegionSnp(Store& s, F&& f) {
     for (long k = 0; k < s.regions.count; ++k)
@@ -95,14 +99,59 @@ void eachRegionSnp(Store& s, F&& f) {
             f(s.snps.records[static_cast<size_t>(j)]);
 }
 
+// The segments of chromosome slot c: its marks cleared, then in every included
+// region that lies wholly on it, each maximal run of SNPs of one nonzero level
+// (the value of `slot` when at least minValue, else 0; with byValue false any
+// such value counts as level 1) with no large gap inside gets a start mark on
+// its first SNP and an end mark on its last.  Overlapping regions add their
+// marks to each other's.
+void plainMarks(Store& s, uint64_t minValue, bool byValue, int slot, int c) {
+    std::vector<SnpRecord>& r = s.snps.records;
+    const int32_t first = s.snps.chrStart[static_cast<size_t>(c)];
+    const int32_t end = s.snps.chrStart[static_cast<size_t>(c) + 1];
+    for (int32_t i = first; i < end; ++i) r[static_cast<size_t>(i)].startMark = r[static_cast<size_t>(i)].endMark = 0;
+    const auto level = [&](int32_t i) -> uint64_t {
+        const uint64_t v = r[static_cast<size_t>(i)].foldOverlap[slot];
+        return v < minValue ? 0 : byValue ? v : 1;
+    };
+    for (long k = 0; k < s.regions.count; ++k) {
+        const Region g = s.regions.included[static_cast<size_t>(k)];
+        if (g.first < first || g.last >= end || g.first > g.last) continue;
+        for (int32_t i = g.first; i <= g.last;) {
+            if (level(i) == 0) {
+                ++i;
+                continue;
+            }
+            int32_t j = i;
+            while (j < g.last && level(j + 1) == level(i) &&
+                   r[static_cast<size_t>(j) + 1].pos - r[static_cast<size_t>(j)].pos < s.settings.largeGap)
+                ++j;
+            r[static_cast<size_t>(i)].startMark = 1;
+            r[static_cast<size_t>(j)].endMark = 1;
+            i = j + 1;
+        }
+    }
+}
+
 std::vector<SegmentEnds> plainSegments(const Store& s) {
     std::vector<SegmentEnds> out;
-    forEachSegmentInRegions(s, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
+    for (long k = 0; k < s.regions.count; ++k) {
+        const Region g = s.regions.included[static_cast<size_t>(k)];
+        int32_t open = -1;
+        for (int32_t i = g.first; i <= g.last; ++i) {
+            const SnpRecord& r = s.snps.records[static_cast<size_t>(i)];
+            if (open < 0 && r.startMark == 1) open = i;
+            if (open >= 0 && (r.endMark == 1 || i == g.last)) {
+                out.push_back({open, i});
+                open = -1;
+            }
+        }
+    }
     return out;
 }
 
 void plainPoolPasses(Store& s, int pool, double M) {
-    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) markSegments(s, 0, SegmentLevel::byValue, pool, c);
+    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) plainMarks(s, 0, true, pool, c);
     eachRegionSnp(s, [&](SnpRecord& r) {
         const double v = static_cast<double>(r.foldOverlap[pool]);
         r.grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
@@ -113,7 +162,7 @@ void plainComparisonPasses(Store& s) {
     eachRegionSnp(s, [](SnpRecord& r) {
         r.foldOverlap[kComparisonSlot] = significancePairCode(r.poolFoldOverlap[0], r.poolFoldOverlap[1]);
     });
-    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) markSegments(s, 0, SegmentLevel::byValue, kComparisonSlot, c);
+    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) plainMarks(s, 0, true, kComparisonSlot, c);
     const int nP = s.settings.poolSize[kPatients];
     const int nC = s.settings.poolSize[kControls];
     float max = 0;
@@ -214,11 +263,41 @@ TEST(GenomePasses, SegmentsOfManyRegionsInRegionOrder) {
     std::vector<Region> regions;
     for (int32_t a = 0; a < 400; a += 5) regions.push_back({a, a + 3});
     testkit::setRegions(s, regions);
-    markSegments(s, 1, SegmentLevel::reached, kPatients, 0);
+    plainMarks(s, 1, false, kPatients, 0);
+    const std::vector<SegmentEnds> want = plainSegments(s);
+    // SNP i has value 1 when i % 6 is 3, 4 or 5: regions 0-3, 5-8 and 10-13 hold 3-3, 5-5 and 10-11.
+    ASSERT_GE(want.size(), 3u);
+    expectSameSegments({{3, 3}, {5, 5}, {10, 11}}, {want.begin(), want.begin() + 3}, 0);
     for (int threads : {1, 3, 16}) {
         s.workers.start(threads);
-        expectSameSegments(plainSegments(s), segmentsInRegions(s), threads);
+        expectSameSegments(want, segmentsInRegions(s), threads);
     }
+}
+
+// The production marking on a few hand-made regions equals the plain one, and
+// both give the segments worked out by hand.
+TEST(GenomePasses, MarksOfAHandMadeChromosome) {
+    // Values along one chromosome; a large gap between SNPs 5 and 6.
+    const uint64_t values[] = {0, 2, 2, 3, 3, 3, 3, 0, 1, 1, 2, 2};
+    std::vector<testkit::Snp> snps;
+    for (int i = 0; i < 12; ++i)
+        snps.push_back({1, 1000 * (i + 1) + (i >= 6 ? 400000 : 0), i * 0.01, values[i]});
+    Store s = testkit::makeStore(snps, 2);
+    // Two regions, SNPs 0-9 and 8-11, overlapping on 8-9.
+    testkit::setRegions(s, {{0, 9}, {8, 11}});
+    Store plain = s;
+    ASSERT_TRUE(markSegments(s, 0, SegmentLevel::byValue, kPatients, 0));
+    plainMarks(plain, 0, true, kPatients, 0);
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(s.snps.records[i].startMark, plain.snps.records[i].startMark) << "SNP " << i;
+        EXPECT_EQ(s.snps.records[i].endMark, plain.snps.records[i].endMark) << "SNP " << i;
+    }
+    // Region 0-9: 1-2 (level 2), 3-5 (level 3, cut by the gap), 6-6, 8-9 (level 1);
+    // region 8-11: 8-9 (level 1), 10-11 (level 2).  Read back region by region, the
+    // end mark of 2 closes 1-2; SNP 6's end closes 6-6; SNP 9's end closes 8-9 in both.
+    const std::vector<SegmentEnds> want = {{1, 2}, {3, 5}, {6, 6}, {8, 9}, {8, 9}, {10, 11}};
+    expectSameSegments(want, plainSegments(s), 0);
+    expectSameSegments(want, segmentsInRegions(s), 0);
 }
 
 }  // namespace

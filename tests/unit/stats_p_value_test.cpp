@@ -21,14 +21,22 @@ struct EdgeCase {
 
 double pv(int nP, int nC, int kP, int kC) { return pValue(nP, nC, kP, kC); }
 
+// The reference values below were worked out apart from the code, in Python:
+// z^2 exactly with fractions.Fraction from the test's definition (half a
+// subject added to every count and one subject to every pool size:
+// p1 = (kP + 1/2) / (nP + 1), p2 = (kC + 1/2) / (nC + 1),
+// p = (kP + kC + 1/2) / (nP + nC + 1), z = (p1 - p2) / sqrt(p (1 - p) (1/nP + 1/nC))),
+// then P = erfc(z / sqrt 2) / 2 and -log10 P with mpmath at 50 digits,
+// rounded to 17 significant digits.
+
 // Upper normal tail from the complementary error function.
 double tailByErfc(double z) { return 0.5 * std::erfc(z / std::sqrt(2.0)); }
 
 }  // namespace
 
 TEST(StatsPValue, EdgeValues) {
-    const double full = tailByErfc((10.5 / 11 - 0.5 / 11) /
-                                   std::sqrt(0.5 * 0.5 * (0.1 + 0.1)));  // z of (10, 10, 10, 0)
+    // (10, 10, 10, 0): p1 = 21/22, p2 = 1/22, p = 1/2, z^2 = (10/11)^2 / (1/4 * 1/5) = 2000/121.
+    const double full = 2.3956768426511333e-05;
     const EdgeCase cases[] = {
         {"equal shares give exactly one half", pv(10, 10, 5, 5), 0.5, 0},
         {"q_normal(0) is exactly one half", normalUpperTail(0), 0.5, 0},
@@ -49,7 +57,11 @@ TEST(StatsPValue, EdgeValues) {
         {"P(1, x) = 1 - e^-x", gammaP(1, 0.7, 0), 1 - std::exp(-0.7), 1e-15},
         {"Q(1, x) = e^-x", gammaQ(1, 5.0, 0), std::exp(-5.0), 1e-17},
         {"five of ten in both pools", -std::log10(pv(10, 10, 5, 5)), std::log10(2.0), 1e-15},
-        {"only controls share: close to 1", pv(10, 10, 0, 2), 0.9, 0.1},
+        // (10, 10, 0, 2): p1 = 1/22, p2 = 5/22, p = 5/42, z^2 = (2/11)^2 / (37/1764) = 7056/4477, z < 0.
+        {"only controls share: close to 1", pv(10, 10, 0, 2), 0.89533510085556737, 1e-15},
+        {"roles swapped, against the worked-out value", pv(10, 10, 0, 10), 0.99997604323157349, 1e-15},
+        // (1, 1, 1, 0): p1 = 3/4, p2 = 1/4, p = 1/2, z^2 = (1/2)^2 / (1/4 * 2) = 1/2.
+        {"one against one, against the worked-out value", pv(1, 1, 1, 0), 0.23975006109347673, 1e-15},
     };
     for (const auto& c : cases) {
         if (c.tolerance == 0)
@@ -99,20 +111,17 @@ TEST(StatsPValue, LogTailMatchesTheTailWhereBothAreFinite) {
 }
 
 TEST(StatsPValue, MinusLog10StaysFiniteWhereThePValueUnderflows) {
-    // Identical to the direct value wherever P is representable.
-    EXPECT_EQ(minusLog10PValue(10, 10, 10, 0),
-              std::log(1 / pValue(10, 10, 10, 0)) / 2.302585092994046);
-    EXPECT_EQ(minusLog10PValue(10, 10, 5, 5), std::log(2.0) / 2.302585092994046);
+    // Where P is representable: -log10 P of (10, 10, 10, 0) (z^2 = 2000/121) and
+    // of equal shares (z = 0, P = 1/2, so log10 2).
+    EXPECT_NEAR(minusLog10PValue(10, 10, 10, 0), 4.6205717651302657, 1e-14);
+    EXPECT_NEAR(minusLog10PValue(10, 10, 5, 5), 0.30102999566398120, 1e-16);
 
     // 1000 of 1000 patients against no control: z is about 44.7 and the tail
     // (about 1e-436) is below the smallest double.
     ASSERT_EQ(pValue(1000, 1000, 1000, 0), 0.0);
-    const double p1 = 1000.5 / 1001, p2 = 0.5 / 1001, p = 1000.5 / 2001;
-    const double z = (p1 - p2) / std::sqrt((1 - p) * p * (0.002));
-    // Asymptotic series of the normal tail.
-    const double lnTail = -z * z / 2 - std::log(z * std::sqrt(2 * M_PI)) +
-                          std::log(1 - 1 / (z * z) + 3 / std::pow(z, 4) - 15 / std::pow(z, 6));
-    const double want = -lnTail / std::log(10.0);
+    // p1 = 2001/2002, p2 = 1/2002, p = 1/2, z^2 = (1000/1001)^2 / (1/4 * 2/1000)
+    // = 2000000000/1002001 (z = 44.68), P = 3.3374728979388212e-436.
+    const double want = 435.47658225231603;
     const double got = minusLog10PValue(1000, 1000, 1000, 0);
     EXPECT_TRUE(std::isfinite(got));
     EXPECT_NEAR(got, want, 1e-9 * want);
@@ -122,19 +131,44 @@ TEST(StatsPValue, MinusLog10StaysFiniteWhereThePValueUnderflows) {
 TEST(StatsPValue, MinusLog10StaysFiniteWhereThePValueIsSubnormal) {
     // n of n patients against no control, n from 700 to 720: the tail runs
     // through the subnormal doubles, where 1 / P overflows although P is not 0.
-    for (int n = 700; n <= 720; ++n) {
-        const double p1 = (n + 0.5) / (n + 1), p2 = 0.5 / (n + 1), p = (n + 0.5) / (2 * n + 1);
-        const double z = (p1 - p2) / std::sqrt((1 - p) * p * (2.0 / n));
-        const double lnTail = -z * z / 2 - std::log(z * std::sqrt(2 * M_PI)) +
-                              std::log(1 - 1 / (z * z) + 3 / std::pow(z, 4) - 15 / std::pow(z, 6));
-        const double want = -lnTail / std::log(10.0);
+    // -log10 P worked out as above (p1 = (2n + 1) / (2n + 2), p2 = 1 / (2n + 2),
+    // p = 1/2, z^2 = (n / (n + 1))^2 / (1/4 * 2/n)).
+    const struct {
+        int n;
+        double minusLog10P;
+    } worked[] = {
+        {700, 305.11125060779186},  // z^2 = 686000000/491401
+        {701, 305.54585287391792},  // z^2 = 344472101/246402
+        {702, 305.98045470441955},  // z^2 = 691896816/494209
+        {703, 306.41505610052810},  // z^2 = 347428927/247808
+        {704, 306.84965706346969},  // z^2 = 697827328/497025
+        {705, 307.28425759446530},  // z^2 = 350402625/249218
+        {706, 307.71885769473072},  // z^2 = 703791632/499849
+        {707, 308.15345736547663},  // z^2 = 353393243/250632
+        {708, 308.58805660790860},  // z^2 = 709789824/502681
+        {709, 309.02265542322715},  // z^2 = 356400829/252050
+        {710, 309.45725381262775},  // z^2 = 715822000/505521
+        {711, 309.89185177730085},  // z^2 = 359425431/253472
+        {712, 310.32644931843192},  // z^2 = 721888256/508369
+        {713, 310.76104643720149},  // z^2 = 362467097/254898
+        {714, 311.19564313478515},  // z^2 = 727988688/511225
+        {715, 311.63023941235358},  // z^2 = 365525875/256328
+        {716, 312.06483527107259},  // z^2 = 734123392/514089
+        {717, 312.49943071210316},  // z^2 = 368601813/257762
+        {718, 312.93402573660142},  // z^2 = 740292464/516961
+        {719, 313.36862034571874},  // z^2 = 371694959/259200
+        {720, 313.80321454060170},  // z^2 = 746496000/519841
+    };
+    for (const auto& w : worked) {
+        const int n = w.n;
         const double got = minusLog10PValue(n, n, n, 0);
         ASSERT_TRUE(std::isfinite(got)) << "n = " << n;
-        EXPECT_NEAR(got, want, 1e-3) << "n = " << n;
-        // Where 1 / P is still a double the value is ln(1 / P) / ln 10 itself.
+        EXPECT_NEAR(got, w.minusLog10P, 1e-3) << "n = " << n;
+        // Where 1 / P is still a double, the direct value of P: as close as the
+        // precision of a subnormal P allows.
         const double P = pValue(n, n, n, 0);
         if (std::isfinite(1 / P)) {
-            EXPECT_EQ(got, std::log(1 / P) / 2.302585092994046) << "n = " << n;
+            EXPECT_NEAR(got, w.minusLog10P, 1e-11) << "n = " << n;
         }
     }
 }

@@ -64,8 +64,12 @@ def folder(root):
 
 
 def golden(case):
+    """The case's standard error and expected output files, less the record and the report: they
+    hold the command line and the settings, which differ from the case's run here (the case itself
+    compares them)."""
     exp = os.path.join(CASES, case, "expected")
-    return read(os.path.join(exp, "stderr")), folder(os.path.join(exp, "out"))
+    files = {n: b for n, b in folder(os.path.join(exp, "out")).items() if n not in RECORDS}
+    return read(os.path.join(exp, "stderr")), files
 
 
 def without_cutoff_prompt(err):

@@ -19,8 +19,10 @@ and nan/inf input, paths with spaces, folders and unreadable files where files a
 read-only output folders, an output folder that fills up (a file size limit), all-no-call
 genotypes, a one-subject pool and the console answers.
 
-Rows that need a file the program cannot read are skipped with a message when the tests run
-as root (root reads it all the same).
+The rows of unreadable files and read-only folders run the program as an unprivileged user
+(_privileges.py: as root, the user 'nobody', to whom the work folder is given; otherwise the
+running user), so that they run in CI, which runs as root.  Only as root without a user
+'nobody' are they skipped, with a message.
 """
 import argparse
 import os
@@ -30,6 +32,8 @@ import signal
 import subprocess
 import sys
 import tempfile
+
+from _privileges import unprivileged
 
 TIMEOUT = 60
 DUMP = False
@@ -374,7 +378,7 @@ def render(path):
     return text[:300] if r.returncode != 0 or "Error" in text else ""
 
 
-def run_row(bin_dir, r):
+def run_row(bin_dir, r, drop):
     base = tempfile.mkdtemp(prefix="trevasc-hard-")
     work = os.path.join(base, "work")
     os.makedirs(work)
@@ -391,15 +395,21 @@ def run_row(bin_dir, r):
         os.makedirs(os.path.join(work, "out"), exist_ok=True)
         for d in r.get("dirs", []):
             os.makedirs(os.path.join(work, d), exist_ok=True)
+        prog = os.path.join(bin_dir, r.get("prog", "trevasc"))
+        as_user = {}
+        if r.get("unreadable") or r.get("readonly_out"):
+            if drop is None:
+                return None  # root reads and writes it all the same
+            # The work folder (and base, its only parent of mode 0700) becomes the user's own.
+            drop.give(base)
+            prog = drop.program(prog, base)
+            as_user = drop.popen_args()
         for name in r.get("unreadable", []):
             os.chmod(os.path.join(work, name), 0)
         if r.get("readonly_out"):
             os.chmod(out_dir, 0o555)
-        if (r.get("unreadable") or r.get("readonly_out")) and os.geteuid() == 0:
-            return None  # root reads and writes it all the same
         before = snapshot(base, out_dir)
         out_before = set(os.listdir(out_dir))
-        prog = os.path.join(bin_dir, r.get("prog", "trevasc"))
         limit = r.get("fsize")
 
         def limit_file_size():
@@ -409,7 +419,7 @@ def run_row(bin_dir, r):
         try:
             p = subprocess.run([prog, "analysis.txt"], cwd=work, input=r.get("stdin", b"2\n\n"),
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=TIMEOUT,
-                               preexec_fn=limit_file_size if limit else None)
+                               preexec_fn=limit_file_size if limit else None, **as_user)
         except subprocess.TimeoutExpired:
             return [f"no answer within {TIMEOUT} s"]
         if DUMP:
@@ -481,13 +491,17 @@ def main():
     DUMP = args.dump
     bin_dir = os.path.abspath(args.bin_dir)
     failed = skipped = passed = 0
+    drop = unprivileged()
+    print("unreadable files and read-only folders: run as " +
+          (str(drop) if drop else "root (no user 'nobody' to drop to)"))
     for r in ROWS:
         if args.k and args.k not in r["name"]:
             continue
-        problems = run_row(bin_dir, r)
+        problems = run_row(bin_dir, r, drop)
         if problems is None:
             skipped += 1
-            print(f"SKIP: {r['name']}: running as root, which reads unreadable files and writes read-only folders")
+            print(f"SKIP: {r['name']}: running as root without a user to drop to; root reads unreadable files "
+                  f"and writes read-only folders")
         elif problems:
             failed += 1
             print(f"FAIL: {r['name']}")

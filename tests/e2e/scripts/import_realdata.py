@@ -5,7 +5,8 @@ shipped by Debian's shapeit4-example (installed by scripts/setup.sh), with its b
 The import is checked against bcftools' own reading of the same records (variants kept, every
 call of every exported sample, allele frequencies), the annotation against the rules the
 programs need (sorted, genetic positions above 0 and never decreasing), and the imported files
-are run through trevasc and pellun to "\nCompleted!\n".
+are run through trevasc and pellun to "\nCompleted!\n".  Without the example data or bcftools
+the test reports itself skipped (exit status 77).
 """
 import argparse
 import os
@@ -29,9 +30,8 @@ def main():
     ap.add_argument("--bin-dir", required=True)
     args = ap.parse_args()
     if not os.path.exists(VCF) or shutil.which("bcftools") is None:
-        print("skipped: shapeit4-example or bcftools is not installed (scripts/setup.sh installs both)")
-        print("0 passed, 0 failed, 1 skipped")
-        return 0
+        print("SKIPPED: shapeit4-example or bcftools is not installed (scripts/setup.sh installs both)")
+        return 77  # ctest counts it skipped (SKIP_RETURN_CODE), not passed
     bin_dir = os.path.abspath(args.bin_dir)
     importer = os.path.join(bin_dir, "tools", "import", "trevasc-import")
     passed = failed = 0

@@ -7,9 +7,16 @@ removes it first, and nothing else:
 
   * runs of two kinds that write different files (10 patients and 10 controls;
     5 patients with the selection dialogue), each killed (SIGKILL) after one of
-    many delays and followed by a full run of the other kind into the same
-    folder: the folder then equals that of a clean run of the other kind, byte
-    for byte (the record's date aside), and a file of the user's is kept;
+    many delays and followed by a full run into the same folder: the folder then
+    equals that of a clean run of that kind, byte for byte (the record's date
+    aside), and a file of the user's is kept;
+  * every killed run follows a full run of the other kind, or starts in a folder
+    without an earlier run, so that the files it leaves are named only by its
+    own journal (after a full run of the same kind, the earlier record already
+    names them all, and the journal goes unchecked); the full runs after the
+    kills take both kinds, mostly the kind of the full run before;
+  * a kill counts only when the killed run had begun its output (its journal or
+    a file of its own is in the folder), and at least half the tries must count;
   * a message names the removal, and only when something was removed.
 """
 import argparse
@@ -51,6 +58,20 @@ def describe(want, have):
     return f"missing {missing[:5]}, extra {extra[:5]}, different {differ[:5]}"
 
 
+def began_output(folder, since_ns):
+    """Whether a run started at since_ns (wall clock) had begun its output in the folder: its
+    journal is there (a finished run removes its own), or a file changed since it started."""
+    if os.path.exists(os.path.join(folder, "trevasc_run.journal")):
+        return True
+    for name in os.listdir(folder):
+        try:
+            if os.lstat(os.path.join(folder, name)).st_ctime_ns >= since_ns:
+                return True
+        except FileNotFoundError:
+            pass
+    return False
+
+
 def run(trevasc, cwd, analysis, stdin):
     return subprocess.run([trevasc, analysis], cwd=cwd, input=stdin, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE)
@@ -84,18 +105,33 @@ def main():
 
         # Clean runs, timed.  On a loaded machine one run may take far longer
         # than the next, so each kind is timed by its fastest run: the kills
-        # below are drawn over that time, and every run that ends before its
-        # kill shortens it.
-        clean, took = {}, {}
+        # below are drawn from the moment its first output appeared (a kill
+        # before that tries nothing) to its end, and every run that ends
+        # before its kill shortens it.
+        clean, took, begins = {}, {}, {}
         out = os.path.join(cohort, "out")
         for name, (analysis, stdin) in configs.items():
             shutil.rmtree(out, ignore_errors=True)
             os.makedirs(out)
+            err_file = tempfile.TemporaryFile()
             start = time.monotonic()
-            r = run(trevasc, cohort, analysis, stdin)
+            p = subprocess.Popen([trevasc, analysis], cwd=cohort, stdin=subprocess.PIPE,
+                                 stdout=subprocess.DEVNULL, stderr=err_file)
+            p.stdin.write(stdin)
+            p.stdin.close()
+            begins[name] = None
+            while p.poll() is None:
+                if begins[name] is None and os.listdir(out):
+                    begins[name] = time.monotonic() - start
+                time.sleep(0.0005)
             took[name] = time.monotonic() - start
-            check(r.returncode == 0, f"clean run {name}: status {r.returncode}")
-            check(b"Removed" not in r.stderr, f"clean run {name}: a removal message without anything to remove")
+            err_file.seek(0)
+            err = err_file.read()
+            err_file.close()
+            if begins[name] is None:
+                begins[name] = 0.0
+            check(p.returncode == 0, f"clean run {name}: status {p.returncode}")
+            check(b"Removed" not in err, f"clean run {name}: a removal message without anything to remove")
             clean[name] = snapshot(out)
             clean[name]["notes.txt"] = b"the user's own file\n"
             check("trevasc_run.json" in clean[name] and "trevasc_run.journal" not in clean[name],
@@ -110,14 +146,26 @@ def main():
               is not None, "rerun after a finished run: no removal message")
         check(snapshot(out) == clean["all"], "rerun after a finished run: " + describe(clean["all"], snapshot(out)))
 
-        # Killed runs of one kind, each followed by a full run of the other into the same folder.
+        # Killed runs, each followed by a full run into the same folder.  The killed run is of the
+        # other kind than the full run before it, or every fifth time starts in a folder that
+        # holds only the user's file.  The full runs after the kills are mostly of the kind
+        # before them (so the killed run's files that its follower does not write are named by
+        # its journal alone): the first third all, after killed runs fewer, the rest fewer.
         rng = random.Random(15)
         killed = 0
-        names = list(configs)
+        other = {"all": "fewer", "fewer": "all"}
+        before = "all"  # the kind of the last full run in the folder
         for k in range(args.tries):
-            first, second = names[k % 2], names[1 - k % 2]
-            delay = rng.uniform(0, took[first] * 1.1)
+            first = other[before]
+            second = "all" if k < args.tries // 3 else "fewer"
+            fresh = k % 5 == 4
+            if fresh:
+                for name in os.listdir(out):
+                    if name != "notes.txt":
+                        os.remove(os.path.join(out, name))
+            delay = rng.uniform(begins[first], took[first] * 1.1)
             analysis, stdin = configs[first]
+            since = time.time_ns()  # files changed from here on are the killed run's own
             p = subprocess.Popen([trevasc, analysis], cwd=cohort, stdin=subprocess.PIPE,
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             start = time.monotonic()
@@ -129,16 +177,19 @@ def main():
             except subprocess.TimeoutExpired:
                 p.send_signal(signal.SIGKILL)
                 p.wait()
-            if p.returncode == -signal.SIGKILL:
+            if p.returncode == -signal.SIGKILL and began_output(out, since):
                 killed += 1
             r = run(trevasc, cohort, *configs[second])
-            what = f"run {second} after run {first} killed at {delay:.3f} s"
+            where = "in a folder without an earlier run" if fresh else f"after a full run {before}"
+            what = f"run {second} after run {first} ({where}) killed at {delay:.3f} s"
             check(r.returncode == 0, f"{what}: status {r.returncode}")
             have = snapshot(out)
             check(have == clean[second], f"{what}: {describe(clean[second], have)}")
-        print(f"{killed} of {args.tries} runs were killed before they ended "
-              f"(clean runs {took['all']:.2f} s and {took['fewer']:.2f} s)")
-        check(killed >= args.tries // 4, "too few runs were killed while running")
+            before = second
+        print(f"{killed} of {args.tries} runs were killed after their output began "
+              f"(clean runs {took['all']:.3f} s and {took['fewer']:.3f} s, first output at "
+              f"{begins['all']:.3f} s and {begins['fewer']:.3f} s)")
+        check(killed >= args.tries // 2, "too few runs were killed while writing their output")
     finally:
         shutil.rmtree(work, ignore_errors=True)
     if FAILS:

@@ -9,6 +9,9 @@ trevasc runs on the cohort.  The classic outputs rank the locus first when
   * without controls: the segments of the highest fold level all hold the locus.
 Then rank 1 of candidate_regions.tsv must hold the locus (start <= position <= end on its
 chromosome), and every patient it lists must be one that the simulator made homozygous there.
+The check must bite: nearly all cohorts (all but the two, seeds 2 and 6 with controls, where the
+P values put another region on top) must be ones where the classic outputs rank the locus first,
+so that classic outputs that lose the locus fail the test instead of thinning it out.
 """
 import argparse
 import os
@@ -18,6 +21,10 @@ import sys
 import tempfile
 
 SEEDS = [1, 2, 3, 4, 5, 6, 7, 8]
+CONTROLS = (8, 0)
+# Cohorts where the classic outputs need not rank the locus first: at most this many of the
+# 16 (today seeds 2 and 6 with controls).
+MAY_MISS = 2
 
 
 def segments(path, value_field):
@@ -52,7 +59,7 @@ def main():
     work = tempfile.mkdtemp(prefix="trevasc-simlocus-")
     fails, ranked_first = [], 0
     try:
-        for controls in (8, 0):
+        for controls in CONTROLS:
             for seed in SEEDS:
                 d = os.path.join(work, f"c{controls}_s{seed}")
                 subprocess.run([sim, "--out", d, "--snps", "60000", "--patients", "8", "--controls", str(controls),
@@ -102,8 +109,10 @@ def main():
         shutil.rmtree(work, ignore_errors=True)
     for f in fails:
         print("FAIL:", f)
-    if ranked_first == 0:
-        print("FAIL: no cohort where the classic outputs rank the locus first")
+    cohorts = len(CONTROLS) * len(SEEDS)
+    if ranked_first < cohorts - MAY_MISS:
+        print(f"FAIL: the classic outputs rank the locus first in only {ranked_first} of {cohorts} cohorts "
+              f"(at least {cohorts - MAY_MISS} expected)")
         return 1
     if fails:
         return 1

@@ -27,9 +27,8 @@ rank 1 of candidate_regions.tsv holds the locus in every cohort; with --cross-ga
 are cut at the gap, and in some of the cohorts the longer stretch left of the gap, where the
 patients' left pieces are, comes first.
 
-While the analysis phases are still placeholders the two result files are not written; the test
-then reports itself skipped (exit status 77) instead of failing.  Once no placeholder is left in
-the sources, missing files are a failure.
+A run that writes no fold-overlap or significance file (a crash, an early stop) fails the test;
+only a program that is not built makes it skip (exit status 77).
 """
 import argparse
 import glob
@@ -112,18 +111,6 @@ def with_labels(text, labels):
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
 
-def placeholders_left():
-    """True while some analysis phase is still a placeholder in the sources."""
-    for path in glob.glob(os.path.join(REPO, "src", "**", "*.cpp"), recursive=True):
-        if path.endswith("_stub.cpp"):
-            return True
-        with open(path, encoding="utf-8", errors="replace") as f:
-            text = f.read()
-        if text.count("\n") <= 5 and re.search(r"\)\s*\{\s*\}", text):
-            return True
-    return False
-
-
 def read_truth(path):
     core = locus = None
     with open(path) as f:
@@ -178,7 +165,7 @@ def run_seed(bin_dir, seed, work):
     tail = run.stderr.decode("utf-8", "replace")[-1500:]
     if not levels or not os.path.exists(p_file):
         missing = "fold-level files" if not levels else os.path.basename(p_file)
-        return "missing", f"seed {seed}: trevasc (status {run.returncode}) wrote no {missing}\n{tail}"
+        return "fail", f"seed {seed}: trevasc (status {run.returncode}) wrote no {missing}\n{tail}"
     if run.returncode != 0:
         return "fail", f"seed {seed}: trevasc ended with status {run.returncode}\n{tail}"
 
@@ -347,7 +334,7 @@ def main():
         if not os.path.exists(binary):
             print(f"SKIPPED: {binary} is not built")
             return SKIP
-    failures, missing = [], []
+    failures = []
     with tempfile.TemporaryDirectory() as tmp:
         base = args.keep or tmp
         for seed in SEEDS:
@@ -357,25 +344,15 @@ def main():
             print(message)
             if status == "fail":
                 failures.append(message)
-            elif status == "missing":
-                missing.append(message)
-        if not missing:
-            for name, run_cohorts in (("real_shaped", run_real_shaped), ("centromere", run_centromere)):
-                work = os.path.join(base, name)
-                os.makedirs(work, exist_ok=True)
-                status, message = run_cohorts(args.bin_dir, work)
-                print(message)
-                if status == "fail":
-                    failures.append(message)
+        for name, run_cohorts in (("real_shaped", run_real_shaped), ("centromere", run_centromere)):
+            work = os.path.join(base, name)
+            os.makedirs(work, exist_ok=True)
+            status, message = run_cohorts(args.bin_dir, work)
+            print(message)
+            if status == "fail":
+                failures.append(message)
     if failures:
         print(f"FAILED: the planted locus was not recovered in {len(failures)} of {len(SEEDS) + 2} cohort sets")
-        return 1
-    if missing:
-        if placeholders_left():
-            print("SKIPPED: trevasc does not write the fold-overlap and significance files yet "
-                  "(analysis phases are still placeholders)")
-            return SKIP
-        print("FAILED: trevasc wrote no fold-overlap or significance files")
         return 1
     print(f"OK: the planted locus was recovered for all {len(SEEDS)} seeds, on the real-shaped map and beside "
           f"a centromere")
