@@ -13,6 +13,7 @@
 #include "figures/genomeFigure.h"
 #include "figures/segments.h"
 #include "stats/distributions.h"
+#include "rhs/runState.h"
 #include "testkit.h"
 
 using namespace trevasc;
@@ -97,12 +98,13 @@ void eachRegionSnp(Store& s, F&& f) {
 
 std::vector<SegmentEnds> plainSegments(const Store& s) {
     std::vector<SegmentEnds> out;
-    forEachSegmentInRegions(s, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
+    forEachSegmentInRegions(s.snps, s.regions, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
     return out;
 }
 
 void plainPoolPasses(Store& s, int pool, double M) {
-    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) markSegments(s, 0, SegmentLevel::byValue, pool, c);
+    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c)
+        markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, pool, c);
     eachRegionSnp(s, [&](SnpRecord& r) {
         const double v = static_cast<double>(r.foldOverlap[pool]);
         r.grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
@@ -113,7 +115,8 @@ void plainComparisonPasses(Store& s) {
     eachRegionSnp(s, [](SnpRecord& r) {
         r.foldOverlap[kComparisonSlot] = significancePairCode(r.poolFoldOverlap[0], r.poolFoldOverlap[1]);
     });
-    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) markSegments(s, 0, SegmentLevel::byValue, kComparisonSlot, c);
+    for (int c = 0; c <= s.snps.lastChromosome - 2; ++c)
+        markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kComparisonSlot, c);
     const int nP = s.settings.poolSize[kPatients];
     const int nC = s.settings.poolSize[kControls];
     float max = 0;
@@ -165,7 +168,7 @@ void expectPassesOnThreads(const Store& start, const Store& want, int seed, cons
         got.workers.start(threads);
         write(got);
         expectSameRecords(want, got, seed);
-        expectSameSegments(plainSegments(want), segmentsInRegions(got), seed);
+        expectSameSegments(plainSegments(want), segmentsInRegions(got.snps, got.regions, got.workers), seed);
         const std::string f = readFile(figurePath);
         const std::string t = readFile(textPath);
         if (threads == 1) {
@@ -189,7 +192,11 @@ TEST(GenomePasses, PoolFigureOnThreadsEqualsThePlainWalks) {
         plainPoolPasses(want, kPatients, static_cast<double>(run.maxOverlap));
         expectPassesOnThreads(start, want, seed, dir / "QZ_NoStSharingRHSs_PatientPool.ps",
                               dir / "QZ_NoStSharingRHSs_PatientPool.txt",
-                              [&](Store& got) { writePoolGenomeFigure(got, run, kPatients); });
+                              [&](Store& got) {
+                                  writePoolGenomeFigure(got.output, got.workers, got.snps, got.regions,
+                                                        got.settings.largeGap, poolFileNames(got.settings, kPatients),
+                                                        kPatients, run.maxOverlap);
+                              });
     }
 }
 
@@ -214,10 +221,10 @@ TEST(GenomePasses, SegmentsOfManyRegionsInRegionOrder) {
     std::vector<Region> regions;
     for (int32_t a = 0; a < 400; a += 5) regions.push_back({a, a + 3});
     testkit::setRegions(s, regions);
-    markSegments(s, 1, SegmentLevel::reached, kPatients, 0);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, kPatients, 0);
     for (int threads : {1, 3, 16}) {
         s.workers.start(threads);
-        expectSameSegments(plainSegments(s), segmentsInRegions(s), threads);
+        expectSameSegments(plainSegments(s), segmentsInRegions(s.snps, s.regions, s.workers), threads);
     }
 }
 
