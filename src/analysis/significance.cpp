@@ -34,7 +34,8 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
             s.foldOverlap[kComparisonSlot] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
         });
         if (c < analysed)
-            markSegments(store.snps, store.regions, store.settings.largeGap, 0, SegmentLevel::byValue, kComparisonSlot, c);
+            markSegments(store.snps, store.regions, store.settings.largeGap, 0, SegmentLevel::byValue, kComparisonSlot,
+                         c);
         float max = 0;
         forEachRegionSnpInRange(store.regions, lo, hi, [&](int32_t j) {
             SnpRecord& s = snp[j];

@@ -21,7 +21,8 @@ void writeEnd(FILE* out, const SnpTable& snps, const std::vector<std::string>& f
         std::fputs("\tSubjects\t", out);
         const int marked = coverage.holds(snpIndex) ? std::min(subjectCount, coverage.subjects) : 0;
         for (int k = 0; k < marked && static_cast<size_t>(k) < files.size(); ++k)
-            if (coverage.at(snpIndex, k) == 1) std::fprintf(out, " %s", fileNameBody(files[static_cast<size_t>(k)]).c_str());
+            if (coverage.at(snpIndex, k) == 1)
+                std::fprintf(out, " %s", fileNameBody(files[static_cast<size_t>(k)]).c_str());
     }
     std::fputc('\n', out);
 }

@@ -22,7 +22,9 @@ struct RhsCoverage {
     int subjects = 0;   // subjects (columns) of the marks
 
     bool holds(long snp) const { return marks != nullptr && snp >= first && snp < first + count; }
-    uint16_t at(long snp, int s) const { return marks[static_cast<size_t>(s) * static_cast<size_t>(count) + static_cast<size_t>(snp - first)]; }
+    uint16_t at(long snp, int s) const {
+        return marks[static_cast<size_t>(s) * static_cast<size_t>(count) + static_cast<size_t>(snp - first)];
+    }
 };
 
 // Every segment of chromosome chrIndex (as marked in the SNP table, in the

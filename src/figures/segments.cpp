@@ -121,7 +121,8 @@ void forEachChromosomeRange(const SnpTable& t, WorkerPool& workers,
     });
 }
 
-std::vector<SegmentEnds> segmentsInRegions(const SnpTable& snps, const RegionTables& regionTables, WorkerPool& workers) {
+std::vector<SegmentEnds> segmentsInRegions(const SnpTable& snps, const RegionTables& regionTables,
+                                           WorkerPool& workers) {
     const long regions = std::min<long>(regionTables.count, static_cast<long>(regionTables.included.size()));
     std::vector<SegmentEnds> out;
     if (regions <= 0) return out;
