@@ -1,37 +1,48 @@
 #!/usr/bin/env python3
 """Checks the include direction of the code: a folder of src/ may include
-headers of its own folder and of the folders below it, never of one above.
+headers of its own folder and of the folders on the levels below it, never
+of one above it or of a sibling on its own level.
 
-The folders, from the bottom up:
-    common  stats  input  rhs  figures  report  analysis  cutoff  cli
-The program entries (apps/) and the companion tools (tools/) stand above
-them all.  A folder of src/ that is not in the list fails the check until it
-is given its place.
+The levels, from the bottom up (siblings joined by |):
+    common < stats < input < rhs | figures < report < analysis | cutoff < cli
+rhs and figures both build on input and neither includes the other (the
+figures take the values the RHS steps leave in the SNP table, never the run
+state); analysis and cutoff are the two programs' run sequences and share
+only what lies below them.  The program entries (apps/) and the companion
+tools (tools/) stand above them all.  A folder of src/ that is not in the
+list fails the check until it is given its place.
 
     scripts/check_includes.py [ROOT]     check the tree at ROOT (default: the repository)
     scripts/check_includes.py --self-test
-Exit status 0 when every include points down or sideways, 1 otherwise (each
-offending line is printed as file:line: folder -> folder).
+Exit status 0 when every include points down or within its own folder, 1
+otherwise (each offending line is printed as file:line: folder -> folder).
 """
 import os
 import re
 import sys
 import tempfile
 
-ORDER = ["common", "stats", "input", "rhs", "figures", "report", "analysis", "cutoff", "cli"]
+LEVELS = [["common"], ["stats"], ["input"], ["rhs", "figures"], ["report"], ["analysis", "cutoff"], ["cli"]]
+ORDER_TEXT = " < ".join(" | ".join(level) for level in LEVELS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/[^"]+"')
 
 
+def allowed(place, target, rank):
+    """True when folder `place` (None: apps/ or tools/) may include a header of `target`."""
+    if place is None or place == target:
+        return True
+    return rank[target] < rank[place]
+
+
 def violations(root):
-    rank = {name: k for k, name in enumerate(ORDER)}
-    top = len(ORDER)
+    rank = {name: k for k, level in enumerate(LEVELS) for name in level}
     found = []
     src = os.path.join(root, "src")
     for folder in sorted(os.listdir(src)):
         if os.path.isdir(os.path.join(src, folder)) and folder not in rank:
             found.append(f"src/{folder}: folder without a place in the include order")
-    places = [("src/" + f, rank[f]) for f in ORDER if os.path.isdir(os.path.join(src, f))]
-    places += [(d, top) for d in ("apps", "tools") if os.path.isdir(os.path.join(root, d))]
+    places = [("src/" + f, f) for level in LEVELS for f in level if os.path.isdir(os.path.join(src, f))]
+    places += [(d, None) for d in ("apps", "tools") if os.path.isdir(os.path.join(root, d))]
     for place, own in places:
         for dirpath, _, files in os.walk(os.path.join(root, place)):
             for name in sorted(files):
@@ -41,7 +52,7 @@ def violations(root):
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
                         m = INCLUDE.match(line)
-                        if m and m.group(1) in rank and rank[m.group(1)] > own:
+                        if m and m.group(1) in rank and not allowed(own, m.group(1), rank):
                             rel = os.path.relpath(path, root)
                             found.append(f"{rel}:{number}: {place.split('/')[-1]} -> {m.group(1)}")
     return found
@@ -55,13 +66,29 @@ def self_test():
                 f.write(text)
         put("src/common/error.h", "#pragma once\n")
         put("src/input/store.h", '#include "common/error.h"\n#include "input/other.h"\n')
-        put("src/rhs/detection.cpp", '#include "input/store.h"\n')
+        put("src/rhs/detection.cpp", '#include "input/store.h"\n#include "rhs/runState.h"\n')
+        put("src/figures/segments.h", '#include "input/snpTable.h"\n#include "common/parallel.h"\n')
+        put("src/report/runResults.cpp", '#include "rhs/runState.h"\n#include "figures/segments.h"\n')
+        put("src/cutoff/sweep.cpp", '#include "rhs/detection.h"\n#include "figures/plotFrame.h"\n')
+        put("src/cli/entry.cpp", '#include "analysis/runAnalysis.h"\n#include "cutoff/runCutoffSweep.h"\n')
         put("apps/trevasc.cpp", '#include "cli/entry.h"\n')
         assert violations(root) == [], violations(root)
+        # Upward, and between the siblings of a level both ways.
         put("src/input/bad.cpp", '// fine\n  #include "rhs/detection.h"\n#include <vector>\n')
+        put("src/figures/genomeFigure.h", '#pragma once\n#include "figures/segments.h"\n#include "rhs/runState.h"\n')
+        put("src/rhs/sharedScan.cpp", '#include "figures/segments.h"\n')
+        put("src/cutoff/runCutoffSweep.cpp", '#include "analysis/foldOverlap.h"\n')
+        put("src/analysis/foldOverlap.cpp", '#include "cutoff/sweep.h"\n')
         put("src/extra/x.h", "\n")
         got = violations(root)
-        want = ["src/extra: folder without a place in the include order", "src/input/bad.cpp:2: input -> rhs"]
+        want = [
+            "src/extra: folder without a place in the include order",
+            "src/input/bad.cpp:2: input -> rhs",
+            "src/rhs/sharedScan.cpp:1: rhs -> figures",
+            "src/figures/genomeFigure.h:3: figures -> rhs",
+            "src/analysis/foldOverlap.cpp:1: analysis -> cutoff",
+            "src/cutoff/runCutoffSweep.cpp:1: cutoff -> analysis",
+        ]
         assert got == want, got
     print("self-test passed")
     return 0
@@ -75,9 +102,9 @@ def main(argv):
     for line in found:
         print(line)
     if found:
-        print(f"{len(found)} include(s) against the folder order " + " < ".join(ORDER))
+        print(f"{len(found)} include(s) against the folder order {ORDER_TEXT}")
         return 1
-    print("every include points down the folder order " + " < ".join(ORDER))
+    print(f"every include points down the folder order {ORDER_TEXT}")
     return 0
 
 

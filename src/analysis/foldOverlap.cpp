@@ -109,7 +109,9 @@ void analysePool(Store& store, Run& run, int r) {
     std::fputs("\nCompleted.\n\n", err);
     closeTempFiles(run);
     printRhsSummary(store, run, r);
-    writePoolGenomeFigure(store, run, r);
+    const PoolFileNames names = poolFileNames(store.settings, r);
+    writePoolGenomeFigure(store.output, store.workers, store.snps, store.regions, store.settings.largeGap, names, r,
+                          run.maxOverlap);
 
     // Fold-overlap summary.
     if (summary.open()) {
@@ -129,7 +131,8 @@ void analysePool(Store& store, Run& run, int r) {
     }
 
     // The level and subject files.
-    writeSegmentFiles(store, run, r, n);
+    writeSegmentFiles(store.output, store.workers, err, store.snps, store.regions, store.settings.largeGap, names,
+                      run.poolRhs[r], r, n);
 }
 
 }  // namespace trevasc

@@ -193,10 +193,14 @@ int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
         if (store.snps.chrEmpty(c)) continue;
         loadChromosome(store, run.work, kPatients, n, c, true);
         scanSharedRhs(store, run, kPatients, n, c, SummaryPiece::skip);
-        if (markSegments(store, chosenCount, SegmentLevel::reached, kPatients, c)) {
-            writeChromosomeFigurePart(store, partName(c), c);
+        if (markSegments(store.snps, store.regions, store.settings.largeGap, chosenCount, SegmentLevel::reached,
+                         kPatients, c)) {
+            writeChromosomeFigurePart(store.output, store.snps, store.regions, partName(c), c);
             written[static_cast<size_t>(c)] = 1;
-            writeLevelText(store, run, reportName, n, static_cast<int>(chosenCount), kPatients, c);
+            const ChrWork& w = run.work;
+            const RhsCoverage coverage{w.inRHS.empty() ? nullptr : w.inRHS.data(), w.first, w.count, w.subjects};
+            writeLevelText(store.output, store.snps, store.regions, store.settings.genotypeFiles[kPatients], coverage,
+                           run.levelTextStarted, reportName, n, static_cast<int>(chosenCount), c);
         }
         releaseChromosome(run.work);
     }

@@ -28,14 +28,16 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
     // SNPs, the segments of equal pairs, and -log10 P at both ends of every
     // segment (they carry the same counts) with the chromosome's maximum.
     std::vector<float> maxOfRange(static_cast<size_t>(std::max(store.snps.lastChromosome, 0)) + 1, 0.0f);
-    forEachChromosomeRange(store, [&](int c, int32_t lo, int32_t hi) {
-        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
+    forEachChromosomeRange(store.snps, store.workers, [&](int c, int32_t lo, int32_t hi) {
+        forEachRegionSnpInRange(store.regions, lo, hi, [&](int32_t j) {
             SnpRecord& s = snp[j];
             s.foldOverlap[kComparisonSlot] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
         });
-        if (c < analysed) markSegments(store, 0, SegmentLevel::byValue, kComparisonSlot, c);
+        if (c < analysed)
+            markSegments(store.snps, store.regions, store.settings.largeGap, 0, SegmentLevel::byValue, kComparisonSlot,
+                         c);
         float max = 0;
-        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
+        forEachRegionSnpInRange(store.regions, lo, hi, [&](int32_t j) {
             SnpRecord& s = snp[j];
             if (s.startMark == 1 || s.endMark == 1)
                 s.minusLog10P =
@@ -54,8 +56,8 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
     // white), and at m = max the rounding can leave a grey level a hair
     // below 0, which is taken as 0.  Without any value above 0 (no SNP shared in either pool)
     // everything is white and the legend reads 0.
-    forEachChromosomeRange(store, [&](int, int32_t lo, int32_t hi) {
-        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
+    forEachChromosomeRange(store.snps, store.workers, [&](int, int32_t lo, int32_t hi) {
+        forEachRegionSnpInRange(store.regions, lo, hi, [&](int32_t j) {
             SnpRecord& s = snp[j];
             const float m = s.minusLog10P;
             const double M = max;
@@ -73,9 +75,10 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
         e.grayLevel = g < 0 ? 0.0 : g;
     }
 
-    const std::vector<SegmentEnds> segments = segmentsInRegions(store);
-    writeGenomeFigure(store, legend, figurePath, kComparisonSlot, segments);
-    writeComparisonText(store, textPath, "", segments);
+    const std::vector<SegmentEnds> segments = segmentsInRegions(store.snps, store.regions, store.workers);
+    writeGenomeFigure(store.output, store.workers, store.snps, store.regions, legend, figurePath, kComparisonSlot,
+                      segments);
+    writeComparisonText(store.output, store.workers, store.snps, textPath, "", segments);
 }
 
 }  // namespace trevasc

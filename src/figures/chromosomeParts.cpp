@@ -8,20 +8,22 @@
 
 namespace trevasc {
 
-void writeChromosomeFigurePart(Store& store, const std::string& path, int chrIndex) {
-    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+void writeChromosomeFigurePart(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
+                               const std::string& path, int chrIndex) {
+    OutputFile file(folder, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
-    const SnpRecord* snp = store.snps.records.data();
-    forEachSegmentOnChromosome(store, chrIndex,
+    const SnpRecord* snp = snps.records.data();
+    forEachSegmentOnChromosome(snps, regions, chrIndex,
                                [&](int32_t a, int32_t b) { writeSegmentBar(out, snp[a], snp[b]); });
     file.close();
 }
 
-void writeChromosomeTextPart(const Store& store, const std::string& path, int chrIndex) {
-    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+void writeChromosomeTextPart(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
+                             const std::string& path, int chrIndex) {
+    OutputFile file(folder, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
-    const SnpRecord* snp = store.snps.records.data();
-    forEachSegmentOnChromosome(store, chrIndex, [&](int32_t a, int32_t b) {
+    const SnpRecord* snp = snps.records.data();
+    forEachSegmentOnChromosome(snps, regions, chrIndex, [&](int32_t a, int32_t b) {
         const SnpRecord& s = snp[a];
         const SnpRecord& e = snp[b];
         std::fprintf(out, "%d\t%ld\t%f\t%s\tstart\n", s.chr, static_cast<long>(s.pos), s.genMap, s.rsId.c_str());

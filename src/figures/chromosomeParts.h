@@ -4,13 +4,18 @@
 
 #include <string>
 
-#include "input/store.h"
+#include "common/outputFolder.h"
+#include "input/regionTables.h"
+#include "input/snpTable.h"
 
 namespace trevasc {
 
-// The bar lines of the chromosome's segments.
-void writeChromosomeFigurePart(Store& store, const std::string& path, int chrIndex);
+// The bar lines of the chromosome's segments (as marked in the SNP table, in
+// the included regions that lie wholly on it), created through the folder.
+void writeChromosomeFigurePart(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
+                               const std::string& path, int chrIndex);
 // A start and an end line per segment of the chromosome.
-void writeChromosomeTextPart(const Store& store, const std::string& path, int chrIndex);
+void writeChromosomeTextPart(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
+                             const std::string& path, int chrIndex);
 
 }  // namespace trevasc

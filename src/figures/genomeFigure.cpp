@@ -12,6 +12,7 @@
 #include "figures/segmentText.h"
 #include "figures/segments.h"
 #include "figures/snpFields.h"
+#include "input/settings.h"
 
 namespace trevasc {
 
@@ -67,14 +68,14 @@ void writeChromosomeArea(FILE* out) {
 }
 
 // One rectangle per background stretch, outlined ("stroke") or filled.
-void writeBackground(FILE* out, const Store& store, const char* paint) {
-    const size_t count = store.snps.records.size();
+void writeBackground(FILE* out, const SnpTable& snps, const RegionTables& regions, const char* paint) {
+    const size_t count = snps.records.size();
     const size_t paintLength = std::strlen(paint);
     ByteBlock block;
-    for (const Region& r : store.regions.background) {
+    for (const Region& r : regions.background) {
         if (static_cast<size_t>(r.first) >= count || static_cast<size_t>(r.last) >= count) continue;
-        const SnpRecord& a = store.snps.records[static_cast<size_t>(r.first)];
-        const SnpRecord& b = store.snps.records[static_cast<size_t>(r.last)];
+        const SnpRecord& a = snps.records[static_cast<size_t>(r.first)];
+        const SnpRecord& b = snps.records[static_cast<size_t>(r.last)];
         appendWhole(block, a.chr);
         appendLiteral(block, "\t");
         appendFixed(block, a.pos / 10000.0);
@@ -99,11 +100,11 @@ int wholeLabel(double v) {
 
 }  // namespace
 
-void writeCombinedPrologue(FILE* out, const Store& store) {
+void writeCombinedPrologue(FILE* out, const SnpTable& snps, const RegionTables& regions) {
     writeGenomeFrameOpening(out);
     writeChromosomeArea(out);
     std::fputs("0.95 setgray\n", out);
-    writeBackground(out, store, "fill");
+    writeBackground(out, snps, regions, "fill");
     std::fputs("0 setgray\n", out);
 }
 
@@ -143,13 +144,15 @@ void writeSegmentBar(FILE* out, const SnpRecord& a, const SnpRecord& b) {
     putBlock(out, block);
 }
 
-void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot) {
-    writeGenomeFigure(store, legend, path, slot, segmentsInRegions(store));
+void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                       const GenomeLegend& legend, const std::string& path, int slot) {
+    writeGenomeFigure(folder, workers, snps, regions, legend, path, slot, segmentsInRegions(snps, regions, workers));
 }
 
-void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot,
+void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                       const GenomeLegend& legend, const std::string& path, int slot,
                        const std::vector<SegmentEnds>& segments) {
-    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+    OutputFile file(folder, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
     writeGenomeFrameOpening(out);
@@ -180,10 +183,10 @@ void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std
 
     writeChromosomeArea(out);
     std::fputs("0.95 setgray\n", out);
-    writeBackground(out, store, "stroke");
+    writeBackground(out, snps, regions, "stroke");
 
-    const SnpRecord* snp = store.snps.records.data();
-    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, store.workers,
+    const SnpRecord* snp = snps.records.data();
+    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, workers,
                        [&](long first, long end, ByteBlock& block) {
                            for (long k = first; k < end; ++k) {
                                const SegmentEnds& e = segments[static_cast<size_t>(k)];
@@ -200,17 +203,18 @@ void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std
     file.close();
 }
 
-void writePoolGenomeFigure(Store& store, const Run& run, int pool) {
-    const int analysed = store.snps.lastChromosome - 1;
+void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, SnpTable& snps, const RegionTables& regions,
+                           int32_t largeGap, const PoolFileNames& names, int pool, uint32_t maxOverlap) {
+    const int analysed = snps.lastChromosome - 1;
     // Chromosome by chromosome on threads: the segments of equal count, and
     // the grey level of every SNP of the included regions.  With no RHS
     // anywhere so far (maximum 0) nothing has a count: every SNP and every
     // swatch is white and the legend reads 0.
-    const double M = static_cast<double>(run.maxOverlap);
-    SnpRecord* snp = store.snps.records.data();
-    forEachChromosomeRange(store, [&](int c, int32_t lo, int32_t hi) {
-        if (c < analysed) markSegments(store, 0, SegmentLevel::byValue, pool, c);
-        forEachRegionSnpInRange(store, lo, hi, [&](int32_t j) {
+    const double M = static_cast<double>(maxOverlap);
+    SnpRecord* snp = snps.records.data();
+    forEachChromosomeRange(snps, workers, [&](int c, int32_t lo, int32_t hi) {
+        if (c < analysed) markSegments(snps, regions, largeGap, 0, SegmentLevel::byValue, pool, c);
+        forEachRegionSnpInRange(regions, lo, hi, [&](int32_t j) {
             const double v = static_cast<double>(snp[j].foldOverlap[pool]);
             snp[j].grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
         });
@@ -221,12 +225,12 @@ void writePoolGenomeFigure(Store& store, const Run& run, int pool) {
         legend[static_cast<size_t>(i)] = {M > 0 ? 1 - value * value * value / M / M / M : 1.0, value};
     }
 
-    const std::vector<SegmentEnds> segments = segmentsInRegions(store);
-    const char* name = store.settings.poolName[pool].c_str();
-    writeGenomeFigure(store, legend, formatText("%s/QZ_NoStSharingRHSs_%s.ps", store.settings.outputDir.c_str(), name),
-                      pool, segments);
-    writeSegmentText(store, formatText("%s/QZ_NoStSharingRHSs_%s.txt", store.settings.outputDir.c_str(), name), "",
-                     pool, segments);
+    const std::vector<SegmentEnds> segments = segmentsInRegions(snps, regions, workers);
+    const char* dir = names.outputDir.c_str();
+    const char* name = names.poolName.c_str();
+    writeGenomeFigure(folder, workers, snps, regions, legend, formatText("%s/QZ_NoStSharingRHSs_%s.ps", dir, name), pool,
+                      segments);
+    writeSegmentText(folder, workers, snps, formatText("%s/QZ_NoStSharingRHSs_%s.txt", dir, name), "", pool, segments);
 }
 
 }  // namespace trevasc

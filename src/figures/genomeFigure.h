@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "common/outputFolder.h"
 #include "common/parallel.h"
+#include "figures/poolFileNames.h"
 #include "figures/segments.h"
-#include "input/store.h"
-#include "rhs/runState.h"
+#include "input/regionTables.h"
+#include "input/snpTable.h"
 
 namespace trevasc {
 
@@ -30,8 +32,9 @@ void appendSegmentBar(ByteBlock& out, const SnpRecord& first, const SnpRecord& l
 // The fifteen lines that open every genome figure.
 void writeGenomeFrameOpening(FILE* out);
 // Prologue of the joined level and subject figures: frame opening, chromosome
-// area set-up with the filled background stretches, then black.
-void writeCombinedPrologue(FILE* out, const Store& store);
+// area set-up with the filled background stretches (regions.background),
+// then black.
+void writeCombinedPrologue(FILE* out, const SnpTable& snps, const RegionTables& regions);
 // Prologue of an interactive selection's figure: as above without background.
 void writeSelectionPrologue(FILE* out);
 
@@ -43,11 +46,19 @@ struct LegendEntry {
 };
 using GenomeLegend = std::array<LegendEntry, 5>;
 
-void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot);
+// The file is created through the folder; its segments are formatted on the
+// threads of `workers`.
+void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                       const GenomeLegend& legend, const std::string& path, int slot);
 // The same with the segments already read back (segmentsInRegions).
-void writeGenomeFigure(const Store& store, const GenomeLegend& legend, const std::string& path, int slot,
+void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                       const GenomeLegend& legend, const std::string& path, int slot,
                        const std::vector<SegmentEnds>& segments);
-// The genome figure and segment text of a pool, scaled by the run's highest overlap.
-void writePoolGenomeFigure(Store& store, const Run& run, int pool);
+// The genome figure and segment text of a pool (QZ_NoStSharingRHSs_<pool>.ps
+// and .txt), scaled by maxOverlap, the run's highest fold overlap so far: the
+// segments of equal count are marked and every SNP of the included regions
+// given its grey level.
+void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, SnpTable& snps, const RegionTables& regions,
+                           int32_t largeGap, const PoolFileNames& names, int pool, uint32_t maxOverlap);
 
 }  // namespace trevasc

@@ -21,21 +21,21 @@
 
 namespace trevasc {
 
-SegmentLayout segmentLayout(const Store& store) {
+SegmentLayout segmentLayout(const SnpTable& snps, const RegionTables& regionTables, int32_t largeGap) {
     SegmentLayout layout;
-    const int analysed = store.snps.analysedChromosomes();
-    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
-    const int32_t largeGap = store.settings.largeGap;
-    const SnpRecord* snp = store.snps.records.data();
+    layout.largeGap = largeGap;
+    const int analysed = snps.analysedChromosomes();
+    const long regions = std::min<long>(regionTables.count, static_cast<long>(regionTables.included.size()));
+    const SnpRecord* snp = snps.records.data();
     for (int c = 0; c < analysed; ++c) {
-        if (store.snps.chrEmpty(c)) continue;
+        if (snps.chrEmpty(c)) continue;
         SegmentLayout::Chromosome ch;
         ch.index = c;
-        ch.first = store.snps.chrFirst(c);
-        ch.end = store.snps.chrEnd(c);
+        ch.first = snps.chrFirst(c);
+        ch.end = snps.chrEnd(c);
         int32_t previousLast = ch.first - 1;
         for (long k = 0; k < regions; ++k) {
-            const Region& r = store.regions.included[static_cast<size_t>(k)];
+            const Region& r = regionTables.included[static_cast<size_t>(k)];
             if (r.first < ch.first || r.last >= ch.end || r.first > r.last) continue;
             if (r.first <= previousLast) ch.ordered = false;
             previousLast = r.last;
@@ -55,9 +55,9 @@ namespace {
 // others') and read back region by region; levelAt(i) is 1 for a SNP that
 // belongs to a segment, else 0.
 template <class LevelAt, class Emit>
-void walkMarkedSegments(const Store& store, const SegmentLayout::Chromosome& ch, LevelAt levelAt, Emit emit) {
-    const SnpRecord* snp = store.snps.records.data();
-    const int32_t largeGap = store.settings.largeGap;
+void walkMarkedSegments(const SnpTable& snps, int32_t largeGap, const SegmentLayout::Chromosome& ch, LevelAt levelAt,
+                        Emit emit) {
+    const SnpRecord* snp = snps.records.data();
     const size_t count = static_cast<size_t>(ch.end - ch.first);
     std::vector<uint8_t> startMark(count, 0);
     std::vector<uint8_t> endMark(count, 0);
@@ -112,12 +112,12 @@ void appendCut(const SegmentLayout& layout, int32_t lo, int32_t hi, std::vector<
 
 }  // namespace
 
-void findLevelSegments(const Store& store, const SegmentLayout& layout, int pool, int n,
+void findLevelSegments(const SnpTable& snps, const SegmentLayout& layout, int pool, int n,
                        std::vector<std::vector<Segment>>& levels) {
     levels.assign(static_cast<size_t>(std::max(n, 0)) + 1, {});
     if (n < 2) return;
-    const SnpRecord* snp = store.snps.records.data();
-    const int32_t largeGap = store.settings.largeGap;
+    const SnpRecord* snp = snps.records.data();
+    const int32_t largeGap = layout.largeGap;
     // Levels above n have no file; a higher count stands for n.
     auto valueAt = [&](int32_t i) {
         const uint64_t v = snp[i].foldOverlap[pool];
@@ -131,7 +131,7 @@ void findLevelSegments(const Store& store, const SegmentLayout& layout, int pool
                 for (int32_t i = r.first; i <= r.last; ++i) top = std::max(top, valueAt(i));
             for (int m = top; m >= 2; --m)
                 walkMarkedSegments(
-                    store, ch, [&](int32_t i) { return valueAt(i) >= m ? 1 : 0; },
+                    snps, largeGap, ch, [&](int32_t i) { return valueAt(i) >= m ? 1 : 0; },
                     [&](int32_t a, int32_t b) { levels[static_cast<size_t>(m)].push_back({a, b}); });
             continue;
         }
@@ -188,7 +188,7 @@ void mergeCoverage(const SegmentLayout& layout, std::vector<Segment>& rhs) {
 }
 
 // The segments of a subject from its merged coverage (mergeCoverage).
-void coverageSegments(const Store& store, const SegmentLayout& layout, const std::vector<Segment>& covered,
+void coverageSegments(const SnpTable& snps, const SegmentLayout& layout, const std::vector<Segment>& covered,
                       std::vector<Segment>& out) {
     out.clear();
     size_t p = 0;
@@ -202,7 +202,7 @@ void coverageSegments(const Store& store, const SegmentLayout& layout, const std
             for (size_t k = p; k < q; ++k)
                 for (int32_t i = covered[k].first; i <= covered[k].last; ++i) mark[static_cast<size_t>(i - ch.first)] = 1;
             walkMarkedSegments(
-                store, ch, [&](int32_t i) { return static_cast<int>(mark[static_cast<size_t>(i - ch.first)]); },
+                snps, layout.largeGap, ch, [&](int32_t i) { return static_cast<int>(mark[static_cast<size_t>(i - ch.first)]); },
                 [&](int32_t a, int32_t b) { out.push_back({a, b}); });
         } else {
             size_t k = p;
@@ -218,10 +218,10 @@ void coverageSegments(const Store& store, const SegmentLayout& layout, const std
 
 }  // namespace
 
-void findSubjectSegments(const Store& store, const SegmentLayout& layout, std::vector<Segment>& rhs,
+void findSubjectSegments(const SnpTable& snps, const SegmentLayout& layout, std::vector<Segment>& rhs,
                          std::vector<Segment>& out) {
     mergeCoverage(layout, rhs);
-    coverageSegments(store, layout, rhs, out);
+    coverageSegments(snps, layout, rhs, out);
 }
 
 namespace {
@@ -278,7 +278,7 @@ struct SegmentFile {
 
 // Everything the formatters read.
 struct SegmentFileSource {
-    const Store& store;
+    const SnpTable& snps;
     const EndSubjects& ends;
     const std::vector<std::string>& names;  // file-name bodies of the pool's genotype files
 };
@@ -286,7 +286,7 @@ struct SegmentFileSource {
 // The lines of segments [from, to) of a file.
 void formatSegments(ByteBlock& out, const SegmentFileSource& src, const SegmentFile& file, const Segment* from,
                     const Segment* to) {
-    const SnpRecord* snp = src.store.snps.records.data();
+    const SnpRecord* snp = src.snps.records.data();
     auto levelEnd = [&](int32_t i, const char* word, size_t length) {
         appendSnpFields(out, snp[i]);
         out.write(word, length);
@@ -313,36 +313,36 @@ void formatSegments(ByteBlock& out, const SegmentFileSource& src, const SegmentF
     }
 }
 
-std::string combinedName(const Store& store, int pool, const SegmentFile& file) {
-    return formatText("%s/QZ_%03ld_%s_%s.%s", store.settings.outputDir.c_str(), file.number,
-                      file.level ? "FoldOverlaps" : "RHSdata", store.settings.poolName[pool].c_str(),
+std::string combinedName(const PoolFileNames& names, const SegmentFile& file) {
+    return formatText("%s/QZ_%03ld_%s_%s.%s", names.outputDir.c_str(), file.number,
+                      file.level ? "FoldOverlaps" : "RHSdata", names.poolName.c_str(), file.figure ? "ps" : "txt");
+}
+
+std::string partName(const PoolFileNames& names, const SegmentFile& file, int c) {
+    return formatText("%s/QZ_%03ld_%s_%s_chr%03ld.%s", names.outputDir.c_str(), file.number,
+                      file.level ? "FoldOverlaps" : "RHSdata", names.poolName.c_str(), static_cast<long>(c + 1),
                       file.figure ? "ps" : "txt");
 }
 
-std::string partName(const Store& store, int pool, const SegmentFile& file, int c) {
-    return formatText("%s/QZ_%03ld_%s_%s_chr%03ld.%s", store.settings.outputDir.c_str(), file.number,
-                      file.level ? "FoldOverlaps" : "RHSdata", store.settings.poolName[pool].c_str(),
-                      static_cast<long>(c + 1), file.figure ? "ps" : "txt");
-}
-
 // The chromosome index of a SNP.
-int chromosomeOf(const Store& store, int32_t snp) {
-    const auto& start = store.snps.chrStart;
+int chromosomeOf(const SnpTable& snps, int32_t snp) {
+    const auto& start = snps.chrStart;
     return static_cast<int>(std::upper_bound(start.begin(), start.end(), snp) - start.begin()) - 1;
 }
 
 // The parts of the output folder named like those of the files (a chromosome
 // part of a level 2 .. n or a subject 1 .. n of this pool, on an analysed
 // chromosome with SNPs): per file, the chromosome indices in ascending order.
-std::vector<std::vector<int>> staleParts(const Store& store, int pool, int n, const std::vector<SegmentFile>& files) {
+std::vector<std::vector<int>> staleParts(const OutputFolder& folder, const SnpTable& snps, const PoolFileNames& names,
+                                         int n, const std::vector<SegmentFile>& files) {
     std::vector<std::vector<int>> stale(files.size());
-    const int listing = ::dup(store.output.descriptor());
+    const int listing = ::dup(folder.descriptor());
     DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
     if (dir == nullptr && listing >= 0) ::close(listing);
     if (dir == nullptr) return stale;
     rewinddir(dir);  // the copy shares the folder's reading position
-    const std::string& poolName = store.settings.poolName[pool];
-    const int analysed = store.snps.analysedChromosomes();
+    const std::string& poolName = names.poolName;
+    const int analysed = snps.analysedChromosomes();
     while (const dirent* entry = readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strncmp(name, "QZ_", 3) != 0) continue;
@@ -369,7 +369,7 @@ std::vector<std::vector<int>> staleParts(const Store& store, int pool, int n, co
         else
             continue;
         const int c = static_cast<int>(chr - 1);
-        if (c < 0 || c >= analysed || store.snps.chrEmpty(c)) continue;
+        if (c < 0 || c >= analysed || snps.chrEmpty(c)) continue;
         if (level ? number < 2 || number > n : number < 1 || number > n) continue;
         // The file's place in the writing order.
         size_t k;
@@ -378,7 +378,7 @@ std::vector<std::vector<int>> staleParts(const Store& store, int pool, int n, co
         else
             k = 2 * static_cast<size_t>(n - 1) + (figure ? static_cast<size_t>(n) : 0) + static_cast<size_t>(number - 1);
         // Only the names the files' parts have exactly.
-        if (partName(store, pool, files[k], c) != store.settings.outputDir + "/" + name) continue;
+        if (partName(names, files[k], c) != names.outputDir + "/" + name) continue;
         stale[k].push_back(c);
     }
     closedir(dir);
@@ -388,27 +388,29 @@ std::vector<std::vector<int>> staleParts(const Store& store, int pool, int n, co
 
 }  // namespace
 
-void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
+void writeSegmentFiles(OutputFolder& folder, WorkerPool& workers, FILE* console, const SnpTable& snps,
+                       const RegionTables& regions, int32_t largeGap, const PoolFileNames& names,
+                       std::span<const SubjectRhs> poolRhs, int pool, int n) {
     if (n < 1) return;
-    const SegmentLayout layout = segmentLayout(store);
+    const SegmentLayout layout = segmentLayout(snps, regions, largeGap);
 
     // The levels' segments, every subject's coverage and segments.
     std::vector<std::vector<Segment>> levels;
-    findLevelSegments(store, layout, pool, n, levels);
+    findLevelSegments(snps, layout, pool, n, levels);
     std::vector<std::vector<Segment>> covered(static_cast<size_t>(n));
-    for (const SubjectRhs& r : run.poolRhs[pool])
+    for (const SubjectRhs& r : poolRhs)
         if (r.subject >= 0 && r.subject < n) covered[static_cast<size_t>(r.subject)].push_back({r.first, r.last});
     std::vector<std::vector<Segment>> subjects(static_cast<size_t>(n));
-    parallelFor(store.workers, n, [&](long s) {
+    parallelFor(workers, n, [&](long s) {
         mergeCoverage(layout, covered[static_cast<size_t>(s)]);
-        coverageSegments(store, layout, covered[static_cast<size_t>(s)], subjects[static_cast<size_t>(s)]);
+        coverageSegments(snps, layout, covered[static_cast<size_t>(s)], subjects[static_cast<size_t>(s)]);
     });
 
     // The subjects named at the level segments' ends.
-    const auto& files = store.settings.genotypeFiles[pool];
+    const auto& files = names.genotypeFiles;
     const int listed = std::min(n, static_cast<int>(files.size()));
-    std::vector<std::string> names(static_cast<size_t>(listed));
-    for (int q = 0; q < listed; ++q) names[static_cast<size_t>(q)] = fileNameBody(files[static_cast<size_t>(q)]);
+    std::vector<std::string> subjectNames(static_cast<size_t>(listed));
+    for (int q = 0; q < listed; ++q) subjectNames[static_cast<size_t>(q)] = fileNameBody(files[static_cast<size_t>(q)]);
     EndSubjects ends;
     findEndSubjects(levels, covered, listed, ends);
 
@@ -419,8 +421,8 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
         for (long m = n; m >= 2; --m) order.push_back({true, m, figure == 1, &levels[static_cast<size_t>(m)]});
     for (int figure = 0; figure < 2; ++figure)
         for (long s = 1; s <= n; ++s) order.push_back({false, s, figure == 1, &subjects[static_cast<size_t>(s - 1)]});
-    std::vector<std::vector<int>> stale = staleParts(store, pool, n, order);
-    const SegmentFileSource source{store, ends, names};
+    std::vector<std::vector<int>> stale = staleParts(folder, snps, names, n, order);
+    const SegmentFileSource source{snps, ends, subjectNames};
 
     // The combined figures open with the genome frame and the background.
     std::string prologue;
@@ -429,7 +431,7 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
         size_t length = 0;
         FILE* f = open_memstream(&text, &length);
         if (f == nullptr) throw std::bad_alloc();
-        writeCombinedPrologue(f, store);
+        writeCombinedPrologue(f, snps, regions);
         std::fclose(f);
         prologue.assign(text, length);
         std::free(text);
@@ -442,14 +444,14 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
         for (size_t k = from; k < order.size(); ++k) {
             const std::vector<Segment>& segs = *order[k].segments;
             for (size_t a = 0; a < segs.size();) {
-                const int c = chromosomeOf(store, segs[a].first);
+                const int c = chromosomeOf(snps, segs[a].first);
                 size_t b = a;
-                while (b < segs.size() && segs[b].first < store.snps.chrEnd(c)) ++b;
+                while (b < segs.size() && segs[b].first < snps.chrEnd(c)) ++b;
                 piece.clear();
                 formatSegments(piece, source, order[k], segs.data() + a, segs.data() + b);
                 try {
-                    const std::string name = partName(store, pool, order[k], c);
-                    OutputFile part(store.output, name, formatText("ERROR: Can't output\"%s\"\n", name.c_str()));
+                    const std::string name = partName(names, order[k], c);
+                    OutputFile part(folder, name, formatText("ERROR: Can't output\"%s\"\n", name.c_str()));
                     std::fwrite(piece.data(), 1, piece.size(), part.get());
                     part.close();
                 } catch (...) {
@@ -462,17 +464,17 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
         std::vector<int>& s = stale[k];
         size_t removed = 0;
         for (; removed < s.size() && s[removed] < below; ++removed)
-            store.output.remove(partName(store, pool, order[k], s[removed]));
+            folder.remove(partName(names, order[k], s[removed]));
         s.erase(s.begin(), s.begin() + static_cast<long>(removed));
     };
 
     // Formatted a batch at a time on the threads, written in order.
-    const int threads = store.workers.threads();
+    const int threads = workers.threads();
     const size_t batch = static_cast<size_t>(std::max(8, 4 * threads));
     std::vector<ByteBlock> blocks(std::min(batch, order.size()));
     for (size_t b0 = 0; b0 < order.size(); b0 += batch) {
         const size_t count = std::min(batch, order.size() - b0);
-        parallelFor(store.workers, static_cast<long>(count), [&](long i) {
+        parallelFor(workers, static_cast<long>(count), [&](long i) {
             ByteBlock& block = blocks[static_cast<size_t>(i)];
             const SegmentFile& file = order[b0 + static_cast<size_t>(i)];
             block.clear();
@@ -482,23 +484,23 @@ void writeSegmentFiles(Store& store, const Run& run, int pool, int n) {
             const size_t k = b0 + i;
             const SegmentFile& file = order[k];
             if (file.segments->empty()) {
-                removeStale(k, store.snps.lastChromosome);
+                removeStale(k, snps.lastChromosome);
                 continue;
             }
             // A stale part before the first chromosome with segments goes
             // before the file is created, the others after.
-            removeStale(k, chromosomeOf(store, file.segments->front().first));
-            const std::string name = combinedName(store, pool, file);
+            removeStale(k, chromosomeOf(snps, file.segments->front().first));
+            const std::string name = combinedName(names, file);
             std::unique_ptr<OutputFile> out;
             try {
-                out = std::make_unique<OutputFile>(store.output, name, formatText("ERROR: Can't output %s\n", name.c_str()),
+                out = std::make_unique<OutputFile>(folder, name, formatText("ERROR: Can't output %s\n", name.c_str()),
                                                    OutputFile::Mode::create, 0);
             } catch (...) {
                 leaveParts(k);
                 throw;
             }
-            std::fprintf(store.err, "Writing %s\n", name.c_str());
-            removeStale(k, store.snps.lastChromosome);
+            std::fprintf(console, "Writing %s\n", name.c_str());
+            removeStale(k, snps.lastChromosome);
             if (file.figure) std::fwrite(prologue.data(), 1, prologue.size(), out->get());
             const ByteBlock& block = blocks[i];
             std::fwrite(block.data(), 1, block.size(), out->get());

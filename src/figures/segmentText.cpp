@@ -12,17 +12,18 @@
 
 namespace trevasc {
 
-void writeSegmentText(Store& store, const std::string& path, const std::string& header, int slot) {
-    writeSegmentText(store, path, header, slot, segmentsInRegions(store));
+void writeSegmentText(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                      const std::string& path, const std::string& header, int slot) {
+    writeSegmentText(folder, workers, snps, path, header, slot, segmentsInRegions(snps, regions, workers));
 }
 
-void writeSegmentText(const Store& store, const std::string& path, const std::string& header, int slot,
-                      const std::vector<SegmentEnds>& segments) {
-    OutputFile file(store.output, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
+void writeSegmentText(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const std::string& path,
+                      const std::string& header, int slot, const std::vector<SegmentEnds>& segments) {
+    OutputFile file(folder, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
-    const SnpRecord* snp = store.snps.records.data();
-    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, store.workers,
+    const SnpRecord* snp = snps.records.data();
+    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, workers,
                        [&](long first, long end, ByteBlock& block) {
                            for (long k = first; k < end; ++k) {
                                const SnpRecord& a = snp[segments[static_cast<size_t>(k)].first];
@@ -55,18 +56,19 @@ void appendSignificanceLine(ByteBlock& out, const SnpRecord& s, const char (&wor
 
 }  // namespace
 
-void writeComparisonText(const Store& store, const std::string& path, const std::string& header) {
-    writeComparisonText(store, path, header, segmentsInRegions(store));
+void writeComparisonText(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                         const std::string& path, const std::string& header) {
+    writeComparisonText(folder, workers, snps, path, header, segmentsInRegions(snps, regions, workers));
 }
 
-void writeComparisonText(const Store& store, const std::string& path, const std::string& header,
-                         const std::vector<SegmentEnds>& segments) {
-    OutputFile file(store.output, path, formatText("\nCan't output\"%s\"\n", path.c_str()));
+void writeComparisonText(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const std::string& path,
+                         const std::string& header, const std::vector<SegmentEnds>& segments) {
+    OutputFile file(folder, path, formatText("\nCan't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
 
     if (!header.empty()) std::fprintf(out, "%s\n", header.c_str());
-    const SnpRecord* snp = store.snps.records.data();
-    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, store.workers,
+    const SnpRecord* snp = snps.records.data();
+    writeBlocksInOrder(out, static_cast<long>(segments.size()), kSegmentsPerBlock, workers,
                        [&](long first, long end, ByteBlock& block) {
                            for (long k = first; k < end; ++k) {
                                appendSignificanceLine(block, snp[segments[static_cast<size_t>(k)].first], "start");

@@ -15,13 +15,14 @@ inline uint64_t levelOf(uint64_t v, uint64_t minValue, SegmentLevel kind) {
 
 }  // namespace
 
-bool markSegments(Store& store, uint64_t minValue, SegmentLevel kind, int slot, int chrIndex) {
-    const int32_t first = store.snps.chrFirst(chrIndex);
-    const int32_t end = store.snps.chrEnd(chrIndex);
+bool markSegments(SnpTable& snps, const RegionTables& regionTables, int32_t largeGap, uint64_t minValue,
+                  SegmentLevel kind, int slot, int chrIndex) {
+    const int32_t first = snps.chrFirst(chrIndex);
+    const int32_t end = snps.chrEnd(chrIndex);
     if (end <= first) return false;
-    SnpRecord* snp = store.snps.records.data();
-    const long regions = store.regions.count;
-    const Region* region = store.regions.included.data();
+    SnpRecord* snp = snps.records.data();
+    const long regions = regionTables.count;
+    const Region* region = regionTables.included.data();
 
     // Every mark of the chromosome is cleared, inside the regions or not.
     // The scan below writes both marks of every SNP of the regions it
@@ -46,7 +47,6 @@ bool markSegments(Store& store, uint64_t minValue, SegmentLevel kind, int slot, 
 
     // The level of each SNP is derived on the fly from its value: one pass
     // over the SNPs of the regions on this chromosome, no work array.
-    const int32_t largeGap = store.settings.largeGap;
     bool result = false;
     int32_t cleared = first;  // SNPs before this one are done
     for (long k = 0; k < regions; ++k) {
@@ -98,8 +98,8 @@ bool markSegments(Store& store, uint64_t minValue, SegmentLevel kind, int slot, 
     return result;
 }
 
-void forEachChromosomeRange(const Store& store, const std::function<void(int c, int32_t lo, int32_t hi)>& task) {
-    const SnpTable& t = store.snps;
+void forEachChromosomeRange(const SnpTable& t, WorkerPool& workers,
+                            const std::function<void(int c, int32_t lo, int32_t hi)>& task) {
     const int slots = t.lastChromosome;
     const auto records = static_cast<int32_t>(t.records.size());
     if (slots < 1 || t.chrStart.size() < static_cast<size_t>(slots) + 1) {
@@ -112,7 +112,7 @@ void forEachChromosomeRange(const Store& store, const std::function<void(int c, 
     for (int c = 0; c < slots; ++c)
         if (t.chrStart[static_cast<size_t>(c) + 1] > t.chrStart[static_cast<size_t>(c)]) used.push_back(c);
     if (records > t.chrStart[static_cast<size_t>(slots)]) used.push_back(slots);
-    parallelFor(store.workers, static_cast<long>(used.size()), [&](long i) {
+    parallelFor(workers, static_cast<long>(used.size()), [&](long i) {
         const int c = used[static_cast<size_t>(i)];
         if (c < slots)
             task(c, t.chrStart[static_cast<size_t>(c)], t.chrStart[static_cast<size_t>(c) + 1]);
@@ -121,15 +121,16 @@ void forEachChromosomeRange(const Store& store, const std::function<void(int c, 
     });
 }
 
-std::vector<SegmentEnds> segmentsInRegions(const Store& store) {
-    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
+std::vector<SegmentEnds> segmentsInRegions(const SnpTable& snps, const RegionTables& regionTables,
+                                           WorkerPool& workers) {
+    const long regions = std::min<long>(regionTables.count, static_cast<long>(regionTables.included.size()));
     std::vector<SegmentEnds> out;
     if (regions <= 0) return out;
     // Blocks of whole regions of about equal SNP counts, a few per thread.
-    const Region* region = store.regions.included.data();
+    const Region* region = regionTables.included.data();
     long total = 0;
     for (long k = 0; k < regions; ++k) total += std::max<long>(region[k].last - region[k].first + 1, 0);
-    const long wanted = store.workers.threads() * 4L;
+    const long wanted = workers.threads() * 4L;
     const long perBlock = std::max<long>(total / wanted, 1);
     std::vector<long> blockStart{0};
     long inBlock = 0;
@@ -143,10 +144,10 @@ std::vector<SegmentEnds> segmentsInRegions(const Store& store) {
     blockStart.push_back(regions);
     const long blocks = static_cast<long>(blockStart.size()) - 1;
     std::vector<std::vector<SegmentEnds>> found(static_cast<size_t>(blocks));
-    parallelFor(store.workers, blocks, [&](long b) {
+    parallelFor(workers, blocks, [&](long b) {
         std::vector<SegmentEnds>& list = found[static_cast<size_t>(b)];
         for (long k = blockStart[static_cast<size_t>(b)]; k < blockStart[static_cast<size_t>(b) + 1]; ++k)
-            forEachSegment(store, region[k], [&](int32_t first, int32_t last) { list.push_back({first, last}); });
+            forEachSegment(snps, region[k], [&](int32_t first, int32_t last) { list.push_back({first, last}); });
     });
     size_t count = 0;
     for (const auto& list : found) count += list.size();

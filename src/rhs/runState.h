@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "input/store.h"
+#include "input/subjectRhs.h"
 #include "rhs/chromosomeWork.h"
 #include "rhs/tempFiles.h"
 
@@ -21,15 +22,6 @@ class BlockWriter;
 // the covered fractions by the RHS summary table, the maxima by the
 // shared-RHS scan, the temporary files by their open and close, the
 // fold-overlap summary stream by the pool's analysis.
-// One RHS of a subject found in its pool's own run: table indices of its
-// first and last SNP and the heterozygous calls strictly between them.
-struct SubjectRhs {
-    int32_t subject = 0;
-    int32_t first = 0;
-    int32_t last = 0;
-    int32_t hets = 0;
-};
-
 struct Run {
     double cutoff = 0;                          // RHS cutoff in cM
     std::vector<uint8_t> selected[2];           // per pool and subject: 1 = takes part

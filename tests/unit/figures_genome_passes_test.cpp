@@ -14,6 +14,7 @@
 #include "figures/genomeFigure.h"
 #include "figures/segments.h"
 #include "stats/distributions.h"
+#include "rhs/runState.h"
 #include "testkit.h"
 
 using namespace trevasc;
@@ -214,7 +215,7 @@ void expectPassesOnThreads(const Store& start, const Store& want, int seed, cons
         got.workers.start(threads);
         write(got);
         expectSameRecords(want, got, seed);
-        expectSameSegments(plainSegments(want), segmentsInRegions(got), seed);
+        expectSameSegments(plainSegments(want), segmentsInRegions(got.snps, got.regions, got.workers), seed);
         const std::string f = readFile(figurePath);
         const std::string t = readFile(textPath);
         if (threads == 1) {
@@ -238,7 +239,11 @@ TEST(GenomePasses, PoolFigureOnThreadsEqualsThePlainWalks) {
         plainPoolPasses(want, kPatients, static_cast<double>(run.maxOverlap));
         expectPassesOnThreads(start, want, seed, dir / "QZ_NoStSharingRHSs_PatientPool.ps",
                               dir / "QZ_NoStSharingRHSs_PatientPool.txt",
-                              [&](Store& got) { writePoolGenomeFigure(got, run, kPatients); });
+                              [&](Store& got) {
+                                  writePoolGenomeFigure(got.output, got.workers, got.snps, got.regions,
+                                                        got.settings.largeGap, poolFileNames(got.settings, kPatients),
+                                                        kPatients, run.maxOverlap);
+                              });
     }
 }
 
@@ -270,7 +275,7 @@ TEST(GenomePasses, SegmentsOfManyRegionsInRegionOrder) {
     expectSameSegments({{3, 3}, {5, 5}, {10, 11}}, {want.begin(), want.begin() + 3}, 0);
     for (int threads : {1, 3, 16}) {
         s.workers.start(threads);
-        expectSameSegments(want, segmentsInRegions(s), threads);
+        expectSameSegments(want, segmentsInRegions(s.snps, s.regions, s.workers), threads);
     }
 }
 
@@ -286,7 +291,7 @@ TEST(GenomePasses, MarksOfAHandMadeChromosome) {
     // Two regions, SNPs 0-9 and 8-11, overlapping on 8-9.
     testkit::setRegions(s, {{0, 9}, {8, 11}});
     Store plain = s;
-    ASSERT_TRUE(markSegments(s, 0, SegmentLevel::byValue, kPatients, 0));
+    ASSERT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 0));
     plainMarks(plain, 0, true, kPatients, 0);
     for (size_t i = 0; i < 12; ++i) {
         EXPECT_EQ(s.snps.records[i].startMark, plain.snps.records[i].startMark) << "SNP " << i;
@@ -297,7 +302,7 @@ TEST(GenomePasses, MarksOfAHandMadeChromosome) {
     // end mark of 2 closes 1-2; SNP 6's end closes 6-6; SNP 9's end closes 8-9 in both.
     const std::vector<SegmentEnds> want = {{1, 2}, {3, 5}, {6, 6}, {8, 9}, {8, 9}, {10, 11}};
     expectSameSegments(want, plainSegments(s), 0);
-    expectSameSegments(want, segmentsInRegions(s), 0);
+    expectSameSegments(want, segmentsInRegions(s.snps, s.regions, s.workers), 0);
 }
 
 }  // namespace

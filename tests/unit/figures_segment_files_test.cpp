@@ -13,6 +13,7 @@
 #include "figures/segmentFiles.h"
 #include "figures/segments.h"
 #include "figures/snpFields.h"
+#include "rhs/runState.h"
 #include "testkit.h"
 
 using namespace trevasc;
@@ -28,8 +29,10 @@ std::vector<std::vector<Segment>> levelsByMarks(Store& s, int n) {
     for (int c = 0; c < s.snps.analysedChromosomes(); ++c) {
         if (s.snps.chrEmpty(c)) continue;
         for (int m = n; m >= 2; --m)
-            if (markSegments(s, static_cast<uint64_t>(m), SegmentLevel::reached, kPatients, c))
-                forEachSegmentOnChromosome(s, c, [&](int32_t a, int32_t b) { levels[static_cast<size_t>(m)].push_back({a, b}); });
+            if (markSegments(s.snps, s.regions, s.settings.largeGap, static_cast<uint64_t>(m), SegmentLevel::reached,
+                             kPatients, c))
+                forEachSegmentOnChromosome(s.snps, s.regions, c,
+                                           [&](int32_t a, int32_t b) { levels[static_cast<size_t>(m)].push_back({a, b}); });
     }
     return levels;
 }
@@ -41,8 +44,8 @@ std::vector<Segment> subjectByMarks(Store& s, const std::vector<Segment>& rhs) {
         for (int32_t i = iv.first; i <= iv.last; ++i) s.snps.records[static_cast<size_t>(i)].foldOverlap[kControls] = 1;
     std::vector<Segment> out;
     for (int c = 0; c < s.snps.analysedChromosomes(); ++c)
-        if (markSegments(s, 1, SegmentLevel::reached, kControls, c))
-            forEachSegmentOnChromosome(s, c, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
+        if (markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, kControls, c))
+            forEachSegmentOnChromosome(s.snps, s.regions, c, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
     return out;
 }
 
@@ -52,15 +55,15 @@ TEST(LevelSegments, OneSweepGivesEveryLevel) {
                          {1, 400200, 6, 0}},
                         2);
     std::vector<std::vector<Segment>> levels;
-    findLevelSegments(s, segmentLayout(s), kPatients, 3, levels);
+    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, 3, levels);
     EXPECT_EQ(levels[2], (std::vector<Segment>{{1, 2}, {3, 4}}));
     EXPECT_EQ(levels[3], (std::vector<Segment>{{1, 1}, {3, 4}}));
     // Counts above the pool size stand for the pool size; nothing below 2.
     s.snps.records[0].foldOverlap[kPatients] = 9;
-    findLevelSegments(s, segmentLayout(s), kPatients, 3, levels);
+    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, 3, levels);
     EXPECT_EQ(levels[3], (std::vector<Segment>{{0, 1}, {3, 4}}));
     EXPECT_TRUE(levels[0].empty() && levels[1].empty());
-    findLevelSegments(s, segmentLayout(s), kPatients, 1, levels);
+    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, 1, levels);
     EXPECT_EQ(levels.size(), 2u);
     EXPECT_TRUE(levels[0].empty() && levels[1].empty());
 }
@@ -69,7 +72,7 @@ TEST(SubjectSegments, CoverageJoinsTouchingRhssButNotAcrossChromosomes) {
     Store s = makeStore({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {1, 4, 4}, {2, 1, 1}, {2, 2, 2}, {3, 1, 1}}, 3);
     std::vector<Segment> rhs{{3, 3}, {0, 1}, {2, 2}, {4, 5}, {1, 1}, {6, 6}};  // 6 is on X
     std::vector<Segment> out;
-    findSubjectSegments(s, segmentLayout(s), rhs, out);
+    findSubjectSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), rhs, out);
     EXPECT_EQ(out, (std::vector<Segment>{{0, 3}, {4, 5}}));
 }
 
@@ -117,7 +120,7 @@ TEST(LevelSegments, SameAsMarkingEachLevel) {
         const int n = t.pick(1, 7);
         Store s = t.make(n);
         std::vector<std::vector<Segment>> levels;
-        findLevelSegments(s, segmentLayout(s), kPatients, n, levels);
+        findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, n, levels);
         const std::vector<std::vector<Segment>> expected = levelsByMarks(s, n);
         for (int m = 2; m <= n; ++m) ASSERT_EQ(levels[static_cast<size_t>(m)], expected[static_cast<size_t>(m)]) << "trial " << trial << " level " << m;
     }
@@ -140,7 +143,7 @@ TEST(SubjectSegments, SameAsMarkingTheCoverage) {
         std::shuffle(rhs.begin(), rhs.end(), t.rng);
         const std::vector<Segment> expected = subjectByMarks(s, rhs);
         std::vector<Segment> out;
-        findSubjectSegments(s, segmentLayout(s), rhs, out);
+        findSubjectSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), rhs, out);
         ASSERT_EQ(out, expected) << "trial " << trial;
     }
 }
@@ -161,13 +164,14 @@ TEST(SegmentFiles, SubjectFilesAreTheJoinedChromosomeParts) {
     s.err = std::fopen("/dev/null", "w");
     trevasc::Run run;
     run.poolRhs[kPatients] = {{0, 0, 1, 0}, {0, 3, 4, 0}, {1, 2, 2, 0}};
-    writeSegmentFiles(s, run, kPatients, 2);
+    writeSegmentFiles(s.output, s.workers, s.err, s.snps, s.regions, s.settings.largeGap,
+                      poolFileNames(s.settings, kPatients), run.poolRhs[kPatients], kPatients, 2);
     std::fclose(s.err);
 
     std::string prologue;
     {
         OutputFile f(s.output, dir / "prologue", "x");
-        writeCombinedPrologue(f.get(), s);
+        writeCombinedPrologue(f.get(), s.snps, s.regions);
         f.close();
         prologue = readFile(dir / "prologue");
     }
@@ -175,11 +179,11 @@ TEST(SegmentFiles, SubjectFilesAreTheJoinedChromosomeParts) {
         subjectByMarks(s, rhs);
         std::string text = figure ? prologue : "";
         for (int c = 0; c < 2; ++c) {
-            if (!markSegments(s, 1, SegmentLevel::reached, kControls, c)) continue;
+            if (!markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, kControls, c)) continue;
             if (figure)
-                writeChromosomeFigurePart(s, dir / "part", c);
+                writeChromosomeFigurePart(s.output, s.snps, s.regions, dir / "part", c);
             else
-                writeChromosomeTextPart(s, dir / "part", c);
+                writeChromosomeTextPart(s.output, s.snps, s.regions, dir / "part", c);
             text += readFile(dir / "part");
         }
         return text;

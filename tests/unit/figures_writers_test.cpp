@@ -12,6 +12,7 @@
 #include "figures/levelText.h"
 #include "figures/segmentText.h"
 #include "figures/segments.h"
+#include "rhs/runState.h"
 #include "testkit.h"
 
 using namespace trevasc;
@@ -20,6 +21,12 @@ using testkit::readFile;
 using testkit::TempDir;
 
 namespace {
+
+// The coverage marks of the chromosome in the working arrays, as the level
+// text reads them.
+RhsCoverage coverageOf(const ChrWork& w) {
+    return {w.inRHS.empty() ? nullptr : w.inRHS.data(), w.first, w.count, w.subjects};
+}
 
 const char* const kFrame =
     "%!PS-Adobe-3.1 EPSF-3.0\n"
@@ -113,7 +120,8 @@ TEST(GenomeFigure, PoolFigureAndTextByteForByte) {
     Store s = sixSnps({5, 5, 2, 0, 0, 1}, dir.path);
     trevasc::Run run;
     run.maxOverlap = 5;
-    writePoolGenomeFigure(s, run, kPatients);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
+                          poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
 
     std::string want = kFrame;
     want += poolLegend({"0.000000 0.000000 0.000000", "0.000000 0.474000 1.000000", "0.342000 1.000000 1.000000",
@@ -150,7 +158,8 @@ TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
     s.snps.records[0].foldOverlap[kControls] = 3;
     trevasc::Run run;
     run.maxOverlap = 6;
-    writePoolGenomeFigure(s, run, kControls);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
+                          poolFileNames(s.settings, kControls), kControls, run.maxOverlap);
     const std::string ps = readFile(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     // Legend 6, 4, 3, 2, 1 (6, 4.8, 3.6, 2.4, 1.2 cut toward zero).
     for (const char* label : {"(6) show", "(4) show", "(3) show", "(2) show", "(1) show"})
@@ -161,7 +170,8 @@ TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
                                                                 "1\t10000\t0.500000\trs1\t3\tend\n");
 
     run.maxOverlap = 7;
-    writePoolGenomeFigure(s, run, kControls);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
+                          poolFileNames(s.settings, kControls), kControls, run.maxOverlap);
     const std::string seven = readFile(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     size_t at = 0;
     for (const char* label : {"(7) show", "(5) show", "(4) show", "(2) show", "(1) show", "(Number) show"}) {
@@ -176,7 +186,8 @@ TEST(GenomeFigure, MaximumOfZeroGivesAWhiteLegendWithoutNan) {
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     trevasc::Run run;
     run.maxOverlap = 0;
-    writePoolGenomeFigure(s, run, kPatients);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
+                          poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
     const char* white = "0.990000 1.000000 1.000000";
     std::string want = kFrame;
     want += poolLegend({white, white, white, white, white}, {"0", "0", "0", "0", "0"});
@@ -197,7 +208,7 @@ TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
     }
     legend[4].value = std::numeric_limits<double>::quiet_NaN();
     legend[4].grayLevel = std::numeric_limits<double>::quiet_NaN();
-    writeGenomeFigure(s, legend, dir / "sig.ps", kComparisonSlot);
+    writeGenomeFigure(s.output, s.workers, s.snps, s.regions, legend, dir / "sig.ps", kComparisonSlot);
     const std::string sig = readFile(dir / "sig.ps");
     EXPECT_NE(sig.find("140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 "
                        "setrgbcolor fill 0 0 0 setrgbcolor 147.000000 96.500000 moveto (4.62) show\n"),
@@ -210,7 +221,7 @@ TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
               std::string::npos);
     EXPECT_EQ(sig.find("nan"), std::string::npos);
 
-    writeGenomeFigure(s, legend, dir / "none.ps", 3);
+    writeGenomeFigure(s.output, s.workers, s.snps, s.regions, legend, dir / "none.ps", 3);
     EXPECT_EQ(readFile(dir / "none.ps"), std::string(kFrame) + kArea + background("stroke"));
 }
 
@@ -218,13 +229,14 @@ TEST(GenomeFigure, UnwritablePathEndsTheRun) {
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, "/nonexistent-dir");
     trevasc::Run run;
     try {
-        writePoolGenomeFigure(s, run, kPatients);
+        writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
+                              poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/QZ_NoStSharingRHSs_PatientPool.ps\"\n");
     }
     try {
-        writeSegmentText(s, "/nonexistent-dir/a.txt", "", kPatients);
+        writeSegmentText(s.output, s.workers, s.snps, s.regions, "/nonexistent-dir/a.txt", "", kPatients);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/a.txt\"\n");
@@ -234,8 +246,8 @@ TEST(GenomeFigure, UnwritablePathEndsTheRun) {
 TEST(GenomeFigure, StartEndTextHeader) {
     TempDir dir;
     Store s = sixSnps({0, 0, 0, 0, 0, 4}, dir.path);
-    markSegments(s, 0, SegmentLevel::byValue, kPatients, 1);
-    writeSegmentText(s, dir / "t.txt", "head line", kPatients);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 1);
+    writeSegmentText(s.output, s.workers, s.snps, s.regions, dir / "t.txt", "head line", kPatients);
     EXPECT_EQ(readFile(dir / "t.txt"), "head line\n2\t60000\t0.200000\trs6\t4\tstart\n2\t60000\t0.200000\trs6\t4\tend\n");
 }
 
@@ -244,7 +256,7 @@ TEST(Prologues, CombinedAndSelection) {
     Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     {
         OutputFile f(s.output, dir / "c.ps", "unwritable");
-        writeCombinedPrologue(f.get(), s);
+        writeCombinedPrologue(f.get(), s.snps, s.regions);
     }
     EXPECT_EQ(readFile(dir / "c.ps"), std::string(kFrame) + kArea + background("fill") + "0 setgray\n");
     {
@@ -259,9 +271,9 @@ TEST(Prologues, CombinedAndSelection) {
 TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     TempDir dir;
     Store s = sixSnps({5, 5, 2, 0, 2, 2}, dir.path);
-    markSegments(s, 2, SegmentLevel::reached, kPatients, 0);
-    writeChromosomeFigurePart(s, dir / "p.ps", 0);
-    writeChromosomeTextPart(s, dir / "p.txt", 0);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 0);
+    writeChromosomeFigurePart(s.output, s.snps, s.regions, dir / "p.ps", 0);
+    writeChromosomeTextPart(s.output, s.snps, s.regions, dir / "p.txt", 0);
     EXPECT_EQ(readFile(dir / "p.ps"),
               "1\t1.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs1\tstart\t0\n"
               "1\t3.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs3\tend\n");
@@ -270,16 +282,16 @@ TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     // Chromosome 2 is not marked yet, and a region reaching into it from
     // chromosome 1 contributes nothing to either chromosome.
     testkit::setRegions(s, {{2, 4}, {5, 5}});
-    markSegments(s, 2, SegmentLevel::reached, kPatients, 1);
-    writeChromosomeFigurePart(s, dir / "q.ps", 1);
-    writeChromosomeTextPart(s, dir / "q.txt", 1);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 1);
+    writeChromosomeFigurePart(s.output, s.snps, s.regions, dir / "q.ps", 1);
+    writeChromosomeTextPart(s.output, s.snps, s.regions, dir / "q.txt", 1);
     EXPECT_EQ(readFile(dir / "q.ps"),
               "2\t6.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs6\tstart\t5\n"
               "2\t6.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs6\tend\n");
     EXPECT_EQ(readFile(dir / "q.txt"), "2\t60000\t0.200000\trs6\tstart\n2\t60000\t0.200000\trs6\tend\n");
 
     try {
-        writeChromosomeFigurePart(s, "/nonexistent-dir/x.ps", 0);
+        writeChromosomeFigurePart(s.output, s.snps, s.regions, "/nonexistent-dir/x.ps", 0);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/x.ps\"\n");
@@ -309,8 +321,9 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
         std::fputs("left over\n", f);
         std::fclose(f);
     }
-    markSegments(s, 2, SegmentLevel::reached, kPatients, 0);
-    writeLevelText(s, run, dir / "l.txt", 3, 2, kPatients, 0);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 0);
+    writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+                   run.levelTextStarted, dir / "l.txt", 3, 2, 0);
     const std::string first =
         "1\t10000\t0.500000\trs1\tstart\tSubjects\t p1.txt p2.txt\n"
         "1\t30000\t1.500000\trs3\tend\tSubjects\t p2.txt p3.txt\n";
@@ -319,17 +332,20 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
 
     // The next chromosome of the level appends; the marks of another
     // chromosome are not at hand, so no subject is named.
-    markSegments(s, 2, SegmentLevel::reached, kPatients, 1);
-    writeLevelText(s, run, dir / "l.txt", 3, 2, kPatients, 1);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 1);
+    writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+                   run.levelTextStarted, dir / "l.txt", 3, 2, 1);
     EXPECT_EQ(readFile(dir / "l.txt"), first + "2\t50000\t0.100000\trs5\tstart\tSubjects\t\n"
                                             "2\t50000\t0.100000\trs5\tend\tSubjects\t\n");
 
     // A pool without subjects has no label.
-    writeLevelText(s, run, dir / "z.txt", 0, 3, kPatients, 1);
+    writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+                   run.levelTextStarted, dir / "z.txt", 0, 3, 1);
     EXPECT_EQ(readFile(dir / "z.txt"), "2\t50000\t0.100000\trs5\tstart\n2\t50000\t0.100000\trs5\tend\n");
 
     try {
-        writeLevelText(s, run, "/nonexistent-dir/l.txt", 3, 2, kPatients, 0);
+        writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+                       run.levelTextStarted, "/nonexistent-dir/l.txt", 3, 2, 0);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/l.txt\"\n");

@@ -206,14 +206,14 @@ TEST(SignificanceText, HeaderAndUnwritableFile) {
     f.store.snps.records[0].startMark = 1;
     f.store.snps.records[0].endMark = 1;
     f.store.snps.records[0].minusLog10P = 0.5f;
-    writeComparisonText(f.store, f.text(), "head");
+    writeComparisonText(f.store.output, f.store.workers, f.store.snps, f.store.regions, f.text(), "head");
     EXPECT_EQ(readFile(f.text()),
               "head\n"
               "1\t1000\t0.500000\trs100\t0.500000\t2\t1\tstart\n"
               "1\t1000\t0.500000\trs100\t0.500000\t2\t1\tend\n");
     const std::string bad = f.dir + "/missing/x.txt";
     try {
-        writeComparisonText(f.store, bad, "");
+        writeComparisonText(f.store.output, f.store.workers, f.store.snps, f.store.regions, bad, "");
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "\nCan't output\"" + bad + "\"\nERROR: " + bad + ": No such file or directory\n");
