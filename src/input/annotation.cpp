@@ -1,18 +1,29 @@
 // The annotation file: one SNP per line (chromosome, position, frequency of
 // allele 'A', rs ID, genetic map position), read into the SNP table.
 //
-// The file is read whole.  Its lines are counted in chunks on the run's
-// threads, which sizes the table; then each chunk's lines are stored on the
-// threads straight into their records, as long as each is a valid SNP after
-// the line before.  From the first line that is not (in a chunk or across
-// the border of two), the lines left are read in two passes in order: the
-// first finds their share of the chromosome slots, the second checks and
-// stores every line.  Bad lines are
-// reported and dropped; the run goes on.  Then the chromosome index, the rs
-// ID index, the genetic lengths and the allele-frequency averages are built
-// and the statistics table and the memory estimate are printed.
+// readAnnotation takes the steps below one after the other; the steps that
+// run on the threads compute on the chunk they are given, and the worker pool
+// runs them.
+//   1. readAnnotationFile: the file is read whole.
+//   2. cutIntoChunks: it is cut into chunks at line starts.
+//   3. countChunkLines (on the threads): each chunk's lines are counted, and
+//      chunksUpToTheEnd finds the chunks that hold the input, which size the
+//      table (makeRoomForTable).
+//   4. storeChunksSideBySide (on the threads): each chunk's lines are stored
+//      straight into their records, as long as each is a valid SNP after the
+//      line before (storeChunk).
+//   5. joinStoredChunks: the first line that is not (in a chunk or across
+//      the border of two) is where the lines left to the reading in order
+//      begin.
+//   6. readLinesLeft, storeLinesInOrder: the lines left are read in two
+//      passes in order: the first finds their share of the chromosome slots
+//      (then the tables are sized, sizeTables), the second checks and stores
+//      every line.  Bad lines are reported and dropped; the run goes on.
+//   7. sumByChromosome, buildChromosomeIndex, setGeneticLengths,
+//      setMeanFrequencies: the chromosome index, the rs ID index, the
+//      genetic lengths and the allele-frequency averages are built, and the
+//      statistics table and the memory estimates are printed.
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cerrno>
 #include <climits>
@@ -21,15 +32,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <latch>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/allocate.h"
 #include "common/parallel.h"
+#include "input/annotationChunks.h"
 #include "input/lineReader.h"
 #include "input/plainDecimal.h"
 #include "input/store.h"
@@ -221,37 +233,6 @@ bool takesPlace(const char* p, size_t n) {
     return !(q < end && (*q == 'Y' || *q == 'y'));
 }
 
-// A line's place among the SNPs, as far as the checks against its neighbour
-// need it.
-struct Neighbour {
-    int32_t chr = 0;
-    long pos = 0;
-    double genMap = 0;
-};
-
-// True when a valid SNP `b` may follow the valid SNP `a`: neither its
-// nucleotide position nor its genetic map position goes back within a
-// chromosome, nor does its chromosome number.
-bool mayFollow(const Neighbour& a, const Neighbour& b) {
-    if (a.chr == b.chr && a.pos < b.pos && a.genMap > b.genMap) return false;
-    if (a.chr == b.chr && b.pos < a.pos) return false;
-    return b.chr >= a.chr;
-}
-
-// One chunk of the file: its lines as counted first, then how many of its
-// first lines went straight into the table.
-struct AnnotationChunk {
-    size_t lines = 0;      // lines up to the chunk's end or an over-long line
-    size_t places = 0;     // of them, the lines that take a place in the table
-    bool stopped = false;  // the input ends in this chunk
-    bool overlong = false; // at a line of kLineBufferSize or more characters
-    size_t stored = 0;     // first lines stored: valid, each after the one before
-    size_t restAt = 0;     // offset of the first line not stored
-    Neighbour first, last; // the first and last lines stored
-    int lastChromosome = 0;  // the highest chromosome number stored, X aside
-    bool hasX = false;
-};
-
 // Chunks of the file are at least this large: a small file is one chunk.
 constexpr size_t kChunkBytes = 1 << 18;
 
@@ -349,161 +330,244 @@ void reportMalformed(FILE* err, const AnnotationLine& a, long n) {
     }
 }
 
-}  // namespace
+// The steps of the reading, in the order readAnnotation takes them.
 
-void readAnnotation(Store& store, const std::string& path, const InputOptions& options) {
-    FILE* err = store.err;
-    FILE* warn = store.warnings();  // the refused lines
-    const int threads = store.workers.threads();
-    // The file is read whole and its lines are counted in chunks on the
-    // run's threads: how many lines take a place in the table sizes it.
+// Reads the file at `path` -> its bytes, whole (read on the pool's threads);
+// a file that cannot be read ends the run.
+FileBytes readAnnotationFile(const std::string& path, WorkerPool& pool) {
     FileBytes file;
-    if (!allocateOr("ERROR: Failed to allocate memory.\n", [&] { return readWholeFile(path, file, store.workers); }))
+    if (!allocateOr("ERROR: Failed to allocate memory.\n", [&] { return readWholeFile(path, file, pool); }))
         fatal("ERROR: Cannot open annotation file.\n%s", unreadableReason(path).c_str());
-    char* const text = file.data.get();
-    const size_t size = file.size;
+    return file;
+}
+
+// Reads the file's bytes -> where its chunks begin, each at the start of a
+// line: one chunk on one thread, else up to four a thread of kChunkBytes or
+// more each.
+std::vector<size_t> cutIntoChunks(const FileBytes& file, int threads) {
     const int parts = threads == 1 ? 1
                                    : static_cast<int>(std::min<size_t>(static_cast<size_t>(threads) * 4,
-                                                                       size / kChunkBytes + 1));
-    const std::vector<size_t> starts = LineCutter::chunkStarts(text, size, parts);
-    std::vector<AnnotationChunk> chunks(starts.size() - 1);
-    parallelFor(store.workers, static_cast<long>(chunks.size()), [&](long c) {
-        AnnotationChunk& chunk = chunks[static_cast<size_t>(c)];
-        LineCutter cutter(text, size, starts[static_cast<size_t>(c)], starts[static_cast<size_t>(c) + 1]);
-        while (cutter.step()) {
-            ++chunk.lines;
-            if (takesPlace(text + cutter.offset(), cutter.length())) ++chunk.places;
-        }
-        chunk.stopped = cutter.stopped();
-        chunk.overlong = cutter.overlong();
-    });
-    // The input ends at the first chunk that stopped: at its end, or at an
-    // over-long line, which ends the run.
-    size_t usedChunks = 0;
-    std::vector<size_t> placeOfChunk;
-    size_t places = 0;
-    size_t linesBefore = 0;
-    while (usedChunks < chunks.size()) {
-        placeOfChunk.push_back(places);
-        places += chunks[usedChunks].places;
-        linesBefore += chunks[usedChunks].lines;
-        if (chunks[usedChunks].overlong) failOverlongLine(path, linesBefore + 1);
-        if (chunks[usedChunks++].stopped) break;
-    }
-    std::vector<SnpRecord>& records = store.snps.records;
-    reserveTouched(records, places, store.workers);
-    SnpRecord* const slots = records.data();
-    TableColumns columns{std::unique_ptr<int32_t[]>(new int32_t[places + 1]),
-                         std::unique_ptr<float[]>(new float[places + 1])};
+                                                                       file.size / kChunkBytes + 1));
+    return LineCutter::chunkStarts(file.data.get(), file.size, parts);
+}
 
-    // The lines are stored on the threads, each chunk's from its place on as
-    // if every line before it were a valid SNP.  The lines stored form the
-    // table up to the first line that is not a valid SNP after the one
-    // before (in a chunk or across the border of two); the checks of that
-    // line and of those after it, and their messages, follow in order.  The
-    // first task makes the records, chunk by chunk; each other task stores a
-    // chunk once its records are made.
-    std::atomic<size_t> made{0};
-    parallelFor(store.workers, static_cast<long>(usedChunks) + 1, [&](long t) {
+// Reads the lines of the chunk text[begin, end) -> in `chunk`, their number,
+// how many of them take a place in the table, and whether the input ends in
+// the chunk (at an over-long line or at its end).
+void countChunkLines(char* text, size_t size, size_t begin, size_t end, AnnotationChunk& chunk) {
+    LineCutter cutter(text, size, begin, end);
+    while (cutter.step()) {
+        ++chunk.lines;
+        if (takesPlace(text + cutter.offset(), cutter.length())) ++chunk.places;
+    }
+    chunk.stopped = cutter.stopped();
+    chunk.overlong = cutter.overlong();
+}
+
+// Reads the number of places -> room for as many records in `records` (left
+// empty, its pages touched on the pool's threads) and the table's columns,
+// one entry more.
+TableColumns makeRoomForTable(std::vector<SnpRecord>& records, size_t places, WorkerPool& pool) {
+    reserveTouched(records, places, pool);
+    return TableColumns{std::unique_ptr<int32_t[]>(new int32_t[places + 1]),
+                        std::unique_ptr<float[]>(new float[places + 1])};
+}
+
+// The records of the chunks, made (value-initialised) one chunk after the
+// other by one task while other tasks store into the chunks made already:
+// making them all before the storing would add that time to the reading.
+// Each chunk has a latch, opened once its records are made.  Making a record
+// in the room reserved allocates nothing and cannot throw, so every latch
+// opens.
+class RecordsMadeInTurn {
+public:
+    explicit RecordsMadeInTurn(size_t chunks) : made_(std::make_unique<Made[]>(chunks)) {}
+    // Reads the chunks' places -> `records` grown chunk by chunk to all of
+    // them, each chunk's latch opened once its records are there.
+    void makeAll(std::vector<SnpRecord>& records, const std::vector<AnnotationChunk>& chunks,
+                 const ChunksInUse& used) {
+        for (size_t k = 0; k < used.count; ++k) {
+            records.resize(used.placeOfChunk[k] + chunks[k].places);
+            made_[k].latch.count_down();
+        }
+    }
+    // Returns once the records of chunk k are made.
+    void waitFor(size_t k) { made_[k].latch.wait(); }
+
+private:
+    struct Made {
+        std::latch latch{1};
+    };
+    std::unique_ptr<Made[]> made_;
+};
+
+// Reads the chunks' lines -> each chunk's first valid lines stored into the
+// records and columns from its place on (storeChunk), the chunks side by side
+// on the pool's threads; in each chunk, how many it stored.
+void storeChunksSideBySide(char* text, size_t size, const std::vector<size_t>& starts, const ChunksInUse& used,
+                           std::vector<AnnotationChunk>& chunks, std::vector<SnpRecord>& records,
+                           TableColumns& columns, WorkerPool& pool) {
+    SnpRecord* const slots = records.data();
+    RecordsMadeInTurn made(used.count);
+    // Task 0 makes the records; task k + 1 stores chunk k once they are made.
+    // The tasks are handed out in ascending order: task 0 always runs.
+    parallelFor(pool, static_cast<long>(used.count) + 1, [&](long t) {
         if (t == 0) {
-            for (size_t k = 0; k < usedChunks; ++k) {
-                records.resize(placeOfChunk[k] + chunks[k].places);
-                made.store(k + 1, std::memory_order_release);
-            }
+            made.makeAll(records, chunks, used);
             return;
         }
         const size_t k = static_cast<size_t>(t - 1);
-        while (made.load(std::memory_order_acquire) <= k) std::this_thread::yield();
-        storeChunk(text, size, starts[k], starts[k + 1], slots, columns, placeOfChunk[k], chunks[k]);
+        made.waitFor(k);
+        storeChunk(text, size, starts[k], starts[k + 1], slots, columns, used.placeOfChunk[k], chunks[k]);
     });
-    size_t stored = 0;
-    size_t restAt = size;  // where the lines left to the checks in order begin
-    int last = 0;
-    bool xOrY = false;
-    Neighbour before;
-    for (size_t c = 0; c < usedChunks; ++c) {
-        const AnnotationChunk& chunk = chunks[c];
-        if (chunk.lines == 0) continue;
-        const bool follows = chunk.stored > 0 && (stored == 0 || mayFollow(before, chunk.first));
-        if (follows) {
-            stored += chunk.stored;
-            before = chunk.last;
-            last = std::max(last, chunk.lastChromosome);
-            xOrY = xOrY || chunk.hasX;
-        }
-        if (!follows || chunk.stored < chunk.lines) {
-            restAt = follows ? chunk.restAt : starts[c];
-            break;
-        }
-    }
-    std::vector<AnnotationChunk>().swap(chunks);
+}
 
-    // The lines left, read as a whole in two passes: the first finds their
-    // share of the chromosome slots, the second checks and stores them.  They
-    // are kept as read, their rs IDs left in place in the file's bytes.
+// The lines left to the reading in order, as read, with what all lines of
+// the file counted.
+struct LinesLeft {
     std::vector<ReadLine> lines;
-    long linesCounted = static_cast<long>(stored);
-    {
-        LineCutter cutter(text, size, restAt, size);
-        while (char* line = cutter.next()) {
-            // Room for all the lines left as their first lines suggest (more only if it must grow).
-            if (lines.size() == 1000 && cutter.position() < size) {
-                const double share = static_cast<double>(size - restAt) / static_cast<double>(cutter.position() - restAt);
-                try {
-                    lines.reserve(static_cast<size_t>(share * 1000 * 1.05));
-                } catch (const std::exception&) {
-                    // left to grow
-                }
-            }
-            AnnotationLine a = parseAnnotationLine(line, cutter.length());
-            const size_t rsAt = a.kind == AnnotationLine::data ? static_cast<size_t>(a.rsId - text) : 0;
-            lines.push_back(ReadLine(a, rsAt));
-            switch (a.kind) {
-                case AnnotationLine::blank:
-                    break;
-                case AnnotationLine::yLine:
-                    xOrY = true;
-                    break;
-                case AnnotationLine::malformed:
-                case AnnotationLine::data:
-                    ++linesCounted;
-                    if (a.isX) xOrY = true;
-                    else if (a.chr > last && a.chr <= kMaxChromosomeNumber) last = a.chr;
-                    break;
+    long linesCounted = 0;   // the lines stored and the lines left that take a place
+    int lastChromosome = 0;  // the highest chromosome number of all, X aside
+    bool xOrY = false;       // an X or a Y line among all
+};
+
+// Reads the lines of text[stored.restAt, size) -> each line parsed (its rs ID
+// left in place in the text), and the counts of the lines stored and left.
+LinesLeft readLinesLeft(char* text, size_t size, const StoredLines& stored) {
+    LinesLeft left;
+    left.linesCounted = static_cast<long>(stored.count);
+    left.lastChromosome = stored.lastChromosome;
+    left.xOrY = stored.hasX;
+    std::vector<ReadLine>& lines = left.lines;
+    const size_t restAt = stored.restAt;
+    LineCutter cutter(text, size, restAt, size);
+    while (char* line = cutter.next()) {
+        // Room for all the lines left as their first lines suggest (more only if it must grow).
+        if (lines.size() == 1000 && cutter.position() < size) {
+            const double share = static_cast<double>(size - restAt) / static_cast<double>(cutter.position() - restAt);
+            try {
+                lines.reserve(static_cast<size_t>(share * 1000 * 1.05));
+            } catch (const std::exception&) {
+                // left to grow
             }
         }
+        AnnotationLine a = parseAnnotationLine(line, cutter.length());
+        const size_t rsAt = a.kind == AnnotationLine::data ? static_cast<size_t>(a.rsId - text) : 0;
+        lines.push_back(ReadLine(a, rsAt));
+        switch (a.kind) {
+            case AnnotationLine::blank:
+                break;
+            case AnnotationLine::yLine:
+                left.xOrY = true;
+                break;
+            case AnnotationLine::malformed:
+            case AnnotationLine::data:
+                ++left.linesCounted;
+                if (a.isX) left.xOrY = true;
+                else if (a.chr > left.lastChromosome && a.chr <= kMaxChromosomeNumber) left.lastChromosome = a.chr;
+                break;
+        }
     }
-    if (xOrY) ++last;
-    store.snps.lastChromosome = last;
-    const int L = last;
-    const int nP = store.settings.poolSize[kPatients];
-    const int nC = store.settings.poolSize[kControls];
-    // The X lines stored so far end the lines stored.
+    return left;
+}
+
+// Reads records[0, stored) -> the X lines among them, which end them and
+// stand on kXMark, put on the X slot L (in the records and the columns).
+void placeStoredXLines(std::vector<SnpRecord>& records, TableColumns& columns, size_t stored, int L) {
     for (size_t i = stored; i > 0 && records[i - 1].chr == kXMark; --i) {
         records[i - 1].chr = L;
         columns.chr[i - 1] = L;
     }
-    // A file that changed while it was read.
-    if (records.size() < static_cast<size_t>(linesCounted)) {
-        records.resize(static_cast<size_t>(linesCounted));
-        TableColumns more{std::unique_ptr<int32_t[]>(new int32_t[static_cast<size_t>(linesCounted)]),
-                          std::unique_ptr<float[]>(new float[static_cast<size_t>(linesCounted)])};
-        std::copy(columns.chr.get(), columns.chr.get() + stored, more.chr.get());
-        std::copy(columns.freqA.get(), columns.freqA.get() + stored, more.freqA.get());
-        columns = std::move(more);
-    }
+}
 
+// Reads the lines counted -> for a file that changed while it was read (more
+// lines than the places counted first), records and columns grown to them,
+// the columns' first `stored` entries kept.
+void growForAChangedFile(std::vector<SnpRecord>& records, TableColumns& columns, size_t stored, long linesCounted) {
+    if (records.size() >= static_cast<size_t>(linesCounted)) return;
+    records.resize(static_cast<size_t>(linesCounted));
+    TableColumns more{std::unique_ptr<int32_t[]>(new int32_t[static_cast<size_t>(linesCounted)]),
+                      std::unique_ptr<float[]>(new float[static_cast<size_t>(linesCounted)])};
+    std::copy(columns.chr.get(), columns.chr.get() + stored, more.chr.get());
+    std::copy(columns.freqA.get(), columns.freqA.get() + stored, more.freqA.get());
+    columns = std::move(more);
+}
+
+// Reads the pool sizes of store.settings -> the packed genotypes and the
+// called-SNP counts of both pools and the chromosome tables of store.snps,
+// sized for `snps` SNPs in L chromosome slots.
+void sizeTables(Store& store, long snps, int L) {
     for (int pool = 0; pool < 2; ++pool) {
         store.genotypes.stride[pool] = store.settings.poolSize[pool] / 4 + 1;
-        assignTouched(store.genotypes.packed[pool], static_cast<size_t>(linesCounted) * store.genotypes.stride[pool],
+        assignTouched(store.genotypes.packed[pool], static_cast<size_t>(snps) * store.genotypes.stride[pool],
                       store.workers);
-        store.genotypes.calledSnps[pool].assign(static_cast<size_t>(store.settings.poolSize[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0), {});
+        store.genotypes.calledSnps[pool].assign(
+            static_cast<size_t>(store.settings.poolSize[pool] + 1) * static_cast<size_t>(L > 1 ? L - 1 : 0), {});
     }
     store.snps.chrStart.assign(static_cast<size_t>(L) + 1, {});
     store.snps.meanMajorFrequencyOfChr.assign(static_cast<size_t>(L) + 1, {});
+}
 
-    // Second pass over the lines left: check and store.  The records stored
-    // go up by chromosome.
+// Reads one line left, `a` on chromosome slot `chr`, as SNP n after the
+// record `prev` (null for the first) -> whether it is a valid SNP there; the
+// message of each fault on `warn`.
+bool checkLineInOrder(FILE* warn, const AnnotationLine& a, int chr, long n, const SnpRecord* prev, int L) {
+    bool valid = true;
+    if (!a.isX && (chr < 1 || chr > L)) {
+        std::fprintf(warn, "ERROR: Chromosome number error.  \n");
+        std::fprintf(warn, "The chromosome number is SNP %ld is %d and invalid.\n", n, chr);
+        valid = false;
+    }
+    if (a.pos < 1 || a.pos > INT32_MAX) {
+        std::fprintf(warn, "ERROR: Position number error.  ");
+        std::fprintf(warn, "The nucleotide position at SNP %ld is %ld and invalid.\n", n, a.pos);
+        valid = false;
+    }
+    if (!(a.freqA >= 0 && a.freqA <= 1)) {
+        std::fprintf(warn, "ERROR: Frequency value error.  ");
+        std::fprintf(warn, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
+        valid = false;
+    }
+    if (a.genMap <= 0) {
+        std::fprintf(warn, "ERROR: Genetic Map value error.  ");
+        std::fprintf(warn, "The value is less than zero at SNP %ld\n", n);
+        valid = false;
+    } else if (prev != nullptr && prev->chr == chr && prev->pos < a.pos && prev->genMap > a.genMap) {
+        std::fprintf(warn, "ERROR: Genetic Map value error.  ");
+        std::fprintf(warn, "The values for adjacent SNPs are inversed betwee SNP %ld and %ld: %lf\t%lf\n", n - 1,
+                     n, prev->genMap, a.genMap);
+        valid = false;
+    }
+    // The SNPs of a chromosome go up by nucleotide position: a line that
+    // goes back is refused as one whose map position goes back is (a
+    // line refused already is not reported again for it).
+    if (valid && prev != nullptr && prev->chr == chr && a.pos < prev->pos) {
+        std::fprintf(warn, "ERROR: Position order error.  ");
+        std::fprintf(warn, "The nucleotide positions of adjacent SNPs are inversed between SNP %ld and %ld: %ld\t%ld\n",
+                     n - 1, n, static_cast<long>(prev->pos), a.pos);
+        valid = false;
+    }
+    // The chromosome index needs each chromosome's SNPs together and in
+    // ascending order: a line that goes back to a lower chromosome is refused.
+    if (prev != nullptr && chr >= 1 && chr <= L && chr < prev->chr) {
+        std::fprintf(warn, "ERROR: Chromosome order error.  ");
+        std::fprintf(warn, "SNP %ld is on chromosome %d, after SNPs of chromosome %d.\n", n, chr, prev->chr);
+        valid = false;
+    }
+    return valid;
+}
+
+// What the reading in order counted.
+struct InOrderCounts {
+    long valid = 0;  // records in the table: the lines stored and the valid lines left
+    long read = 0;   // lines read that take a place, valid or not
+};
+
+// Reads the lines left, in order, after the `stored` lines stored (the rs IDs
+// in `text`) -> the valid ones stored in the records and columns from
+// `stored` on; the refused ones reported on `warn`, the progress on `err`.
+InOrderCounts storeLinesInOrder(FILE* err, FILE* warn, const std::vector<ReadLine>& lines, const char* text,
+                                size_t stored, int L, std::vector<SnpRecord>& records, TableColumns& columns) {
     std::fputs("\nAnnotation data read = ", err);
     for (size_t k = 0; k < stored; k += 10000) std::fprintf(err, "%ld  ", static_cast<long>(k));
     std::fflush(err);
@@ -522,51 +586,9 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
             std::fputs("ERROR: Genetic Map value error  ", warn);
             continue;
         }
-        bool valid = true;
-        int chr = a.isX ? L : a.chr;
-        if (!a.isX && (chr < 1 || chr > L)) {
-            std::fprintf(warn, "ERROR: Chromosome number error.  \n");
-            std::fprintf(warn, "The chromosome number is SNP %ld is %d and invalid.\n", n, chr);
-            valid = false;
-        }
-        if (a.pos < 1 || a.pos > INT32_MAX) {
-            std::fprintf(warn, "ERROR: Position number error.  ");
-            std::fprintf(warn, "The nucleotide position at SNP %ld is %ld and invalid.\n", n, a.pos);
-            valid = false;
-        }
-        if (!(a.freqA >= 0 && a.freqA <= 1)) {
-            std::fprintf(warn, "ERROR: Frequency value error.  ");
-            std::fprintf(warn, "The allele frequency of SNP %ld is %f\n", n, static_cast<double>(a.freqA));
-            valid = false;
-        }
+        const int chr = a.isX ? L : a.chr;
         const SnpRecord* prev = n > 0 ? &records[static_cast<size_t>(n - 1)] : nullptr;
-        if (a.genMap <= 0) {
-            std::fprintf(warn, "ERROR: Genetic Map value error.  ");
-            std::fprintf(warn, "The value is less than zero at SNP %ld\n", n);
-            valid = false;
-        } else if (prev != nullptr && prev->chr == chr && prev->pos < a.pos && prev->genMap > a.genMap) {
-            std::fprintf(warn, "ERROR: Genetic Map value error.  ");
-            std::fprintf(warn, "The values for adjacent SNPs are inversed betwee SNP %ld and %ld: %lf\t%lf\n", n - 1,
-                         n, prev->genMap, a.genMap);
-            valid = false;
-        }
-        // The SNPs of a chromosome go up by nucleotide position: a line that
-        // goes back is refused as one whose map position goes back is (a
-        // line refused already is not reported again for it).
-        if (valid && prev != nullptr && prev->chr == chr && a.pos < prev->pos) {
-            std::fprintf(warn, "ERROR: Position order error.  ");
-            std::fprintf(warn, "The nucleotide positions of adjacent SNPs are inversed between SNP %ld and %ld: %ld\t%ld\n",
-                         n - 1, n, static_cast<long>(prev->pos), a.pos);
-            valid = false;
-        }
-        // The chromosome index needs each chromosome's SNPs together and in
-        // ascending order: a line that goes back to a lower chromosome is refused.
-        if (prev != nullptr && chr >= 1 && chr <= L && chr < prev->chr) {
-            std::fprintf(warn, "ERROR: Chromosome order error.  ");
-            std::fprintf(warn, "SNP %ld is on chromosome %d, after SNPs of chromosome %d.\n", n, chr, prev->chr);
-            valid = false;
-        }
-        if (!valid) {
+        if (!checkLineInOrder(warn, a, chr, n, prev, L)) {
             std::fputs("ERROR: Genetic Map value error  ", warn);
             continue;
         }
@@ -580,90 +602,117 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
         columns.store(static_cast<size_t>(n), chr, a.freqA);
         ++n;
     }
-    std::vector<ReadLine>().swap(lines);
-    file.release();
-    // What the threads stored after the first line left (as if it were valid)
-    // is not part of the table.
-    for (size_t i = static_cast<size_t>(n); i < records.size(); ++i) records[i] = SnpRecord{};
-    if (records.size() > static_cast<size_t>(linesCounted)) records.resize(static_cast<size_t>(linesCounted));
+    return InOrderCounts{n, linesRead};
+}
 
-    // The counts per chromosome and the sums of the frequencies (all SNPs
-    // outside X, and per chromosome) and heterozygosities, in table order.
-    std::vector<int32_t> countOfChr(static_cast<size_t>(L), 0);
+// Reads records[valid, ...) -> emptied (what the threads stored after the
+// first line left, as if it were valid, is not part of the table), and the
+// records cut to the lines counted.
+void dropRecordsPastTheTable(std::vector<SnpRecord>& records, long valid, long linesCounted) {
+    for (size_t i = static_cast<size_t>(valid); i < records.size(); ++i) records[i] = SnpRecord{};
+    if (records.size() > static_cast<size_t>(linesCounted)) records.resize(static_cast<size_t>(linesCounted));
+}
+
+// The counts per chromosome and the sums of the frequencies (all SNPs outside
+// X, and per chromosome) and heterozygosities.
+struct ChromosomeSums {
+    std::vector<int32_t> countOfChr;
     double major = 0, minor = 0;
-    std::vector<double> majorOfChr(static_cast<size_t>(L), 0);
-    std::vector<float> heteroOfChr(static_cast<size_t>(L), 0);
+    std::vector<double> majorOfChr;
+    std::vector<float> heteroOfChr;
+};
+
+// Reads the columns of the first n records, in table order -> their sums per
+// chromosome slot (of L).
+ChromosomeSums sumByChromosome(const TableColumns& columns, long n, int L) {
+    ChromosomeSums sums{std::vector<int32_t>(static_cast<size_t>(L), 0), 0, 0,
+                        std::vector<double>(static_cast<size_t>(L), 0), std::vector<float>(static_cast<size_t>(L), 0)};
     for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
         const int32_t chr = columns.chr[i];
         const size_t k = static_cast<size_t>(chr - 1);
-        ++countOfChr[k];
+        ++sums.countOfChr[k];
         const float f = columns.freqA[i];
-        heteroOfChr[k] += 1 - (f * f + (1 - f) * (1 - f));
+        sums.heteroOfChr[k] += 1 - (f * f + (1 - f) * (1 - f));
         if (chr < L) {
             const double d = f;
             const double g = 1 - d;
-            major += d >= g ? d : g;
-            minor += d >= g ? g : d;
-            majorOfChr[k] += d >= g ? d : g;
+            sums.major += d >= g ? d : g;
+            sums.minor += d >= g ? g : d;
+            sums.majorOfChr[k] += d >= g ? d : g;
         }
     }
-    store.snps.count = n;
-    std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", linesRead);
-    std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", n);
+    return sums;
+}
 
-    // Indexes.
-    store.snps.rsIndex.build(store.snps.records, n, store.workers);
-    std::vector<int32_t>& cp = store.snps.chrStart;
-    cp[0] = 0;
-    for (int k = 0; k < L; ++k) cp[k + 1] = cp[k] + countOfChr[static_cast<size_t>(k)];
+// Reads the counts per chromosome -> chrStart, the first record of each of
+// the L slots and the end of the last.
+void buildChromosomeIndex(std::vector<int32_t>& chrStart, const std::vector<int32_t>& countOfChr, int L) {
+    chrStart[0] = 0;
+    for (int k = 0; k < L; ++k) chrStart[k + 1] = chrStart[k] + countOfChr[static_cast<size_t>(k)];
+}
 
-    // Genetic lengths and frequencies.
-    store.snps.geneticLength = 0;
-    store.snps.autosomeLength = 0;
+// Reads the records and chrStart -> the genetic lengths of the genome and of
+// its autosomes.
+void setGeneticLengths(SnpTable& snps, int L) {
+    const std::vector<int32_t>& cp = snps.chrStart;
+    snps.geneticLength = 0;
+    snps.autosomeLength = 0;
     for (int k = 0; k < L; ++k) {
         if (cp[k + 1] == cp[k]) continue;
-        const double length = store.snps.records[cp[k + 1] - 1].genMap - store.snps.records[cp[k]].genMap;
-        store.snps.geneticLength += length;
-        if (k < L - 1) store.snps.autosomeLength += length;
+        const double length = snps.records[cp[k + 1] - 1].genMap - snps.records[cp[k]].genMap;
+        snps.geneticLength += length;
+        if (k < L - 1) snps.autosomeLength += length;
     }
+}
+
+// Reads the sums and chrStart -> the mean major and minor allele frequencies
+// outside X, and the mean major one of each autosome; returns the first
+// record of X (0: no SNP outside X, and the means are left).
+long setMeanFrequencies(SnpTable& snps, const ChromosomeSums& sums, int L) {
+    const std::vector<int32_t>& cp = snps.chrStart;
     const long xStart = L > 0 ? cp[L - 1] : 0;
     if (xStart > 0) {
-        store.snps.meanMajorFrequency = major / xStart;
-        store.snps.meanMinorFrequency = minor / xStart;
+        snps.meanMajorFrequency = sums.major / xStart;
+        snps.meanMinorFrequency = sums.minor / xStart;
         for (int k = 0; k < L - 1; ++k) {
             if (cp[k + 1] == cp[k]) {
-                store.snps.meanMajorFrequencyOfChr[k] = 1;
+                snps.meanMajorFrequencyOfChr[k] = 1;
                 continue;
             }
-            store.snps.meanMajorFrequencyOfChr[k] = majorOfChr[static_cast<size_t>(k)] / (cp[k + 1] - cp[k]);
+            snps.meanMajorFrequencyOfChr[k] = sums.majorOfChr[static_cast<size_t>(k)] / (cp[k + 1] - cp[k]);
         }
     }
+    return xStart;
+}
 
-    // Statistics table.
+// Reads the table and the heterozygosity sums -> the statistics table of the
+// chromosomes and the genetic distances, on `err`.
+void printStatistics(FILE* err, const SnpTable& snps, const std::vector<float>& heteroOfChr, int L) {
+    const std::vector<int32_t>& cp = snps.chrStart;
     std::fputs("Statistics of SNPs in the annotation file.\n", err);
     std::fputs("     chr\t        from\t          to\t No. of SNPs\t  ave.hetero\tgenetic distance\n", err);
     for (int k = 0; k < L; ++k) {
         if (cp[k + 1] == cp[k]) continue;
-        const SnpRecord& first = store.snps.records[cp[k]];
-        const SnpRecord& lastSnp = store.snps.records[cp[k + 1] - 1];
+        const SnpRecord& first = snps.records[cp[k]];
+        const SnpRecord& lastSnp = snps.records[cp[k + 1] - 1];
         const long count = cp[k + 1] - cp[k];
         const float hetero = heteroOfChr[static_cast<size_t>(k)] / static_cast<float>(count);
         std::fprintf(err, "%8d\t%12ld\t%12ld\t%12ld\t", k + 1, static_cast<long>(first.pos),
                      static_cast<long>(lastSnp.pos), count);
         std::fprintf(err, "%12lf\t%12lf\n", static_cast<double>(hetero), lastSnp.genMap - first.genMap);
     }
-    std::fprintf(err, "\nTotal genetic distance = %f\n", store.snps.geneticLength);
-    std::fprintf(err, "Total genetic distance (excluding X chromosome) = %f\n", store.snps.autosomeLength);
+    std::fprintf(err, "\nTotal genetic distance = %f\n", snps.geneticLength);
+    std::fprintf(err, "Total genetic distance (excluding X chromosome) = %f\n", snps.autosomeLength);
     std::fputs("\t(Both values will be the same when EXCLUDE_X option is set to 1.)\n", err);
+}
 
-    if (xStart == 0)
-        fatal("ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n");
-    std::fprintf(err, "The average of the frequency of the major allelic type excluding chromosome X %f\n",
-                 store.snps.meanMajorFrequency);
-    std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
-                 store.snps.meanMinorFrequency);
-
-    // Memory estimate of the SNP store.
+// Reads the lines read, the pool sizes and the first chromosome's SNPs ->
+// store.snps.memoryEstimate, and the estimates of the SNP store and of the
+// RHS work on `err`.
+void printMemoryEstimates(Store& store, long linesRead, const InputOptions& options, int L) {
+    FILE* err = store.err;
+    const int nP = store.settings.poolSize[kPatients];
+    const int nC = store.settings.poolSize[kControls];
     const int64_t r = linesRead;
     const int64_t first = options.recordBytes;
     const int64_t bytes = r * first + r * 4 + r * (nP + 1) * 2 + r * (nC + 1) * 2 + r * (nP / 4 + 1) +
@@ -673,8 +722,65 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     store.snps.memoryEstimate = static_cast<double>(bytes);
     std::fprintf(err, "%.2f MegaBytes were allocated for data storage.\n", store.snps.memoryEstimate / 1000 / 1000);
     // The estimate of the RHS work: the first chromosome's unpacked genotypes of the larger pool.
-    const int64_t rhsWork = static_cast<int64_t>(cp[1]) * std::max(nP, nC) * 2;
+    const int64_t rhsWork = static_cast<int64_t>(store.snps.chrStart[1]) * std::max(nP, nC) * 2;
     std::fprintf(err, "%.2f MegaBytes will be allocated for HF calculation.\n\n", static_cast<double>(rhsWork) / 1000 / 1000);
+}
+
+}  // namespace
+
+void readAnnotation(Store& store, const std::string& path, const InputOptions& options) {
+    FILE* const err = store.err;
+    FILE* const warn = store.warnings();  // the refused lines
+    WorkerPool& workers = store.workers;
+    std::vector<SnpRecord>& records = store.snps.records;
+    FileBytes file = readAnnotationFile(path, workers);
+    char* const text = file.data.get();
+    const size_t size = file.size;
+
+    // On the threads: the chunks' lines counted, which sizes the table, then
+    // each chunk's first valid lines stored straight into it.
+    const std::vector<size_t> starts = cutIntoChunks(file, workers.threads());
+    std::vector<AnnotationChunk> chunks(starts.size() - 1);
+    parallelFor(workers, static_cast<long>(chunks.size()), [&](long c) {
+        const size_t k = static_cast<size_t>(c);
+        countChunkLines(text, size, starts[k], starts[k + 1], chunks[k]);
+    });
+    const ChunksInUse used = chunksUpToTheEnd(chunks, path);
+    TableColumns columns = makeRoomForTable(records, used.places, workers);
+    storeChunksSideBySide(text, size, starts, used, chunks, records, columns, workers);
+    const StoredLines stored = joinStoredChunks(chunks, starts, used.count, size);
+    std::vector<AnnotationChunk>().swap(chunks);
+
+    // In order, from the first line not stored: a first pass over the lines
+    // left gives the chromosome slots, the second checks and stores them.
+    LinesLeft left = readLinesLeft(text, size, stored);
+    const int L = left.lastChromosome + (left.xOrY ? 1 : 0);
+    store.snps.lastChromosome = L;
+    placeStoredXLines(records, columns, stored.count, L);
+    growForAChangedFile(records, columns, stored.count, left.linesCounted);
+    sizeTables(store, left.linesCounted, L);
+    const InOrderCounts counts = storeLinesInOrder(err, warn, left.lines, text, stored.count, L, records, columns);
+    std::vector<ReadLine>().swap(left.lines);
+    file.release();
+    dropRecordsPastTheTable(records, counts.valid, left.linesCounted);
+
+    // The table's sums, indexes and figures, and their messages.
+    const ChromosomeSums sums = sumByChromosome(columns, counts.valid, L);
+    store.snps.count = counts.valid;
+    std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", counts.read);
+    std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", counts.valid);
+    store.snps.rsIndex.build(records, counts.valid, workers);
+    buildChromosomeIndex(store.snps.chrStart, sums.countOfChr, L);
+    setGeneticLengths(store.snps, L);
+    const long xStart = setMeanFrequencies(store.snps, sums, L);
+    printStatistics(err, store.snps, sums.heteroOfChr, L);
+    if (xStart == 0)
+        fatal("ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n");
+    std::fprintf(err, "The average of the frequency of the major allelic type excluding chromosome X %f\n",
+                 store.snps.meanMajorFrequency);
+    std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
+                 store.snps.meanMinorFrequency);
+    printMemoryEstimates(store, counts.read, options, L);
 }
 
 }  // namespace trevasc

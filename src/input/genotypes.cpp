@@ -9,6 +9,12 @@
 // when equal rs IDs keep their order on both sides, but it needs no sort and
 // no copy of the rs IDs: every line is looked up, as it is read, in the hash
 // index of the annotation built once per run.
+//
+// readGenotypes reads a pool's files in batches of subjects: each batch's
+// files side by side on the threads, each into its own call slots
+// (readSubject, which counts its called SNPs, countCalledSnps); then their
+// messages in subject order (reportBatch); then their calls packed into the
+// genotypes in stretches of SNPs side by side (packBatchSideBySide).
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -471,136 +477,194 @@ private:
     std::vector<std::unique_ptr<Reader>> free_;
 };
 
-}  // namespace
+// The steps of the reading of a pool, in the order readGenotypes takes them.
 
-void readGenotypes(Store& store, int pool, int poolSize) {
-    FILE* err = store.err;
-    const int L = store.snps.lastChromosome;
-    const long xSlot = L - 1;  // chromosome numbers above xSlot are the X slot
-
-    // No calls anywhere yet.
+// Reads the pool's slots -> no call anywhere in its packed genotypes and its
+// called-SNP counts, and no warning.
+void clearPoolCalls(Store& store, int pool) {
     std::fill(store.genotypes.packed[pool].begin(), store.genotypes.packed[pool].end(), 0);
     std::fill(store.genotypes.calledSnps[pool].begin(), store.genotypes.calledSnps[pool].end(), 0);
     store.genotypes.warnings[pool].clear();
+}
+
+// A run of SNPs of one chromosome slot, for counting the called SNPs: SNPs
+// first .. end - 1 of the table.
+struct SlotRun {
+    size_t first, end, slot;
+};
+
+// Reads the table's chromosomes -> its runs of SNPs of one slot; the SNPs on
+// X count in a spare slot after the `autosomes` that is never kept.
+std::vector<SlotRun> chromosomeSlotRuns(const SnpTable& snps, size_t autosomes) {
+    const long xSlot = snps.lastChromosome - 1;  // chromosome numbers above xSlot are the X slot
+    std::vector<SlotRun> runs;
+    for (size_t i = 0; i < static_cast<size_t>(snps.count); ++i) {
+        const size_t slot = snps.records[i].chr <= xSlot ? static_cast<size_t>(snps.records[i].chr - 1) : autosomes;
+        if (runs.empty() || runs.back().slot != slot) runs.push_back(SlotRun{i, i, slot});
+        runs.back().end = i + 1;
+    }
+    return runs;
+}
+
+// Reads the pool size -> the subjects of a batch: of even size (a multiple of
+// 4, up to kBatch), so that the last is not left with a few files for the
+// threads to share.
+int batchSizeFor(int poolSize) {
+    const int batches = (poolSize + kBatch - 1) / kBatch;
+    return std::min(kBatch, ((poolSize + batches - 1) / batches + 3) / 4 * 4);
+}
+
+// Reads a subject's call slots `mine` -> its called SNPs in each autosome
+// slot (`autosomes` entries of `calledOfSlot`); returns them all, X included.
+// Every SNP is taken at most once, and holds a call code other than 0 when
+// its line had a readable call.
+long countCalledSnps(const uint8_t* mine, const std::vector<SlotRun>& runs, size_t autosomes, int32_t* calledOfSlot) {
+    std::vector<int32_t> effective(autosomes + 1, 0);
+    long calls = 0;
+    for (const SlotRun& r : runs) {
+        int32_t called = 0;
+        size_t i = r.first;
+        for (; i + 8 <= r.end; i += 8) {  // eight slots at a time
+            uint64_t w;
+            std::memcpy(&w, mine + i, 8);
+            w = (w | w >> 1) & kEveryByte;                           // 1 in each byte with a call
+            called += static_cast<int32_t>((w * kEveryByte) >> 56);  // their sum
+        }
+        for (; i < r.end; ++i) called += (mine[i] & 3) != 0;
+        effective[r.slot] += called;
+        calls += called;
+    }
+    std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes), calledOfSlot);
+    return calls;
+}
+
+// Reads the file `path` of a subject of `pool` with a reader of `readers` ->
+// `reading` (its tally and called SNPs, or the error it raised), its calls in
+// its call slots `mine` (nSnp), its called SNPs per autosome in
+// `calledOfSlot`.
+void readSubject(ReaderPool& readers, const std::string& path, int pool, uint8_t* mine, size_t nSnp,
+                 const std::vector<SlotRun>& runs, size_t autosomes, int32_t* calledOfSlot, SubjectReading& reading) {
+    reading = SubjectReading{};
+    std::unique_ptr<ReaderPool::Reader> reader = readers.take();
+    try {
+        reading.tally = readSubjectFile(reader->index, reader->lines, path, pool, mine, nSnp);
+    } catch (...) {
+        reading.error = std::current_exception();
+    }
+    readers.give(std::move(reader));
+    if (reading.error) return;
+    reading.calls = countCalledSnps(mine, runs, autosomes, calledOfSlot);
+}
+
+// The reading storage as reported: sized from the first file, and grown by a
+// fifth whenever a file has as many lines as it holds; its size is reported
+// each time.
+class ReadingCapacity {
+public:
+    // Reads the first file's lines -> the first size, reported on `err`.
+    void sizeFor(FILE* err, long firstLines) {
+        lines_ = static_cast<long>(1.2 * static_cast<double>(firstLines));
+        if (lines_ < 1) lines_ = 1;
+        printCapacity(err, lines_);
+    }
+    // Reads a file's lines -> the size grown past them, each size reported on `err`.
+    void growFor(FILE* err, long fileLines) {
+        while (fileLines >= lines_) {
+            const long grown = static_cast<long>(static_cast<double>(lines_) * 1.2);
+            lines_ = grown > lines_ ? grown : lines_ + 1;
+            printCapacity(err, lines_);
+        }
+    }
+
+private:
+    long lines_ = 0;
+};
+
+// Reads the readings of subjects first .. first + count - 1 of `pool` -> their
+// messages in subject order on store.err (the capacity grown before each),
+// the warning of a subject without any call; the first reading's error is
+// thrown again at its turn.
+void reportBatch(Store& store, int pool, int first, int count, const std::vector<SubjectReading>& readings,
+                 ReadingCapacity& capacity) {
+    FILE* err = store.err;
+    const char* poolWord = pool == kPatients ? "patient" : "control";
+    for (int k = 0; k < count; ++k) {
+        const int s = first + k;
+        const SubjectReading& reading = readings[static_cast<size_t>(k)];
+        if (reading.error) std::rethrow_exception(reading.error);
+        const Tally& t = reading.tally;
+        capacity.growFor(err, t.lines);
+        const std::string& path = store.settings.genotypeFiles[pool][static_cast<size_t>(s)];
+        std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", t.lines,
+                     static_cast<long>(s) + 1, poolWord);
+        std::fprintf(err, "File name = %s\n", path.c_str());
+        std::fprintf(err, "Numbers of valid SNPs\t%ld\n", t.aa + t.bb + t.ab);
+        std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
+        std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
+        if (reading.calls == 0) {
+            std::string warning = formatText(
+                "WARNING: %s file %s (subject %d of the %s pool) holds no genotype call of an annotated SNP: "
+                "the subject takes part in no RHS.\n",
+                pool == kPatients ? "Patient" : "Control", path.c_str(), s + 1, poolWord);
+            std::fputs(warning.c_str(), store.warnings());
+            store.genotypes.warnings[pool].push_back(std::move(warning));
+        }
+    }
+}
+
+// Reads the calls of `count` subjects in `codes` (nSnp slots each) -> packed
+// into `packed` (`stride` bytes a SNP, from the batch's first byte), in
+// stretches of SNPs side by side on the pool's threads.
+void packBatchSideBySide(WorkerPool& pool, const uint8_t* codes, size_t nSnp, int count, uint8_t* packed,
+                         size_t stride) {
+    constexpr size_t kStretch = size_t{1} << 15;  // a multiple of 8: stretches write separate bytes
+    parallelFor(pool, static_cast<long>((nSnp + kStretch - 1) / kStretch), [&](long part) {
+        const size_t from = static_cast<size_t>(part) * kStretch;
+        packBatch(codes, nSnp, count, packed, stride, from, std::min(nSnp, from + kStretch));
+    });
+}
+
+}  // namespace
+
+void readGenotypes(Store& store, int pool, int poolSize) {
+    clearPoolCalls(store, pool);
     if (poolSize <= 0) return;
 
     // The index is built with the table; a table filled otherwise gets it here.
     if (!store.snps.rsIndex.covers(store.snps.count)) store.snps.rsIndex.build(store.snps.records, store.snps.count);
     ReaderPool readers(store.snps.rsIndex, store.snps.records);
-    // Runs of SNPs of one chromosome slot, for counting the called SNPs;
-    // SNPs on X count in a spare slot after the autosomes that is never kept.
-    struct SlotRun {
-        size_t first, end, slot;
-    };
+    const int L = store.snps.lastChromosome;
     const size_t autosomes = static_cast<size_t>(L > 1 ? L - 1 : 0);
-    const size_t nSnp = static_cast<size_t>(store.snps.count);
-    std::vector<SlotRun> runs;
-    for (size_t i = 0; i < nSnp; ++i) {
-        const size_t slot = store.snps.records[i].chr <= xSlot ? static_cast<size_t>(store.snps.records[i].chr - 1) : autosomes;
-        if (runs.empty() || runs.back().slot != slot) runs.push_back(SlotRun{i, i, slot});
-        runs.back().end = i + 1;
-    }
+    const std::vector<SlotRun> runs = chromosomeSlotRuns(store.snps, autosomes);
+    const std::vector<std::string>& files = store.settings.genotypeFiles[pool];
 
-    // The reading storage is sized from the first file and grows by a fifth
-    // whenever a file has as many lines as it holds; its size is reported
-    // each time.  The calls themselves are kept per SNP for a batch of up to
-    // kBatch subjects, and packed into the genotypes when the batch is
-    // complete.
-    // The lines of the first file are counted beside the first batch's
-    // reading, and the size is reported before the batch's messages.
-    // The batches are of even size (a multiple of 4, up to kBatch), so that
-    // the last is not left with a few files for the threads to share.
-    long capacity = 0;
-    long firstLines = 0;
-    const int batches = (poolSize + kBatch - 1) / kBatch;
-    const int batch = std::min(kBatch, ((poolSize + batches - 1) / batches + 3) / 4 * 4);
+    // The calls are kept per SNP for a batch of subjects, and packed into the
+    // genotypes when the batch is complete.
+    const size_t nSnp = static_cast<size_t>(store.snps.count);
+    const int batch = batchSizeFor(poolSize);
     std::vector<uint8_t> codes;
     codes.assign(static_cast<size_t>(batch) * nSnp, 0);
     std::vector<SubjectReading> readings(static_cast<size_t>(batch));
-
-    const char* poolWord = pool == kPatients ? "patient" : "control";
+    ReadingCapacity capacity;
+    long firstLines = 0;
     for (int first = 0; first < poolSize; first += batch) {
         const int count = std::min(batch, poolSize - first);
         // The files of the batch are read side by side, each into its own
-        // call slots; their messages follow in subject order.
+        // call slots; the lines of the first file are counted beside the
+        // first batch, and the capacity reported before its messages.
         parallelFor(store.workers, count + (first == 0 ? 1 : 0), [&](long k) {
             if (k == count) {
-                firstLines = countLines(store.settings.genotypeFiles[pool][0]);
+                firstLines = countLines(files[0]);
                 return;
             }
-            const int s = first + static_cast<int>(k);
-            SubjectReading& reading = readings[static_cast<size_t>(k)];
-            reading = SubjectReading{};
-            uint8_t* mine = codes.data() + static_cast<size_t>(k) * nSnp;
-            std::unique_ptr<ReaderPool::Reader> reader = readers.take();
-            try {
-                reading.tally = readSubjectFile(reader->index, reader->lines,
-                                                store.settings.genotypeFiles[pool][static_cast<size_t>(s)], pool, mine, nSnp);
-            } catch (...) {
-                reading.error = std::current_exception();
-            }
-            readers.give(std::move(reader));
-            if (reading.error) return;
-            // Called SNPs per chromosome: every SNP is taken at most once,
-            // and holds a call code other than 0 when its line had a readable
-            // call.
-            std::vector<int32_t> effective(autosomes + 1, 0);
-            for (const SlotRun& r : runs) {
-                int32_t called = 0;
-                size_t i = r.first;
-                for (; i + 8 <= r.end; i += 8) {  // eight slots at a time
-                    uint64_t w;
-                    std::memcpy(&w, mine + i, 8);
-                    w = (w | w >> 1) & kEveryByte;                           // 1 in each byte with a call
-                    called += static_cast<int32_t>((w * kEveryByte) >> 56);  // their sum
-                }
-                for (; i < r.end; ++i) called += (mine[i] & 3) != 0;
-                effective[r.slot] += called;
-                reading.calls += called;
-            }
-            std::copy(effective.begin(), effective.begin() + static_cast<std::ptrdiff_t>(autosomes),
-                      store.genotypes.calledSnps[pool].begin() +
-                          static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * autosomes));
+            const size_t s = static_cast<size_t>(first + static_cast<int>(k));
+            readSubject(readers, files[s], pool, codes.data() + static_cast<size_t>(k) * nSnp, nSnp, runs, autosomes,
+                        store.genotypes.calledSnps[pool].data() + s * autosomes, readings[static_cast<size_t>(k)]);
         });
-
-        if (first == 0) {
-            capacity = static_cast<long>(1.2 * static_cast<double>(firstLines));
-            if (capacity < 1) capacity = 1;
-            printCapacity(err, capacity);
-        }
-        for (int k = 0; k < count; ++k) {
-            const int s = first + k;
-            const SubjectReading& reading = readings[static_cast<size_t>(k)];
-            if (reading.error) std::rethrow_exception(reading.error);
-            const Tally& t = reading.tally;
-            while (t.lines >= capacity) {
-                const long grown = static_cast<long>(static_cast<double>(capacity) * 1.2);
-                capacity = grown > capacity ? grown : capacity + 1;
-                printCapacity(err, capacity);
-            }
-            const std::string& path = store.settings.genotypeFiles[pool][static_cast<size_t>(s)];
-            std::fprintf(err, "\nA total of %ld SNP typing data was read for subject %ld in the %s pool.\n", t.lines,
-                         static_cast<long>(s) + 1, poolWord);
-            std::fprintf(err, "File name = %s\n", path.c_str());
-            std::fprintf(err, "Numbers of valid SNPs\t%ld\n", t.aa + t.bb + t.ab);
-            std::fprintf(err, "Numbers of 'AA', BB' and 'AB' type SNPs\t%ld\t%ld\t%ld\n", t.aa, t.bb, t.ab);
-            std::fprintf(err, "A total of %ld SNPs failed to find dbSNP rs ID\n", t.lines - t.matched);
-            if (reading.calls == 0) {
-                std::string warning = formatText(
-                    "WARNING: %s file %s (subject %d of the %s pool) holds no genotype call of an annotated SNP: "
-                    "the subject takes part in no RHS.\n",
-                    pool == kPatients ? "Patient" : "Control", path.c_str(), s + 1, poolWord);
-                std::fputs(warning.c_str(), store.warnings());
-                store.genotypes.warnings[pool].push_back(std::move(warning));
-            }
-        }
-        // Stretches of SNPs (a multiple of 8 each) are packed side by side.
-        constexpr size_t kStretch = size_t{1} << 15;
-        parallelFor(store.workers, static_cast<long>((nSnp + kStretch - 1) / kStretch), [&](long part) {
-            const size_t from = static_cast<size_t>(part) * kStretch;
-            packBatch(codes.data(), nSnp, count, store.genotypes.packed[pool].data() + first / 4,
-                      static_cast<size_t>(store.genotypes.stride[pool]), from, std::min(nSnp, from + kStretch));
-        });
+        if (first == 0) capacity.sizeFor(store.err, firstLines);
+        reportBatch(store, pool, first, count, readings, capacity);
+        packBatchSideBySide(store.workers, codes.data(), nSnp, count, store.genotypes.packed[pool].data() + first / 4,
+                            static_cast<size_t>(store.genotypes.stride[pool]));
     }
 }
 
