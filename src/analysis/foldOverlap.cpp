@@ -11,6 +11,7 @@
 #include "common/blockWriter.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "common/partFiles.h"
 #include "figures/genomeFigure.h"
 #include "figures/segmentFiles.h"
@@ -70,7 +71,6 @@ private:
 void analysePool(Store& store, Run& run, int r) {
     const int n = store.settings.poolSize[r];
     const int analysed = store.snps.lastChromosome - 1;
-    const char* dir = store.settings.outputDir.c_str();
     const char* poolName = store.settings.poolName[r].c_str();
     FILE* err = store.err;
 
@@ -83,7 +83,7 @@ void analysePool(Store& store, Run& run, int r) {
     // are scanned.  Should the file not open here, each piece goes to a part
     // file of its own and the parts are joined below, where the summary is
     // due (and where a summary that cannot be created ends the run).
-    const std::string summaryName = formatText("%s/QZ_FoldOverlap_Summary_%s.txt", dir, poolName);
+    const std::string summaryName = store.settings.outPath(outputNames::foldOverlapSummary(poolName));
     SummaryStream summary(store.output, run, summaryName, store.workers.threads());
 
     // The pool's heading; the maxima of its chromosomes start from 0.
@@ -123,8 +123,7 @@ void analysePool(Store& store, Run& run, int r) {
         std::fprintf(err, "\nWriting %s\n", name.c_str());
         for (int c = 0; c < analysed; ++c) {
             if (store.snps.chrEmpty(c)) continue;
-            const std::string part = formatText("%s/QZ_FoldOverlap_Summary_%s_chr%03ld.txt", dir, poolName,
-                                                static_cast<long>(c + 1));
+            const std::string part = store.settings.outPath(outputNames::foldOverlapSummaryPart(poolName, c + 1));
             if (appendPartLines(store.output, file.get(), part)) store.output.remove(part);
         }
         file.close();

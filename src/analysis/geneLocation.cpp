@@ -12,6 +12,7 @@
 #include "analysis/genotypeSummary.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "common/parallel.h"
 #include "figures/plotFrame.h"
 #include "figures/segments.h"
@@ -133,8 +134,7 @@ void writeSubjectGeneLocations(Store& store, const Run& run) {
         for (int i = 0; i < count; ++i) {
             const int p = p0 + i;
             writeGeneLocation(store,
-                              formatText("%s/Probability_GeneIsInRegionFor_St%03d.ps",
-                                         store.settings.outputDir.c_str(), p + 1),
+                              store.settings.outPath(outputNames::subjectGeneLocation(p + 1)),
                               subjectLabel(p), figures[static_cast<size_t>(i)], tables[static_cast<size_t>(i)]);
         }
     }

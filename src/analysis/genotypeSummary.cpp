@@ -14,6 +14,7 @@
 #include "common/error.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "common/parallel.h"
 #include "input/lineReader.h"
 
@@ -88,12 +89,13 @@ void formatSummaryRows(const Store& store, int pool, long first, long end, ByteB
 }
 
 std::string summaryPath(const Store& store, int pool) {
-    return store.settings.outputDir + "/QZ_HomozygosityMapping_Summary_" + store.settings.poolName[pool] + ".txt";
+    return store.settings.outPath(outputNames::genotypeSummary(store.settings.poolName[pool]));
 }
 
 std::string summaryFailure(const Store& store, int pool) {
-    return "ERROR: Can't output\"" + store.settings.outputDir + "QZ_HomozygosityMapping_Summary_" +
-           store.settings.poolName[pool] + ".txt\"\n";
+    // The folder and the name joined without a '/', as the message has always had them.
+    return "ERROR: Can't output\"" + store.settings.outputDir + outputNames::genotypeSummary(store.settings.poolName[pool]) +
+           "\"\n";
 }
 
 // The column heads, flushed.

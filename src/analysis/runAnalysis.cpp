@@ -19,6 +19,7 @@
 #include "common/console.h"
 #include "common/numberFormat.h"
 #include "common/numberText.h"
+#include "common/outputNames.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -140,8 +141,8 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // Significance, or the interactive selections.
     if (store.settings.poolSize[kControls] > 0) {
-        compareWithControls(store, store.settings.outPath("QZ_P_Value_PatientPool_vs_ControlPool.ps"),
-                     store.settings.outPath("QZ_P_Value_PatientPool_vs_ControlPool.txt"));
+        compareWithControls(store, store.settings.outPath(outputNames::comparisonFile("ps")),
+                            store.settings.outPath(outputNames::comparisonFile("txt")));
     } else if (!options.cutoff && options.selections.empty()) {
         while (runSelection(store, run, in) != 0) {
         }

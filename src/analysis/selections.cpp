@@ -11,6 +11,7 @@
 
 #include "analysis/geneLocation.h"
 #include "common/numberFormat.h"
+#include "common/outputNames.h"
 #include "common/partFiles.h"
 #include "figures/chromosomeParts.h"
 #include "figures/genomeFigure.h"
@@ -157,13 +158,11 @@ int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
     const unsigned chosenCount = static_cast<unsigned>(selection.patients.size());
     std::string suffixes;
     for (int s : selection.patients) suffixes += formatText("_st%03d", s + 1);
-    const std::string base = store.settings.outputDir + "/QZ_RHSsSharedBy" + formatText("%03u", chosenCount) + suffixes;
-    const std::string figureName = base + ".ps";
-    const std::string reportName = base + ".txt";
-    const std::string probabilityName =
-        store.settings.outputDir + "/Probability_GeneIsInRegionFor" + formatText("%03u", chosenCount) + suffixes + ".ps";
+    const std::string figureName = store.settings.outPath(outputNames::selectionFile(chosenCount, suffixes, "ps"));
+    const std::string reportName = store.settings.outPath(outputNames::selectionFile(chosenCount, suffixes, "txt"));
+    const std::string probabilityName = store.settings.outPath(outputNames::selectionGeneLocation(chosenCount, suffixes));
     const int analysed = store.snps.analysedChromosomes();
-    auto partName = [&](int c) { return figureName + formatText("_chr%03d", c + 1); };
+    auto partName = [&](int c) { return outputNames::chromosomePart(figureName, c + 1); };
 
     // A selection whose names the file system would refuse is turned down
     // before anything is opened, so nothing written earlier is touched.

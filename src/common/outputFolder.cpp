@@ -1,5 +1,7 @@
 #include "common/outputFolder.h"
 
+#include "common/outputNames.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -264,7 +266,7 @@ size_t OutputFolder::interrupt(int signal) {
 }
 
 bool isTemporaryOutputName(const std::string& name) {
-    if (name.rfind("tempFile", 0) == 0) return true;
+    if (name.rfind(outputNames::kTempStem, 0) == 0) return true;
     const size_t n = name.size();
     if (n > 5 && name.compare(n - 5, 5, ".part") == 0) return true;
     // NAME_chrNNN.txt, NAME_chrNNN.ps and NAME_chrNNN (the parts of a

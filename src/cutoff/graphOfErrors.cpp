@@ -8,6 +8,7 @@
 
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "cutoff/stepRates.h"
 #include "figures/plotFrame.h"
 
@@ -124,7 +125,7 @@ void writeGraphOfErrors(FILE* out, const ErrorRates& rates) {
 }
 
 void writeGraphOfErrorsFile(const Store& store, const ErrorRates& rates) {
-    const std::string path = store.settings.outputDir + "/GraphOfErrors.ps";
+    const std::string path = store.settings.outPath(outputNames::kGraphOfErrors);
     OutputFile file(store.output, path, formatText("Can't open %s\n", path.c_str()));
     writeGraphOfErrors(file.get(), rates);
     file.close();

@@ -6,6 +6,7 @@
 
 #include "common/allocate.h"
 #include "common/console.h"
+#include "common/outputNames.h"
 #include "cutoff/graphOfErrors.h"
 #include "cutoff/stepRates.h"
 #include "cutoff/sweep.h"
@@ -48,7 +49,7 @@ int runCutoffSweepProgram(const RunOptions& options, FILE* err) {
     Store store;
     Run run;
     prepareStore(store, console, options);
-    run.tempFileStem = "tempFileRepeat";
+    run.tempFileStem = outputNames::kSweepTempStem;
     const int status = runProgram(console.warnings(), [&] { runCutoffProgram(store, run, options); });
     if (status == 0) console.quietFinalLine("Completed!\n");
     return status;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "cutoff/graphOfErrors.h"
 #include "cutoff/stepRates.h"
 #include "report/cutoffSweep.h"
@@ -40,8 +41,8 @@ void writeText(OutputFolder& folder, const std::string& path, const std::string&
 
 void writeSweepFiles(const Store& store, const ErrorRates& rates) {
     const report::SweepView view = sweepView(rates);
-    writeText(store.output, store.settings.outputDir + "/cutoff_sweep.tsv", report::sweepTable(view));
-    writeText(store.output, store.settings.outputDir + "/cutoff_sweep.html", report::sweepPage(view));
+    writeText(store.output, store.settings.outPath(outputNames::kCutoffSweepTable), report::sweepTable(view));
+    writeText(store.output, store.settings.outPath(outputNames::kCutoffSweepPage), report::sweepPage(view));
 }
 
 }  // namespace trevasc::cutoff

@@ -9,6 +9,7 @@
 
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "figures/segmentText.h"
 #include "figures/segments.h"
 #include "figures/snpFields.h"
@@ -226,11 +227,12 @@ void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, SnpTable& 
     }
 
     const std::vector<SegmentEnds> segments = segmentsInRegions(snps, regions, workers);
-    const char* dir = names.outputDir.c_str();
-    const char* name = names.poolName.c_str();
-    writeGenomeFigure(folder, workers, snps, regions, legend, formatText("%s/QZ_NoStSharingRHSs_%s.ps", dir, name), pool,
-                      segments);
-    writeSegmentText(folder, workers, snps, formatText("%s/QZ_NoStSharingRHSs_%s.txt", dir, name), "", pool, segments);
+    const std::string& dir = names.outputDir;
+    const std::string& name = names.poolName;
+    writeGenomeFigure(folder, workers, snps, regions, legend,
+                      outputNames::outputPath(dir, outputNames::sharingFile(name, "ps")), pool, segments);
+    writeSegmentText(folder, workers, snps, outputNames::outputPath(dir, outputNames::sharingFile(name, "txt")), "", pool,
+                     segments);
 }
 
 }  // namespace trevasc

@@ -14,6 +14,7 @@
 
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "common/parallel.h"
 #include "figures/genomeFigure.h"
 #include "figures/snpFields.h"
@@ -314,14 +315,14 @@ void formatSegments(ByteBlock& out, const SegmentFileSource& src, const SegmentF
 }
 
 std::string combinedName(const PoolFileNames& names, const SegmentFile& file) {
-    return formatText("%s/QZ_%03ld_%s_%s.%s", names.outputDir.c_str(), file.number,
-                      file.level ? "FoldOverlaps" : "RHSdata", names.poolName.c_str(), file.figure ? "ps" : "txt");
+    return outputNames::outputPath(names.outputDir, outputNames::segmentFile(file.number, file.level, names.poolName,
+                                                                             file.figure ? "ps" : "txt"));
 }
 
 std::string partName(const PoolFileNames& names, const SegmentFile& file, int c) {
-    return formatText("%s/QZ_%03ld_%s_%s_chr%03ld.%s", names.outputDir.c_str(), file.number,
-                      file.level ? "FoldOverlaps" : "RHSdata", names.poolName.c_str(), static_cast<long>(c + 1),
-                      file.figure ? "ps" : "txt");
+    return outputNames::outputPath(names.outputDir,
+                                   outputNames::segmentFilePart(file.number, file.level, names.poolName,
+                                                                static_cast<long>(c + 1), file.figure ? "ps" : "txt"));
 }
 
 // The chromosome index of a SNP.

@@ -288,13 +288,10 @@ std::vector<std::string> recordedFiles(const std::string& json) {
 }
 
 bool isProgramOutputName(const std::string& name) {
-    static constexpr const char* kPrefixes[] = {
-        "QZ_",           "Probability_GeneIsInRegionFor", "GraphOfErrors.ps", "cutoff_sweep.", "candidate_regions.",
-        "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
     if (!plainName(name)) return false;
     for (const char ch : name)
         if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.' || ch == '-')) return false;
-    for (const char* prefix : kPrefixes)
+    for (const char* prefix : outputNames::kOutputNamePrefixes)
         if (name.rfind(prefix, 0) == 0) return true;
     return false;
 }

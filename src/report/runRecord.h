@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "common/outputFolder.h"
+#include "common/outputNames.h"
 
 namespace trevasc::report {
 
-constexpr const char* kRecordName = "trevasc_run.json";
-constexpr const char* kJournalName = "trevasc_run.journal";
+constexpr const char* kRecordName = outputNames::kRecord;
+constexpr const char* kJournalName = outputNames::kJournal;
 
 // A value of the record: a text or a number (written as JSON).
 struct RecordValue {

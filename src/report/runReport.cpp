@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 
 #include "report/reportData.h"
 #include "report/runRecord.h"
@@ -119,7 +120,7 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
 
 void writeRunReport(const Store& store, const ReportData& data) {
     const std::string page = renderReport(data, &store.workers);
-    const std::string path = store.settings.outPath("report.html");
+    const std::string path = store.settings.outPath(outputNames::kReport);
     OutputFile out(store.output, path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
     if (std::fwrite(page.data(), 1, page.size(), out.get()) != page.size()) out.fail();
     out.close();

@@ -9,6 +9,7 @@
 #include "buildInfo.h"  // TREVASC_VERSION
 #include "common/error.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "common/parallel.h"
 #include "input/lineReader.h"
 #include "stats/distributions.h"
@@ -84,17 +85,17 @@ void writeResultFile(const Store& store, const std::string& name, Write write) {
 void writeRunResults(const Store& store, const RunResults& results) {
     const PoolRuns& patients = results.pools[kPatients];
     const PoolRuns* controls = results.withControls ? &results.pools[kControls] : nullptr;
-    writeResultFile(store, "candidate_regions.tsv", [&](FILE* f) {
+    writeResultFile(store, outputNames::candidateRegions("tsv"), [&](FILE* f) {
         return writeCandidateRegionsTsv(f, results.snps, results.regions, patients, controls, results.withGenes);
     });
-    writeResultFile(store, "candidate_regions.bed", [&](FILE* f) {
+    writeResultFile(store, outputNames::candidateRegions("bed"), [&](FILE* f) {
         return writeCandidateRegionsBed(f, results.snps, results.regions, patients);
     });
     for (int pool = 0; pool < 2; ++pool) {
         if (store.settings.poolSize[pool] == 0) continue;
         const PoolRuns& p = results.pools[pool];
-        writeResultFile(store, "runs_" + p.name + ".tsv", [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
-        writeResultFile(store, "runs_" + p.name + ".bed", [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
+        writeResultFile(store, outputNames::runsTable(p.name, "tsv"), [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
+        writeResultFile(store, outputNames::runsTable(p.name, "bed"), [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
     }
 }
 

@@ -11,6 +11,7 @@
 #include "common/blockWriter.h"
 #include "common/numberFormat.h"
 #include "common/outputFile.h"
+#include "common/outputNames.h"
 #include "common/parallel.h"
 #include "input/lineReader.h"
 
@@ -19,8 +20,9 @@ namespace trevasc {
 namespace {
 
 std::string pieceName(const Store& store, int pool, int c, bool withSlash) {
-    return formatText("%s%sQZ_FoldOverlap_Summary_%s_chr%03d.txt", store.settings.outputDir.c_str(), withSlash ? "/" : "",
-                      store.settings.poolName[pool].c_str(), c + 1);
+    // The message of a piece that cannot be written joins the folder and the name without a '/'.
+    return store.settings.outputDir + (withSlash ? "/" : "") +
+           outputNames::foldOverlapSummaryPart(store.settings.poolName[pool], c + 1);
 }
 
 std::string cannotOutputPiece(const Store& store, int pool, int c) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/outputNames.h"
 #include "input/store.h"
 #include "input/subjectRhs.h"
 #include "rhs/chromosomeWork.h"
@@ -38,7 +39,7 @@ struct Run {
 
     // Stem of the temporary RHS files inside the output directory, followed
     // by the chromosome index: the cutoff program uses its own stem.
-    const char* tempFileStem = "tempFile";
+    const char* tempFileStem = outputNames::kTempStem;
 };
 
 }  // namespace trevasc

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/numberFormat.h"
+#include "common/outputNames.h"
 #include "input/store.h"
 #include "rhs/runState.h"
 
@@ -42,7 +43,7 @@ void TempFiles::closeAll() {
 }
 
 std::string tempFileName(const Store& store, const Run& run, int c) {
-    return formatText("%s/%s%03ld.txt", store.settings.outputDir.c_str(), run.tempFileStem, static_cast<long>(c));
+    return store.settings.outPath(outputNames::tempRhsFile(run.tempFileStem, static_cast<long>(c)));
 }
 
 void openTempFiles(const Store& store, Run& run) {

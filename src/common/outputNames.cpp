@@ -1,0 +1,54 @@
+#include "common/outputNames.h"
+
+#include "common/numberFormat.h"
+
+namespace trevasc::outputNames {
+
+std::string outputPath(const std::string& dir, const std::string& name) { return dir + "/" + name; }
+
+std::string genotypeSummary(const std::string& pool) { return "QZ_HomozygosityMapping_Summary_" + pool + ".txt"; }
+
+std::string foldOverlapSummary(const std::string& pool) { return "QZ_FoldOverlap_Summary_" + pool + ".txt"; }
+
+std::string foldOverlapSummaryPart(const std::string& pool, int chromosome) {
+    return formatText("QZ_FoldOverlap_Summary_%s_chr%03d.txt", pool.c_str(), chromosome);
+}
+
+std::string segmentFile(long number, bool level, const std::string& pool, const char* extension) {
+    return formatText("QZ_%03ld_%s_%s.%s", number, level ? "FoldOverlaps" : "RHSdata", pool.c_str(), extension);
+}
+
+std::string segmentFilePart(long number, bool level, const std::string& pool, long chromosome, const char* extension) {
+    return formatText("QZ_%03ld_%s_%s_chr%03ld.%s", number, level ? "FoldOverlaps" : "RHSdata", pool.c_str(),
+                      chromosome, extension);
+}
+
+std::string sharingFile(const std::string& pool, const char* extension) {
+    return formatText("QZ_NoStSharingRHSs_%s.%s", pool.c_str(), extension);
+}
+
+std::string comparisonFile(const char* extension) {
+    return std::string("QZ_P_Value_PatientPool_vs_ControlPool.") + extension;
+}
+
+std::string subjectGeneLocation(int subject) { return formatText("Probability_GeneIsInRegionFor_St%03d.ps", subject); }
+
+std::string selectionFile(unsigned count, const std::string& suffixes, const char* extension) {
+    return formatText("QZ_RHSsSharedBy%03u", count) + suffixes + "." + extension;
+}
+
+std::string selectionGeneLocation(unsigned count, const std::string& suffixes) {
+    return formatText("Probability_GeneIsInRegionFor%03u", count) + suffixes + ".ps";
+}
+
+std::string chromosomePart(const std::string& combined, int chromosome) {
+    return combined + formatText("_chr%03d", chromosome);
+}
+
+std::string tempRhsFile(const char* stem, long chromosomeIndex) { return formatText("%s%03ld.txt", stem, chromosomeIndex); }
+
+std::string candidateRegions(const char* extension) { return std::string("candidate_regions.") + extension; }
+
+std::string runsTable(const std::string& pool, const char* extension) { return "runs_" + pool + "." + extension; }
+
+}  // namespace trevasc::outputNames
