@@ -81,8 +81,10 @@ void windowNote(HtmlWriter& w, const ReportData& data, const RegionView& r, cons
     w.raw("<p class=\"note\">Subjects with an RHS in the window chr").text(chromosomeName(data, r.chromosome));
     w.raw(':').bp(win.from).raw("\xE2\x80\x93").bp(win.to).raw(": ");
     w.integer(static_cast<long long>(ws.shown[0].size())).raw(" of ").integer(ws.total[0]).raw(" patients");
-    if (data.hasControls)
-        w.raw(", ").integer(static_cast<long long>(ws.shown[1].size())).raw(" of ").integer(ws.total[1]).raw(" controls");
+    if (data.hasControls) {
+        w.raw(", ").integer(static_cast<long long>(ws.shown[1].size()));
+        w.raw(" of ").integer(ws.total[1]).raw(" controls");
+    }
     w.raw("; names in bold share the region, the shaded band is the region.</p>");
 }
 
@@ -135,9 +137,10 @@ void regionPicture(HtmlWriter& w, const ReportData& data, const RegionView& r) {
 
 // --- The rows of a region --------------------------------------------------
 
-// A numeric cell: sorted by `value` (six decimals), showing `shown`.
-void numberCell(HtmlWriter& w, double value, std::string_view shown) {
-    w.raw("</td>").tag("td").attr("class", "n").attrFixed("data-v", value, 6).open().raw(shown);
+// Ends the cell before and starts a numeric cell, sorted by `value` (six
+// decimals); the text shown follows.
+HtmlWriter& nextNumberCell(HtmlWriter& w, double value) {
+    return w.raw("</td>").tag("td").attr("class", "n").attrFixed("data-v", value, 6).open();
 }
 
 // The start tag of the region's row: the first region is open.
@@ -156,21 +159,14 @@ void positionCells(HtmlWriter& w, const ReportData& data, const RegionView& r) {
     w.raw("<span class=\"tog\">\xE2\x96\xB8</span> ").integer(r.rank).raw("</td>");
     w.tag("td").attr("class", "n").attrInt("data-v", r.chromosome).open();
     w.text(chromosomeName(data, r.chromosome));
-    std::string t;
-    auto cell = [&](double value, auto&& format) {
-        t.clear();
-        HtmlWriter tw(t);
-        format(tw);
-        numberCell(w, value, t);
-    };
-    cell(static_cast<double>(r.startBp), [&](HtmlWriter& tw) { tw.bp(r.startBp); });
-    cell(static_cast<double>(r.endBp), [&](HtmlWriter& tw) { tw.bp(r.endBp); });
-    cell(r.startCm, [&](HtmlWriter& tw) { tw.fixed(r.startCm, 3); });
-    cell(r.endCm, [&](HtmlWriter& tw) { tw.fixed(r.endCm, 3); });
+    nextNumberCell(w, static_cast<double>(r.startBp)).bp(r.startBp);
+    nextNumberCell(w, static_cast<double>(r.endBp)).bp(r.endBp);
+    nextNumberCell(w, r.startCm).fixed(r.startCm, 3);
+    nextNumberCell(w, r.endCm).fixed(r.endCm, 3);
     const double lengthMb = mb(r.endBp - r.startBp);
-    cell(lengthMb, [&](HtmlWriter& tw) { tw.fixed(lengthMb, 3); });
-    cell(r.endCm - r.startCm, [&](HtmlWriter& tw) { tw.fixed(r.endCm - r.startCm, 3); });
-    cell(static_cast<double>(r.snps), [&](HtmlWriter& tw) { tw.integer(r.snps); });
+    nextNumberCell(w, lengthMb).fixed(lengthMb, 3);
+    nextNumberCell(w, r.endCm - r.startCm).fixed(r.endCm - r.startCm, 3);
+    nextNumberCell(w, static_cast<double>(r.snps)).integer(r.snps);
     w.raw("</td>").element("td", r.firstRs).tag("td").open().text(r.lastRs);
 }
 
@@ -190,9 +186,7 @@ void sharingCells(HtmlWriter& w, const ReportData& data, const RegionView& r) {
     sharingCell(w, data, r.patients, false);
     if (!data.hasControls) return;
     sharingCell(w, data, r.controls, true);
-    std::string t;
-    appendFixed(t, r.minusLog10P, 2);
-    numberCell(w, std::isfinite(r.minusLog10P) ? r.minusLog10P : 0, t);
+    nextNumberCell(w, std::isfinite(r.minusLog10P) ? r.minusLog10P : 0).fixed(r.minusLog10P, 2);
 }
 
 // Five genes at most, every flag; the row ends.

@@ -11,7 +11,8 @@ namespace {
 
 void settingsTable(HtmlWriter& w, const ReportData& data) {
     w.raw("<table class=\"kv\"><tbody>");
-    for (const auto& [label, value] : data.settings) w.raw("<tr>").element("th", label).element("td", value).raw("</tr>");
+    for (const auto& [label, value] : data.settings)
+        w.raw("<tr>").element("th", label).element("td", value).raw("</tr>");
     w.raw("</tbody></table>");
 }
 

@@ -45,7 +45,10 @@ TEST(HtmlWriter, WritesExactlyItsCalls) {
          },
          "<td data-v=\"2.500000\" a=\"NaN\" b=\"-Infinity\">0.12 Infinity"},
         {"coordinates at one decimal: no -0.0, not-finite as 0.0",
-         [](HtmlWriter& w) { w.coord(-0.04).raw(' ').coord(1.25).raw(' ').coord(-3.96).raw(' ').coord(nan).raw(' ').coord(inf); },
+         [](HtmlWriter& w) {
+             w.coord(-0.04).raw(' ').coord(1.25).raw(' ').coord(-3.96).raw(' ');
+             w.coord(nan).raw(' ').coord(inf);
+         },
          "0.0 1.3 -4.0 0.0 0.0"},
         {"positions with thousands separators",
          [](HtmlWriter& w) { w.bp(0).raw(' ').bp(999).raw(' ').bp(1000).raw(' ').bp(-1234567); },
