@@ -3,7 +3,7 @@
 headers of its own folder and of the folders below it, never of one above.
 
 The folders, from the bottom up:
-    common  stats  input  rhs  figures  report  analysis  cutoff  cli
+    common  stats  input  formats  rhs  figures  report  analysis  cutoff  cli
 The program entries (apps/) and the companion tools (tools/) stand above
 them all.  A folder of src/ that is not in the list fails the check until it
 is given its place.
@@ -18,7 +18,7 @@ import re
 import sys
 import tempfile
 
-ORDER = ["common", "stats", "input", "rhs", "figures", "report", "analysis", "cutoff", "cli"]
+ORDER = ["common", "stats", "input", "formats", "rhs", "figures", "report", "analysis", "cutoff", "cli"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/[^"]+"')
 
 
