@@ -126,12 +126,18 @@ TEST(TextReader, LineEndsLastLinesAndNulBytes) {
     }
 }
 
-// Lines across the reader's buffer (256 KiB, grown for longer lines) come out whole.
+// Lines across the reader's buffer (256 KiB, grown for longer lines, refilled
+// behind the unread bytes) come out whole: long ones, and short ones whose
+// ends fall just behind a refill.
 TEST(TextReader, LongLinesAcrossTheBuffer) {
     std::string text;
     Lines want;
+    for (int k = 0; k < 30000; ++k) {
+        want.push_back("short line " + std::to_string(k));
+        text += want.back() + "\n";
+    }
     for (size_t length : {10u, 300000u, 7u, 1200000u, 0u, 262143u, 262144u, 5u}) {
-        want.push_back(std::string(length, static_cast<char>('a' + want.size())));
+        want.push_back(std::string(length, static_cast<char>('a' + want.size() % 26)));
         text += want.back() + (want.size() % 2 ? "\r\n" : "\n");
     }
     for (bool gz : {false, true}) {
