@@ -4,11 +4,12 @@ headers of its own folder and of the folders on the levels below it, never
 of one above it or of a sibling on its own level.
 
 The levels, from the bottom up (siblings joined by |):
-    common < stats < input < rhs | figures < report < analysis | cutoff < cli
+    common < stats < input < rhs | figures | formats < report < analysis | cutoff < cli
 rhs and figures both build on input and neither includes the other (the
 figures take the values the RHS steps leave in the SNP table, never the run
-state); analysis and cutoff are the two programs' run sequences and share
-only what lies below them.  The program entries (apps/) and the companion
+state); formats (the readers that need htslib, built only for the programs
+that read VCF/BCF) builds on input alone; analysis and cutoff are the two
+programs' run sequences and share only what lies below them.  The program entries (apps/) and the companion
 tools (tools/) stand above them all.  A folder of src/ that is not in the
 list fails the check until it is given its place.
 
@@ -22,7 +23,7 @@ import re
 import sys
 import tempfile
 
-LEVELS = [["common"], ["stats"], ["input"], ["rhs", "figures"], ["report"], ["analysis", "cutoff"], ["cli"]]
+LEVELS = [["common"], ["stats"], ["input"], ["rhs", "figures", "formats"], ["report"], ["analysis", "cutoff"], ["cli"]]
 ORDER_TEXT = " < ".join(" | ".join(level) for level in LEVELS)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([A-Za-z_]+)/[^"]+"')
 

@@ -104,6 +104,13 @@ def main():
         return 77
     folders = [name for level in LEVELS for name in level]
     libraries = {f: os.path.join(sys.argv[1], "src", f"libtrevasc_{f}.a") for f in folders}
+    # The readers that need htslib have a folder of their own, built only with the importer.
+    formats = os.path.join(sys.argv[1], "src", "formats", "libtrevasc_formats.a")
+    if os.path.exists(formats):
+        libraries["formats"] = formats
+    else:
+        libraries.pop("formats", None)
+    folders = sorted(libraries)
     missing = [p for p in libraries.values() if not os.path.exists(p)]
     if missing:
         print("SKIP: not built:", ", ".join(missing))

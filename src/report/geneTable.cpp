@@ -3,7 +3,6 @@
 #include "report/geneTable.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,62 +11,24 @@
 #include <cstring>
 #include <string_view>
 
+#include "input/textReader.h"
+
 namespace trevasc::report {
 
 namespace {
 
-// Reads lines through zlib, which passes a file that is not compressed
-// through unchanged.
-class LineSource {
-public:
-    explicit LineSource(const std::string& path) : file_(gzopen(path.c_str(), "rb")) {
-        if (file_ != nullptr) gzbuffer(file_, 1 << 17);
-    }
-    ~LineSource() {
-        if (file_ != nullptr) gzclose(file_);
-    }
-    LineSource(const LineSource&) = delete;
-    LineSource& operator=(const LineSource&) = delete;
-    bool isOpen() const { return file_ != nullptr; }
-    bool failed() const { return failed_; }
-    // The last next() stopped at a line of more than kMaxGeneTableLine characters.
-    bool tooLong() const { return tooLong_; }
-
-    // The next line without its line end; false at the end, on an error and
-    // at a line of more than kMaxGeneTableLine characters (its end included).
-    bool next(std::string& line) {
-        line.clear();
-        char buffer[1 << 16];
-        for (;;) {
-            if (gzgets(file_, buffer, sizeof buffer) == nullptr) {
-                int code = 0;
-                gzerror(file_, &code);
-                if (code != Z_OK && code != Z_STREAM_END) failed_ = true;
-                if (failed_) return false;
-                break;
-            }
-            const size_t n = std::strlen(buffer);
-            line.append(buffer, n);
-            if (n > 0 && buffer[n - 1] == '\n') break;
-            if (line.size() > kMaxGeneTableLine + 2) {  // not within the limit even with a CR LF
-                tooLong_ = true;
-                return false;
-            }
-        }
-        if (line.empty() && gzeof(file_)) return false;
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-        if (line.size() > kMaxGeneTableLine) {
-            tooLong_ = true;
-            return false;
-        }
-        return true;
-    }
-
-private:
-    gzFile file_;
-    bool failed_ = false;
-    bool tooLong_ = false;
-};
+// The line rules of gene tables: every CR before a line's end belongs to the
+// end, a NUL byte ends the text of its line and joins the next line to it, and
+// a line may hold kMaxGeneTableLine characters (the reader stops at more than
+// that with a CR LF before its LF; the length without the CRs is checked below).
+TextRules geneTableRules() {
+    TextRules rules;
+    rules.crsBeforeLf = rules.crsAtEndPlain = rules.crsAtEndGzip = TextRules::kAll;
+    rules.refuseBinary = false;
+    rules.nulEndsLineText = true;
+    rules.maxLineBytes = kMaxGeneTableLine + 2;
+    return rules;
+}
 
 std::vector<std::string_view> splitFields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -156,8 +117,8 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
     genes.clear();
     struct stat st;
     const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    LineSource source(regular ? path : std::string());
-    if (!regular || !source.isOpen()) {
+    TextReader source;
+    if (!regular || !source.open(path, geneTableRules())) {
         error = "ERROR: Cannot read the gene table " + path + "\n";
         return false;
     }
@@ -170,10 +131,15 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
     const std::string longName =
         "the gene name is longer than " + std::to_string(kMaxGeneName) + " characters";
     Layout layout = Layout::unknown;
-    std::string line;
+    std::string_view line;
     std::string name;
     long lineNo = 0;
+    bool tooLong = false;
     while (source.next(line)) {
+        if (line.size() > kMaxGeneTableLine) {
+            tooLong = true;
+            break;
+        }
         ++lineNo;
         std::string_view text(line);
         if (text.empty() || text[0] == '#' || startsWith(text, "track") || startsWith(text, "browser")) {
@@ -230,7 +196,7 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
         genes.push_back(std::move(g));
     }
     if (source.failed()) return bad(lineNo + 1, "the file cannot be read on from here (damaged or cut short)");
-    if (source.tooLong())
+    if (tooLong || source.tooLong())
         return bad(lineNo + 1, "the line is longer than " + std::to_string(kMaxGeneTableLine) + " characters");
     return true;
 }

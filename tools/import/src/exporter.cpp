@@ -1,3 +1,5 @@
+// The writer of trevasc-import: the genotyping files, the annotation, the analysis file and the
+// summary from what the format readers hand on (see exporter.h).
 #include "exporter.h"
 
 #include <sys/stat.h>
@@ -7,9 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <set>
 
-#include "samples.h"
-#include "textio.h"
+#include "common/error.h"
 #include "common/outputFolder.h"
 
 namespace imp {
@@ -50,6 +52,25 @@ void writeAll(const std::string& path, trevasc::OutputFolder::Mode mode, const c
 }
 
 }  // namespace
+
+std::vector<std::string> genotypingFileNames(const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  std::set<std::string> used;
+  for (const std::string& id : ids) {
+    std::string base;
+    for (char ch : id) {
+      bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+                ch == '-' || ch == '_';
+      base += ok ? ch : '_';
+    }
+    if (base.empty() || base[0] == '.') base.insert(base.begin(), '_');
+    std::string name = base;
+    for (int k = 2; used.count(name); ++k) name = base + "_" + std::to_string(k);
+    used.insert(name);
+    out.push_back(name);
+  }
+  return out;
+}
 
 bool makeDirs(const std::string& path) {
   struct stat st;

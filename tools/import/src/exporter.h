@@ -9,15 +9,14 @@
 #include <string_view>
 #include <vector>
 
-#include "chrom.h"
-#include "geneticMap.h"
+#include "input/chromosomeName.h"
+#include "input/geneticMap.h"
+#include "input/variantSink.h"
 
 namespace imp {
 
-enum SkipReason { kMultiAllelic, kIndel, kChrY, kChrMT, kOtherContig, kPosition, kNoCall, kDuplicateId, kReasons };
-
-// Genotype codes written to the genotyping files.
-enum : uint8_t { kNoCallCode = 0, kAA = 1, kBB = 2, kAB = 3 };
+// The readers, the map and the sink interface are the core's (src/input, src/formats).
+using namespace trevasc;
 
 struct ExportSetup {
   std::string outDir;                    // as given, without trailing '/'
@@ -44,25 +43,32 @@ void variantId(std::string_view rawId, const std::string& chrLabel, int64_t pos,
 // The written value of an allele frequency: count of allele A over twice the called genotypes.
 double alleleAFrequency(long nAA, long nAB, long nBB);
 
-class Exporter {
+// File names of the genotyping files: the sample ID with every character other than
+// letters, digits, '.', '-' and '_' replaced by '_', made unique by a suffix "_2", "_3", ...
+std::vector<std::string> genotypingFileNames(const std::vector<std::string>& ids);
+
+
+// The sink of the format readers: writes what they hand on.
+class Exporter final : public VariantSink {
  public:
   Exporter(ExportSetup setup, GeneticMap& map);
-  ~Exporter();
+  ~Exporter() override;
 
   // Every input record, in input order: counts it and checks the order (contig ids are the
   // input's own numbering of its contigs). Ends the run on unsorted input.
-  void record(int contig, const char* contigName, int64_t pos);
-  void skip(SkipReason r) { ++skipped_[r]; }
+  void record(int contig, const char* contigName, int64_t pos) override;
+  void skip(SkipReason r) override { ++skipped_[r]; }
   // A record without a usable position: counted and skipped, outside the order check.
-  void unplaced() {
+  void unplaced() override {
     ++read_;
     ++skipped_[kPosition];
   }
-  long recordsRead() const { return read_; }
-  const std::string& lastContigName() const { return lastContigName_; }
+  long recordsRead() const override { return read_; }
+  const std::string& lastContigName() const override { return lastContigName_; }
   // The caller fills codes for all code-row samples, then calls add.
-  uint8_t* codeRow() { return row_.data(); }
-  void add(const Chrom& c, int64_t pos, std::string_view rawId, std::string_view alleleA, std::string_view alleleB);
+  uint8_t* codeRow() override { return row_.data(); }
+  void add(const Chrom& c, int64_t pos, std::string_view rawId, std::string_view alleleA,
+           std::string_view alleleB) override;
   // Writes the remaining genotypes, the annotation, the analysis file and the summary.
   void finish();
 

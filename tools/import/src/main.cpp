@@ -6,10 +6,70 @@
 #include <cstring>
 #include <string>
 
-#include "sources.h"
-#include "textio.h"
+#include "common/error.h"
+#include "exporter.h"
+#include "formats/vcfReader.h"
+#include "input/geneticMap.h"
+#include "input/plinkFiles.h"
+#include "input/textFields.h"
 
 #include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
+
+namespace imp {
+
+struct Options {
+  std::string vcf, bfile, file, map, out, patients, controls, freqFrom;
+  MapLayout mapLayout = MapLayout::Auto;
+  bool keepIndels = false;
+  bool reserveX = false;
+  double errorRate = 0.01;  // the screening rate written into the analysis file
+};
+
+namespace {
+
+// The exporter's set-up from the chosen samples; rowOf maps an input sample to its place in
+// the code row (-1: not decoded).
+ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples, const Selection& sel,
+                      const std::vector<int>& rowOf, size_t rowSize, std::string description) {
+  ExportSetup s;
+  s.outDir = o.out;
+  while (s.outDir.size() > 1 && s.outDir.back() == '/') s.outDir.pop_back();
+  s.inputDescription = std::move(description);
+  for (int i : sel.patients) {
+    s.exportNames.push_back(samples[i].name);
+    s.exportIndex.push_back(rowOf[i]);
+  }
+  for (int i : sel.controls) {
+    s.exportNames.push_back(samples[i].name);
+    s.exportIndex.push_back(rowOf[i]);
+  }
+  for (int i : sel.freq) s.freqIndex.push_back(rowOf[i]);
+  s.nPatients = sel.patients.size();
+  s.nControls = sel.controls.size();
+  s.nInputSamples = samples.size();
+  s.poolsFrom = sel.poolsFrom;
+  s.freqFrom = sel.freqFrom;
+  s.codeRowSize = rowSize;
+  s.reserveX = o.reserveX;
+  s.screeningRate = o.errorRate;
+  return s;
+}
+
+// Reads the input with the format reader: its samples, then the exporter over them takes its
+// variants and writes the files.
+template <class Reader>
+void importWith(Reader& reader, const std::string& input, const Options& o, GeneticMap& map) {
+  reader.open(input, SampleLists{o.patients, o.controls, o.freqFrom});
+  const GenotypeSamples& g = reader.samples();
+  char desc[512];
+  std::snprintf(desc, sizeof desc, "Input: %s (%s, %zu samples)", input.c_str(), g.kind.c_str(), g.samples.size());
+  Exporter exp(makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, desc), map);
+  reader.read(exp, o.keepIndels);
+  exp.finish();
+}
+
+}  // namespace
+}  // namespace imp
 
 namespace {
 
@@ -100,10 +160,10 @@ bool parseCommandLine(int argc, char** argv, imp::Options& o) {
     if (value.empty()) badCommandLine("Option " + quoted(name) + " needs a value" + kSeeHelp);
     *target = value;
   }
-  if (!layout.empty() && !imp::parseMapLayout(layout, o.mapLayout))
+  if (!layout.empty() && !trevasc::parseMapLayout(layout, o.mapLayout))
     badCommandLine("--map-layout " + quoted(layout) +
                    " is not a layout: pos-chr-cM, pos-rate-cM, chr-pos-rate-cM, plink-map or plink-bim");
-  if (!errorRate.empty() && !(imp::parseDouble(errorRate, o.errorRate) && o.errorRate >= 0 && o.errorRate < 1))
+  if (!errorRate.empty() && !(trevasc::parseDouble(errorRate, o.errorRate) && o.errorRate >= 0 && o.errorRate < 1))
     badCommandLine("--error-rate " + quoted(errorRate) + " is not a number from 0 up to below 1");
   if (int(!o.vcf.empty()) + int(!o.bfile.empty()) + int(!o.file.empty()) != 1)
     badCommandLine(std::string("Give one input: --vcf FILE, --bfile PREFIX or --file PREFIX") + kSeeHelp);
@@ -123,10 +183,17 @@ int main(int argc, char** argv) {
     // An analysis file left by an earlier run must not point at a half-written new one.
     std::string oldAnalysis = o.out + "/analysis.txt";
     std::remove(oldAnalysis.c_str());
-    imp::GeneticMap map;
+    trevasc::GeneticMap map;
     map.open(o.map, o.mapLayout);
-    if (!o.vcf.empty()) imp::importVcf(o, map);
-    else if (!o.bfile.empty()) imp::importPlink(o, map);
-    else imp::importPed(o, map);
+    if (!o.vcf.empty()) {
+      trevasc::VcfReader reader;
+      imp::importWith(reader, o.vcf, o, map);
+    } else if (!o.bfile.empty()) {
+      trevasc::BedFileset reader;
+      imp::importWith(reader, o.bfile, o, map);
+    } else {
+      trevasc::PedFileset reader;
+      imp::importWith(reader, o.file, o, map);
+    }
   });
 }

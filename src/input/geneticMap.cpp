@@ -1,4 +1,6 @@
-#include "geneticMap.h"
+// Genetic maps: the files a map location names, their points in any of the
+// layouts, and the interpolation between the points (see geneticMap.h).
+#include "input/geneticMap.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -7,9 +9,11 @@
 #include <cstring>
 #include <numeric>
 
-#include "textio.h"
+#include "common/error.h"
+#include "input/textFields.h"
+#include "input/textReader.h"
 
-namespace imp {
+namespace trevasc {
 
 const char kKnownMapLayouts[] =
     "pos-chr-cM (pos chr cM), pos-rate-cM (position rate cM, one chromosome a file, named in the file name as in "
@@ -23,6 +27,49 @@ bool parseMapLayout(const std::string& name, MapLayout& layout) {
   else if (name == "plink-map") layout = MapLayout::PlinkMap;
   else if (name == "plink-bim") layout = MapLayout::PlinkBim;
   else return false;
+  return true;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool isChromosomePattern(const std::string& location) { return location.find("{chr}") != std::string::npos; }
+
+std::string chromosomeFile(const std::string& pattern, const std::string& label) {
+  std::string path = pattern;
+  for (size_t at; (at = path.find("{chr}")) != std::string::npos;) path.replace(at, 5, label);
+  return path;
+}
+
+std::vector<std::string> existingChromosomeFiles(const std::string& pattern) {
+  std::vector<std::string> files;
+  for (int k = 1;; ++k) {
+    const std::string path = chromosomeFile(pattern, std::to_string(k));
+    if (isRegularFile(path)) files.push_back(path);
+    else if (k > 22) break;
+  }
+  if (isRegularFile(chromosomeFile(pattern, "X"))) files.push_back(chromosomeFile(pattern, "X"));
+  return files;
+}
+
+bool listFolderFiles(const std::string& folder, std::vector<std::string>& files) {
+  files.clear();
+  DIR* d = opendir(folder.c_str());
+  if (!d) return false;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    std::string full = folder + (folder.back() == '/' ? "" : "/") + e->d_name;
+    if (isRegularFile(full)) files.push_back(full);
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end());
   return true;
 }
 
@@ -59,16 +106,6 @@ double ChromMap::at(int64_t position) {
 }
 
 namespace {
-
-bool isDirectory(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isRegularFile(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 const char* layoutName(MapLayout layout) {
   switch (layout) {
@@ -138,21 +175,14 @@ bool chromFromFileName(const std::string& path, Chrom& c) {
 void GeneticMap::open(const std::string& location, MapLayout layout) {
   location_ = location;
   layout_ = layout;
-  if (location.find("{chr}") != std::string::npos) {
+  if (isChromosomePattern(location)) {
     pattern_ = true;
     return;
   }
   if (isDirectory(location)) {
-    DIR* d = opendir(location.c_str());
-    if (!d) trevasc::fatal("ERROR: Cannot open genetic map folder %s.\n", location.c_str());
     std::vector<std::string> names;
-    while (dirent* e = readdir(d)) {
-      if (e->d_name[0] == '.') continue;
-      std::string full = location + (location.back() == '/' ? "" : "/") + e->d_name;
-      if (isRegularFile(full)) names.push_back(full);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
+    if (!listFolderFiles(location, names))
+      trevasc::fatal("ERROR: Cannot open genetic map folder %s.\n", location.c_str());
     if (names.empty()) trevasc::fatal("ERROR: Genetic map folder %s holds no file.\n", location.c_str());
     for (const std::string& f : names) readFile(f, nullptr);
   } else {
@@ -244,9 +274,8 @@ ChromMap& GeneticMap::forChromosome(const Chrom& c) {
   auto it = chroms_.find(c.key());
   if (it == chroms_.end() && pattern_ && !tried_[c.key()]) {
     tried_[c.key()] = true;
-    std::string path = location_;
     const std::string label = c.label();
-    for (size_t at; (at = path.find("{chr}")) != std::string::npos;) path.replace(at, 5, label);
+    const std::string path = chromosomeFile(location_, label);
     if (!isRegularFile(path))
       trevasc::fatal("ERROR: The genetic map does not cover chromosome %s: %s does not exist.\n", label.c_str(), path.c_str());
     readFile(path, &c);
@@ -266,4 +295,4 @@ ChromMap& GeneticMap::forChromosome(const Chrom& c) {
   return m;
 }
 
-}  // namespace imp
+}  // namespace trevasc

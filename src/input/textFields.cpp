@@ -1,48 +1,11 @@
-#include "textio.h"
+// Fields and numbers of the blank-separated text tables (see textFields.h).
+#include "input/textFields.h"
 
-#include <htslib/hts.h>
-#include <htslib/kstring.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
-namespace imp {
-
-TextReader::~TextReader() {
-  if (fp_) hts_close(static_cast<htsFile*>(fp_));
-  std::free(buf_);
-}
-
-bool TextReader::open(const std::string& path) {
-  htsFile* fp = hts_open(path.c_str(), "r");
-  if (!fp) return false;
-  switch (fp->format.format) {
-    case binary_format: case bam: case bai: case cram: case crai: case bcf: case csi: case gzi:
-    case tbi:
-      hts_close(fp);  // a binary file is no text table
-      return false;
-    default:
-      break;
-  }
-  fp_ = fp;
-  return true;
-}
-
-bool TextReader::next(std::string_view& line) {
-  kstring_t s = {len_, cap_, buf_};
-  int r = hts_getline(static_cast<htsFile*>(fp_), '\n', &s);
-  len_ = s.l;
-  cap_ = s.m;
-  buf_ = s.s;
-  if (r < 0) return false;
-  ++lineNo_;
-  size_t n = s.l;
-  if (n > 0 && buf_[n - 1] == '\r') --n;
-  line = std::string_view(buf_, n);
-  return true;
-}
+namespace trevasc {
 
 void splitBlanks(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
@@ -94,4 +57,4 @@ bool endsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-}  // namespace imp
+}  // namespace trevasc

@@ -1,4 +1,6 @@
-// PLINK 1 filesets: the binary .bed/.bim/.fam (SNP-major) and the text .ped/.map.
+// PLINK 1 filesets: the binary .bed/.bim/.fam (SNP-major) and the text .ped/.map (see plinkFiles.h).
+#include "input/plinkFiles.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -6,10 +8,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "sources.h"
-#include "textio.h"
+#include "common/error.h"
+#include "input/textFields.h"
+#include "input/textReader.h"
 
-namespace imp {
+namespace trevasc {
 
 void decodeBedByte(unsigned char byte, unsigned char codes[4]) {
   // 00 homozygous first .bim allele, 01 missing, 10 heterozygous, 11 homozygous second allele.
@@ -22,13 +25,6 @@ namespace {
 bool plinkIndelAllele(std::string_view a) {
   return a.size() != 1 || a == "I" || a == "D" || a == "-" || a == "*";
 }
-
-struct FileCloser {
-  FILE* f = nullptr;
-  ~FileCloser() {
-    if (f) std::fclose(f);
-  }
-};
 
 // The sample columns that .fam and .ped lines begin with: FID IID father mother sex phenotype.
 InputSample plinkSample(const std::vector<std::string_view>& f) {
@@ -58,7 +54,7 @@ void nameSamples(std::vector<InputSample>& samples, const std::string& path) {
 // of unplaced variants, chromosomes without analysis, multi-allelic sites and indels.
 class PlinkVariantFilter {
  public:
-  PlinkVariantFilter(Exporter& exp, bool keepIndels) : exp_(exp), keepIndels_(keepIndels) {}
+  PlinkVariantFilter(VariantSink& exp, bool keepIndels) : exp_(exp), keepIndels_(keepIndels) {}
 
   // The chromosome of a variant to export, or nullptr when it is skipped (and counted).
   // a1 and a2 are the alleles as the .bim orders them.
@@ -88,7 +84,7 @@ class PlinkVariantFilter {
   }
 
  private:
-  Exporter& exp_;
+  VariantSink& exp_;
   bool keepIndels_;
   std::unordered_map<std::string, int> contigIds_;
   std::string lastName_;
@@ -98,9 +94,16 @@ class PlinkVariantFilter {
 
 }  // namespace
 
-void importPlink(const Options& o, GeneticMap& map) {
-  const std::string famPath = o.bfile + ".fam", bimPath = o.bfile + ".bim", bedPath = o.bfile + ".bed";
-  std::vector<InputSample> samples;
+BedFileset::~BedFileset() {
+  if (bed_) std::fclose(bed_);
+}
+
+void BedFileset::open(const std::string& prefix, const SampleLists& lists) {
+  famPath_ = prefix + ".fam";
+  bimPath_ = prefix + ".bim";
+  bedPath_ = prefix + ".bed";
+  const std::string &famPath = famPath_, &bimPath = bimPath_, &bedPath = bedPath_;
+  std::vector<InputSample>& samples = samples_.samples;
   {
     TextReader in;
     if (!in.open(famPath)) trevasc::fatal("ERROR: Cannot open %s.\n", famPath.c_str());
@@ -115,7 +118,8 @@ void importPlink(const Options& o, GeneticMap& map) {
   }
   nameSamples(samples, famPath);
   const size_t n = samples.size();
-  const size_t bytesPer = (n + 3) / 4;
+  bytesPer_ = (n + 3) / 4;
+  const size_t bytesPer = bytesPer_;
 
   // .bim: chr id cM bp a1 a2; counted first to check the size of the .bed.
   long nVar = 0;
@@ -126,12 +130,11 @@ void importPlink(const Options& o, GeneticMap& map) {
     while (in.next(line))
       if (!trimBlanks(line).empty()) ++nVar;
   }
-  FileCloser bed;
-  bed.f = std::fopen(bedPath.c_str(), "rb");
-  if (!bed.f) trevasc::fatal("ERROR: Cannot open %s.\n", bedPath.c_str());
-  std::setvbuf(bed.f, nullptr, _IOFBF, 1 << 20);
+  bed_ = std::fopen(bedPath.c_str(), "rb");
+  if (!bed_) trevasc::fatal("ERROR: Cannot open %s.\n", bedPath.c_str());
+  std::setvbuf(bed_, nullptr, _IOFBF, 1 << 20);
   unsigned char magic[3] = {0, 0, 0};
-  size_t got = std::fread(magic, 1, 3, bed.f);
+  size_t got = std::fread(magic, 1, 3, bed_);
   if (got < 2 || magic[0] != 0x6c || magic[1] != 0x1b)
     trevasc::fatal("ERROR: %s is not a PLINK .bed file (its first bytes are not 6c 1b).\n", bedPath.c_str());
   if (got < 3 || magic[2] != 0x01) {
@@ -140,19 +143,23 @@ void importPlink(const Options& o, GeneticMap& map) {
     trevasc::fatal("ERROR: %s is not a PLINK .bed file (unknown mode byte).\n", bedPath.c_str());
   }
   struct stat st;
-  if (fstat(fileno(bed.f), &st) != 0) trevasc::fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
+  if (fstat(fileno(bed_), &st) != 0) trevasc::fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
   const long long want = 3 + (long long)nVar * (long long)bytesPer;
   if ((long long)st.st_size != want)
     trevasc::fatal("ERROR: %s has %lld bytes, but %ld variants of %zu samples need %lld.\n", bedPath.c_str(),
           (long long)st.st_size, nVar, n, want);
 
-  Selection sel = selectSamples(samples, true, o.patients, o.controls, o.freqFrom);
-  std::vector<int> rowOf(n);
-  for (size_t i = 0; i < n; ++i) rowOf[i] = int(i);
-  char desc[512];
-  std::snprintf(desc, sizeof desc, "Input: %s (.bed/.bim/.fam, %zu samples)", o.bfile.c_str(), n);
-  Exporter exp(makeSetup(o, samples, sel, rowOf, bytesPer * 4, desc), map);
-  PlinkVariantFilter filter(exp, o.keepIndels);
+  samples_.selection = selectSamples(samples, true, lists.patients, lists.controls, lists.freqFrom);
+  samples_.rowOf.resize(n);
+  for (size_t i = 0; i < n; ++i) samples_.rowOf[i] = int(i);
+  samples_.rowSize = bytesPer * 4;
+  samples_.kind = ".bed/.bim/.fam";
+}
+
+void BedFileset::read(VariantSink& exp, bool keepIndels) {
+  const std::string &bimPath = bimPath_, &bedPath = bedPath_;
+  const size_t bytesPer = bytesPer_;
+  PlinkVariantFilter filter(exp, keepIndels);
 
   static unsigned char table[256][4];
   for (int b = 0; b < 256; ++b) decodeBedByte((unsigned char)b, table[b]);
@@ -168,14 +175,13 @@ void importPlink(const Options& o, GeneticMap& map) {
     if (f.size() < 6 || !parseInt64(f[3], pos))
       trevasc::fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position, allele 1, allele 2.\n",
             in.lineNumber(), bimPath.c_str());
-    if (std::fread(bytes.data(), 1, bytesPer, bed.f) != bytesPer) trevasc::fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
+    if (std::fread(bytes.data(), 1, bytesPer, bed_) != bytesPer) trevasc::fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
     const Chrom* c = filter.admit(f[0], pos, false, f[4], f[5]);
     if (!c) continue;
     uint8_t* row = exp.codeRow();
     for (size_t k = 0; k < bytesPer; ++k) std::memcpy(row + 4 * k, table[bytes[k]], 4);
     exp.add(*c, pos, f[1], f[5], f[4]);
   }
-  exp.finish();
 }
 
 PedAlleles::Call PedAlleles::code(std::string_view a, std::string_view b, bool& halfMissing) {
@@ -209,17 +215,12 @@ int PedAlleles::index(std::string_view a) {
 
 bool PedAlleles::firstIsA() const { return count[0] >= count[1]; }
 
-void importPed(const Options& o, GeneticMap& map) {
-  const std::string pedPath = o.file + ".ped", mapPath = o.file + ".map";
+void PedFileset::open(const std::string& prefix, const SampleLists& lists) {
+  const std::string pedPath = prefix + ".ped", mapPath = prefix + ".map";
   // .map: chr id cM bp, or chr id bp; every line the same.
-  struct Variant {
-    uint32_t chr;  // index into chrNames
-    uint32_t idOff, idLen;
-    int64_t pos;
-  };
-  std::vector<Variant> vars;
-  std::vector<std::string> chrNames;
-  std::vector<char> ids;
+  std::vector<Variant>& vars = vars_;
+  std::vector<std::string>& chrNames = chrNames_;
+  std::vector<char>& ids = ids_;
   {
     TextReader in;
     if (!in.open(mapPath)) trevasc::fatal("ERROR: Cannot open %s.\n", mapPath.c_str());
@@ -246,9 +247,10 @@ void importPed(const Options& o, GeneticMap& map) {
 
   // .ped: the sample columns, then two alleles per variant. The calls are kept two bits each,
   // one row of bytes per sample, as codes of the alleles in the order they first appear.
-  std::vector<InputSample> samples;
-  std::vector<PedAlleles> alleles(nVar);
-  std::vector<uint8_t> calls;
+  std::vector<InputSample>& samples = samples_.samples;
+  alleles_.assign(nVar, PedAlleles());
+  std::vector<PedAlleles>& alleles = alleles_;
+  std::vector<uint8_t>& calls = calls_;
   {
     TextReader in;
     if (!in.open(pedPath)) trevasc::fatal("ERROR: Cannot open %s.\n", pedPath.c_str());
@@ -277,13 +279,23 @@ void importPed(const Options& o, GeneticMap& map) {
   nameSamples(samples, pedPath);
   const size_t n = samples.size();
 
-  Selection sel = selectSamples(samples, true, o.patients, o.controls, o.freqFrom, ".ped");
-  std::vector<int> rowOf(n);
-  for (size_t i = 0; i < n; ++i) rowOf[i] = int(i);
-  char desc[512];
-  std::snprintf(desc, sizeof desc, "Input: %s (.ped/.map, %zu samples)", o.file.c_str(), n);
-  Exporter exp(makeSetup(o, samples, sel, rowOf, n, desc), map);
-  PlinkVariantFilter filter(exp, o.keepIndels);
+  samples_.selection = selectSamples(samples, true, lists.patients, lists.controls, lists.freqFrom, ".ped");
+  samples_.rowOf.resize(n);
+  for (size_t i = 0; i < n; ++i) samples_.rowOf[i] = int(i);
+  samples_.rowSize = n;
+  samples_.kind = ".ped/.map";
+}
+
+void PedFileset::read(VariantSink& exp, bool keepIndels) {
+  const std::vector<Variant>& vars = vars_;
+  const std::vector<std::string>& chrNames = chrNames_;
+  const std::vector<char>& ids = ids_;
+  const std::vector<PedAlleles>& alleles = alleles_;
+  const std::vector<uint8_t>& calls = calls_;
+  const size_t nVar = vars.size();
+  const size_t bytesPer = (nVar + 3) / 4;
+  const size_t n = samples_.samples.size();
+  PlinkVariantFilter filter(exp, keepIndels);
 
   // Allele A is the more common allele (the first to appear on a tie), as PLINK orders a
   // fileset it converts; an allele that never appears is written "0".
@@ -304,7 +316,6 @@ void importPed(const Options& o, GeneticMap& map) {
     for (size_t s = 0; s < n; ++s, byte += bytesPer) row[s] = decode[(*byte >> shift) & 3];
     exp.add(*c, vars[v].pos, std::string_view(ids.data() + vars[v].idOff, vars[v].idLen), alleleA, alleleB);
   }
-  exp.finish();
 }
 
-}  // namespace imp
+}  // namespace trevasc

@@ -1,5 +1,6 @@
-// Genetic maps: map points read from text tables, and the genetic position of any
-// nucleotide position by linear interpolation between them.
+// Genetic maps: the files a map location names (a file, a folder, a {chr}
+// pattern), map points read from text tables in the importer's layouts, and the
+// genetic position of any nucleotide position by linear interpolation.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "chrom.h"
+#include "input/chromosomeName.h"
 
-namespace imp {
+namespace trevasc {
+
+bool isDirectory(const std::string& path);
+bool isRegularFile(const std::string& path);  // links followed
+
+// A location holding "{chr}": one file per chromosome, named by the label (1..22, X).
+bool isChromosomePattern(const std::string& location);
+// The pattern with every "{chr}" replaced by the label.
+std::string chromosomeFile(const std::string& pattern, const std::string& label);
+// The files of a pattern that exist: chromosomes 1 to 22 (and on while they exist), then X.
+std::vector<std::string> existingChromosomeFiles(const std::string& pattern);
+// The regular files of a folder (links followed), names beginning with '.' left out, in the
+// order of their paths; false when the folder cannot be opened.
+bool listFolderFiles(const std::string& folder, std::vector<std::string>& files);
 
 enum class MapLayout {
   Auto,          // from the file name and the number of columns
@@ -71,4 +85,4 @@ class GeneticMap {
   std::map<int, bool> tried_;
 };
 
-}  // namespace imp
+}  // namespace trevasc

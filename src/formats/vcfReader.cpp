@@ -1,3 +1,6 @@
+// VCF and BCF read through htslib for export (see vcfReader.h).
+#include "formats/vcfReader.h"
+
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
@@ -8,36 +11,9 @@
 #include <set>
 #include <unordered_map>
 
-#include "sources.h"
-#include "textio.h"
+#include "common/error.h"
 
-namespace imp {
-
-ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples, const Selection& sel,
-                      const std::vector<int>& rowOf, size_t rowSize, std::string description) {
-  ExportSetup s;
-  s.outDir = o.out;
-  while (s.outDir.size() > 1 && s.outDir.back() == '/') s.outDir.pop_back();
-  s.inputDescription = std::move(description);
-  for (int i : sel.patients) {
-    s.exportNames.push_back(samples[i].name);
-    s.exportIndex.push_back(rowOf[i]);
-  }
-  for (int i : sel.controls) {
-    s.exportNames.push_back(samples[i].name);
-    s.exportIndex.push_back(rowOf[i]);
-  }
-  for (int i : sel.freq) s.freqIndex.push_back(rowOf[i]);
-  s.nPatients = sel.patients.size();
-  s.nControls = sel.controls.size();
-  s.nInputSamples = samples.size();
-  s.poolsFrom = sel.poolsFrom;
-  s.freqFrom = sel.freqFrom;
-  s.codeRowSize = rowSize;
-  s.reserveX = o.reserveX;
-  s.screeningRate = o.errorRate;
-  return s;
-}
+namespace trevasc {
 
 namespace {
 
@@ -46,12 +22,14 @@ bool isSymbolic(const char* a) {
          (a[0] && a[std::strlen(a) - 1] == '.');
 }
 
-struct HtsCloser {
+}  // namespace
+
+struct VcfReader::Handles {
   htsFile* fp = nullptr;
   bcf_hdr_t* hdr = nullptr;
   bcf1_t* rec = nullptr;
   int32_t* gt = nullptr;
-  ~HtsCloser() {
+  ~Handles() {
     std::free(gt);
     if (rec) bcf_destroy(rec);
     if (hdr) bcf_hdr_destroy(hdr);
@@ -59,32 +37,38 @@ struct HtsCloser {
   }
 };
 
-}  // namespace
+VcfReader::VcfReader() : h_(std::make_unique<Handles>()) {}
+VcfReader::~VcfReader() = default;
 
-void importVcf(const Options& o, GeneticMap& map) {
-  HtsCloser h;
-  h.fp = hts_open(o.vcf.c_str(), "r");
+void VcfReader::open(const std::string& path, const SampleLists& lists) {
+  path_ = path;
+  const std::string& vcfPath = path_;
+  Handles& h = *h_;
+  h.fp = hts_open(vcfPath.c_str(), "r");
   if (!h.fp) {
-    if (errno == ENOEXEC) trevasc::fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
-    trevasc::fatal("ERROR: Cannot open %s: %s.\n", o.vcf.c_str(), std::strerror(errno));
+    if (errno == ENOEXEC) trevasc::fatal("ERROR: %s is not a VCF or BCF file.\n", vcfPath.c_str());
+    trevasc::fatal("ERROR: Cannot open %s: %s.\n", vcfPath.c_str(), std::strerror(errno));
   }
   const htsFormat* fmt = hts_get_format(h.fp);
-  if (fmt->format != vcf && fmt->format != bcf) trevasc::fatal("ERROR: %s is not a VCF or BCF file.\n", o.vcf.c_str());
+  if (fmt->format != vcf && fmt->format != bcf) trevasc::fatal("ERROR: %s is not a VCF or BCF file.\n", vcfPath.c_str());
   const bool isBcf = fmt->format == bcf;
   h.hdr = bcf_hdr_read(h.fp);
-  if (!h.hdr) trevasc::fatal("ERROR: Cannot read the header of %s.\n", o.vcf.c_str());
+  if (!h.hdr) trevasc::fatal("ERROR: Cannot read the header of %s.\n", vcfPath.c_str());
   const int nAll = bcf_hdr_nsamples(h.hdr);
-  if (nAll == 0) trevasc::fatal("ERROR: %s holds no sample.\n", o.vcf.c_str());
-  std::vector<InputSample> samples(nAll);
+  if (nAll == 0) trevasc::fatal("ERROR: %s holds no sample.\n", vcfPath.c_str());
+  std::vector<InputSample>& samples = samples_.samples;
+  samples.resize(nAll);
   for (int i = 0; i < nAll; ++i) samples[i].name = h.hdr->samples[i];
-  Selection sel = selectSamples(samples, false, o.patients, o.controls, o.freqFrom);
+  samples_.selection = selectSamples(samples, false, lists.patients, lists.controls, lists.freqFrom);
+  const Selection& sel = samples_.selection;
 
   // Decode only the samples that are exported or give frequencies.
   std::vector<char> needed(nAll, 0);
   for (int i : sel.patients) needed[i] = 1;
   for (int i : sel.controls) needed[i] = 1;
   for (int i : sel.freq) needed[i] = 1;
-  std::vector<int> rowOf(nAll, -1);
+  std::vector<int>& rowOf = samples_.rowOf;
+  rowOf.assign(nAll, -1);
   int nNeeded = int(std::count(needed.begin(), needed.end(), 1));
   bool subset = nNeeded < nAll;
   std::string list;
@@ -96,18 +80,21 @@ void importVcf(const Options& o, GeneticMap& map) {
   }
   if (subset && bcf_hdr_set_samples(h.hdr, list.c_str(), 0) != 0) subset = false;
   if (subset) {
-    if (bcf_hdr_nsamples(h.hdr) != nNeeded) trevasc::fatal("ERROR: Cannot select the samples of %s.\n", o.vcf.c_str());
+    if (bcf_hdr_nsamples(h.hdr) != nNeeded) trevasc::fatal("ERROR: Cannot select the samples of %s.\n", vcfPath.c_str());
     for (int i = 0, k = 0; i < nAll; ++i)
       if (needed[i]) rowOf[i] = k++;
   } else {
     for (int i = 0; i < nAll; ++i) rowOf[i] = i;
   }
-  const int nRow = bcf_hdr_nsamples(h.hdr);
+  samples_.rowSize = size_t(bcf_hdr_nsamples(h.hdr));
+  samples_.kind = isBcf ? "BCF" : "VCF";
+}
 
-  char desc[512];
-  std::snprintf(desc, sizeof desc, "Input: %s (%s, %d samples)", o.vcf.c_str(), isBcf ? "BCF" : "VCF", nAll);
-  Exporter exp(makeSetup(o, samples, sel, rowOf, size_t(nRow), desc), map);
-
+void VcfReader::read(VariantSink& exp, bool keepIndels) {
+  const std::string& vcfPath = path_;
+  Handles& h = *h_;
+  const int nRow = int(samples_.rowSize);
+  const int nAll = int(samples_.samples.size());
   h.rec = bcf_init();
   int gtCap = 0;
   std::vector<Chrom> chromOf;  // by contig id
@@ -124,10 +111,10 @@ void importVcf(const Options& o, GeneticMap& map) {
     const int64_t pos = int64_t(rec->pos) + 1;
     if (pos < 1)
       trevasc::fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
-            exp.recordsRead() + 1, o.vcf.c_str(), cname);
+            exp.recordsRead() + 1, vcfPath.c_str(), cname);
     if (rec->n_sample != uint32_t(nRow))
       trevasc::fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
-            exp.recordsRead() + 1, o.vcf.c_str(), cname, (long long)pos, rec->n_sample, nAll);
+            exp.recordsRead() + 1, vcfPath.c_str(), cname, (long long)pos, rec->n_sample, nAll);
     exp.record(rid, cname, pos);
     lastPos = pos;
     if (size_t(rid) >= chromOf.size()) {
@@ -148,7 +135,7 @@ void importVcf(const Options& o, GeneticMap& map) {
     const bool altMissing = rec->n_allele < 2 || std::strcmp(alt, ".") == 0;
     const bool snp = std::strlen(ref) == 1 && (altMissing || std::strlen(alt) == 1) && !isSymbolic(ref) &&
                      (altMissing || !isSymbolic(alt));
-    if (!snp && (!o.keepIndels || isSymbolic(ref) || (!altMissing && isSymbolic(alt)))) {
+    if (!snp && (!keepIndels || isSymbolic(ref) || (!altMissing && isSymbolic(alt)))) {
       exp.skip(kIndel);
       continue;
     }
@@ -188,17 +175,16 @@ void importVcf(const Options& o, GeneticMap& map) {
   }
   // A damaged or cut compressed stream reads like an early end of file: never export half a file.
   if (h.fp->format.compression != no_compression && h.fp->fp.bgzf && h.fp->fp.bgzf->errcode) {
-    if (exp.recordsRead() == 0) trevasc::fatal("ERROR: %s is truncated or damaged before its first record.\n", o.vcf.c_str());
-    trevasc::fatal("ERROR: %s is truncated or damaged after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
+    if (exp.recordsRead() == 0) trevasc::fatal("ERROR: %s is truncated or damaged before its first record.\n", vcfPath.c_str());
+    trevasc::fatal("ERROR: %s is truncated or damaged after record %ld (%s:%lld).\n", vcfPath.c_str(), exp.recordsRead(),
           exp.lastContigName().c_str(), (long long)lastPos);
   }
   if (r < -1 || r == 0) {
     if (exp.recordsRead() == 0)
-      trevasc::fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", o.vcf.c_str());
-    trevasc::fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", o.vcf.c_str(), exp.recordsRead(),
+      trevasc::fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", vcfPath.c_str());
+    trevasc::fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", vcfPath.c_str(), exp.recordsRead(),
           exp.lastContigName().c_str(), (long long)lastPos);
   }
-  exp.finish();
 }
 
-}  // namespace imp
+}  // namespace trevasc

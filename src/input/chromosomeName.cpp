@@ -1,6 +1,6 @@
-#include "chrom.h"
+#include "input/chromosomeName.h"
 
-namespace imp {
+namespace trevasc {
 
 Chrom parseChrom(std::string_view name, bool plinkCodes) {
   Chrom c;
@@ -36,4 +36,4 @@ Chrom parseChrom(std::string_view name, bool plinkCodes) {
   return c;
 }
 
-}  // namespace imp
+}  // namespace trevasc

@@ -1,11 +1,14 @@
-#include "samples.h"
+// The samples of a genotype input and the pools chosen from them (see sampleLists.h).
+#include "input/sampleLists.h"
 
 #include <set>
 #include <unordered_map>
 
-#include "textio.h"
+#include "common/error.h"
+#include "input/textFields.h"
+#include "input/textReader.h"
 
-namespace imp {
+namespace trevasc {
 
 std::vector<int> readSampleList(const std::string& path, const std::vector<InputSample>& samples, bool plink) {
   std::unordered_map<std::string, int> byName, byFidIid;
@@ -85,23 +88,4 @@ Selection selectSamples(const std::vector<InputSample>& samples, bool plink, con
   return sel;
 }
 
-std::vector<std::string> genotypingFileNames(const std::vector<std::string>& ids) {
-  std::vector<std::string> out;
-  std::set<std::string> used;
-  for (const std::string& id : ids) {
-    std::string base;
-    for (char ch : id) {
-      bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
-                ch == '-' || ch == '_';
-      base += ok ? ch : '_';
-    }
-    if (base.empty() || base[0] == '.') base.insert(base.begin(), '_');
-    std::string name = base;
-    for (int k = 2; used.count(name); ++k) name = base + "_" + std::to_string(k);
-    used.insert(name);
-    out.push_back(name);
-  }
-  return out;
-}
-
-}  // namespace imp
+}  // namespace trevasc

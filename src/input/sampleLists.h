@@ -4,12 +4,17 @@
 #include <string>
 #include <vector>
 
-namespace imp {
+namespace trevasc {
 
 struct InputSample {
   std::string name;      // the sample ID used in lists and file names
   std::string fid, iid;  // PLINK family and individual IDs (empty for VCF)
   int phenotype = 0;     // PLINK: 2 affected, 1 unaffected, 0 anything else
+};
+
+// The sample lists of a run, as paths; empty: not given.
+struct SampleLists {
+  std::string patients, controls, freqFrom;
 };
 
 struct Selection {
@@ -28,8 +33,4 @@ Selection selectSamples(const std::vector<InputSample>& samples, bool plink, con
                         const std::string& controlsPath, const std::string& freqPath,
                         const char* phenotypeFile = ".fam");
 
-// File names of the genotyping files: the sample ID with every character other than
-// letters, digits, '.', '-' and '_' replaced by '_', made unique by a suffix "_2", "_3", ...
-std::vector<std::string> genotypingFileNames(const std::vector<std::string>& ids);
-
-}  // namespace imp
+}  // namespace trevasc

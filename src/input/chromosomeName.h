@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace imp {
+namespace trevasc {
 
 enum class ChromKind { Autosome, X, Y, MT, Other };
 
@@ -22,4 +22,4 @@ struct Chrom {
 // chromosome 0 (unplaced) is Other.
 Chrom parseChrom(std::string_view name, bool plinkCodes);
 
-}  // namespace imp
+}  // namespace trevasc
