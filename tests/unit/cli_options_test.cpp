@@ -223,6 +223,15 @@ TEST(CliOptions, FaultyArgumentsGiveOneLineNamingThem) {
         {{"a.txt", "--help=all"}, "ERROR: Option '--help' takes no value; see 'trevasc --help'\n"},
         // The value is the next argument, whatever it looks like.
         {{"--cutoff", "--quiet", "a.txt"}, "ERROR: --cutoff '--quiet' is not a finite number of cM\n"},
+        // Only a long option has a value after "="; the first "=" ends its name.
+        {{"a.txt", "--=x"}, "ERROR: Unknown option '--=x'; see 'trevasc --help'\n"},
+        {{"a.txt", "-h=1"}, "ERROR: Unknown option '-h=1'; see 'trevasc --help'\n"},
+        {{"a.txt", "--version="}, "ERROR: Option '--version' takes no value; see 'trevasc --help'\n"},
+        {{"a.txt", "--cutoff=1=2"}, "ERROR: --cutoff '1=2' is not a finite number of cM\n"},
+        {{"a.txt", "--cutoff="}, "ERROR: --cutoff '' is not a finite number of cM\n"},
+        {{"a.txt", "--genes="}, "ERROR: Option '--genes' needs a value; see 'trevasc --help'\n"},
+        // A bad value ends the parse before a later unknown option is read.
+        {{"--min-snps", "0", "--bogus", "a.txt"}, "ERROR: --min-snps '0' is not a whole number of at least 1\n"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"trevasc"};
@@ -242,6 +251,11 @@ TEST(CliOptions, PellunRefusesTheOptionsOfTheAnalysisOnly) {
     EXPECT_EQ(parsePellun({"a.txt", "--genes", "g.tsv"}).text,
               "ERROR: Option '--genes' does not apply to pellun (it writes no gene table); see 'pellun --help'\n");
     EXPECT_EQ(parsePellun({"a.txt", "--bogus"}).text, "ERROR: Unknown option '--bogus'; see 'pellun --help'\n");
+    // Refused before its value is looked for.
+    EXPECT_EQ(parsePellun({"a.txt", "--cutoff"}).text,
+              "ERROR: Option '--cutoff' does not apply to pellun (its cutoffs are fixed); see 'pellun --help'\n");
+    EXPECT_EQ(parsePellun({"a.txt", "--genes="}).text,
+              "ERROR: Option '--genes' does not apply to pellun (it writes no gene table); see 'pellun --help'\n");
 
     const ParseResult r =
         parsePellun({"--quiet", "a.txt", "--output-dir", "o", "--min-snps=10", "--min-kb", "100", "--het-calls", "1",
