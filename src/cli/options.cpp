@@ -1,16 +1,14 @@
-// The command-line parser of trevasc and pellun.
+// The option table of trevasc and pellun: every option of the two programs
+// declared once, with the checks of its value and the field it fills.
 #include "cli/options.h"
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
 #include "common/numberText.h"
 #include "common/parallel.h"
 #include "input/analysisFile.h"
@@ -18,8 +16,6 @@
 namespace trevasc::cli {
 
 namespace {
-
-using Action = ParseResult::Action;
 
 // A whole decimal number filling the whole text, within the range of T.
 template <typename T>
@@ -39,283 +35,259 @@ std::string quoted(std::string_view value) {
     return text;
 }
 
-std::string seeHelp(Program program) { return std::string("; see '") + programName(program) + " --help'\n"; }
+// "ERROR: --name 'VALUE' PROBLEM\n", the line of a value that its option refuses.
+std::string badValue(std::string_view name, std::string_view value, std::string_view problem) {
+    std::string line = "ERROR: ";
+    line.append(name).append(" ").append(quoted(value)).append(" ").append(problem).append("\n");
+    return line;
+}
 
-// Stores the value of one option; returns the error line for a bad value,
-// or an empty text.
-using Setter = std::string (*)(RunOptions& options, std::string_view value);
-
-struct OptionRule {
-    const char* name;       // long name, with its dashes
-    const char* valueName;  // nullptr: the option takes no value
-    Setter store;
-    const char* notForPellun;  // nullptr: pellun takes it too; otherwise the reason it does not
-    bool path = false;         // the value names a file or folder: it must not be empty
-};
-
-std::string storeCutoff(RunOptions& options, std::string_view value) {
+std::string storeCutoff(RunOptions& options, std::string_view name, std::string_view value) {
     const auto number = finiteNumber(value);
-    if (!number) return "ERROR: --cutoff " + quoted(value) + " is not a finite number of cM\n";
-    if (!isCutoff(*number)) return "ERROR: --cutoff " + quoted(value) + " is below 0 cM; a cutoff is at least 0\n";
+    if (!number) return badValue(name, value, "is not a finite number of cM");
+    if (!isCutoff(*number)) return badValue(name, value, "is below 0 cM; a cutoff is at least 0");
     options.cutoff = *number;
     return {};
 }
 
-std::string storeSelect(RunOptions& options, std::string_view value) {
+std::string storeSelect(RunOptions& options, std::string_view name, std::string_view value) {
     bool digit = false;
     for (const char ch : value) {
-        if (ch == '\n' || ch == '\r') return "ERROR: --select holds a line break; give each answer its own --select\n";
+        if (ch == '\n' || ch == '\r')
+            return "ERROR: " + std::string(name) + " holds a line break; give each answer its own " +
+                   std::string(name) + "\n";
         if (ch >= '0' && ch <= '9') digit = true;
     }
-    if (!digit) return "ERROR: --select " + quoted(value) + " names no patient number\n";
+    if (!digit) return badValue(name, value, "names no patient number");
     options.selections.emplace_back(value);
     return {};
 }
 
-std::string storeQuiet(RunOptions& options, std::string_view) {
+std::string storeQuiet(RunOptions& options, std::string_view, std::string_view) {
     options.quiet = true;
     return {};
 }
 
-std::string storeOutputDir(RunOptions& options, std::string_view value) {
+std::string storeOutputDir(RunOptions& options, std::string_view, std::string_view value) {
     options.outputDir = std::string(value);
     return {};
 }
 
-std::string storeGenes(RunOptions& options, std::string_view value) {
+std::string storeGenes(RunOptions& options, std::string_view, std::string_view value) {
     options.genesPath = std::string(value);
     return {};
 }
 
 // A whole number of at least `least` for the option `name`, kept in `field`.
 template <typename T>
-std::string storeWhole(std::optional<T>& field, const char* name, T least, std::string_view value) {
+std::string storeWhole(std::optional<T>& field, std::string_view name, T least, std::string_view value) {
     const auto number = wholeNumber<T>(value);
-    if (!number || *number < least)
-        return std::string("ERROR: ") + name + " " + quoted(value) + " is not a whole number of at least " +
-               std::to_string(least) + "\n";
+    if (!number || *number < least) return badValue(name, value, "is not a whole number of at least " + std::to_string(least));
     field = *number;
     return {};
 }
 
-std::string storeMinSnps(RunOptions& options, std::string_view value) {
-    return storeWhole(options.minSnps, "--min-snps", 1L, value);
-}
-
-std::string storeMinKb(RunOptions& options, std::string_view value) {
+// A finite number of at least 0 for the option `name`, kept in `field` (-0 as 0).
+std::string storeLength(std::optional<double>& field, std::string_view name, std::string_view value) {
     const auto number = finiteNumber(value);
-    if (!number || *number < 0) return "ERROR: --min-kb " + quoted(value) + " is not a finite number of at least 0\n";
-    options.minKb = *number == 0 ? 0.0 : *number;  // -0 is 0
+    if (!number || *number < 0) return badValue(name, value, "is not a finite number of at least 0");
+    field = *number == 0 ? 0.0 : *number;
     return {};
 }
 
-std::string storePassKb(RunOptions& options, std::string_view value) {
-    const auto number = finiteNumber(value);
-    if (!number || *number < 0) return "ERROR: --pass-kb " + quoted(value) + " is not a finite number of at least 0\n";
-    options.passKb = *number == 0 ? 0.0 : *number;  // -0 is 0
-    return {};
+std::string storeMinSnps(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.minSnps, name, 1L, value);
 }
 
-std::string storeHetCalls(RunOptions& options, std::string_view value) {
-    return storeWhole(options.hetCalls, "--het-calls", 0L, value);
+std::string storeMinKb(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeLength(options.minKb, name, value);
 }
 
-std::string storeHetMargin(RunOptions& options, std::string_view value) {
-    return storeWhole(options.hetMargin, "--het-margin", 1L, value);
+std::string storePassKb(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeLength(options.passKb, name, value);
 }
 
-std::string storeCrossGaps(RunOptions& options, std::string_view value) {
+std::string storeHetCalls(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.hetCalls, name, 0L, value);
+}
+
+std::string storeHetMargin(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.hetMargin, name, 1L, value);
+}
+
+std::string storeCrossGaps(RunOptions& options, std::string_view name, std::string_view value) {
     const auto answer = yesOrNo(value);
-    if (!answer) return "ERROR: --cross-gaps " + quoted(value) + " is neither yes nor no\n";
+    if (!answer) return badValue(name, value, "is neither yes nor no");
     options.crossGaps = *answer;
     return {};
 }
 
-std::string storeThreads(RunOptions& options, std::string_view value) {
-    std::string problem = storeWhole(options.threads, "--threads", 1, value);
+std::string storeThreads(RunOptions& options, std::string_view name, std::string_view value) {
+    std::string problem = storeWhole(options.threads, name, 1, value);
     // A whole number above the limit, also one beyond the range of an int.
     std::string_view digits = value.size() > 1 && value[0] == '+' ? value.substr(1) : value;
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) return problem;
     digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
     if (digits.size() <= 4 && (digits.empty() || std::stoi(std::string(digits)) <= kMaxThreads)) return problem;
     options.threads.reset();
-    return "ERROR: --threads " + quoted(value) + " is more than " + std::to_string(kMaxThreads) +
-           ", the most threads a run uses\n";
+    return badValue(name, value, "is more than " + std::to_string(kMaxThreads) + ", the most threads a run uses");
 }
 
-constexpr OptionRule kOptionTable[] = {
-    {"--cutoff", "CM", storeCutoff, "its cutoffs are fixed", false},
-    {"--select", "LIST", storeSelect, "it has no selections dialogue", false},
-    {"--quiet", nullptr, storeQuiet, nullptr, false},
-    {"--output-dir", "DIR", storeOutputDir, nullptr, true},
-    {"--genes", "FILE", storeGenes, "it writes no gene table", true},
-    {"--min-snps", "N", storeMinSnps, nullptr, false},
-    {"--min-kb", "KB", storeMinKb, nullptr, false},
-    {"--pass-kb", "KB", storePassKb, nullptr, false},
-    {"--het-calls", "N", storeHetCalls, nullptr, false},
-    {"--het-margin", "N", storeHetMargin, nullptr, false},
-    {"--cross-gaps", "YES|NO", storeCrossGaps, nullptr, false},
-    {"--threads", "N", storeThreads, nullptr, false},
+constexpr Programs kBoth{Program::trevasc, Program::pellun};
+constexpr Programs kTrevasc{Program::trevasc};
+
+// Both programs, in the order of their help.  An option of trevasc alone is
+// refused by pellun with its reason.
+const OptionTable<RunOptions>& runOptionTable() {
+    static const OptionTable<RunOptions> table{
+        {{.kind = OptionKind::help,
+          .name = "--help",
+          .shortName = "-h",
+          .help = "print this help and exit",
+          .programs = kBoth,
+          .heading = "Options:\n"},
+         nullptr},
+        {{.kind = OptionKind::version,
+          .name = "--version",
+          .help = "print the version and the build and exit",
+          .programs = kBoth},
+         nullptr},
+        {{.name = "--cutoff",
+          .valueName = "CM",
+          .help = "the RHS cutoff in cM (a finite number), in place of the prompt; without --select, the selections "
+                  "dialogue is skipped",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "its cutoffs are fixed"}},
+         storeCutoff},
+        {{.name = "--select",
+          .valueName = "LIST",
+          .help = "one answer of the selections dialogue: patient numbers such as \"2 7\" or 3,5; repeat it for more "
+                  "selections, which are made in order; only for a run without controls",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it has no selections dialogue"}},
+         storeSelect},
+        {{.kind = OptionKind::flag,
+          .name = "--quiet",
+          .help = "print only warnings, errors and the final line",
+          .helpAddition = {Program::trevasc, "; prompts are not shown either, so give the cutoff with --cutoff"},
+          .programs = kBoth},
+         storeQuiet},
+        {{.name = "--output-dir",
+          .valueName = "DIR",
+          .help = "write the results into DIR in place of the analysis file's output directory",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeOutputDir},
+        {{.name = "--genes",
+          .valueName = "FILE",
+          .help = "the gene table (in place of the analysis file's)",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it writes no gene table"},
+          .emptyIsMissing = true},
+         storeGenes},
+        {{.name = "--min-snps",
+          .valueName = "N",
+          .help = "an RHS needs at least N SNPs (a whole number, at least 1)",
+          .programs = kBoth},
+         storeMinSnps},
+        {{.name = "--min-kb",
+          .valueName = "KB",
+          .help = "an RHS needs at least KB kb (a number, at least 0)",
+          .programs = kBoth},
+         storeMinKb},
+        {{.name = "--pass-kb",
+          .valueName = "KB",
+          .help = "a run of at least KB kb passes the cutoff whatever its length in cM (a number, at least 0; 0, the "
+                  "default: none)",
+          .programs = kBoth},
+         storePassKb},
+        {{.name = "--het-calls",
+          .valueName = "N",
+          .help = "an RHS may hold up to N lone heterozygous calls (a whole number, at least 0; 0, the default: none)",
+          .programs = kBoth},
+         storeHetCalls},
+        {{.name = "--het-margin",
+          .valueName = "N",
+          .help = "a lone call has at least N SNPs on each side before the next heterozygous call or cut (a whole "
+                  "number, at least 1; 20 by default)",
+          .programs = kBoth},
+         storeHetMargin},
+        {{.name = "--cross-gaps",
+          .valueName = "YES|NO",
+          .help = "YES: a run goes on across a large gap between SNPs, and its kb leave the gaps out; NO, the "
+                  "default: a large gap ends every run",
+          .programs = kBoth},
+         storeCrossGaps},
+        {{.name = "--threads",
+          .valueName = "N",
+          .help = "the number of threads to use (a whole number, 1 to 1024)",
+          .programs = kBoth},
+         storeThreads},
+        {{.kind = OptionKind::endOfOptions,
+          .name = "--",
+          .help = "end of the options: the next argument is the analysis file",
+          .programs = kBoth},
+         nullptr},
+    };
+    return table;
+}
+
+constexpr HelpLayout kLayout{.indent = 2, .alignLongNames = true, .helpColumn = 22, .width = 80};
+
+const CommandLineRules kTrevascRules{
+    .program = Program::trevasc,
+    .helpIntro = "Usage: trevasc [OPTIONS] ANALYSIS_FILE\n"
+                 "\n"
+                 "Homozygosity mapping: finds the runs of homozygous SNPs (RHSs) of at least the\n"
+                 "cutoff in every subject of the patient pool and of the optional control pool\n"
+                 "named by ANALYSIS_FILE, counts how many subjects share an RHS at every SNP, and\n"
+                 "writes the reports and EPS figures into the output directory.  Messages go to\n"
+                 "standard error.\n"
+                 "\n"
+                 "Without --cutoff the cutoff is asked for on the console and read from standard\n"
+                 "input, and so are the answers of the selections dialogue that ends a run\n"
+                 "without controls.  With --cutoff nothing is read from standard input.\n"
+                 "\n",
+    .helpEnd = "\n"
+               "An option's value may also follow an equals sign: --cutoff=2.\n"
+               "Exit status: 0 when the run is completed, 1 on any error.\n",
+    .layout = kLayout,
 };
 
-const OptionRule* findOption(std::string_view name) {
-    for (const OptionRule& rule : kOptionTable)
-        if (name == rule.name) return &rule;
-    return nullptr;
-}
+const CommandLineRules kPellunRules{
+    .program = Program::pellun,
+    .helpIntro = "Usage: pellun [OPTIONS] ANALYSIS_FILE\n"
+                 "\n"
+                 "RHS cutoff determination: finds the runs of homozygous SNPs (RHSs) of every\n"
+                 "patient named by ANALYSIS_FILE for 100 cutoffs from 0.05 to 5 cM, prints the\n"
+                 "mean false-positive and false-negative rates of each cutoff on standard error\n"
+                 "and draws them into GraphOfErrors.ps in the output directory, with the same\n"
+                 "sweep in cutoff_sweep.tsv (best cutoff marked) and cutoff_sweep.html beside it.\n"
+                 "Nothing is read from standard input.\n"
+                 "\n",
+    .helpEnd = "\n"
+               "An option's value may also follow an equals sign: --min-snps=20.\n"
+               "The cutoffs of the sweep are fixed: --cutoff, --select and --genes are refused.\n"
+               "Exit status: 0 when the run is completed, 1 on any error.\n",
+    .layout = kLayout,
+};
 
-ParseResult failure(std::string line) {
-    ParseResult result;
-    result.action = Action::error;
-    result.text = std::move(line);
-    return result;
-}
+const CommandLineRules& rulesOf(Program program) { return program == Program::pellun ? kPellunRules : kTrevascRules; }
 
 }  // namespace
 
-const char* programName(Program program) { return program == Program::trevasc ? "trevasc" : "pellun"; }
-
 ParseResult parseCommandLine(Program program, int argc, const char* const* argv) {
     ParseResult result;
-    std::vector<std::string> operands;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
-            operands.emplace_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "-h" || arg == "--help") {
-            result.action = Action::help;
-            result.text = helpText(program);
-            return result;
-        }
-        if (arg == "--version") {
-            result.action = Action::version;
-            result.text = versionText(program);
-            return result;
-        }
-
-        // A long option, with its value after "=" or in the next argument.
-        const size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(0, equals);
-        const OptionRule* rule = name.size() > 2 && name[1] == '-' ? findOption(name) : nullptr;
-        if (rule == nullptr && (name == "--help" || name == "--version"))
-            return failure("ERROR: Option " + quoted(name) + " takes no value" + seeHelp(program));
-        if (rule == nullptr) return failure("ERROR: Unknown option " + quoted(arg) + seeHelp(program));
-        if (program == Program::pellun && rule->notForPellun != nullptr)
-            return failure("ERROR: Option " + quoted(name) + " does not apply to pellun (" + rule->notForPellun + ")" +
-                           seeHelp(program));
-        std::string_view value;
-        if (rule->valueName == nullptr) {
-            if (equals != std::string_view::npos)
-                return failure("ERROR: Option " + quoted(name) + " takes no value" + seeHelp(program));
-        } else if (equals != std::string_view::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return failure("ERROR: Option " + quoted(name) + " needs a value" + seeHelp(program));
-        }
-        if (rule->path && value.empty())
-            return failure("ERROR: Option " + quoted(name) + " needs a value" + seeHelp(program));
-        std::string problem = rule->store(result.options, value);
-        if (!problem.empty()) return failure(std::move(problem));
-    }
-    if (operands.size() == 1) result.options.analysisFile = std::move(operands[0]);
+    ParsedArguments parsed = runOptionTable().parse(rulesOf(program), result.options, argc, argv);
+    result.action = parsed.action;
+    result.text = std::move(parsed.text);
+    if (parsed.action != ParseResult::Action::run) result.options = RunOptions();
+    else if (parsed.operands.size() == 1) result.options.analysisFile = std::move(parsed.operands[0]);
     return result;
 }
 
-std::string helpText(Program program) {
-    if (program == Program::trevasc)
-        return "Usage: trevasc [OPTIONS] ANALYSIS_FILE\n"
-               "\n"
-               "Homozygosity mapping: finds the runs of homozygous SNPs (RHSs) of at least the\n"
-               "cutoff in every subject of the patient pool and of the optional control pool\n"
-               "named by ANALYSIS_FILE, counts how many subjects share an RHS at every SNP, and\n"
-               "writes the reports and EPS figures into the output directory.  Messages go to\n"
-               "standard error.\n"
-               "\n"
-               "Without --cutoff the cutoff is asked for on the console and read from standard\n"
-               "input, and so are the answers of the selections dialogue that ends a run\n"
-               "without controls.  With --cutoff nothing is read from standard input.\n"
-               "\n"
-               "Options:\n"
-               "  -h, --help          print this help and exit\n"
-               "      --version       print the version and the build and exit\n"
-               "      --cutoff CM     the RHS cutoff in cM (a finite number), in place of the\n"
-               "                      prompt; without --select, the selections dialogue is\n"
-               "                      skipped\n"
-               "      --select LIST   one answer of the selections dialogue: patient numbers\n"
-               "                      such as \"2 7\" or 3,5; repeat it for more selections, which\n"
-               "                      are made in order; only for a run without controls\n"
-               "      --quiet         print only warnings, errors and the final line; prompts\n"
-               "                      are not shown either, so give the cutoff with --cutoff\n"
-               "      --output-dir DIR\n"
-               "                      write the results into DIR in place of the analysis file's\n"
-               "                      output directory\n"
-               "      --genes FILE    the gene table (in place of the analysis file's)\n"
-               "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
-               "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
-               "      --pass-kb KB    a run of at least KB kb passes the cutoff whatever its\n"
-               "                      length in cM (a number, at least 0; 0, the default: none)\n"
-               "      --het-calls N   an RHS may hold up to N lone heterozygous calls (a whole\n"
-               "                      number, at least 0; 0, the default: none)\n"
-               "      --het-margin N  a lone call has at least N SNPs on each side before the\n"
-               "                      next heterozygous call or cut (a whole number, at least 1;\n"
-               "                      20 by default)\n"
-               "      --cross-gaps YES|NO\n"
-               "                      YES: a run goes on across a large gap between SNPs, and\n"
-               "                      its kb leave the gaps out; NO, the default: a large gap\n"
-               "                      ends every run\n"
-               "      --threads N     the number of threads to use (a whole number, 1 to 1024)\n"
-               "  --                  end of the options: the next argument is the analysis file\n"
-               "\n"
-               "An option's value may also follow an equals sign: --cutoff=2.\n"
-               "Exit status: 0 when the run is completed, 1 on any error.\n";
-    return "Usage: pellun [OPTIONS] ANALYSIS_FILE\n"
-           "\n"
-           "RHS cutoff determination: finds the runs of homozygous SNPs (RHSs) of every\n"
-           "patient named by ANALYSIS_FILE for 100 cutoffs from 0.05 to 5 cM, prints the\n"
-           "mean false-positive and false-negative rates of each cutoff on standard error\n"
-           "and draws them into GraphOfErrors.ps in the output directory, with the same\n"
-           "sweep in cutoff_sweep.tsv (best cutoff marked) and cutoff_sweep.html beside it.\n"
-           "Nothing is read from standard input.\n"
-           "\n"
-           "Options:\n"
-           "  -h, --help          print this help and exit\n"
-           "      --version       print the version and the build and exit\n"
-           "      --quiet         print only warnings, errors and the final line\n"
-           "      --output-dir DIR\n"
-           "                      write the results into DIR in place of the analysis file's\n"
-           "                      output directory\n"
-           "      --min-snps N    an RHS needs at least N SNPs (a whole number, at least 1)\n"
-           "      --min-kb KB     an RHS needs at least KB kb (a number, at least 0)\n"
-           "      --pass-kb KB    a run of at least KB kb passes the cutoff whatever its\n"
-           "                      length in cM (a number, at least 0; 0, the default: none)\n"
-           "      --het-calls N   an RHS may hold up to N lone heterozygous calls (a whole\n"
-           "                      number, at least 0; 0, the default: none)\n"
-           "      --het-margin N  a lone call has at least N SNPs on each side before the\n"
-           "                      next heterozygous call or cut (a whole number, at least 1;\n"
-           "                      20 by default)\n"
-           "      --cross-gaps YES|NO\n"
-           "                      YES: a run goes on across a large gap between SNPs, and\n"
-           "                      its kb leave the gaps out; NO, the default: a large gap\n"
-           "                      ends every run\n"
-           "      --threads N     the number of threads to use (a whole number, 1 to 1024)\n"
-           "  --                  end of the options: the next argument is the analysis file\n"
-           "\n"
-           "An option's value may also follow an equals sign: --min-snps=20.\n"
-           "The cutoffs of the sweep are fixed: --cutoff, --select and --genes are refused.\n"
-           "Exit status: 0 when the run is completed, 1 on any error.\n";
-}
+std::string helpText(Program program) { return runOptionTable().helpText(rulesOf(program)); }
 
-std::string versionText(Program program) {
-    return std::string(programName(program)) + " " + TREVASC_VERSION + "\n" + "build: " + TREVASC_BUILD + "\n";
-}
+std::vector<OptionListing> optionListing(Program program) { return runOptionTable().list(program); }
 
 }  // namespace trevasc::cli

@@ -1,4 +1,5 @@
-// The command line of trevasc and pellun: one parser for both programs.
+// The command line of trevasc and pellun: one option table for both programs
+// (cli/optionTable.h), each option shared by the two declared once.
 //
 //   trevasc [OPTIONS] ANALYSIS_FILE
 //   pellun  [OPTIONS] ANALYSIS_FILE
@@ -12,34 +13,31 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "cli/optionTable.h"
 #include "common/runOptions.h"
 
 namespace trevasc::cli {
 
-enum class Program { trevasc, pellun };
-
-// Name of the program as typed on the command line.
-const char* programName(Program program);
-
 struct ParseResult {
-    enum class Action {
-        run,      // run the program with `options`
-        help,     // print `text` on standard output, status 0
-        version,  // print `text` on standard output, status 0
-        error,    // print `text` (one line) on standard error, status 1
-    };
+    using Action = ParsedArguments::Action;
     Action action = Action::run;
-    RunOptions options;  // when the command line names no analysis file or several, its file is empty
-    std::string text;
+    // When the command line names no analysis file or several, its file is
+    // empty; after anything but Action::run every field is empty.
+    RunOptions options;
+    std::string text;  // the help, the version or the error line
 };
 
-// Reads argv[1] .. argv[argc - 1].  Arguments are taken in order; the first
-// of --help, --version or a faulty argument decides the result.
+// Reads argv[1] .. argv[argc - 1] for trevasc or pellun.  Arguments are taken
+// in order; the first of --help, --version or a faulty argument decides the
+// result.
 ParseResult parseCommandLine(Program program, int argc, const char* const* argv);
 
-// The texts printed by --help and --version.
+// The text printed by --help (the version's is versionText, cli/optionTable.h).
 std::string helpText(Program program);
-std::string versionText(Program program);
+
+// Every option of trevasc or pellun with its value name and help, in the order of the help.
+std::vector<OptionListing> optionListing(Program program);
 
 }  // namespace trevasc::cli

@@ -3,8 +3,11 @@
 // would end the parse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -223,6 +226,15 @@ TEST(CliOptions, FaultyArgumentsGiveOneLineNamingThem) {
         {{"a.txt", "--help=all"}, "ERROR: Option '--help' takes no value; see 'trevasc --help'\n"},
         // The value is the next argument, whatever it looks like.
         {{"--cutoff", "--quiet", "a.txt"}, "ERROR: --cutoff '--quiet' is not a finite number of cM\n"},
+        // Only a long option has a value after "="; the first "=" ends its name.
+        {{"a.txt", "--=x"}, "ERROR: Unknown option '--=x'; see 'trevasc --help'\n"},
+        {{"a.txt", "-h=1"}, "ERROR: Unknown option '-h=1'; see 'trevasc --help'\n"},
+        {{"a.txt", "--version="}, "ERROR: Option '--version' takes no value; see 'trevasc --help'\n"},
+        {{"a.txt", "--cutoff=1=2"}, "ERROR: --cutoff '1=2' is not a finite number of cM\n"},
+        {{"a.txt", "--cutoff="}, "ERROR: --cutoff '' is not a finite number of cM\n"},
+        {{"a.txt", "--genes="}, "ERROR: Option '--genes' needs a value; see 'trevasc --help'\n"},
+        // A bad value ends the parse before a later unknown option is read.
+        {{"--min-snps", "0", "--bogus", "a.txt"}, "ERROR: --min-snps '0' is not a whole number of at least 1\n"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"trevasc"};
@@ -242,6 +254,11 @@ TEST(CliOptions, PellunRefusesTheOptionsOfTheAnalysisOnly) {
     EXPECT_EQ(parsePellun({"a.txt", "--genes", "g.tsv"}).text,
               "ERROR: Option '--genes' does not apply to pellun (it writes no gene table); see 'pellun --help'\n");
     EXPECT_EQ(parsePellun({"a.txt", "--bogus"}).text, "ERROR: Unknown option '--bogus'; see 'pellun --help'\n");
+    // Refused before its value is looked for.
+    EXPECT_EQ(parsePellun({"a.txt", "--cutoff"}).text,
+              "ERROR: Option '--cutoff' does not apply to pellun (its cutoffs are fixed); see 'pellun --help'\n");
+    EXPECT_EQ(parsePellun({"a.txt", "--genes="}).text,
+              "ERROR: Option '--genes' does not apply to pellun (it writes no gene table); see 'pellun --help'\n");
 
     const ParseResult r =
         parsePellun({"--quiet", "a.txt", "--output-dir", "o", "--min-snps=10", "--min-kb", "100", "--het-calls", "1",
@@ -285,4 +302,81 @@ TEST(CliOptions, HelpNamesEveryOptionOfItsProgram) {
     for (const std::string& text : {t, p})
         for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
             EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+}
+
+namespace {
+
+// The options of a help text as it lays them out: each option's line (names
+// before the help column), its help words joined by single spaces.
+std::vector<OptionListing> optionsOfHelp(const std::string& text, size_t helpColumn) {
+    std::vector<OptionListing> options;
+    std::istringstream lines(text);
+    bool inOption = false;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first == std::string::npos) {
+            inOption = false;
+            continue;
+        }
+        std::string help;
+        if (first < helpColumn && line[first] == '-') {
+            OptionListing option;
+            // The names end at two spaces, or with the line when the help begins on the next.
+            const size_t namesEnd = std::min(line.find("  ", first), line.size());
+            std::istringstream names(line.substr(first, namesEnd - first));
+            std::string word;
+            names >> word;
+            if (word.size() == 3 && word.back() == ',') {
+                option.shortName = word.substr(0, 2);
+                names >> word;
+            }
+            option.name = word;
+            if (names >> word) option.valueName = word;
+            options.push_back(option);
+            inOption = true;
+            help = namesEnd < line.size() ? line.substr(namesEnd) : "";
+        } else if (inOption && first == helpColumn) {
+            help = line.substr(helpColumn);
+        } else {
+            inOption = false;
+            continue;
+        }
+        std::istringstream words(help);
+        for (std::string word; words >> word;)
+            options.back().help += (options.back().help.empty() ? "" : " ") + word;
+    }
+    return options;
+}
+
+std::string readText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// The table is the one source of the help (and of the pages made later): every
+// option of the hand-checked help text is in the program's table with the same
+// names, value name and help, in the same order, and the table has no other.
+TEST(CliOptions, EveryOptionOfTheHelpTextIsInTheTable) {
+    for (const Program program : {Program::trevasc, Program::pellun}) {
+        const std::string name = programName(program);
+        const std::string help = readText(std::string(TREVASC_TEST_DATA) + "/cli/" + name + "_help.txt");
+        ASSERT_FALSE(help.empty()) << name;
+        const std::vector<OptionListing> inHelp = optionsOfHelp(help, 22);
+        const std::vector<OptionListing> inTable = optionListing(program);
+        ASSERT_EQ(inHelp.size(), inTable.size()) << name;
+        for (size_t k = 0; k < inHelp.size(); ++k) {
+            EXPECT_EQ(inTable[k].name, inHelp[k].name) << name;
+            EXPECT_EQ(inTable[k].shortName, inHelp[k].shortName) << inHelp[k].name;
+            EXPECT_EQ(inTable[k].valueName, inHelp[k].valueName) << inHelp[k].name;
+            EXPECT_EQ(inTable[k].help, inHelp[k].help) << inHelp[k].name;
+        }
+    }
+    // The listing names what each option is.
+    const std::vector<OptionListing> pellun = optionListing(Program::pellun);
+    EXPECT_EQ(pellun.front().kind, OptionKind::help);
+    EXPECT_EQ(pellun.back().kind, OptionKind::endOfOptions);
 }

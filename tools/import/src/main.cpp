@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "cli/optionTable.h"
 #include "common/error.h"
 #include "exporter.h"
 #include "formats/vcfReader.h"
@@ -13,7 +14,6 @@
 #include "input/plinkFiles.h"
 #include "input/textFields.h"
 
-#include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
 
 namespace imp {
 
@@ -73,102 +73,170 @@ void importWith(Reader& reader, const std::string& input, const Options& o, Gene
 
 namespace {
 
-const char kUsage[] =
-    "Usage: trevasc-import (--vcf FILE | --bfile PREFIX | --file PREFIX) --map MAP --out DIR [options]\n"
-    "Writes the annotation file, one genotyping file per sample and an analysis file for\n"
-    "trevasc and pellun into DIR.\n"
-    "\n"
-    "Input (one of):\n"
-    "  --vcf FILE          VCF or BCF, plain or bgzip-compressed\n"
-    "  --bfile PREFIX      PLINK 1 binary fileset PREFIX.bed/.bim/.fam (SNP-major)\n"
-    "  --file PREFIX       PLINK text fileset PREFIX.ped/.map\n"
-    "Genetic map:\n"
-    "  --map MAP           one file, a folder of files, or a pattern with {chr}\n"
-    "                      (e.g. maps/chr{chr}.b37.gmap.gz); plain or gzip-compressed\n"
-    "  --map-layout NAME   pos-chr-cM, pos-rate-cM (one chromosome a file, named in the file\n"
-    "                      name as in chr7.txt), chr-pos-rate-cM, plink-map or plink-bim\n"
-    "                      (default: from the file name, the header and the columns)\n"
-    "Output:\n"
-    "  --out DIR           output folder (created when missing)\n"
-    "  --error-rate R      suspected genotyping error rate written into the analysis file\n"
-    "                      (0.01): trevasc turns the most isolated heterozygous calls into\n"
-    "                      no-calls, at most about this share of the calls, so that a\n"
-    "                      miscalled genotype does not cut a run of homozygosity in two;\n"
-    "                      0 switches the screening off\n"
-    "  --reserve-x         add a placeholder line that keeps the X slot free when no X\n"
-    "                      variant is exported, so that every exported chromosome is analysed\n"
-    "Samples:\n"
-    "  --patients FILE     sample IDs of the patient pool, one a line\n"
-    "  --controls FILE     sample IDs of the control pool, one a line\n"
-    "  --freq-from FILE    sample IDs whose calls give the allele frequencies\n"
-    "  --keep-indels       export biallelic indels as well\n"
-    "\n"
-    "  -h, --help          this text\n"
-    "  --version           version and build\n";
+namespace cli = trevasc::cli;
+using cli::OptionKind;
 
-const char kSeeHelp[] = "; see 'trevasc-import --help'";
+// The command line as read: the options, and the two values checked once every argument is read.
+struct ImportCommandLine {
+  imp::Options options;
+  std::string layout, errorRate;
+};
+
+const cli::CommandLineRules kRules{
+    .program = cli::Program::trevascImport,
+    .helpIntro = "Usage: trevasc-import (--vcf FILE | --bfile PREFIX | --file PREFIX) --map MAP --out DIR [options]\n"
+                 "Writes the annotation file, one genotyping file per sample and an analysis file for\n"
+                 "trevasc and pellun into DIR.\n"
+                 "\n",
+    .layout = {.indent = 2, .helpColumn = 22},
+    .takesOperands = false,
+};
+
+using Value = std::string_view;
+constexpr cli::Programs kImport{cli::Program::trevascImport};
+
+// The field of a text option.
+template <std::string ImportCommandLine::*field>
+std::string storeText(ImportCommandLine& c, Value, Value v) {
+  c.*field = std::string(v);
+  return {};
+}
+template <std::string imp::Options::*field>
+std::string storeOption(ImportCommandLine& c, Value, Value v) {
+  c.options.*field = std::string(v);
+  return {};
+}
+template <bool imp::Options::*field>
+std::string storeFlag(ImportCommandLine& c, Value, Value) {
+  c.options.*field = true;
+  return {};
+}
+
+// Every option, in the order of the help; an empty value is a missing one.
+const cli::OptionTable<ImportCommandLine>& optionTable() {
+  static const cli::OptionTable<ImportCommandLine> table{
+      {{.name = "--vcf",
+        .valueName = "FILE",
+        .help = "VCF or BCF, plain or bgzip-compressed",
+        .programs = kImport,
+        .emptyIsMissing = true,
+        .heading = "Input (one of):\n"},
+       storeOption<&imp::Options::vcf>},
+      {{.name = "--bfile",
+        .valueName = "PREFIX",
+        .help = "PLINK 1 binary fileset PREFIX.bed/.bim/.fam (SNP-major)",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeOption<&imp::Options::bfile>},
+      {{.name = "--file",
+        .valueName = "PREFIX",
+        .help = "PLINK text fileset PREFIX.ped/.map",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeOption<&imp::Options::file>},
+      {{.name = "--map",
+        .valueName = "MAP",
+        .help = "one file, a folder of files, or a pattern with {chr}\n"
+                "(e.g. maps/chr{chr}.b37.gmap.gz); plain or gzip-compressed",
+        .programs = kImport,
+        .emptyIsMissing = true,
+        .heading = "Genetic map:\n"},
+       storeOption<&imp::Options::map>},
+      {{.name = "--map-layout",
+        .valueName = "NAME",
+        .help = "pos-chr-cM, pos-rate-cM (one chromosome a file, named in the file\n"
+                "name as in chr7.txt), chr-pos-rate-cM, plink-map or plink-bim\n"
+                "(default: from the file name, the header and the columns)",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeText<&ImportCommandLine::layout>},
+      {{.name = "--out",
+        .valueName = "DIR",
+        .help = "output folder (created when missing)",
+        .programs = kImport,
+        .emptyIsMissing = true,
+        .heading = "Output:\n"},
+       storeOption<&imp::Options::out>},
+      {{.name = "--error-rate",
+        .valueName = "R",
+        .help = "suspected genotyping error rate written into the analysis file\n"
+                "(0.01): trevasc turns the most isolated heterozygous calls into\n"
+                "no-calls, at most about this share of the calls, so that a\n"
+                "miscalled genotype does not cut a run of homozygosity in two;\n"
+                "0 switches the screening off",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeText<&ImportCommandLine::errorRate>},
+      {{.kind = OptionKind::flag,
+        .name = "--reserve-x",
+        .help = "add a placeholder line that keeps the X slot free when no X\n"
+                "variant is exported, so that every exported chromosome is analysed",
+        .programs = kImport},
+       storeFlag<&imp::Options::reserveX>},
+      {{.name = "--patients",
+        .valueName = "FILE",
+        .help = "sample IDs of the patient pool, one a line",
+        .programs = kImport,
+        .emptyIsMissing = true,
+        .heading = "Samples:\n"},
+       storeOption<&imp::Options::patients>},
+      {{.name = "--controls",
+        .valueName = "FILE",
+        .help = "sample IDs of the control pool, one a line",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeOption<&imp::Options::controls>},
+      {{.name = "--freq-from",
+        .valueName = "FILE",
+        .help = "sample IDs whose calls give the allele frequencies",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeOption<&imp::Options::freqFrom>},
+      {{.kind = OptionKind::flag, .name = "--keep-indels", .help = "export biallelic indels as well", .programs = kImport},
+       storeFlag<&imp::Options::keepIndels>},
+      {{.kind = OptionKind::help, .name = "--help", .shortName = "-h", .help = "this text", .programs = kImport,
+        .heading = "\n"},
+       nullptr},
+      {{.kind = OptionKind::version, .name = "--version", .help = "version and build", .programs = kImport}, nullptr},
+  };
+  return table;
+}
 
 // A command-line fault: one line naming the option or the value.
 [[noreturn]] void badCommandLine(const std::string& what) { trevasc::fatal("ERROR: %s\n", what.c_str()); }
+
+// A fault of the command line as a whole, with where to look.
+[[noreturn]] void badArguments(const std::string& what) {
+  trevasc::fatal("%s", cli::commandLineError(kRules, what).c_str());
+}
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 // Reads the command line; false when it asked for the help or the version (printed).
 bool parseCommandLine(int argc, char** argv, imp::Options& o) {
-  std::string layout, errorRate;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (optionsEnded || a.size() < 2 || a[0] != '-') badCommandLine("Unexpected argument " + quoted(a) + kSeeHelp);
-    if (a == "--") {
-      optionsEnded = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
+  ImportCommandLine c;
+  const cli::ParsedArguments parsed = optionTable().parse(kRules, c, argc, argv);
+  switch (parsed.action) {
+    case cli::ParsedArguments::Action::help:
+    case cli::ParsedArguments::Action::version:
+      std::fputs(parsed.text.c_str(), stdout);
       return false;
-    }
-    if (a == "--version") {
-      std::printf("trevasc-import %s\nbuild: %s\n", TREVASC_VERSION, TREVASC_BUILD);
-      return false;
-    }
-    const size_t eq = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
-    const std::string name = a.substr(0, eq);
-    bool* flag = nullptr;
-    if (name == "--keep-indels") flag = &o.keepIndels;
-    else if (name == "--reserve-x") flag = &o.reserveX;
-    std::string* target = nullptr;
-    if (name == "--vcf") target = &o.vcf;
-    else if (name == "--bfile") target = &o.bfile;
-    else if (name == "--file") target = &o.file;
-    else if (name == "--map") target = &o.map;
-    else if (name == "--map-layout") target = &layout;
-    else if (name == "--out") target = &o.out;
-    else if (name == "--patients") target = &o.patients;
-    else if (name == "--controls") target = &o.controls;
-    else if (name == "--freq-from") target = &o.freqFrom;
-    else if (name == "--error-rate") target = &errorRate;
-    if (flag || name == "--help" || name == "--version") {
-      if (eq != std::string::npos || !flag) badCommandLine("Option " + quoted(name) + " takes no value" + kSeeHelp);
-      *flag = true;
-      continue;
-    }
-    if (!target) badCommandLine("Unknown option " + quoted(a) + kSeeHelp);
-    std::string value;
-    if (eq != std::string::npos) value = a.substr(eq + 1);
-    else if (i + 1 < argc) value = argv[++i];
-    if (value.empty()) badCommandLine("Option " + quoted(name) + " needs a value" + kSeeHelp);
-    *target = value;
+    case cli::ParsedArguments::Action::error:
+      trevasc::fatal("%s", parsed.text.c_str());
+    case cli::ParsedArguments::Action::run:
+      break;
   }
-  if (!layout.empty() && !trevasc::parseMapLayout(layout, o.mapLayout))
-    badCommandLine("--map-layout " + quoted(layout) +
+  o = c.options;
+  if (!c.layout.empty() && !trevasc::parseMapLayout(c.layout, o.mapLayout))
+    badCommandLine("--map-layout " + quoted(c.layout) +
                    " is not a layout: pos-chr-cM, pos-rate-cM, chr-pos-rate-cM, plink-map or plink-bim");
-  if (!errorRate.empty() && !(trevasc::parseDouble(errorRate, o.errorRate) && o.errorRate >= 0 && o.errorRate < 1))
-    badCommandLine("--error-rate " + quoted(errorRate) + " is not a number from 0 up to below 1");
+  if (!c.errorRate.empty() &&
+      !(trevasc::parseDouble(c.errorRate, o.errorRate) && o.errorRate >= 0 && o.errorRate < 1))
+    badCommandLine("--error-rate " + quoted(c.errorRate) + " is not a number from 0 up to below 1");
   if (int(!o.vcf.empty()) + int(!o.bfile.empty()) + int(!o.file.empty()) != 1)
-    badCommandLine(std::string("Give one input: --vcf FILE, --bfile PREFIX or --file PREFIX") + kSeeHelp);
-  if (o.map.empty()) badCommandLine(std::string("--map MAP is required") + kSeeHelp);
-  if (o.out.empty()) badCommandLine(std::string("--out DIR is required") + kSeeHelp);
+    badArguments("Give one input: --vcf FILE, --bfile PREFIX or --file PREFIX");
+  if (o.map.empty()) badArguments("--map MAP is required");
+  if (o.out.empty()) badArguments("--out DIR is required");
   return true;
 }
 

@@ -1,4 +1,5 @@
-// The simulator's command line: options, their checks and the help text (see options.h).
+// The simulator's command line: its option table (cli/optionTable.h), each option's checks, and
+// the checks of the options together (see options.h).
 #include "options.h"
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "buildInfo.h"  // TREVASC_VERSION, TREVASC_BUILD
+#include "cli/optionTable.h"
 #include "common/error.h"
 
 namespace sim {
@@ -47,184 +48,283 @@ bool parseInbreeding(const std::string& text, Inbreeding& out) {
 
 namespace {
 
-const char* usageText =
-    "Usage: trevasc-sim --out DIR [options]\n"
-    "Writes a synthetic cohort for homozygosity mapping into DIR.\n"
-    "\n"
-    "  --out DIR                folder to write (created when missing)\n"
-    "Genome:\n"
-    "  --snps N                 number of SNPs, X included (300000)\n"
-    "  --chromosomes K          autosomes 1..K with human lengths (22)\n"
-    "  --chr-lengths L1,L2,...  autosome lengths in Mb instead (chromosomes 1, 2, ...);\n"
-    "                           with --chromosomes K a single length stands for all K\n"
-    "  --x-length MB            length of the X block (human X, or the mean autosome)\n"
-    "  --cm-per-mb R            genetic length per Mb without a map (1.0)\n"
-    "  --genetic-map MAP        place SNPs and cM by a map of lines 'pos chr cM' (plain or\n"
-    "                           gzip-compressed): a file, a folder of files, or a pattern\n"
-    "                           with {chr} (1..22, X; e.g. maps/chr{chr}.b37.gmap.gz);\n"
-    "                           may be given several times\n"
-    "  --maf-min F              smallest minor-allele frequency (0.05)\n"
-    "Cohort:\n"
-    "  --patients N             patients (8)\n"
-    "  --controls N             controls (8)\n"
-    "  --seed S                 seed of the random numbers (1)\n"
-    "  --inbreeding MODEL       none, first-cousins (default), second-cousins,\n"
-    "                           first-cousins-once-removed, double-first-cousins,\n"
-    "                           uncle-niece, half-sibs, or F:M (autozygous fraction F,\n"
-    "                           M meioses in the loop: segments average 100/M cM)\n"
-    "  --control-inbreeding MODEL   the controls' model (as the patients')\n"
-    "Locus:\n"
-    "  --locus-chr C            chromosome of the recessive locus (drawn)\n"
-    "  --locus-pos BP           its position: the SNP nearest to it (drawn)\n"
-    "  --locus-side-cm MEAN     mean extent of a patient's stretch on each side of the\n"
-    "                           locus, exponential (100/M of the patients' model, or 10)\n"
-    "Calls:\n"
-    "  --error-rate E           share of wrong calls (0.001)\n"
-    "  --nocall-rate Q          share of no-calls (0.005)\n"
-    "Files:\n"
-    "  --screening-rate R       error rate written into the analysis file (E)\n"
-    "  --no-large-gap           the analysis file switches large gaps off\n"
-    "  --absolute-paths         absolute paths in the analysis file (default: relative to\n"
-    "                           DIR, so run 'cd DIR && trevasc analysis.txt')\n"
-    "  --formats LIST           any of trevasc, plink (.ped/.map), bed (.bed/.bim/.fam)\n"
-    "                           and vcf (with patients.txt and controls.txt) (all)\n"
-    "\n"
-    "  -h, --help               this text\n"
-    "  --version                version and build\n";
+namespace cli = trevasc::cli;
+using cli::OptionKind;
 
-const char seeHelp[] = "; see 'trevasc-sim --help'";
+const cli::CommandLineRules kRules{
+    .program = cli::Program::trevascSim,
+    .helpIntro = "Usage: trevasc-sim --out DIR [options]\n"
+                 "Writes a synthetic cohort for homozygosity mapping into DIR.\n"
+                 "\n",
+    .layout = {.indent = 2, .helpColumn = 27, .gapAfterLongNames = 3},
+    .errorPrefix = "trevasc-sim: ",
+    .lowerCaseErrors = true,
+    .takesOperands = false,
+};
 
-// A fault of the command line itself: one line, and where to look.
-[[noreturn]] void badCommandLine(const std::string& message) { die(message + seeHelp); }
-
-double parseNumber(const std::string& option, const std::string& text) {
+double parseNumber(std::string_view option, const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || errno != 0 || !std::isfinite(v))
-        die("option " + option + ": '" + text + "' is not a number");
+        die("option " + std::string(option) + ": '" + text + "' is not a number");
     return v;
 }
 
-long parseInteger(const std::string& option, const std::string& text, long min) {
+long parseInteger(std::string_view option, std::string_view value, long min) {
+    const std::string text(value);
     char* end = nullptr;
     errno = 0;
     const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0) die("option " + option + ": '" + text + "' is not a whole number");
-    if (v < min) die("option " + option + ": '" + text + "' must be at least " + std::to_string(min));
+    if (text.empty() || *end != '\0' || errno != 0)
+        die("option " + std::string(option) + ": '" + text + "' is not a whole number");
+    if (v < min) die("option " + std::string(option) + ": '" + text + "' must be at least " + std::to_string(min));
     return v;
+}
+
+// A number that must lie in a range; the message names the value and the rule.
+double ranged(std::string_view option, const std::string& text, bool inRange(double), const char* rule) {
+    const double v = parseNumber(option, text);
+    if (!inRange(v)) die("option " + std::string(option) + ": '" + text + "' " + rule);
+    return v;
+}
+
+bool positive(double v) { return v > 0; }
+bool rate(double r) { return r >= 0 && r < 1; }
+
+// The comma-separated items of a list; "" is one empty item.
+std::vector<std::string> listItems(std::string_view list) {
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (start <= list.size()) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        items.emplace_back(list.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return items;
+}
+
+using Value = std::string_view;
+constexpr cli::Programs kSim{cli::Program::trevascSim};
+
+// Every option, in the order of the help; each value is checked as it is read.
+const cli::OptionTable<Options>& optionTable() {
+    static const cli::OptionTable<Options> table{
+        {{.name = "--out", .valueName = "DIR", .help = "folder to write (created when missing)", .programs = kSim},
+         [](Options& o, Value, Value v) {
+             o.outDir = std::string(v);
+             return std::string();
+         }},
+        {{.name = "--snps",
+          .valueName = "N",
+          .help = "number of SNPs, X included (300000)",
+          .programs = kSim,
+          .heading = "Genome:\n"},
+         [](Options& o, Value name, Value v) {
+             o.snps = parseInteger(name, v, 4);
+             return std::string();
+         }},
+        {{.name = "--chromosomes",
+          .valueName = "K",
+          .help = "autosomes 1..K with human lengths (22)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.chromosomes = static_cast<int>(parseInteger(name, v, 1));
+             o.chromosomesGiven = true;
+             return std::string();
+         }},
+        {{.name = "--chr-lengths",
+          .valueName = "L1,L2,...",
+          .help = "autosome lengths in Mb instead (chromosomes 1, 2, ...);\n"
+                  "with --chromosomes K a single length stands for all K",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             for (const std::string& length : listItems(v))
+                 o.chrLengthsMb.push_back(ranged(name, length, positive, "must be above 0"));
+             return std::string();
+         }},
+        {{.name = "--x-length",
+          .valueName = "MB",
+          .help = "length of the X block (human X, or the mean autosome)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.xLengthMb = ranged(name, std::string(v), positive, "must be above 0");
+             return std::string();
+         }},
+        {{.name = "--cm-per-mb",
+          .valueName = "R",
+          .help = "genetic length per Mb without a map (1.0)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.cmPerMb = ranged(name, std::string(v), positive, "must be above 0");
+             return std::string();
+         }},
+        {{.name = "--genetic-map",
+          .valueName = "MAP",
+          .help = "place SNPs and cM by a map of lines 'pos chr cM' (plain or\n"
+                  "gzip-compressed): a file, a folder of files, or a pattern\n"
+                  "with {chr} (1..22, X; e.g. maps/chr{chr}.b37.gmap.gz);\n"
+                  "may be given several times",
+          .programs = kSim,
+          .emptyIsMissing = true},
+         [](Options& o, Value, Value v) {
+             o.geneticMaps.emplace_back(v);
+             return std::string();
+         }},
+        {{.name = "--maf-min",
+          .valueName = "F",
+          .help = "smallest minor-allele frequency (0.05)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.mafMin = ranged(
+                 name, std::string(v), [](double f) { return f >= 0 && f <= 0.5; }, "must be between 0 and 0.5");
+             return std::string();
+         }},
+        {{.name = "--patients", .valueName = "N", .help = "patients (8)", .programs = kSim, .heading = "Cohort:\n"},
+         [](Options& o, Value name, Value v) {
+             o.patients = static_cast<int>(parseInteger(name, v, 1));
+             return std::string();
+         }},
+        {{.name = "--controls", .valueName = "N", .help = "controls (8)", .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.controls = static_cast<int>(parseInteger(name, v, 0));
+             return std::string();
+         }},
+        {{.name = "--seed", .valueName = "S", .help = "seed of the random numbers (1)", .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.seed = static_cast<uint64_t>(parseInteger(name, v, 0));
+             return std::string();
+         }},
+        {{.name = "--inbreeding",
+          .valueName = "MODEL",
+          .help = "none, first-cousins (default), second-cousins,\n"
+                  "first-cousins-once-removed, double-first-cousins,\n"
+                  "uncle-niece, half-sibs, or F:M (autozygous fraction F,\n"
+                  "M meioses in the loop: segments average 100/M cM)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             if (!parseInbreeding(std::string(v), o.inbreeding))
+                 die("option " + std::string(name) + ": unknown model '" + std::string(v) + "'");
+             return std::string();
+         }},
+        {{.name = "--control-inbreeding",
+          .valueName = "MODEL",
+          .help = "the controls' model (as the patients')",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             if (!parseInbreeding(std::string(v), o.controlInbreeding))
+                 die("option " + std::string(name) + ": unknown model '" + std::string(v) + "'");
+             return std::string();
+         }},
+        {{.name = "--locus-chr",
+          .valueName = "C",
+          .help = "chromosome of the recessive locus (drawn)",
+          .programs = kSim,
+          .heading = "Locus:\n"},
+         [](Options& o, Value name, Value v) {
+             o.locusChr = static_cast<int>(parseInteger(name, v, 1));
+             return std::string();
+         }},
+        {{.name = "--locus-pos",
+          .valueName = "BP",
+          .help = "its position: the SNP nearest to it (drawn)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.locusPos = parseInteger(name, v, 1);
+             return std::string();
+         }},
+        {{.name = "--locus-side-cm",
+          .valueName = "MEAN",
+          .help = "mean extent of a patient's stretch on each side of the\n"
+                  "locus, exponential (100/M of the patients' model, or 10)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.locusSideCm = ranged(name, std::string(v), positive, "must be above 0");
+             return std::string();
+         }},
+        {{.name = "--error-rate",
+          .valueName = "E",
+          .help = "share of wrong calls (0.001)",
+          .programs = kSim,
+          .heading = "Calls:\n"},
+         [](Options& o, Value name, Value v) {
+             o.errorRate = ranged(name, std::string(v), rate, "must be at least 0 and below 1");
+             return std::string();
+         }},
+        {{.name = "--nocall-rate", .valueName = "Q", .help = "share of no-calls (0.005)", .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.noCallRate = ranged(name, std::string(v), rate, "must be at least 0 and below 1");
+             return std::string();
+         }},
+        {{.name = "--screening-rate",
+          .valueName = "R",
+          .help = "error rate written into the analysis file (E)",
+          .programs = kSim,
+          .heading = "Files:\n"},
+         [](Options& o, Value name, Value v) {
+             o.screeningRate = ranged(name, std::string(v), rate, "must be at least 0 and below 1");
+             return std::string();
+         }},
+        {{.kind = OptionKind::flag,
+          .name = "--no-large-gap",
+          .help = "the analysis file switches large gaps off",
+          .programs = kSim},
+         [](Options& o, Value, Value) {
+             o.noLargeGap = true;
+             return std::string();
+         }},
+        {{.kind = OptionKind::flag,
+          .name = "--absolute-paths",
+          .help = "absolute paths in the analysis file (default: relative to\n"
+                  "DIR, so run 'cd DIR && trevasc analysis.txt')",
+          .programs = kSim},
+         [](Options& o, Value, Value) {
+             o.absolutePaths = true;
+             return std::string();
+         }},
+        {{.name = "--formats",
+          .valueName = "LIST",
+          .help = "any of trevasc, plink (.ped/.map), bed (.bed/.bim/.fam)\n"
+                  "and vcf (with patients.txt and controls.txt) (all)",
+          .programs = kSim},
+         [](Options& o, Value name, Value v) {
+             o.writeTrevasc = o.writePlink = o.writeBed = o.writeVcf = false;
+             for (const std::string& f : listItems(v)) {
+                 if (f == "trevasc") o.writeTrevasc = true;
+                 else if (f == "plink") o.writePlink = true;
+                 else if (f == "bed") o.writeBed = true;
+                 else if (f == "vcf") o.writeVcf = true;
+                 else die("option " + std::string(name) + ": unknown format '" + f + "'");
+             }
+             return std::string();
+         }},
+        {{.kind = OptionKind::help, .name = "--help", .shortName = "-h", .help = "this text", .programs = kSim,
+          .heading = "\n"},
+         nullptr},
+        {{.kind = OptionKind::version, .name = "--version", .help = "version and build", .programs = kSim}, nullptr},
+    };
+    return table;
 }
 
 }  // namespace
 
+std::vector<trevasc::cli::OptionListing> optionListing() { return optionTable().list(kRules.program); }
+
 Options parseOptions(int argc, char** argv) {
     Options o;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (optionsEnded || arg.size() < 2 || arg[0] != '-') badCommandLine("unexpected argument '" + arg + "'");
-        if (arg == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(usageText, stdout);
+    const cli::ParsedArguments parsed = optionTable().parse(kRules, o, argc, argv);
+    switch (parsed.action) {
+        case cli::ParsedArguments::Action::help:
+        case cli::ParsedArguments::Action::version:
+            std::fputs(parsed.text.c_str(), stdout);
             o.helpOrVersion = true;
             return o;
-        }
-        if (arg == "--version") {
-            std::printf("trevasc-sim %s\nbuild: %s\n", TREVASC_VERSION, TREVASC_BUILD);
-            o.helpOrVersion = true;
-            return o;
-        }
-        const std::string whole = arg;
-        std::string value;
-        bool hasValue = false;
-        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        auto flag = [&]() {
-            if (hasValue) badCommandLine("option '" + arg + "' takes no value");
-        };
-        auto next = [&]() -> std::string {
-            if (hasValue) return value;
-            if (i + 1 >= argc) badCommandLine("option '" + arg + "' needs a value");
-            return argv[++i];
-        };
-        // A number that must lie in a range; the message names the value and the rule.
-        auto ranged = [&](const std::string& text, bool inRange(double), const char* rule) {
-            const double v = parseNumber(arg, text);
-            if (!inRange(v)) die("option " + arg + ": '" + text + "' " + rule);
-            return v;
-        };
-        auto positive = [](double v) { return v > 0; };
-        if (arg == "--out") o.outDir = next();
-        else if (arg == "--snps") o.snps = parseInteger(arg, next(), 4);
-        else if (arg == "--chromosomes") {
-            o.chromosomes = static_cast<int>(parseInteger(arg, next(), 1));
-            o.chromosomesGiven = true;
-        }
-        else if (arg == "--chr-lengths") {
-            const std::string list = next();
-            size_t start = 0;
-            while (start <= list.size()) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                o.chrLengthsMb.push_back(ranged(list.substr(start, comma - start), positive, "must be above 0"));
-                start = comma + 1;
-            }
-        } else if (arg == "--x-length") {
-            o.xLengthMb = ranged(next(), positive, "must be above 0");
-        } else if (arg == "--cm-per-mb") {
-            o.cmPerMb = ranged(next(), positive, "must be above 0");
-        } else if (arg == "--genetic-map") {
-            o.geneticMaps.push_back(next());
-            if (o.geneticMaps.back().empty()) badCommandLine("option '--genetic-map' needs a value");
-        }
-        else if (arg == "--maf-min") {
-            o.mafMin = ranged(next(), [](double v) { return v >= 0 && v <= 0.5; }, "must be between 0 and 0.5");
-        } else if (arg == "--patients") o.patients = static_cast<int>(parseInteger(arg, next(), 1));
-        else if (arg == "--controls") o.controls = static_cast<int>(parseInteger(arg, next(), 0));
-        else if (arg == "--seed") o.seed = static_cast<uint64_t>(parseInteger(arg, next(), 0));
-        else if (arg == "--inbreeding" || arg == "--control-inbreeding") {
-            const std::string v = next();
-            Inbreeding& target = arg == "--inbreeding" ? o.inbreeding : o.controlInbreeding;
-            if (!parseInbreeding(v, target)) die("option " + arg + ": unknown model '" + v + "'");
-        } else if (arg == "--locus-chr") o.locusChr = static_cast<int>(parseInteger(arg, next(), 1));
-        else if (arg == "--locus-pos") o.locusPos = parseInteger(arg, next(), 1);
-        else if (arg == "--locus-side-cm") {
-            o.locusSideCm = ranged(next(), positive, "must be above 0");
-        } else if (arg == "--error-rate" || arg == "--nocall-rate" || arg == "--screening-rate") {
-            const double v = ranged(next(), [](double r) { return r >= 0 && r < 1; }, "must be at least 0 and below 1");
-            (arg == "--error-rate" ? o.errorRate : arg == "--nocall-rate" ? o.noCallRate : o.screeningRate) = v;
-        } else if (arg == "--no-large-gap") {
-            flag();
-            o.noLargeGap = true;
-        } else if (arg == "--absolute-paths") {
-            flag();
-            o.absolutePaths = true;
-        } else if (arg == "--formats") {
-            o.writeTrevasc = o.writePlink = o.writeBed = o.writeVcf = false;
-            const std::string list = next();
-            size_t start = 0;
-            while (start <= list.size()) {
-                const size_t comma = std::min(list.find(',', start), list.size());
-                const std::string f = list.substr(start, comma - start);
-                if (f == "trevasc") o.writeTrevasc = true;
-                else if (f == "plink") o.writePlink = true;
-                else if (f == "bed") o.writeBed = true;
-                else if (f == "vcf") o.writeVcf = true;
-                else die("option --formats: unknown format '" + f + "'");
-                start = comma + 1;
-            }
-        } else if (arg == "--help" || arg == "--version") {
-            badCommandLine("option '" + arg + "' takes no value");
-        } else {
-            badCommandLine("unknown option '" + whole + "'");
-        }
+        case cli::ParsedArguments::Action::error:
+            trevasc::fatal("%s", parsed.text.c_str());
+        case cli::ParsedArguments::Action::run:
+            break;
     }
-    if (o.outDir.empty()) die("--out DIR is required" + std::string(seeHelp));
+    if (o.outDir.empty()) trevasc::fatal("%s", cli::commandLineError(kRules, "--out DIR is required").c_str());
     if (o.chromosomesGiven && !o.chrLengthsMb.empty()) {
         // One length for K chromosomes: K chromosomes of that length.
         if (o.chrLengthsMb.size() == 1) o.chrLengthsMb.assign(static_cast<size_t>(o.chromosomes), o.chrLengthsMb[0]);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/optionTable.h"
+
 namespace sim {
 
 // Ends the run with the simulator's message, through the suite's one fatal error.
@@ -48,5 +50,8 @@ struct Options {
 
 // Reads the command line (the help and the version are printed, helpOrVersion set); faults end the run.
 Options parseOptions(int argc, char** argv);
+
+// Every option of trevasc-sim with its value name and help, in the order of the help.
+std::vector<trevasc::cli::OptionListing> optionListing();
 
 }  // namespace sim
