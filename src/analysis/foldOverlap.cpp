@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-void analysePool(Store& store, Run& run, int r) {
+void analysePool(const Store& store, Run& run, int r) {
     const int n = store.settings.poolSize[r];
     const int analysed = store.snps.lastChromosome - 1;
     const char* poolName = store.settings.poolName[r].c_str();

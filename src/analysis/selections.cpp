@@ -115,7 +115,7 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
     return result;
 }
 
-int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
+int runSelection(const Store& store, Run& run, FILE* in, const std::string* answer) {
     FILE* err = store.err;
     const int n = store.settings.poolSize[kPatients];
     std::vector<uint8_t>& target = run.selected[kPatients];
