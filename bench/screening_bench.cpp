@@ -75,7 +75,7 @@ Options parse(int argc, char** argv) {
 // 5 cM per Mb with uneven steps; about a third of the calls heterozygous,
 // long homozygous stretches that differ between subjects with a genotyping
 // error now and then inside them, and a few no-calls.
-Store cohort(const Options& o) {
+Store cohort(const Options& o, std::vector<double>& localHeterozygosity) {
     static const double kSizes[] = {8.0, 7.8, 6.4, 6.1, 5.9, 5.5, 5.1, 4.7, 4.5, 4.3, 4.3, 4.3,
                                     3.7, 3.5, 3.3, 2.9, 2.6, 2.5, 1.9, 2.0, 1.5, 1.6, 5.0};
     double total = 0;
@@ -96,7 +96,7 @@ Store cohort(const Options& o) {
             map += 0.03 * unit(rng);
             r.genMap = map;
             r.serial = static_cast<int32_t>(st.snps.records.size());
-            r.localHeterozygosity = 0.25 + 0.15 * unit(rng);
+            localHeterozygosity.push_back(0.25 + 0.15 * unit(rng));
             st.snps.records.push_back(r);
         }
         st.snps.chrStart.push_back(static_cast<int32_t>(st.snps.records.size()));
@@ -130,7 +130,8 @@ Store cohort(const Options& o) {
 
 int main(int argc, char** argv) {
     const Options o = parse(argc, argv);
-    const Store start = cohort(o);
+    std::vector<double> localHeterozygosity;  // per SNP, as the run sequence keeps it
+    const Store start = cohort(o, localHeterozygosity);
     std::printf("screening of %ld SNPs x %d+%d subjects, error rate %g, median of %d repeats\n", start.snps.count,
                 o.subjects, o.subjects, o.rate, o.repeats);
     std::vector<uint8_t> firstResult[2];
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
             const double c0 = cpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             removed = 0;
-            for (int p = 0; p < 2; ++p) removed += screenPool(st, p);
+            for (int p = 0; p < 2; ++p) removed += screenPool(st, localHeterozygosity, p);
             const auto t1 = std::chrono::steady_clock::now();
             cpu.push_back(cpuSeconds() - c0);
             std::fclose(st.err);

@@ -68,7 +68,7 @@ private:
 
 }  // namespace
 
-void analysePool(Store& store, Run& run, int r) {
+void analysePool(const Store& store, Run& run, int r) {
     const int n = store.settings.poolSize[r];
     const int analysed = store.snps.lastChromosome - 1;
     const char* poolName = store.settings.poolName[r].c_str();
@@ -110,8 +110,9 @@ void analysePool(Store& store, Run& run, int r) {
     closeTempFiles(run);
     printRhsSummary(store, run, r);
     const PoolFileNames names = poolFileNames(store.settings, r);
-    writePoolGenomeFigure(store.output, store.workers, store.snps, store.regions, store.settings.largeGap, names, r,
-                          run.maxOverlap);
+    run.fitSnpResults(store.snps);
+    writePoolGenomeFigure(store.output, store.workers, store.snps, store.regions, run.overlaps.of(r), run.marks,
+                          run.shading.grayLevel, store.settings.largeGap, names, r, run.maxOverlap);
 
     // Fold-overlap summary.
     if (summary.open()) {
@@ -131,7 +132,7 @@ void analysePool(Store& store, Run& run, int r) {
 
     // The level and subject files.
     writeSegmentFiles(store.output, store.workers, err, store.snps, store.regions, store.settings.largeGap, names,
-                      run.poolRhs[r], r, n);
+                      run.poolRhs[r], run.overlaps.of(r), n);
 }
 
 }  // namespace trevasc

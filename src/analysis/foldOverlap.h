@@ -9,6 +9,6 @@
 namespace trevasc {
 
 // Fold-overlap analysis of one pool.
-void analysePool(Store& store, Run& run, int pool);
+void analysePool(const Store& store, Run& run, int pool);
 
 }  // namespace trevasc

@@ -85,7 +85,7 @@ void formatGeneLocation(ByteBlock& figure, ByteBlock& table, const Run& run, con
 
 // Writes a formatted figure: the axes, then the curves and the legend; the
 // table goes to standard error under its label.
-void writeGeneLocation(Store& store, const std::string& path, const std::string& tableLabel,
+void writeGeneLocation(const Store& store, const std::string& path, const std::string& tableLabel,
                        const ByteBlock& figure, const ByteBlock& table) {
     OutputFile file(store.output, path, formatText("Cannot open %s\n", path.c_str()));
     FILE* out = file.get();
@@ -105,7 +105,7 @@ std::string subjectLabel(int subject) {
 
 }  // namespace
 
-void geneLocationFigure(Store& store, const Run& run, const std::string& path, const std::string& tableLabel,
+void geneLocationFigure(const Store& store, const Run& run, const std::string& path, const std::string& tableLabel,
                         const std::vector<int>& patients) {
     ByteBlock figure;
     ByteBlock table;
@@ -113,11 +113,11 @@ void geneLocationFigure(Store& store, const Run& run, const std::string& path, c
     writeGeneLocation(store, path, tableLabel, figure, table);
 }
 
-void writeSubjectGeneLocation(Store& store, const Run& run, const std::string& path, int subject) {
+void writeSubjectGeneLocation(const Store& store, const Run& run, const std::string& path, int subject) {
     geneLocationFigure(store, run, path, subjectLabel(subject), std::vector<int>{subject});
 }
 
-void writeSubjectGeneLocations(Store& store, const Run& run) {
+void writeSubjectGeneLocations(const Store& store, const Run& run) {
     const int n = store.settings.poolSize[kPatients];
     const int threads = store.workers.threads();
     const int batch = std::max(8, 4 * threads);

@@ -11,15 +11,15 @@
 namespace trevasc {
 
 // Gene-location probability figure of one patient.
-void writeSubjectGeneLocation(Store& store, const Run& run, const std::string& path, int subject);
+void writeSubjectGeneLocation(const Store& store, const Run& run, const std::string& path, int subject);
 // The figures of every patient, Probability_GeneIsInRegionFor_StNNN.ps in
 // the output directory, formatted on the run's threads and written (with
 // their tables on standard error) in patient order.
-void writeSubjectGeneLocations(Store& store, const Run& run);
+void writeSubjectGeneLocations(const Store& store, const Run& run);
 // Gene-location probability figure of a set of patients (indexes in ascending
 // order): each point is the product of the patients' terms.  `tableLabel`
 // heads the table printed on standard error.
-void geneLocationFigure(Store& store, const Run& run, const std::string& path, const std::string& tableLabel,
+void geneLocationFigure(const Store& store, const Run& run, const std::string& path, const std::string& tableLabel,
                         const std::vector<int>& patients);
 // Probability that the gene lies in the RHS overlap of the patients, at gene
 // frequency q, with pMissed the chance that the stretch around the gene is

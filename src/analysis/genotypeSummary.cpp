@@ -200,13 +200,15 @@ void writeGenotypeSummaries(const Store& store) {
     second->close();
 }
 
-void computeLocalHeterozygosity(Store& store) {
+std::vector<double> computeLocalHeterozygosity(const Store& store) {
     // The window of SNP i is i - 50 .. i + 50 within its chromosome; its terms
     // 2p(1 - p) are added from the window's left end on, as one sum per SNP.
     constexpr long kReach = 50;
     constexpr long kChunk = 1L << 14;
+    std::vector<double> local(store.snps.records.size(), 0.0);
     std::vector<double> term;
-    SnpRecord* snp = store.snps.records.data();
+    const SnpRecord* snp = store.snps.records.data();
+    double* h = local.data();
     for (int c = 0; c < store.snps.lastChromosome - 1; ++c) {
         const long first = store.snps.chrStart[c];
         const long last = store.snps.chrStart[c + 1] - 1;
@@ -233,7 +235,7 @@ void computeLocalHeterozygosity(Store& store) {
             // Away from the chromosome's ends every window holds 2 * kReach + 1
             // terms: four SNPs' sums are carried side by side, each in its own
             // order.
-            for (; k < std::min(end, kReach); ++k) snp[first + k].localHeterozygosity = windowMean(k);
+            for (; k < std::min(end, kReach); ++k) h[first + k] = windowMean(k);
             const long inner = std::min(end, count - kReach);
             for (; k + 4 <= inner; k += 4) {
                 double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
@@ -245,14 +247,15 @@ void computeLocalHeterozygosity(Store& store) {
                     s3 += w[j + 3];
                 }
                 constexpr double width = 2 * kReach + 1;
-                snp[first + k].localHeterozygosity = s0 / width;
-                snp[first + k + 1].localHeterozygosity = s1 / width;
-                snp[first + k + 2].localHeterozygosity = s2 / width;
-                snp[first + k + 3].localHeterozygosity = s3 / width;
+                h[first + k] = s0 / width;
+                h[first + k + 1] = s1 / width;
+                h[first + k + 2] = s2 / width;
+                h[first + k + 3] = s3 / width;
             }
-            for (; k < end; ++k) snp[first + k].localHeterozygosity = windowMean(k);
+            for (; k < end; ++k) h[first + k] = windowMean(k);
         });
     }
+    return local;
 }
 
 }  // namespace trevasc

@@ -113,16 +113,20 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     // Genotype summary files.
     writeGenotypeSummaries(store);
 
-    // Local expected heterozygosity.
-    computeLocalHeterozygosity(store);
-
-    // Genotyping-error screening.
+    // Local expected heterozygosity, kept for the genotyping-error screening
+    // only.
     long removed[2] = {0, 0};
-    if (store.settings.errorRate != 0)
-        for (int pool = 0; pool < 2; ++pool) removed[pool] = screenPool(store, pool);
+    {
+        const std::vector<double> localHeterozygosity = computeLocalHeterozygosity(store);
 
-    // Per-chromosome tables and the selection flags.
+        // Genotyping-error screening.
+        if (store.settings.errorRate != 0)
+            for (int pool = 0; pool < 2; ++pool) removed[pool] = screenPool(store, localHeterozygosity, pool);
+    }
+
+    // Per-chromosome tables, the per-SNP results and the selection flags.
     const int analysed = store.snps.lastChromosome - 1;
+    run.fitSnpResults(store.snps);
     run.maxOverlapOfChr.assign(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
     for (int pool = 0; pool < 2; ++pool)
         assignOr(run.selected[pool], static_cast<size_t>(store.settings.poolSize[pool]), uint8_t{0},
@@ -141,7 +145,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // Significance, or the interactive selections.
     if (store.settings.poolSize[kControls] > 0) {
-        compareWithControls(store, store.settings.outPath(outputNames::comparisonFile("ps")),
+        compareWithControls(store, run, store.settings.outPath(outputNames::comparisonFile("ps")),
                             store.settings.outPath(outputNames::comparisonFile("txt")));
     } else if (!options.cutoff && options.selections.empty()) {
         while (runSelection(store, run, in) != 0) {

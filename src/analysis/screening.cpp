@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "analysis/genotypeSummary.h"
@@ -71,7 +72,7 @@ inline double densityLambda(double h, double span) {
 // subject and both pools: built in blocks of SNPs on the run's threads
 // when the patients are screened (or the controls, without patients), and
 // kept for the controls.
-void buildScreeningTables(Store& store, long N, bool fresh) {
+void buildScreeningTables(Store& store, std::span<const double> localHeterozygosity, long N, bool fresh) {
     if (!fresh && static_cast<long>(store.screening.lambda.size()) == N) return;
     std::vector<double>& genMap = store.screening.genMap;
     std::vector<double>& lambda = store.screening.lambda;
@@ -84,7 +85,7 @@ void buildScreeningTables(Store& store, long N, bool fresh) {
         const long first = k * kTableBlock, end = std::min(N, first + kTableBlock);
         for (long i = first; i < end; ++i) {
             genMap[i] = store.snps.records[i].genMap;
-            lambda[i] = store.snps.records[i].localHeterozygosity;
+            lambda[i] = localHeterozygosity[static_cast<size_t>(i)];
         }
     });
     parallelFor(store.workers, blocks, [&](long k) {
@@ -108,7 +109,8 @@ void buildScreeningTables(Store& store, long N, bool fresh) {
 }
 
 // Scores the calls list[a..b] of one chromosome whose SNPs are F..E.
-void scoreChromosome(const Store& store, std::vector<HeterozygousCall>& list, long a, long b, long F, long E) {
+void scoreChromosome(const Store& store, std::span<const double> localHeterozygosity,
+                     std::vector<HeterozygousCall>& list, long a, long b, long F, long E) {
     const auto& snp = store.snps.records;
     for (long t = a; t <= b; ++t) {
         const long j = list[t].snp;
@@ -127,7 +129,7 @@ void scoreChromosome(const Store& store, std::vector<HeterozygousCall>& list, lo
         const double dR = snp[right].genMap - snp[j].genMap;
         long ws, we;
         densityWindow(j, F, E, ws, we);
-        const double lambda = densityLambda(snp[j].localHeterozygosity, snp[we].genMap - snp[ws].genMap);
+        const double lambda = densityLambda(localHeterozygosity[static_cast<size_t>(j)], snp[we].genMap - snp[ws].genMap);
         if (lambda != lambda) continue;  // no genetic length: both scores stay 0
         const double xL = lambda * dL;
         const double xR = lambda * dR;
@@ -137,7 +139,8 @@ void scoreChromosome(const Store& store, std::vector<HeterozygousCall>& list, lo
 }
 
 // Fills hSNPChrStart and scores the calls of every chromosome that is screened.
-void scoreAll(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vector<int32_t>& hSNPChrStart) {
+void scoreAll(const Store& store, std::span<const double> localHeterozygosity, std::vector<HeterozygousCall>& hSNP,
+              std::vector<int32_t>& hSNPChrStart) {
     const int L = store.snps.lastChromosome;
     const long B = static_cast<long>(hSNP.size());
     hSNPChrStart.assign(static_cast<size_t>(L > 0 ? L : 1), 0);
@@ -160,7 +163,7 @@ void scoreAll(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vect
         const long F = store.snps.chrStart[c];
         const long E = static_cast<long>(store.snps.chrStart[c + 1]) - 1;
         if (b - a + 1 < 2 * kNeighbours + 1 || E - F + 1 < kMinChromosomeSnps) continue;
-        scoreChromosome(store, hSNP, a, b, F, E);
+        scoreChromosome(store, localHeterozygosity, hSNP, a, b, F, E);
     }
 }
 
@@ -187,8 +190,9 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
     return static_cast<int32_t>(v);
 }
 
-void scoreCalls(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vector<int32_t>& hSNPChrStart) {
-    scoreAll(store, hSNP, hSNPChrStart);
+void scoreCalls(const Store& store, std::span<const double> localHeterozygosity, std::vector<HeterozygousCall>& hSNP,
+                std::vector<int32_t>& hSNPChrStart) {
+    scoreAll(store, localHeterozygosity, hSNP, hSNPChrStart);
 }
 
 namespace {
@@ -545,19 +549,19 @@ long applyScreening(Store& store, int pool, int s, const ScreeningResult& result
 
 }  // namespace
 
-long screenSubject(Store& store, int pool, int s) {
-    buildScreeningTables(store, analysedSnps(store), s == 0);
+long screenSubject(Store& store, std::span<const double> localHeterozygosity, int pool, int s) {
+    buildScreeningTables(store, localHeterozygosity, analysedSnps(store), s == 0);
     CallList lists[kSubjectsPerByte];
     ScreeningResult results[kSubjectsPerByte];
     screenColumn(store, pool, s / kSubjectsPerByte, lists, results);
     return applyScreening(store, pool, s, results[s % kSubjectsPerByte]);
 }
 
-long screenPool(Store& store, int pool) {
+long screenPool(Store& store, std::span<const double> localHeterozygosity, int pool) {
     const int n = store.settings.poolSize[pool];
     if (n <= 0) return 0;
     long removed = 0;
-    buildScreeningTables(store, analysedSnps(store),
+    buildScreeningTables(store, localHeterozygosity, analysedSnps(store),
                          pool == kPatients || store.settings.poolSize[kPatients] <= 0);
     // The subjects are screened side by side, four of one byte column per
     // task, each on its own calls only; their results are stored and printed

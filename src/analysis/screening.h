@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "input/store.h"
@@ -26,13 +27,17 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
 // Fills hSNPChrStart (lastChromosome entries: the first call of every
 // chromosome index, the list length last) and scores every call of hSNP, a
 // list of heterozygous calls in table order, against its own chromosome.
-void scoreCalls(const Store& store, std::vector<HeterozygousCall>& hSNP, std::vector<int32_t>& hSNPChrStart);
+// localHeterozygosity: per SNP (indexed like the SNP records) the expected
+// heterozygosity of its neighbourhood (computeLocalHeterozygosity).
+void scoreCalls(const Store& store, std::span<const double> localHeterozygosity, std::vector<HeterozygousCall>& hSNP,
+                std::vector<int32_t>& hSNPChrStart);
 
 // Genotyping-error screening of subject s of a pool; returns the number of
-// calls it turned into no-calls.
-long screenSubject(Store& store, int pool, int s);
+// calls it turned into no-calls.  It changes the pool's genotypes (and the
+// screening's densities in store.screening), never the SNP table.
+long screenSubject(Store& store, std::span<const double> localHeterozygosity, int pool, int s);
 // Genotyping-error screening of every subject of a pool, on the settings'
 // thread count; the same results and messages as screening them one by one.
 // Returns the number of calls turned into no-calls.
-long screenPool(Store& store, int pool);
+long screenPool(Store& store, std::span<const double> localHeterozygosity, int pool);
 }  // namespace trevasc

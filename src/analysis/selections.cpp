@@ -115,7 +115,7 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
     return result;
 }
 
-int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
+int runSelection(const Store& store, Run& run, FILE* in, const std::string* answer) {
     FILE* err = store.err;
     const int n = store.settings.poolSize[kPatients];
     std::vector<uint8_t>& target = run.selected[kPatients];
@@ -193,13 +193,13 @@ int runSelection(Store& store, Run& run, FILE* in, const std::string* answer) {
         loadChromosome(store, run.work, kPatients, n, c, true);
         scanSharedRhs(store, run, kPatients, n, c, SummaryPiece::skip);
         if (markSegments(store.snps, store.regions, store.settings.largeGap, chosenCount, SegmentLevel::reached,
-                         kPatients, c)) {
-            writeChromosomeFigurePart(store.output, store.snps, store.regions, partName(c), c);
+                         run.overlaps.of(kPatients), run.marks, c)) {
+            writeChromosomeFigurePart(store.output, store.snps, store.regions, run.marks, partName(c), c);
             written[static_cast<size_t>(c)] = 1;
             const ChrWork& w = run.work;
             const RhsCoverage coverage{w.inRHS.empty() ? nullptr : w.inRHS.data(), w.first, w.count, w.subjects};
-            writeLevelText(store.output, store.snps, store.regions, store.settings.genotypeFiles[kPatients], coverage,
-                           run.levelTextStarted, reportName, n, static_cast<int>(chosenCount), c);
+            writeLevelText(store.output, store.snps, store.regions, run.marks, store.settings.genotypeFiles[kPatients],
+                           coverage, run.levelTextStarted, reportName, n, static_cast<int>(chosenCount), c);
         }
         releaseChromosome(run.work);
     }

@@ -14,7 +14,7 @@ namespace trevasc {
 // One interactive selection of patients; returns 1 to be called again, 0 to
 // stop.  The answer is read from `in`, or, when `answer` is given, taken from
 // it and shown after the prompt as if it had been typed.
-int runSelection(Store& store, Run& run, FILE* in, const std::string* answer = nullptr);
+int runSelection(const Store& store, Run& run, FILE* in, const std::string* answer = nullptr);
 
 // What one answer at the patient-selection prompt asks for.
 struct Selection {

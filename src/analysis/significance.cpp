@@ -18,11 +18,17 @@ uint64_t significancePairCode(int32_t patients, int32_t controls) {
     return static_cast<uint64_t>(static_cast<uint32_t>(patients)) << 32 | static_cast<uint32_t>(controls);
 }
 
-void compareWithControls(Store& store, const std::string& figurePath, const std::string& textPath) {
+void compareWithControls(const Store& store, Run& run, const std::string& figurePath, const std::string& textPath) {
     const int analysed = store.snps.lastChromosome - 1;
     const int nP = store.settings.poolSize[kPatients];
     const int nC = store.settings.poolSize[kControls];
-    SnpRecord* snp = store.snps.records.data();
+    run.fitSnpResults(store.snps);
+    const FoldOverlaps& overlaps = run.overlaps;
+    uint64_t* pairCode = run.overlaps.slot[kComparisonSlot].data();
+    const uint8_t* startMark = run.marks.start.data();
+    const uint8_t* endMark = run.marks.end.data();
+    float* minusLog10P = run.shading.minusLog10P.data();
+    float* grayLevel = run.shading.grayLevel.data();
 
     // Chromosome by chromosome on threads: the pair codes of the included
     // SNPs, the segments of equal pairs, and -log10 P at both ends of every
@@ -30,19 +36,19 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
     std::vector<float> maxOfRange(static_cast<size_t>(std::max(store.snps.lastChromosome, 0)) + 1, 0.0f);
     forEachChromosomeRange(store.snps, store.workers, [&](int c, int32_t lo, int32_t hi) {
         forEachRegionSnpInRange(store.regions, lo, hi, [&](int32_t j) {
-            SnpRecord& s = snp[j];
-            s.foldOverlap[kComparisonSlot] = significancePairCode(s.poolFoldOverlap[0], s.poolFoldOverlap[1]);
+            const auto i = static_cast<size_t>(j);
+            pairCode[i] = significancePairCode(overlaps.count(kPatients, i), overlaps.count(kControls, i));
         });
         if (c < analysed)
-            markSegments(store.snps, store.regions, store.settings.largeGap, 0, SegmentLevel::byValue, kComparisonSlot,
-                         c);
+            markSegments(store.snps, store.regions, store.settings.largeGap, 0, SegmentLevel::byValue,
+                         overlaps.of(kComparisonSlot), run.marks, c);
         float max = 0;
         forEachRegionSnpInRange(store.regions, lo, hi, [&](int32_t j) {
-            SnpRecord& s = snp[j];
-            if (s.startMark == 1 || s.endMark == 1)
-                s.minusLog10P =
-                    static_cast<float>(minusLog10PValue(nP, nC, s.poolFoldOverlap[0], s.poolFoldOverlap[1]));
-            if (s.minusLog10P > max) max = s.minusLog10P;
+            const auto i = static_cast<size_t>(j);
+            if (startMark[i] == 1 || endMark[i] == 1)
+                minusLog10P[i] = static_cast<float>(
+                    minusLog10PValue(nP, nC, overlaps.count(kPatients, i), overlaps.count(kControls, i)));
+            if (minusLog10P[i] > max) max = minusLog10P[i];
         });
         maxOfRange[static_cast<size_t>(c)] = max;
     });
@@ -58,11 +64,10 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
     // everything is white and the legend reads 0.
     forEachChromosomeRange(store.snps, store.workers, [&](int, int32_t lo, int32_t hi) {
         forEachRegionSnpInRange(store.regions, lo, hi, [&](int32_t j) {
-            SnpRecord& s = snp[j];
-            const float m = s.minusLog10P;
+            const float m = minusLog10P[j];
             const double M = max;
             const float g = max > 0 ? static_cast<float>(1 - static_cast<double>(m) * m * m / M / M / M) : 1.0f;
-            s.grayLevel = g < 0 ? 0.0f : g;
+            grayLevel[j] = g < 0 ? 0.0f : g;
         });
     });
     // The legend in double precision: its top value is the maximum itself.
@@ -75,10 +80,11 @@ void compareWithControls(Store& store, const std::string& figurePath, const std:
         e.grayLevel = g < 0 ? 0.0 : g;
     }
 
-    const std::vector<SegmentEnds> segments = segmentsInRegions(store.snps, store.regions, store.workers);
-    writeGenomeFigure(store.output, store.workers, store.snps, store.regions, legend, figurePath, kComparisonSlot,
-                      segments);
-    writeComparisonText(store.output, store.workers, store.snps, textPath, "", segments);
+    const std::vector<SegmentEnds> segments = segmentsInRegions(run.marks, store.regions, store.workers);
+    writeGenomeFigure(store.output, store.workers, store.snps, store.regions, run.shading.grayLevel, legend, figurePath,
+                      kComparisonSlot, segments);
+    writeComparisonText(store.output, store.workers, store.snps, overlaps, run.shading.minusLog10P, textPath, "",
+                        segments);
 }
 
 }  // namespace trevasc

@@ -19,7 +19,7 @@ namespace trevasc::cutoff {
 
 SweepRuns::SweepRuns(int n, int chromosomes) : n_(n), chromosomes_(chromosomes) {}
 
-void SweepRuns::find(Store& store, Run& run, int pool, double minLength) {
+void SweepRuns::find(const Store& store, Run& run, int pool, double minLength) {
     runs_.assign(static_cast<size_t>(chromosomes_) * static_cast<size_t>(n_), SubjectRuns());
     steps_.clear();
     for (int c = 0; c < chromosomes_; ++c) {
@@ -114,7 +114,7 @@ void SweepRuns::removeStep(const Store& store, const Run& run) {
     });
 }
 
-void runSweep(Store& store, Run& run, ErrorRates& rates) {
+void runSweep(const Store& store, Run& run, ErrorRates& rates) {
     const int pool = kPatients;
     const int n = store.settings.poolSize[pool];
     const int analysed = store.snps.analysedChromosomes();

@@ -20,7 +20,7 @@ public:
     SweepRuns(int n, int chromosomes);
     // Finds the runs of the n patients of the pool on every non-empty
     // chromosome, keeping those of at least minLength cM (the first cutoff).
-    void find(Store& store, Run& run, int pool, double minLength);
+    void find(const Store& store, Run& run, int pool, double minLength);
     // The temporary files of one step at cutoff run.cutoff, as detection
     // writes them: the file of every non-empty chromosome is created, in
     // chromosome order (the first that cannot be created ends the run before
@@ -62,6 +62,6 @@ private:
 
 // Runs the 100 steps of the sweep over the loaded patient pool: per step the
 // temporary RHS files, the table line and the entry of `rates`.
-void runSweep(Store& store, Run& run, ErrorRates& rates);
+void runSweep(const Store& store, Run& run, ErrorRates& rates);
 
 }  // namespace trevasc::cutoff

@@ -6,16 +6,17 @@
 
 #include "common/outputFolder.h"
 #include "input/regionTables.h"
+#include "input/snpResults.h"
 #include "input/snpTable.h"
 
 namespace trevasc {
 
-// The bar lines of the chromosome's segments (as marked in the SNP table, in
+// The bar lines of the chromosome's segments (as marked in `marks`, in
 // the included regions that lie wholly on it), created through the folder.
 void writeChromosomeFigurePart(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
-                               const std::string& path, int chrIndex);
+                               const SegmentMarks& marks, const std::string& path, int chrIndex);
 // A start and an end line per segment of the chromosome.
 void writeChromosomeTextPart(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
-                             const std::string& path, int chrIndex);
+                             const SegmentMarks& marks, const std::string& path, int chrIndex);
 
 }  // namespace trevasc

@@ -146,12 +146,14 @@ void writeSegmentBar(FILE* out, const SnpRecord& a, const SnpRecord& b) {
 }
 
 void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
-                       const GenomeLegend& legend, const std::string& path, int slot) {
-    writeGenomeFigure(folder, workers, snps, regions, legend, path, slot, segmentsInRegions(snps, regions, workers));
+                       const SegmentMarks& marks, std::span<const float> grayLevel, const GenomeLegend& legend,
+                       const std::string& path, int slot) {
+    writeGenomeFigure(folder, workers, snps, regions, grayLevel, legend, path, slot,
+                      segmentsInRegions(marks, regions, workers));
 }
 
 void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
-                       const GenomeLegend& legend, const std::string& path, int slot,
+                       std::span<const float> grayLevel, const GenomeLegend& legend, const std::string& path, int slot,
                        const std::vector<SegmentEnds>& segments) {
     OutputFile file(folder, path, formatText("ERROR: Can't output\"%s\"\n", path.c_str()));
     FILE* out = file.get();
@@ -191,7 +193,7 @@ void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable
                        [&](long first, long end, ByteBlock& block) {
                            for (long k = first; k < end; ++k) {
                                const SegmentEnds& e = segments[static_cast<size_t>(k)];
-                               const Rgb c = colourRamp(static_cast<double>(snp[e.first].grayLevel));
+                               const Rgb c = colourRamp(static_cast<double>(grayLevel[static_cast<size_t>(e.first)]));
                                appendFixed(block, c.red);
                                appendLiteral(block, " ");
                                appendFixed(block, c.green);
@@ -204,7 +206,8 @@ void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable
     file.close();
 }
 
-void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, SnpTable& snps, const RegionTables& regions,
+void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                           std::span<const uint64_t> overlap, SegmentMarks& marks, std::span<float> grayLevel,
                            int32_t largeGap, const PoolFileNames& names, int pool, uint32_t maxOverlap) {
     const int analysed = snps.lastChromosome - 1;
     // Chromosome by chromosome on threads: the segments of equal count, and
@@ -212,12 +215,13 @@ void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, SnpTable& 
     // anywhere so far (maximum 0) nothing has a count: every SNP and every
     // swatch is white and the legend reads 0.
     const double M = static_cast<double>(maxOverlap);
-    SnpRecord* snp = snps.records.data();
+    const uint64_t* value = overlap.data();
+    float* gray = grayLevel.data();
     forEachChromosomeRange(snps, workers, [&](int c, int32_t lo, int32_t hi) {
-        if (c < analysed) markSegments(snps, regions, largeGap, 0, SegmentLevel::byValue, pool, c);
+        if (c < analysed) markSegments(snps, regions, largeGap, 0, SegmentLevel::byValue, overlap, marks, c);
         forEachRegionSnpInRange(regions, lo, hi, [&](int32_t j) {
-            const double v = static_cast<double>(snp[j].foldOverlap[pool]);
-            snp[j].grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
+            const double v = static_cast<double>(value[j]);
+            gray[j] = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
         });
     });
     GenomeLegend legend;
@@ -226,13 +230,13 @@ void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, SnpTable& 
         legend[static_cast<size_t>(i)] = {M > 0 ? 1 - value * value * value / M / M / M : 1.0, value};
     }
 
-    const std::vector<SegmentEnds> segments = segmentsInRegions(snps, regions, workers);
+    const std::vector<SegmentEnds> segments = segmentsInRegions(marks, regions, workers);
     const std::string& dir = names.outputDir;
     const std::string& name = names.poolName;
-    writeGenomeFigure(folder, workers, snps, regions, legend,
+    writeGenomeFigure(folder, workers, snps, regions, grayLevel, legend,
                       outputNames::outputPath(dir, outputNames::sharingFile(name, "ps")), pool, segments);
-    writeSegmentText(folder, workers, snps, outputNames::outputPath(dir, outputNames::sharingFile(name, "txt")), "", pool,
-                     segments);
+    writeSegmentText(folder, workers, snps, overlap, outputNames::outputPath(dir, outputNames::sharingFile(name, "txt")),
+                     "", segments);
 }
 
 }  // namespace trevasc

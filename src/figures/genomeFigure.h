@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "figures/poolFileNames.h"
 #include "figures/segments.h"
 #include "input/regionTables.h"
+#include "input/snpResults.h"
 #include "input/snpTable.h"
 
 namespace trevasc {
@@ -38,7 +40,6 @@ void writeCombinedPrologue(FILE* out, const SnpTable& snps, const RegionTables& 
 // Prologue of an interactive selection's figure: as above without background.
 void writeSelectionPrologue(FILE* out);
 
-// The genome figure of the segments marked from foldOverlap[slot].
 // One swatch of the genome-figure legend: its grey level and the value it stands for.
 struct LegendEntry {
     double grayLevel = 0;
@@ -46,19 +47,25 @@ struct LegendEntry {
 };
 using GenomeLegend = std::array<LegendEntry, 5>;
 
-// The file is created through the folder; its segments are formatted on the
-// threads of `workers`.
+// The genome figure of the segments in `marks`, each bar shaded by the grey
+// level of its first SNP (grayLevel, indexed like snps.records); the legend
+// is a pool's (slot kPatients, kControls) or the comparison's (slot
+// kComparisonSlot).  The file is created through the folder; its segments
+// are formatted on the threads of `workers`.
 void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
-                       const GenomeLegend& legend, const std::string& path, int slot);
+                       const SegmentMarks& marks, std::span<const float> grayLevel, const GenomeLegend& legend,
+                       const std::string& path, int slot);
 // The same with the segments already read back (segmentsInRegions).
 void writeGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
-                       const GenomeLegend& legend, const std::string& path, int slot,
+                       std::span<const float> grayLevel, const GenomeLegend& legend, const std::string& path, int slot,
                        const std::vector<SegmentEnds>& segments);
 // The genome figure and segment text of a pool (QZ_NoStSharingRHSs_<pool>.ps
-// and .txt), scaled by maxOverlap, the run's highest fold overlap so far: the
-// segments of equal count are marked and every SNP of the included regions
-// given its grey level.
-void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, SnpTable& snps, const RegionTables& regions,
+// and .txt) from the pool's fold overlap (`overlap`), scaled by maxOverlap,
+// the run's highest fold overlap so far: the segments of equal count are
+// marked in `marks` and every SNP of the included regions given its grey
+// level in `grayLevel` (all three indexed like snps.records, and sized so).
+void writePoolGenomeFigure(OutputFolder& folder, WorkerPool& workers, const SnpTable& snps, const RegionTables& regions,
+                           std::span<const uint64_t> overlap, SegmentMarks& marks, std::span<float> grayLevel,
                            int32_t largeGap, const PoolFileNames& names, int pool, uint32_t maxOverlap);
 
 }  // namespace trevasc

@@ -30,7 +30,7 @@ void writeEnd(FILE* out, const SnpTable& snps, const std::vector<std::string>& f
 }  // namespace
 
 void writeLevelText(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
-                    const std::vector<std::string>& genotypeFiles, const RhsCoverage& coverage,
+                    const SegmentMarks& marks, const std::vector<std::string>& genotypeFiles, const RhsCoverage& coverage,
                     std::vector<uint8_t>& levelTextStarted, const std::string& path, int subjectCount, int foldLevel,
                     int chrIndex) {
     if (foldLevel < 0) foldLevel = 0;
@@ -41,7 +41,7 @@ void writeLevelText(OutputFolder& folder, const SnpTable& snps, const RegionTabl
                     started == 0 ? OutputFile::Mode::create : OutputFile::Mode::append);
     started = 1;
     FILE* out = file.get();
-    forEachSegmentOnChromosome(snps, regions, chrIndex, [&](int32_t a, int32_t b) {
+    forEachSegmentOnChromosome(snps, marks, regions, chrIndex, [&](int32_t a, int32_t b) {
         writeEnd(out, snps, genotypeFiles, coverage, a, "start", subjectCount);
         writeEnd(out, snps, genotypeFiles, coverage, b, "end", subjectCount);
     });

@@ -7,6 +7,7 @@
 
 #include "common/outputFolder.h"
 #include "input/regionTables.h"
+#include "input/snpResults.h"
 #include "input/snpTable.h"
 
 namespace trevasc {
@@ -27,7 +28,7 @@ struct RhsCoverage {
     }
 };
 
-// Every segment of chromosome chrIndex (as marked in the SNP table, in the
+// Every segment of chromosome chrIndex (as marked in `marks`, in the
 // included regions that lie wholly on it) shared by at least foldLevel
 // subjects.  When the pool has subjects (subjectCount > 0) each end names the
 // subjects whose RHS covers it in `coverage` by their genotype files' name
@@ -35,7 +36,7 @@ struct RhsCoverage {
 // flag per fold level, grown as needed) says the level has no text yet, else
 // appended to; the flag is set.
 void writeLevelText(OutputFolder& folder, const SnpTable& snps, const RegionTables& regions,
-                    const std::vector<std::string>& genotypeFiles, const RhsCoverage& coverage,
+                    const SegmentMarks& marks, const std::vector<std::string>& genotypeFiles, const RhsCoverage& coverage,
                     std::vector<uint8_t>& levelTextStarted, const std::string& path, int subjectCount, int foldLevel,
                     int chrIndex);
 

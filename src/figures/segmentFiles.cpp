@@ -113,7 +113,7 @@ void appendCut(const SegmentLayout& layout, int32_t lo, int32_t hi, std::vector<
 
 }  // namespace
 
-void findLevelSegments(const SnpTable& snps, const SegmentLayout& layout, int pool, int n,
+void findLevelSegments(const SnpTable& snps, const SegmentLayout& layout, std::span<const uint64_t> overlap, int n,
                        std::vector<std::vector<Segment>>& levels) {
     levels.assign(static_cast<size_t>(std::max(n, 0)) + 1, {});
     if (n < 2) return;
@@ -121,7 +121,7 @@ void findLevelSegments(const SnpTable& snps, const SegmentLayout& layout, int po
     const int32_t largeGap = layout.largeGap;
     // Levels above n have no file; a higher count stands for n.
     auto valueAt = [&](int32_t i) {
-        const uint64_t v = snp[i].foldOverlap[pool];
+        const uint64_t v = overlap[static_cast<size_t>(i)];
         return v > static_cast<uint64_t>(n) ? n : static_cast<int>(v);
     };
     std::vector<int32_t> openedAt(static_cast<size_t>(n) + 1, 0);
@@ -391,13 +391,13 @@ std::vector<std::vector<int>> staleParts(const OutputFolder& folder, const SnpTa
 
 void writeSegmentFiles(OutputFolder& folder, WorkerPool& workers, FILE* console, const SnpTable& snps,
                        const RegionTables& regions, int32_t largeGap, const PoolFileNames& names,
-                       std::span<const SubjectRhs> poolRhs, int pool, int n) {
+                       std::span<const SubjectRhs> poolRhs, std::span<const uint64_t> overlap, int n) {
     if (n < 1) return;
     const SegmentLayout layout = segmentLayout(snps, regions, largeGap);
 
     // The levels' segments, every subject's coverage and segments.
     std::vector<std::vector<Segment>> levels;
-    findLevelSegments(snps, layout, pool, n, levels);
+    findLevelSegments(snps, layout, overlap, n, levels);
     std::vector<std::vector<Segment>> covered(static_cast<size_t>(n));
     for (const SubjectRhs& r : poolRhs)
         if (r.subject >= 0 && r.subject < n) covered[static_cast<size_t>(r.subject)].push_back({r.first, r.last});

@@ -44,12 +44,13 @@ struct SegmentLayout {
 SegmentLayout segmentLayout(const SnpTable& snps, const RegionTables& regions, int32_t largeGap);
 
 // The segments of every fold level 2 .. n of a pool: levels[m] holds the
-// stretches of SNPs whose fold overlap (foldOverlap[pool]) is at least m,
+// stretches of SNPs whose fold overlap (`overlap`, indexed like snps.records)
+// is at least m,
 // ended by a large gap and by the end of a region, in the order of the level
 // files (chromosome by chromosome, each chromosome's regions in table order).
 // The same segments as marking level m with markSegments and reading them
 // back chromosome by chromosome.
-void findLevelSegments(const SnpTable& snps, const SegmentLayout& layout, int pool, int n,
+void findLevelSegments(const SnpTable& snps, const SegmentLayout& layout, std::span<const uint64_t> overlap, int n,
                        std::vector<std::vector<Segment>>& levels);
 
 // The segments of one subject: the SNPs of the included regions that its RHSs
@@ -63,7 +64,7 @@ void findSubjectSegments(const SnpTable& snps, const SegmentLayout& layout, std:
 // Writes the level files QZ_NNN_FoldOverlaps_<pool>.txt (levels n down to 2,
 // each segment end with the subjects whose RHS covers it), their figures
 // .ps, then the subject files QZ_NNN_RHSdata_<pool>.txt (subjects 1 to n)
-// and their figures, from the pool's fold overlap and its RHSs (poolRhs, the
+// and their figures, from the pool's fold overlap (`overlap`) and its RHSs (poolRhs, the
 // RHSs of the pool's own run), formatted on the threads of `workers`.  Every
 // file is created through the folder and announced on the console stream
 // ("Writing <name>").  A file without a segment is not created.  Part files
@@ -74,6 +75,6 @@ void findSubjectSegments(const SnpTable& snps, const SegmentLayout& layout, std:
 // lost.
 void writeSegmentFiles(OutputFolder& folder, WorkerPool& workers, FILE* console, const SnpTable& snps,
                        const RegionTables& regions, int32_t largeGap, const PoolFileNames& names,
-                       std::span<const SubjectRhs> poolRhs, int pool, int n);
+                       std::span<const SubjectRhs> poolRhs, std::span<const uint64_t> overlap, int n);
 
 }  // namespace trevasc

@@ -15,12 +15,15 @@ inline uint64_t levelOf(uint64_t v, uint64_t minValue, SegmentLevel kind) {
 
 }  // namespace
 
-bool markSegments(SnpTable& snps, const RegionTables& regionTables, int32_t largeGap, uint64_t minValue,
-                  SegmentLevel kind, int slot, int chrIndex) {
+bool markSegments(const SnpTable& snps, const RegionTables& regionTables, int32_t largeGap, uint64_t minValue,
+                  SegmentLevel kind, std::span<const uint64_t> values, SegmentMarks& marks, int chrIndex) {
     const int32_t first = snps.chrFirst(chrIndex);
     const int32_t end = snps.chrEnd(chrIndex);
     if (end <= first) return false;
-    SnpRecord* snp = snps.records.data();
+    const SnpRecord* snp = snps.records.data();
+    const uint64_t* value = values.data();
+    uint8_t* startMark = marks.start.data();
+    uint8_t* endMark = marks.end.data();
     const long regions = regionTables.count;
     const Region* region = regionTables.included.data();
 
@@ -39,8 +42,8 @@ bool markSegments(SnpTable& snps, const RegionTables& regionTables, int32_t larg
     }
     auto clear = [&](int32_t a, int32_t b) {  // [a, b)
         for (int32_t i = a; i < b; ++i) {
-            snp[i].startMark = 0;
-            snp[i].endMark = 0;
+            startMark[i] = 0;
+            endMark[i] = 0;
         }
     };
     if (!ordered) clear(first, end);
@@ -57,18 +60,18 @@ bool markSegments(SnpTable& snps, const RegionTables& regionTables, int32_t larg
             cleared = r.last + 1;
         }
         bool inside = false;
-        uint64_t level = levelOf(snp[r.first].foldOverlap[slot], minValue, kind);
+        uint64_t level = levelOf(value[r.first], minValue, kind);
         for (int32_t j = r.first; j <= r.last; ++j) {
             uint64_t nextLevel = 0;
             bool closes;
             if (j == r.last) {
                 closes = true;
             } else {
-                nextLevel = levelOf(snp[j + 1].foldOverlap[slot], minValue, kind);
+                nextLevel = levelOf(value[j + 1], minValue, kind);
                 closes = snp[j + 1].pos - snp[j].pos >= largeGap || nextLevel != level;
             }
-            int16_t startHere = 0;
-            int16_t endHere = 0;
+            uint8_t startHere = 0;
+            uint8_t endHere = 0;
             if (!inside) {
                 if (level != 0) {
                     startHere = 1;
@@ -85,11 +88,11 @@ bool markSegments(SnpTable& snps, const RegionTables& regionTables, int32_t larg
                 inside = false;
             }
             if (ordered) {
-                snp[j].startMark = startHere;
-                snp[j].endMark = endHere;
+                startMark[j] = startHere;
+                endMark[j] = endHere;
             } else {  // overlapping regions add their marks to each other's
-                if (startHere) snp[j].startMark = 1;
-                if (endHere) snp[j].endMark = 1;
+                if (startHere) startMark[j] = 1;
+                if (endHere) endMark[j] = 1;
             }
             level = nextLevel;
         }
@@ -121,7 +124,7 @@ void forEachChromosomeRange(const SnpTable& t, WorkerPool& workers,
     });
 }
 
-std::vector<SegmentEnds> segmentsInRegions(const SnpTable& snps, const RegionTables& regionTables,
+std::vector<SegmentEnds> segmentsInRegions(const SegmentMarks& marks, const RegionTables& regionTables,
                                            WorkerPool& workers) {
     const long regions = std::min<long>(regionTables.count, static_cast<long>(regionTables.included.size()));
     std::vector<SegmentEnds> out;
@@ -147,7 +150,7 @@ std::vector<SegmentEnds> segmentsInRegions(const SnpTable& snps, const RegionTab
     parallelFor(workers, blocks, [&](long b) {
         std::vector<SegmentEnds>& list = found[static_cast<size_t>(b)];
         for (long k = blockStart[static_cast<size_t>(b)]; k < blockStart[static_cast<size_t>(b) + 1]; ++k)
-            forEachSegment(snps, region[k], [&](int32_t first, int32_t last) { list.push_back({first, last}); });
+            forEachSegment(marks, region[k], [&](int32_t first, int32_t last) { list.push_back({first, last}); });
     });
     size_t count = 0;
     for (const auto& list : found) count += list.size();

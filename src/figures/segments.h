@@ -1,37 +1,45 @@
 // The start/end segment table: segments of equal level along a chromosome,
-// recorded as startMark/endMark in the SNP records, and their walks.
+// recorded as start and end marks (SegmentMarks, per-SNP columns), and their
+// walks.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "common/parallel.h"
 #include "input/regionTables.h"
+#include "input/snpResults.h"
 #include "input/snpTable.h"
 
 namespace trevasc {
 
-// What makes a segment of SNPs whose foldOverlap[slot] is at least the minimum:
+// What makes a segment of SNPs whose value (a fold overlap or pair code) is at
+// least the minimum:
 // byValue, a run of equal values (the genome figures, one shade per count);
 // reached, any run of such SNPs (the level and subject parts).
 enum class SegmentLevel { byValue, reached };
 
-// Marks with startMark/endMark the segments of chromosome chrIndex, in the
-// included regions that lie wholly on it; a large gap (neighbouring SNPs
-// largeGap bp or more apart) ends every segment.  True when it marked one.
-bool markSegments(SnpTable& snps, const RegionTables& regions, int32_t largeGap, uint64_t minValue, SegmentLevel level,
-                  int slot, int chrIndex);
+// Marks in `marks` the segments of chromosome chrIndex by the per-SNP
+// `values` (both indexed like snps.records), in the included regions that
+// lie wholly on it; a large gap (neighbouring SNPs largeGap bp or more apart)
+// ends every segment.  True when it marked one.  Only the chromosome's marks
+// are written, so chromosomes may be marked side by side.
+bool markSegments(const SnpTable& snps, const RegionTables& regions, int32_t largeGap, uint64_t minValue,
+                  SegmentLevel level, std::span<const uint64_t> values, SegmentMarks& marks, int chrIndex);
 
 // Calls f(first, last) for every segment of the region, read back from the
-// start/end table, in SNP order.
+// start/end marks, in SNP order.
 template <class F>
-void forEachSegment(const SnpTable& snps, const Region& region, F&& f) {
+void forEachSegment(const SegmentMarks& marks, const Region& region, F&& f) {
+    const uint8_t* start = marks.start.data();
+    const uint8_t* end = marks.end.data();
     for (int32_t i = region.first; i <= region.last; ++i) {
-        if (snps.records[i].startMark != 1) continue;
+        if (start[i] != 1) continue;
         int32_t j = i;
-        while (j < region.last && snps.records[j].endMark != 1) ++j;
+        while (j < region.last && end[j] != 1) ++j;
         f(i, j);
         i = j;
     }
@@ -45,17 +53,18 @@ inline bool regionOnChromosome(const SnpTable& snps, const Region& r, int c) {
 // Calls f(first, last) for every segment of every included region, in region
 // order.
 template <class F>
-void forEachSegmentInRegions(const SnpTable& snps, const RegionTables& regions, F&& f) {
-    for (long k = 0; k < regions.count; ++k) forEachSegment(snps, regions.included[static_cast<size_t>(k)], f);
+void forEachSegmentInRegions(const SegmentMarks& marks, const RegionTables& regions, F&& f) {
+    for (long k = 0; k < regions.count; ++k) forEachSegment(marks, regions.included[static_cast<size_t>(k)], f);
 }
 
 // Calls f(first, last) for every segment of the included regions that lie
 // wholly on chromosome index c.
 template <class F>
-void forEachSegmentOnChromosome(const SnpTable& snps, const RegionTables& regions, int c, F&& f) {
+void forEachSegmentOnChromosome(const SnpTable& snps, const SegmentMarks& marks, const RegionTables& regions, int c,
+                                F&& f) {
     for (long k = 0; k < regions.count; ++k) {
         const Region& r = regions.included[static_cast<size_t>(k)];
-        if (regionOnChromosome(snps, r, c)) forEachSegment(snps, r, f);
+        if (regionOnChromosome(snps, r, c)) forEachSegment(marks, r, f);
     }
 }
 
@@ -87,10 +96,11 @@ void forEachRegionSnpInRange(const RegionTables& regions, int32_t lo, int32_t hi
     }
 }
 
-// The segments of every included region read back from the start/end table,
+// The segments of every included region read back from the start/end marks,
 // in the order of forEachSegmentInRegions; the regions are walked on the
 // threads of `workers`.
-std::vector<SegmentEnds> segmentsInRegions(const SnpTable& snps, const RegionTables& regions, WorkerPool& workers);
+std::vector<SegmentEnds> segmentsInRegions(const SegmentMarks& marks, const RegionTables& regions,
+                                           WorkerPool& workers);
 
 // Segments formatted together in one block of a figure or text.
 constexpr long kSegmentsPerBlock = 512;

@@ -1,7 +1,7 @@
 // The SNP table read from the annotation file: one record per SNP in genome
 // order, the chromosome index, the rs ID order and the genome-wide figures.
-// Per-SNP working fields (marks, fold overlaps, grey levels) live in the
-// records so that each step can hand its results to the next one.
+// The records hold the annotation only; what the later steps find at each SNP
+// lives in columns of their own (input/snpResults.h, owned by the run state).
 #pragma once
 
 #include <cstdint>
@@ -19,15 +19,6 @@ struct SnpRecord {
     std::string rsId;         // dbSNP rs ID
     float freqA = 0;          // frequency of allele 'A'
     int32_t serial = 0;       // own index in the table
-
-    // Working fields of the analysis.
-    uint64_t foldOverlap[3] = {0, 0, 0};  // per pool slot; slot 2: pair code
-    int32_t poolFoldOverlap[2] = {0, 0};  // pool fold overlap kept for the comparison
-    int16_t startMark = 0;
-    int16_t endMark = 0;
-    float grayLevel = 0;
-    float minusLog10P = 0;
-    double localHeterozygosity = 0;       // expected heterozygosity of the SNP's neighbourhood
 };
 
 struct SnpTable {

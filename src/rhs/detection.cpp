@@ -221,17 +221,17 @@ void detectSubject(const Store& store, ChrWork& work, double t, int subject, int
     }
 }
 
-// Clears the start and end marks of chromosome c.
-void clearMarks(Store& store, int c) {
-    SnpRecord* snp = store.snps.records.data();
-    for (int32_t i = store.snps.chrFirst(c); i < store.snps.chrEnd(c); ++i) snp[i].startMark = snp[i].endMark = 0;
+// Clears the start and end marks of chromosome c (the run's columns sized
+// to the SNP table first).
+void clearMarks(const Store& store, Run& run, int c) {
+    run.fitSnpResults(store.snps);
+    run.marks.clear(store.snps.chrFirst(c), store.snps.chrEnd(c));
 }
 
-void setMarks(Store& store, const std::vector<RhsInterval>& rhs) {
-    SnpRecord* snp = store.snps.records.data();
+void setMarks(SegmentMarks& marks, const std::vector<RhsInterval>& rhs) {
     for (const RhsInterval& iv : rhs) {
-        snp[iv.start].startMark = 1;
-        snp[iv.end].endMark = 1;
+        marks.start[static_cast<size_t>(iv.start)] = 1;
+        marks.end[static_cast<size_t>(iv.end)] = 1;
     }
 }
 
@@ -244,9 +244,9 @@ FILE* tempFileOf(Run& run, int c) {
 
 }  // namespace
 
-void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool coverage) {
+void detectRhs(const Store& store, Run& run, int subject, int pool, int c, bool coverage) {
     if (store.snps.chrEmpty(c)) return;
-    clearMarks(store, c);
+    clearMarks(store, run, c);
     if (!chrHasRhsLines(store, c)) return;
     if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
     FILE* out = tempFileOf(run, c);
@@ -254,11 +254,11 @@ void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool covera
     std::vector<RhsInterval> rhs;
     std::string line;
     detectSubject(store, run.work, run.cutoff, subject, pool, c, coverage, runs, rhs, line);
-    setMarks(store, rhs);
+    setMarks(run.marks, rhs);
     std::fwrite(line.data(), 1, line.size(), out);
 }
 
-void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage, const RhsCallback& each) {
+void scanSelectedSubjects(const Store& store, Run& run, int pool, int n, int c, bool coverage, const RhsCallback& each) {
     const std::vector<uint8_t>& selected = run.selected[pool];
     std::vector<int> subjects;
     for (int q = 0; q < n && static_cast<size_t>(q) < selected.size(); ++q)
@@ -271,7 +271,7 @@ void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool c
             for (long k = 0; k < count; ++k) each(subjects[k], rhs[k]);
         return;
     }
-    clearMarks(store, c);
+    clearMarks(store, run, c);
     if (!chrHasRhsLines(store, c)) {
         if (each)
             for (long k = 0; k < count; ++k) each(subjects[k], rhs[k]);
@@ -295,7 +295,7 @@ void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool c
         std::fwrite(lines[k].data(), 1, lines[k].size(), out);
         if (each) each(subjects[k], rhs[k]);
     }
-    setMarks(store, rhs.back());
+    setMarks(run.marks, rhs.back());
 }
 
 }  // namespace trevasc

@@ -113,11 +113,11 @@ void findRhs(const Store& store, const ChrWork& work, int subject, int c, double
 double falsePositive(const Store& store, double t, long n, double& d, int c);
 
 // RHS detection of one subject on chromosome c at run.cutoff: clears and
-// sets the marks (startMark, endMark) of the chromosome, appends the subject's
+// sets the marks (run.marks) of the chromosome, appends the subject's
 // line to run.tempFiles[c] and, when `coverage` is set, adds 1 to run.work's
 // inRHS of the subject at every SNP its RHSs cover.  A chromosome without SNPs,
 // with one SNP or with a span of 0 gets no line.
-void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool coverage);
+void detectRhs(const Store& store, Run& run, int subject, int pool, int c, bool coverage);
 
 // detectRhs for every subject q < n with run.selected[pool][q] == 1: the same
 // lines, marks and coverage as calling detectRhs for each in order.  The
@@ -125,7 +125,7 @@ void detectRhs(Store& store, Run& run, int subject, int pool, int c, bool covera
 // lines are then written, and `each` (when given) receives every subject's
 // RHSs, in subject order.
 using RhsCallback = std::function<void(int subject, const std::vector<RhsInterval>& rhs)>;
-void scanSelectedSubjects(Store& store, Run& run, int pool, int n, int c, bool coverage,
+void scanSelectedSubjects(const Store& store, Run& run, int pool, int n, int c, bool coverage,
                           const RhsCallback& each = {});
 
 }  // namespace trevasc

@@ -45,8 +45,8 @@ void regionFlags(const Store& store, int c, std::vector<uint8_t>& flags) {
 }
 
 // The rows of the SNPs first + rowFirst .. first + rowEnd - 1 of chromosome c
-// into `out`.
-void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, int pool, int n, int c,
+// into `out`; overlapOf is the pool's fold-overlap column.
+void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, const uint64_t* overlapOf, int n, int c,
                      const std::vector<uint8_t>& inRegion, long rowFirst, long rowEnd) {
     const int32_t first = store.snps.chrFirst(c);
     const long count = store.snps.chrEnd(c) - first;
@@ -119,7 +119,7 @@ void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, in
                 out.commit(p);
             }
             p = out.reserve(64);
-            const long overlap = static_cast<long>(r.foldOverlap[pool]);
+            const long overlap = static_cast<long>(overlapOf[i]);
             if (in) {
                 p = appendLong(p, overlap);
                 *p++ = '\t';
@@ -175,7 +175,7 @@ bool appendFoldOverlapSummaryPiece(FILE* out, const Store& store, const Run& run
     const long blockRows = blockRowsOf(n, 2L << 20);
     return writeBlocksInOrder(out, count, blockRows, store.workers,
                               [&](long rowFirst, long rowEnd, ByteBlock& block) {
-                                  formatPieceRows(block, store, work, pool, n, c, inRegion, rowFirst, rowEnd);
+                                  formatPieceRows(block, store, work, run.overlaps.slot[pool].data(), n, c, inRegion, rowFirst, rowEnd);
                               },
                               static_cast<size_t>(blockRows * (64 + 3L * n))) &&
            ok;
@@ -198,7 +198,7 @@ void handFoldOverlapSummaryPiece(BlockWriter& writer, const Store& store, const 
     parallelFor(store.workers, blocks, [&](long b) {
         ByteBlock block = writer.take();
         try {
-            formatPieceRows(block, store, work, pool, n, c, inRegion, b * blockRows,
+            formatPieceRows(block, store, work, run.overlaps.slot[pool].data(), n, c, inRegion, b * blockRows,
                             std::min(count, (b + 1) * blockRows));
         } catch (...) {
             writer.abandon();

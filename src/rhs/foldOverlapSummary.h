@@ -10,7 +10,7 @@
 namespace trevasc {
 
 // Writes the piece of chromosome c, from the coverage in run.work and the
-// fold overlaps of the SNP records: handed to run.foldOverlapWriter when
+// pool's fold overlaps (run.overlaps): handed to run.foldOverlapWriter when
 // there is one, else to the end of run.foldOverlapSummary when that is open,
 // else to "%s/QZ_FoldOverlap_Summary_%s_chr%03d.txt".
 void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c);

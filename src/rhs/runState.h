@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/outputNames.h"
+#include "input/snpResults.h"
 #include "input/store.h"
 #include "input/subjectRhs.h"
 #include "rhs/chromosomeWork.h"
@@ -22,7 +23,9 @@ class BlockWriter;
 // is set by the program, the selection by the step that chooses subjects,
 // the covered fractions by the RHS summary table, the maxima by the
 // shared-RHS scan, the temporary files by their open and close, the
-// fold-overlap summary stream by the pool's analysis.
+// fold-overlap summary stream by the pool's analysis.  The per-SNP results
+// (columns indexed like store.snps.records) are written by the steps named
+// beside them and read by the figures, texts and summaries.
 struct Run {
     double cutoff = 0;                          // RHS cutoff in cM
     std::vector<uint8_t> selected[2];           // per pool and subject: 1 = takes part
@@ -36,6 +39,21 @@ struct Run {
     ChrWork work;                               // per-chromosome arrays of the pool under analysis
     std::vector<SubjectRhs> poolRhs[2];         // every RHS of each pool's own run, by chromosome and subject
     std::vector<std::string> warnings;          // warnings of the run, as printed
+
+    // Per SNP: the pools' fold overlaps (the shared scan) and the comparison's
+    // pair codes (the significance step).
+    FoldOverlaps overlaps;
+    // Per SNP: the segment marks (RHS detection, the genome figures' segment
+    // marking, the selections and the significance step).
+    SegmentMarks marks;
+    // Per SNP: grey levels (the pool's genome figure, the significance step)
+    // and -log10 P (the significance step).
+    SnpShading shading;
+
+    // Sizes the per-SNP columns to the SNP table (a no-op once they fit).
+    void fitSnpResults(const SnpTable& snps) {
+        trevasc::fitSnpResults(snps.records.size(), overlaps, marks, shading);
+    }
 
     // Stem of the temporary RHS files inside the output directory, followed
     // by the chromosome index: the cutoff program uses its own stem.

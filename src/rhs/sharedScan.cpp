@@ -14,7 +14,7 @@
 
 namespace trevasc {
 
-void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece piece) {
+void scanSharedRhs(const Store& store, Run& run, int pool, int n, int c, SummaryPiece piece) {
     ChrWork& work = run.work;
     const int32_t first = store.snps.chrFirst(c);
     const int32_t end = store.snps.chrEnd(c);
@@ -92,9 +92,10 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
         if (r.first < first || r.last > end - 1 || r.last < r.first) continue;
         std::fill(inRegion.begin() + (r.first - first), inRegion.begin() + (r.last - first + 1), uint8_t{1});
     }
-    // The SNP records are large: stretches of them are filled side by side,
-    // each with its own highest overlap.
-    SnpRecord* snp = store.snps.records.data();
+    // Stretches of the pool's column are filled side by side, each with its
+    // own highest overlap.
+    run.fitSnpResults(store.snps);
+    uint64_t* overlapOf = run.overlaps.slot[pool].data() + first;
     constexpr long kStretch = 1L << 13;
     const long stretches = (count + kStretch - 1) / kStretch;
     std::vector<uint32_t> highest(static_cast<size_t>(stretches), 0);
@@ -103,8 +104,7 @@ void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece 
         uint32_t most = 0;
         for (long k = part * kStretch; k < stop; ++k) {
             const int32_t overlap = inRegion[static_cast<size_t>(k)] ? delta[static_cast<size_t>(k)] : 0;
-            snp[first + k].foldOverlap[pool] = static_cast<uint64_t>(overlap);
-            snp[first + k].poolFoldOverlap[pool] = overlap;
+            overlapOf[k] = static_cast<uint64_t>(overlap);
             if (inRegion[static_cast<size_t>(k)] && static_cast<uint32_t>(overlap) > most)
                 most = static_cast<uint32_t>(overlap);
         }

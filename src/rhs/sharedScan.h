@@ -9,10 +9,11 @@
 namespace trevasc {
 
 // Shared-RHS scan of the selected subjects (run.selected[pool]) of a pool of n
-// subjects on chromosome c: coverage, fold overlap in the included regions,
-// maxOverlapOfChr; writes the chromosome's fold-overlap summary piece when asked.
+// subjects on chromosome c: coverage, fold overlap in the included regions
+// (run.overlaps.slot[pool]), maxOverlapOfChr; writes the chromosome's
+// fold-overlap summary piece when asked.
 enum class SummaryPiece { write, skip };
-void scanSharedRhs(Store& store, Run& run, int pool, int n, int c, SummaryPiece piece);
+void scanSharedRhs(const Store& store, Run& run, int pool, int n, int c, SummaryPiece piece);
 
 // Raises run.maxOverlap to the highest fold overlap of the non-empty chromosomes.
 void updateMaxOverlap(const Store& store, Run& run);

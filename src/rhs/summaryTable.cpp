@@ -41,7 +41,7 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void printRhsSummary(Store& store, Run& run, int pool) {
+void printRhsSummary(const Store& store, Run& run, int pool) {
     const int n = store.settings.poolSize[pool];
     const int analysed = store.snps.analysedChromosomes();
     const std::vector<uint8_t>& selected = run.selected[pool];

@@ -7,6 +7,6 @@
 namespace trevasc {
 
 // RHS summary table of the selected subjects of a pool; fills run.coveredFraction[pool].
-void printRhsSummary(Store& store, Run& run, int pool);
+void printRhsSummary(const Store& store, Run& run, int pool);
 
 }  // namespace trevasc

@@ -1,8 +1,8 @@
 // The genome figures' passes over the SNP table, chromosome by chromosome on
 // threads, against plain one-thread walks (written apart from the production
 // marking and reading of segments) on random tables: the same
-// marks, grey levels, pair codes and -log10 P in the records, the same
-// segments, and the same files for every thread count.
+// marks, grey levels, pair codes and -log10 P in the per-SNP columns, the
+// same segments, and the same files for every thread count.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +18,7 @@
 #include "testkit.h"
 
 using namespace trevasc;
+using testkit::FigureStore;
 using testkit::readFile;
 using testkit::TempDir;
 
@@ -27,8 +28,8 @@ namespace {
 // positions with now and then a large gap, small counts so that segments
 // are short, and regions that are mostly one per chromosome but may overlap,
 // come out of order, reach into the next chromosome or lie on X.
-Store randomStore(std::mt19937& rng, const std::string& dir) {
-    Store s;
+FigureStore randomStore(std::mt19937& rng, const std::string& dir) {
+    FigureStore s;
     s.settings.outputDir = dir;
     s.settings.poolSize[kPatients] = 6;
     s.settings.poolSize[kControls] = 5;
@@ -50,18 +51,19 @@ Store randomStore(std::mt19937& rng, const std::string& dir) {
             r.genMap = pos / 1e6;
             r.serial = serial++;
             r.rsId = "rs" + std::to_string(r.serial + 1);
-            r.poolFoldOverlap[0] = static_cast<int32_t>(rng() % 4 == 0 ? 0 : rng() % 7);
-            r.poolFoldOverlap[1] = static_cast<int32_t>(rng() % 3 == 0 ? 0 : rng() % 6);
-            r.foldOverlap[kPatients] = static_cast<uint64_t>(r.poolFoldOverlap[0]);
-            r.foldOverlap[kControls] = static_cast<uint64_t>(r.poolFoldOverlap[1]);
+            const auto patients = static_cast<int32_t>(rng() % 4 == 0 ? 0 : rng() % 7);
+            const auto controls = static_cast<int32_t>(rng() % 3 == 0 ? 0 : rng() % 6);
+            s.overlaps.slot[kPatients].push_back(static_cast<uint64_t>(patients));
+            s.overlaps.slot[kControls].push_back(static_cast<uint64_t>(controls));
             // Stale marks of an earlier use, to be cleared where it counts.
-            r.startMark = static_cast<int16_t>(rng() % 2);
-            r.endMark = static_cast<int16_t>(rng() % 2);
+            s.marks.start.push_back(static_cast<uint8_t>(rng() % 2));
+            s.marks.end.push_back(static_cast<uint8_t>(rng() % 2));
             s.snps.records.push_back(r);
         }
     }
     s.snps.chrStart[static_cast<size_t>(slots)] = serial;
     s.snps.count = serial;
+    fitSnpResults(s.snps.records.size(), s.overlaps, s.marks, s.shading);
     for (int c = 0; c < slots - 1; ++c) {
         const int32_t a = s.snps.chrStart[static_cast<size_t>(c)];
         const int32_t b = s.snps.chrStart[static_cast<size_t>(c) + 1];
@@ -94,10 +96,10 @@ Store randomStore(std::mt19937& rng, const std::string& dir) {
 // segments read back region by region by a scan that opens at a start mark and
 // closes at an end mark or at the region's last SNP.
 template <class F>
-void eachRegionSnp(Store& s, F&& f) {
+void eachRegionSnp(FigureStore& s, F&& f) {
     for (long k = 0; k < s.regions.count; ++k)
         for (int32_t j = s.regions.included[static_cast<size_t>(k)].first; j <= s.regions.included[static_cast<size_t>(k)].last; ++j)
-            f(s.snps.records[static_cast<size_t>(j)]);
+            f(static_cast<size_t>(j));
 }
 
 // The segments of chromosome slot c: its marks cleared, then in every included
@@ -106,13 +108,13 @@ void eachRegionSnp(Store& s, F&& f) {
 // such value counts as level 1) with no large gap inside gets a start mark on
 // its first SNP and an end mark on its last.  Overlapping regions add their
 // marks to each other's.
-void plainMarks(Store& s, uint64_t minValue, bool byValue, int slot, int c) {
+void plainMarks(FigureStore& s, uint64_t minValue, bool byValue, int slot, int c) {
     std::vector<SnpRecord>& r = s.snps.records;
     const int32_t first = s.snps.chrStart[static_cast<size_t>(c)];
     const int32_t end = s.snps.chrStart[static_cast<size_t>(c) + 1];
-    for (int32_t i = first; i < end; ++i) r[static_cast<size_t>(i)].startMark = r[static_cast<size_t>(i)].endMark = 0;
+    for (int32_t i = first; i < end; ++i) s.marks.start[static_cast<size_t>(i)] = s.marks.end[static_cast<size_t>(i)] = 0;
     const auto level = [&](int32_t i) -> uint64_t {
-        const uint64_t v = r[static_cast<size_t>(i)].foldOverlap[slot];
+        const uint64_t v = s.overlaps.slot[slot][static_cast<size_t>(i)];
         return v < minValue ? 0 : byValue ? v : 1;
     };
     for (long k = 0; k < s.regions.count; ++k) {
@@ -127,22 +129,22 @@ void plainMarks(Store& s, uint64_t minValue, bool byValue, int slot, int c) {
             while (j < g.last && level(j + 1) == level(i) &&
                    r[static_cast<size_t>(j) + 1].pos - r[static_cast<size_t>(j)].pos < s.settings.largeGap)
                 ++j;
-            r[static_cast<size_t>(i)].startMark = 1;
-            r[static_cast<size_t>(j)].endMark = 1;
+            s.marks.start[static_cast<size_t>(i)] = 1;
+            s.marks.end[static_cast<size_t>(j)] = 1;
             i = j + 1;
         }
     }
 }
 
-std::vector<SegmentEnds> plainSegments(const Store& s) {
+std::vector<SegmentEnds> plainSegments(const FigureStore& s) {
     std::vector<SegmentEnds> out;
     for (long k = 0; k < s.regions.count; ++k) {
         const Region g = s.regions.included[static_cast<size_t>(k)];
         int32_t open = -1;
         for (int32_t i = g.first; i <= g.last; ++i) {
-            const SnpRecord& r = s.snps.records[static_cast<size_t>(i)];
-            if (open < 0 && r.startMark == 1) open = i;
-            if (open >= 0 && (r.endMark == 1 || i == g.last)) {
+            const auto at = static_cast<size_t>(i);
+            if (open < 0 && s.marks.start[at] == 1) open = i;
+            if (open >= 0 && (s.marks.end[at] == 1 || i == g.last)) {
                 out.push_back({open, i});
                 open = -1;
             }
@@ -151,46 +153,50 @@ std::vector<SegmentEnds> plainSegments(const Store& s) {
     return out;
 }
 
-void plainPoolPasses(Store& s, int pool, double M) {
+void plainPoolPasses(FigureStore& s, int pool, double M) {
     for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) plainMarks(s, 0, true, pool, c);
-    eachRegionSnp(s, [&](SnpRecord& r) {
-        const double v = static_cast<double>(r.foldOverlap[pool]);
-        r.grayLevel = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
+    eachRegionSnp(s, [&](size_t i) {
+        const double v = static_cast<double>(s.overlaps.slot[pool][i]);
+        s.shading.grayLevel[i] = M > 0 ? static_cast<float>(1 - v * v * v / M / M / M) : 1.0f;
     });
 }
 
-void plainComparisonPasses(Store& s) {
-    eachRegionSnp(s, [](SnpRecord& r) {
-        r.foldOverlap[kComparisonSlot] = significancePairCode(r.poolFoldOverlap[0], r.poolFoldOverlap[1]);
+void plainComparisonPasses(FigureStore& s) {
+    const auto patients = [&](size_t i) { return static_cast<int32_t>(s.overlaps.slot[kPatients][i]); };
+    const auto controls = [&](size_t i) { return static_cast<int32_t>(s.overlaps.slot[kControls][i]); };
+    eachRegionSnp(s, [&](size_t i) {
+        s.overlaps.slot[kComparisonSlot][i] = significancePairCode(patients(i), controls(i));
     });
     for (int c = 0; c <= s.snps.lastChromosome - 2; ++c) plainMarks(s, 0, true, kComparisonSlot, c);
     const int nP = s.settings.poolSize[kPatients];
     const int nC = s.settings.poolSize[kControls];
     float max = 0;
-    eachRegionSnp(s, [&](SnpRecord& r) {
-        if (r.startMark == 1 || r.endMark == 1)
-            r.minusLog10P = static_cast<float>(minusLog10PValue(nP, nC, r.poolFoldOverlap[0], r.poolFoldOverlap[1]));
-        if (r.minusLog10P > max) max = r.minusLog10P;
+    std::vector<float>& p = s.shading.minusLog10P;
+    eachRegionSnp(s, [&](size_t i) {
+        if (s.marks.start[i] == 1 || s.marks.end[i] == 1)
+            p[i] = static_cast<float>(minusLog10PValue(nP, nC, patients(i), controls(i)));
+        if (p[i] > max) max = p[i];
     });
-    eachRegionSnp(s, [&](SnpRecord& r) {
+    eachRegionSnp(s, [&](size_t i) {
         const double M = max;
-        const float m = r.minusLog10P;
+        const float m = p[i];
         const float g = max > 0 ? static_cast<float>(1 - static_cast<double>(m) * m * m / M / M / M) : 1.0f;
-        r.grayLevel = g < 0 ? 0.0f : g;
+        s.shading.grayLevel[i] = g < 0 ? 0.0f : g;
     });
 }
 
-void expectSameRecords(const Store& want, const Store& got, int seed) {
+void expectSameRecords(const FigureStore& want, const FigureStore& got, int seed) {
     ASSERT_EQ(want.snps.records.size(), got.snps.records.size());
     for (size_t i = 0; i < want.snps.records.size(); ++i) {
-        const SnpRecord& a = want.snps.records[i];
-        const SnpRecord& b = got.snps.records[i];
-        EXPECT_EQ(a.startMark, b.startMark) << "seed " << seed << " SNP " << i;
-        EXPECT_EQ(a.endMark, b.endMark) << "seed " << seed << " SNP " << i;
-        EXPECT_EQ(a.foldOverlap[kComparisonSlot], b.foldOverlap[kComparisonSlot]) << "seed " << seed << " SNP " << i;
+        EXPECT_EQ(want.marks.start[i], got.marks.start[i]) << "seed " << seed << " SNP " << i;
+        EXPECT_EQ(want.marks.end[i], got.marks.end[i]) << "seed " << seed << " SNP " << i;
+        EXPECT_EQ(want.overlaps.slot[kComparisonSlot][i], got.overlaps.slot[kComparisonSlot][i])
+            << "seed " << seed << " SNP " << i;
         // Bit for bit: NaN compares unequal but must stay NaN.
-        EXPECT_EQ(std::to_string(a.grayLevel), std::to_string(b.grayLevel)) << "seed " << seed << " SNP " << i;
-        EXPECT_EQ(std::to_string(a.minusLog10P), std::to_string(b.minusLog10P)) << "seed " << seed << " SNP " << i;
+        EXPECT_EQ(std::to_string(want.shading.grayLevel[i]), std::to_string(got.shading.grayLevel[i]))
+            << "seed " << seed << " SNP " << i;
+        EXPECT_EQ(std::to_string(want.shading.minusLog10P[i]), std::to_string(got.shading.minusLog10P[i]))
+            << "seed " << seed << " SNP " << i;
     }
 }
 
@@ -206,16 +212,16 @@ void expectSameSegments(const std::vector<SegmentEnds>& want, const std::vector<
 // and on 7 threads from `start`: every record and segment as `want` (the
 // plain walks) has them, and the same bytes on both thread counts.
 template <typename Write>
-void expectPassesOnThreads(const Store& start, const Store& want, int seed, const std::string& figurePath,
+void expectPassesOnThreads(const FigureStore& start, const FigureStore& want, int seed, const std::string& figurePath,
                            const std::string& textPath, Write write) {
     std::string figure;
     std::string text;
     for (int threads : {1, 7}) {
-        Store got = start;
+        FigureStore got = start;
         got.workers.start(threads);
         write(got);
         expectSameRecords(want, got, seed);
-        expectSameSegments(plainSegments(want), segmentsInRegions(got.snps, got.regions, got.workers), seed);
+        expectSameSegments(plainSegments(want), segmentsInRegions(got.marks, got.regions, got.workers), seed);
         const std::string f = readFile(figurePath);
         const std::string t = readFile(textPath);
         if (threads == 1) {
@@ -232,15 +238,16 @@ TEST(GenomePasses, PoolFigureOnThreadsEqualsThePlainWalks) {
     for (int seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
         TempDir dir;
-        const Store start = randomStore(rng, dir.path);
+        const FigureStore start = randomStore(rng, dir.path);
         trevasc::Run run;
         run.maxOverlap = seed % 10 == 0 ? 0 : 6;
-        Store want = start;
+        FigureStore want = start;
         plainPoolPasses(want, kPatients, static_cast<double>(run.maxOverlap));
         expectPassesOnThreads(start, want, seed, dir / "QZ_NoStSharingRHSs_PatientPool.ps",
                               dir / "QZ_NoStSharingRHSs_PatientPool.txt",
-                              [&](Store& got) {
+                              [&](FigureStore& got) {
                                   writePoolGenomeFigure(got.output, got.workers, got.snps, got.regions,
+                                                        got.overlaps.of(kPatients), got.marks, got.shading.grayLevel,
                                                         got.settings.largeGap, poolFileNames(got.settings, kPatients),
                                                         kPatients, run.maxOverlap);
                               });
@@ -251,11 +258,20 @@ TEST(GenomePasses, ComparisonOnThreadsEqualsThePlainWalks) {
     for (int seed = 1; seed <= 300; ++seed) {
         std::mt19937 rng(static_cast<unsigned>(seed));
         TempDir dir;
-        const Store start = randomStore(rng, dir.path);
-        Store want = start;
+        const FigureStore start = randomStore(rng, dir.path);
+        FigureStore want = start;
         plainComparisonPasses(want);
-        expectPassesOnThreads(start, want, seed, dir / "p.ps", dir / "p.txt",
-                              [&](Store& got) { compareWithControls(got, dir / "p.ps", dir / "p.txt"); });
+        expectPassesOnThreads(start, want, seed, dir / "p.ps", dir / "p.txt", [&](FigureStore& got) {
+            // The run state owns the columns the comparison writes.
+            trevasc::Run run;
+            run.overlaps = std::move(got.overlaps);
+            run.marks = std::move(got.marks);
+            run.shading = std::move(got.shading);
+            compareWithControls(got, run, dir / "p.ps", dir / "p.txt");
+            got.overlaps = std::move(run.overlaps);
+            got.marks = std::move(run.marks);
+            got.shading = std::move(run.shading);
+        });
     }
 }
 
@@ -264,7 +280,7 @@ TEST(GenomePasses, ComparisonOnThreadsEqualsThePlainWalks) {
 TEST(GenomePasses, SegmentsOfManyRegionsInRegionOrder) {
     std::vector<testkit::Snp> snps;
     for (int i = 0; i < 400; ++i) snps.push_back({1, 10 * (i + 1), i * 0.01, static_cast<uint64_t>(i / 3 % 2)});
-    Store s = testkit::makeStore(snps, 2);
+    FigureStore s = testkit::makeStore(snps, 2);
     std::vector<Region> regions;
     for (int32_t a = 0; a < 400; a += 5) regions.push_back({a, a + 3});
     testkit::setRegions(s, regions);
@@ -275,7 +291,7 @@ TEST(GenomePasses, SegmentsOfManyRegionsInRegionOrder) {
     expectSameSegments({{3, 3}, {5, 5}, {10, 11}}, {want.begin(), want.begin() + 3}, 0);
     for (int threads : {1, 3, 16}) {
         s.workers.start(threads);
-        expectSameSegments(want, segmentsInRegions(s.snps, s.regions, s.workers), threads);
+        expectSameSegments(want, segmentsInRegions(s.marks, s.regions, s.workers), threads);
     }
 }
 
@@ -287,22 +303,23 @@ TEST(GenomePasses, MarksOfAHandMadeChromosome) {
     std::vector<testkit::Snp> snps;
     for (int i = 0; i < 12; ++i)
         snps.push_back({1, 1000 * (i + 1) + (i >= 6 ? 400000 : 0), i * 0.01, values[i]});
-    Store s = testkit::makeStore(snps, 2);
+    FigureStore s = testkit::makeStore(snps, 2);
     // Two regions, SNPs 0-9 and 8-11, overlapping on 8-9.
     testkit::setRegions(s, {{0, 9}, {8, 11}});
-    Store plain = s;
-    ASSERT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 0));
+    FigureStore plain = s;
+    ASSERT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue,
+                             s.overlaps.of(kPatients), s.marks, 0));
     plainMarks(plain, 0, true, kPatients, 0);
     for (size_t i = 0; i < 12; ++i) {
-        EXPECT_EQ(s.snps.records[i].startMark, plain.snps.records[i].startMark) << "SNP " << i;
-        EXPECT_EQ(s.snps.records[i].endMark, plain.snps.records[i].endMark) << "SNP " << i;
+        EXPECT_EQ(s.marks.start[i], plain.marks.start[i]) << "SNP " << i;
+        EXPECT_EQ(s.marks.end[i], plain.marks.end[i]) << "SNP " << i;
     }
     // Region 0-9: 1-2 (level 2), 3-5 (level 3, cut by the gap), 6-6, 8-9 (level 1);
     // region 8-11: 8-9 (level 1), 10-11 (level 2).  Read back region by region, the
     // end mark of 2 closes 1-2; SNP 6's end closes 6-6; SNP 9's end closes 8-9 in both.
     const std::vector<SegmentEnds> want = {{1, 2}, {3, 5}, {6, 6}, {8, 9}, {8, 9}, {10, 11}};
     expectSameSegments(want, plainSegments(s), 0);
-    expectSameSegments(want, segmentsInRegions(s.snps, s.regions, s.workers), 0);
+    expectSameSegments(want, segmentsInRegions(s.marks, s.regions, s.workers), 0);
 }
 
 }  // namespace

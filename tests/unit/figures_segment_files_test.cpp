@@ -24,52 +24,53 @@ using testkit::TempDir;
 namespace {
 
 // Every fold level 2 .. n of slot 0 marked one at a time and read back.
-std::vector<std::vector<Segment>> levelsByMarks(Store& s, int n) {
+std::vector<std::vector<Segment>> levelsByMarks(testkit::FigureStore& s, int n) {
     std::vector<std::vector<Segment>> levels(static_cast<size_t>(n) + 1);
     for (int c = 0; c < s.snps.analysedChromosomes(); ++c) {
         if (s.snps.chrEmpty(c)) continue;
         for (int m = n; m >= 2; --m)
             if (markSegments(s.snps, s.regions, s.settings.largeGap, static_cast<uint64_t>(m), SegmentLevel::reached,
-                             kPatients, c))
-                forEachSegmentOnChromosome(s.snps, s.regions, c,
+                             s.overlaps.of(kPatients), s.marks, c))
+                forEachSegmentOnChromosome(s.snps, s.marks, s.regions, c,
                                            [&](int32_t a, int32_t b) { levels[static_cast<size_t>(m)].push_back({a, b}); });
     }
     return levels;
 }
 
 // A subject's coverage marked in slot 1 and read back.
-std::vector<Segment> subjectByMarks(Store& s, const std::vector<Segment>& rhs) {
-    for (SnpRecord& r : s.snps.records) r.foldOverlap[kControls] = 0;
+std::vector<Segment> subjectByMarks(testkit::FigureStore& s, const std::vector<Segment>& rhs) {
+    for (uint64_t& v : s.overlaps.slot[kControls]) v = 0;
     for (const Segment& iv : rhs)
-        for (int32_t i = iv.first; i <= iv.last; ++i) s.snps.records[static_cast<size_t>(i)].foldOverlap[kControls] = 1;
+        for (int32_t i = iv.first; i <= iv.last; ++i) s.overlaps.slot[kControls][static_cast<size_t>(i)] = 1;
     std::vector<Segment> out;
     for (int c = 0; c < s.snps.analysedChromosomes(); ++c)
-        if (markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, kControls, c))
-            forEachSegmentOnChromosome(s.snps, s.regions, c, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
+        if (markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, s.overlaps.of(kControls),
+                         s.marks, c))
+            forEachSegmentOnChromosome(s.snps, s.marks, s.regions, c, [&](int32_t a, int32_t b) { out.push_back({a, b}); });
     return out;
 }
 
 TEST(LevelSegments, OneSweepGivesEveryLevel) {
     // Counts 1 3 2 | 3 3 0 with a large gap after the third SNP.
-    Store s = makeStore({{1, 100, 1, 1}, {1, 200, 2, 3}, {1, 300, 3, 2}, {1, 400000, 4, 3}, {1, 400100, 5, 3},
+    testkit::FigureStore s = makeStore({{1, 100, 1, 1}, {1, 200, 2, 3}, {1, 300, 3, 2}, {1, 400000, 4, 3}, {1, 400100, 5, 3},
                          {1, 400200, 6, 0}},
                         2);
     std::vector<std::vector<Segment>> levels;
-    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, 3, levels);
+    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), s.overlaps.of(kPatients), 3, levels);
     EXPECT_EQ(levels[2], (std::vector<Segment>{{1, 2}, {3, 4}}));
     EXPECT_EQ(levels[3], (std::vector<Segment>{{1, 1}, {3, 4}}));
     // Counts above the pool size stand for the pool size; nothing below 2.
-    s.snps.records[0].foldOverlap[kPatients] = 9;
-    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, 3, levels);
+    s.overlaps.slot[kPatients][0] = 9;
+    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), s.overlaps.of(kPatients), 3, levels);
     EXPECT_EQ(levels[3], (std::vector<Segment>{{0, 1}, {3, 4}}));
     EXPECT_TRUE(levels[0].empty() && levels[1].empty());
-    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, 1, levels);
+    findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), s.overlaps.of(kPatients), 1, levels);
     EXPECT_EQ(levels.size(), 2u);
     EXPECT_TRUE(levels[0].empty() && levels[1].empty());
 }
 
 TEST(SubjectSegments, CoverageJoinsTouchingRhssButNotAcrossChromosomes) {
-    Store s = makeStore({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {1, 4, 4}, {2, 1, 1}, {2, 2, 2}, {3, 1, 1}}, 3);
+    testkit::FigureStore s = makeStore({{1, 1, 1}, {1, 2, 2}, {1, 3, 3}, {1, 4, 4}, {2, 1, 1}, {2, 2, 2}, {3, 1, 1}}, 3);
     std::vector<Segment> rhs{{3, 3}, {0, 1}, {2, 2}, {4, 5}, {1, 1}, {6, 6}};  // 6 is on X
     std::vector<Segment> out;
     findSubjectSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), rhs, out);
@@ -85,7 +86,7 @@ struct RandomTable {
     explicit RandomTable(unsigned seed) : rng(seed) {}
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
 
-    Store make(int n) {
+    testkit::FigureStore make(int n) {
         const int last = pick(2, 5);
         std::vector<testkit::Snp> snps;
         for (int chr = 1; chr <= last; ++chr) {
@@ -96,7 +97,7 @@ struct RandomTable {
                 pos += pick(0, 9) == 0 ? 300000 + pick(0, 1) : pick(1, 1000);
             }
         }
-        Store s = makeStore(snps, last);
+        testkit::FigureStore s = makeStore(snps, last);
         const int total = static_cast<int>(snps.size());
         if (pick(0, 2) != 0 && total > 0) {
             std::vector<Region> regions;
@@ -118,9 +119,9 @@ TEST(LevelSegments, SameAsMarkingEachLevel) {
     RandomTable t(20261220);
     for (int trial = 0; trial < 400; ++trial) {
         const int n = t.pick(1, 7);
-        Store s = t.make(n);
+        testkit::FigureStore s = t.make(n);
         std::vector<std::vector<Segment>> levels;
-        findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), kPatients, n, levels);
+        findLevelSegments(s.snps, segmentLayout(s.snps, s.regions, s.settings.largeGap), s.overlaps.of(kPatients), n, levels);
         const std::vector<std::vector<Segment>> expected = levelsByMarks(s, n);
         for (int m = 2; m <= n; ++m) ASSERT_EQ(levels[static_cast<size_t>(m)], expected[static_cast<size_t>(m)]) << "trial " << trial << " level " << m;
     }
@@ -129,7 +130,7 @@ TEST(LevelSegments, SameAsMarkingEachLevel) {
 TEST(SubjectSegments, SameAsMarkingTheCoverage) {
     RandomTable t(7);
     for (int trial = 0; trial < 400; ++trial) {
-        Store s = t.make(1);
+        testkit::FigureStore s = t.make(1);
         std::vector<Segment> rhs;
         for (int c = 0; c < s.snps.lastChromosome; ++c) {
             if (s.snps.chrEmpty(c)) continue;
@@ -154,7 +155,7 @@ TEST(SubjectSegments, SameAsMarkingTheCoverage) {
 // the combined figures.
 TEST(SegmentFiles, SubjectFilesAreTheJoinedChromosomeParts) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    Store s = makeStore({{1, 2147480000, -0.0000005, 0}, {1, 2147480001, 1e13, 0}, {1, 2147480002, nan, 0},
+    testkit::FigureStore s = makeStore({{1, 2147480000, -0.0000005, 0}, {1, 2147480001, 1e13, 0}, {1, 2147480002, nan, 0},
                          {2, 5, 2.0000005, 0}, {2, 7, -3.25, 0}},
                         3);
     TempDir dir;
@@ -165,7 +166,7 @@ TEST(SegmentFiles, SubjectFilesAreTheJoinedChromosomeParts) {
     trevasc::Run run;
     run.poolRhs[kPatients] = {{0, 0, 1, 0}, {0, 3, 4, 0}, {1, 2, 2, 0}};
     writeSegmentFiles(s.output, s.workers, s.err, s.snps, s.regions, s.settings.largeGap,
-                      poolFileNames(s.settings, kPatients), run.poolRhs[kPatients], kPatients, 2);
+                      poolFileNames(s.settings, kPatients), run.poolRhs[kPatients], s.overlaps.of(kPatients), 2);
     std::fclose(s.err);
 
     std::string prologue;
@@ -179,11 +180,13 @@ TEST(SegmentFiles, SubjectFilesAreTheJoinedChromosomeParts) {
         subjectByMarks(s, rhs);
         std::string text = figure ? prologue : "";
         for (int c = 0; c < 2; ++c) {
-            if (!markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, kControls, c)) continue;
+            if (!markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, s.overlaps.of(kControls),
+                              s.marks, c))
+                continue;
             if (figure)
-                writeChromosomeFigurePart(s.output, s.snps, s.regions, dir / "part", c);
+                writeChromosomeFigurePart(s.output, s.snps, s.regions, s.marks, dir / "part", c);
             else
-                writeChromosomeTextPart(s.output, s.snps, s.regions, dir / "part", c);
+                writeChromosomeTextPart(s.output, s.snps, s.regions, s.marks, dir / "part", c);
             text += readFile(dir / "part");
         }
         return text;

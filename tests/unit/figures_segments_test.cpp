@@ -11,9 +11,10 @@ using testkit::Snp;
 namespace {
 
 // Marks of the SNPs as text: '.' none, 'S' start, 'E' end, 'B' both.
-std::string marksOf(const Store& s) {
+std::string marksOf(const testkit::FigureStore& s) {
     std::string out;
-    for (const SnpRecord& r : s.snps.records) out += r.startMark ? (r.endMark ? 'B' : 'S') : (r.endMark ? 'E' : '.');
+    for (size_t i = 0; i < s.snps.records.size(); ++i)
+        out += s.marks.start[i] ? (s.marks.end[i] ? 'B' : 'S') : (s.marks.end[i] ? 'E' : '.');
     return out;
 }
 
@@ -34,10 +35,10 @@ TEST_P(SegmentTable, MarksSegments) {
     const SegmentCase& k = GetParam();
     std::vector<Snp> snps;
     for (size_t i = 0; i < k.pos.size(); ++i) snps.push_back({1, k.pos[i], 1.0 + static_cast<double>(i), k.values[i]});
-    Store s = makeStore(snps, 2);
+    testkit::FigureStore s = makeStore(snps, 2);
     if (!k.regions.empty()) testkit::setRegions(s, k.regions);
-    for (SnpRecord& r : s.snps.records) r.startMark = r.endMark = 1;  // stale marks are cleared
-    EXPECT_EQ(markSegments(s.snps, s.regions, s.settings.largeGap, k.minValue, k.level, kPatients, 0), k.result);
+    for (size_t i = 0; i < s.snps.records.size(); ++i) s.marks.start[i] = s.marks.end[i] = 1;  // stale marks are cleared
+    EXPECT_EQ(markSegments(s.snps, s.regions, s.settings.largeGap, k.minValue, k.level, s.overlaps.of(kPatients), s.marks, 0), k.result);
     EXPECT_EQ(marksOf(s), k.marks);
 }
 
@@ -67,36 +68,36 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SegmentCase>& info) { return std::string(info.param.name); });
 
 TEST(SegmentTable, RegionReachingIntoNextChromosomeIsIgnored) {
-    Store s = makeStore({{1, 10, 1, 2}, {1, 20, 2, 2}, {2, 10, 1, 2}, {2, 20, 2, 2}}, 3);
+    testkit::FigureStore s = makeStore({{1, 10, 1, 2}, {1, 20, 2, 2}, {2, 10, 1, 2}, {2, 20, 2, 2}}, 3);
     testkit::setRegions(s, {{1, 2}});
-    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 0));
-    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 1));
+    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, s.overlaps.of(kPatients), s.marks, 0));
+    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, s.overlaps.of(kPatients), s.marks, 1));
     EXPECT_EQ(marksOf(s), "....");
 }
 
 TEST(SegmentTable, OnlyTheChromosomeIsClearedAndEmptyOnesReturn0) {
-    Store s = makeStore({{1, 10, 1, 2}, {1, 20, 2, 2}, {3, 10, 1, 0}, {3, 20, 2, 0}}, 4);
-    EXPECT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 0));
-    s.snps.records[2].startMark = 1;
-    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 1));  // chromosome 2 has no SNP
+    testkit::FigureStore s = makeStore({{1, 10, 1, 2}, {1, 20, 2, 2}, {3, 10, 1, 0}, {3, 20, 2, 0}}, 4);
+    EXPECT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, s.overlaps.of(kPatients), s.marks, 0));
+    s.marks.start[2] = 1;
+    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, s.overlaps.of(kPatients), s.marks, 1));  // chromosome 2 has no SNP
     EXPECT_EQ(marksOf(s), "SES.");
-    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 2));
+    EXPECT_FALSE(markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, s.overlaps.of(kPatients), s.marks, 2));
     EXPECT_EQ(marksOf(s), "SE..");
 }
 
 TEST(SegmentTable, SecondCallKeepsOnlyItsOwnSegments) {
-    Store s = makeStore({{1, 1, 1, 3}, {1, 2, 2, 3}, {1, 3, 3, 1}, {1, 4, 4, 1}}, 2);
-    EXPECT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, kPatients, 0));
+    testkit::FigureStore s = makeStore({{1, 1, 1, 3}, {1, 2, 2, 3}, {1, 3, 3, 1}, {1, 4, 4, 1}}, 2);
+    EXPECT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 1, SegmentLevel::reached, s.overlaps.of(kPatients), s.marks, 0));
     EXPECT_EQ(marksOf(s), "S..E");
-    EXPECT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 3, SegmentLevel::reached, kPatients, 0));
+    EXPECT_TRUE(markSegments(s.snps, s.regions, s.settings.largeGap, 3, SegmentLevel::reached, s.overlaps.of(kPatients), s.marks, 0));
     EXPECT_EQ(marksOf(s), "SE..");
 }
 
 TEST(SegmentTable, ReadBackWalksEachRegion) {
-    Store s = makeStore({{1, 1, 1, 2}, {1, 2, 2, 2}, {1, 3, 3, 3}, {1, 4, 4, 0}, {1, 5, 5, 2}}, 2);
-    markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 0);
+    testkit::FigureStore s = makeStore({{1, 1, 1, 2}, {1, 2, 2, 2}, {1, 3, 3, 3}, {1, 4, 4, 0}, {1, 5, 5, 2}}, 2);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, s.overlaps.of(kPatients), s.marks, 0);
     std::vector<std::pair<int, int>> got;
-    forEachSegmentOnChromosome(s.snps, s.regions, 0, [&](int32_t a, int32_t b) { got.emplace_back(a, b); });
+    forEachSegmentOnChromosome(s.snps, s.marks, s.regions, 0, [&](int32_t a, int32_t b) { got.emplace_back(a, b); });
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{0, 1}, {2, 2}, {4, 4}}));
 }
 

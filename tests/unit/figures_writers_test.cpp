@@ -66,8 +66,8 @@ std::string background(const char* paint) {
 }
 
 // Chromosome 1: four SNPs, chromosome 2: two SNPs, chromosome 3 is X.
-Store sixSnps(std::vector<uint64_t> counts, const std::string& dir) {
-    Store s = makeStore({{1, 10000, 0.5, counts[0]},
+testkit::FigureStore sixSnps(std::vector<uint64_t> counts, const std::string& dir) {
+    testkit::FigureStore s = makeStore({{1, 10000, 0.5, counts[0]},
                          {1, 20000, 1.0, counts[1]},
                          {1, 30000, 1.5, counts[2]},
                          {1, 40000, 2.0, counts[3]},
@@ -117,11 +117,11 @@ TEST(ColourRamp, Boundaries) {
 
 TEST(GenomeFigure, PoolFigureAndTextByteForByte) {
     TempDir dir;
-    Store s = sixSnps({5, 5, 2, 0, 0, 1}, dir.path);
+    testkit::FigureStore s = sixSnps({5, 5, 2, 0, 0, 1}, dir.path);
     trevasc::Run run;
     run.maxOverlap = 5;
-    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
-                          poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.overlaps.of(kPatients), s.marks, s.shading.grayLevel,
+                          s.settings.largeGap, poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
 
     std::string want = kFrame;
     want += poolLegend({"0.000000 0.000000 0.000000", "0.000000 0.474000 1.000000", "0.342000 1.000000 1.000000",
@@ -147,19 +147,19 @@ TEST(GenomeFigure, PoolFigureAndTextByteForByte) {
               "1\t30000\t1.500000\trs3\t2\tend\n"
               "2\t60000\t0.200000\trs6\t1\tstart\n"
               "2\t60000\t0.200000\trs6\t1\tend\n");
-    EXPECT_FLOAT_EQ(s.snps.records[2].grayLevel, 1 - 8.0f / 125);
-    EXPECT_FLOAT_EQ(s.snps.records[3].grayLevel, 1.0f);
+    EXPECT_FLOAT_EQ(s.shading.grayLevel[2], 1 - 8.0f / 125);
+    EXPECT_FLOAT_EQ(s.shading.grayLevel[3], 1.0f);
 }
 
 TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
     TempDir dir;
     // The controls' own maximum is 3, the run's (from the patients) 6.
-    Store s = sixSnps({3, 3, 0, 0, 0, 0}, dir.path);
-    s.snps.records[0].foldOverlap[kControls] = 3;
+    testkit::FigureStore s = sixSnps({3, 3, 0, 0, 0, 0}, dir.path);
+    s.overlaps.slot[kControls][0] = 3;
     trevasc::Run run;
     run.maxOverlap = 6;
-    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
-                          poolFileNames(s.settings, kControls), kControls, run.maxOverlap);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.overlaps.of(kControls), s.marks, s.shading.grayLevel,
+                          s.settings.largeGap, poolFileNames(s.settings, kControls), kControls, run.maxOverlap);
     const std::string ps = readFile(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     // Legend 6, 4, 3, 2, 1 (6, 4.8, 3.6, 2.4, 1.2 cut toward zero).
     for (const char* label : {"(6) show", "(4) show", "(3) show", "(2) show", "(1) show"})
@@ -170,8 +170,8 @@ TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
                                                                 "1\t10000\t0.500000\trs1\t3\tend\n");
 
     run.maxOverlap = 7;
-    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
-                          poolFileNames(s.settings, kControls), kControls, run.maxOverlap);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.overlaps.of(kControls), s.marks, s.shading.grayLevel,
+                          s.settings.largeGap, poolFileNames(s.settings, kControls), kControls, run.maxOverlap);
     const std::string seven = readFile(dir / "QZ_NoStSharingRHSs_ControlPool.ps");
     size_t at = 0;
     for (const char* label : {"(7) show", "(5) show", "(4) show", "(2) show", "(1) show", "(Number) show"}) {
@@ -183,11 +183,11 @@ TEST(GenomeFigure, LegendOfSevenAndScalingByLargerMaximum) {
 
 TEST(GenomeFigure, MaximumOfZeroGivesAWhiteLegendWithoutNan) {
     TempDir dir;
-    Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
+    testkit::FigureStore s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     trevasc::Run run;
     run.maxOverlap = 0;
-    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
-                          poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
+    writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.overlaps.of(kPatients), s.marks, s.shading.grayLevel,
+                          s.settings.largeGap, poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
     const char* white = "0.990000 1.000000 1.000000";
     std::string want = kFrame;
     want += poolLegend({white, white, white, white, white}, {"0", "0", "0", "0", "0"});
@@ -195,12 +195,12 @@ TEST(GenomeFigure, MaximumOfZeroGivesAWhiteLegendWithoutNan) {
     want += background("stroke");
     EXPECT_EQ(readFile(dir / "QZ_NoStSharingRHSs_PatientPool.ps"), want);
     EXPECT_EQ(readFile(dir / "QZ_NoStSharingRHSs_PatientPool.txt"), "");
-    for (const SnpRecord& r : s.snps.records) EXPECT_EQ(r.grayLevel, 1.0f);
+    for (const float g : s.shading.grayLevel) EXPECT_EQ(g, 1.0f);
 }
 
 TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
     TempDir dir;
-    Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
+    testkit::FigureStore s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     GenomeLegend legend;
     for (int i = 0; i < 5; ++i) {
         legend[i].value = 4.62 * (5 - i) / 5;
@@ -208,7 +208,8 @@ TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
     }
     legend[4].value = std::numeric_limits<double>::quiet_NaN();
     legend[4].grayLevel = std::numeric_limits<double>::quiet_NaN();
-    writeGenomeFigure(s.output, s.workers, s.snps, s.regions, legend, dir / "sig.ps", kComparisonSlot);
+    writeGenomeFigure(s.output, s.workers, s.snps, s.regions, s.marks, s.shading.grayLevel, legend, dir / "sig.ps",
+                      kComparisonSlot);
     const std::string sig = readFile(dir / "sig.ps");
     EXPECT_NE(sig.find("140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 "
                        "setrgbcolor fill 0 0 0 setrgbcolor 147.000000 96.500000 moveto (4.62) show\n"),
@@ -221,22 +222,23 @@ TEST(GenomeFigure, SignificanceLegendOtherSlotsAndNonNumbers) {
               std::string::npos);
     EXPECT_EQ(sig.find("nan"), std::string::npos);
 
-    writeGenomeFigure(s.output, s.workers, s.snps, s.regions, legend, dir / "none.ps", 3);
+    writeGenomeFigure(s.output, s.workers, s.snps, s.regions, s.marks, s.shading.grayLevel, legend, dir / "none.ps", 3);
     EXPECT_EQ(readFile(dir / "none.ps"), std::string(kFrame) + kArea + background("stroke"));
 }
 
 TEST(GenomeFigure, UnwritablePathEndsTheRun) {
-    Store s = sixSnps({0, 0, 0, 0, 0, 0}, "/nonexistent-dir");
+    testkit::FigureStore s = sixSnps({0, 0, 0, 0, 0, 0}, "/nonexistent-dir");
     trevasc::Run run;
     try {
-        writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.settings.largeGap,
-                              poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
+        writePoolGenomeFigure(s.output, s.workers, s.snps, s.regions, s.overlaps.of(kPatients), s.marks, s.shading.grayLevel,
+                              s.settings.largeGap, poolFileNames(s.settings, kPatients), kPatients, run.maxOverlap);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/QZ_NoStSharingRHSs_PatientPool.ps\"\n");
     }
     try {
-        writeSegmentText(s.output, s.workers, s.snps, s.regions, "/nonexistent-dir/a.txt", "", kPatients);
+        writeSegmentText(s.output, s.workers, s.snps, s.regions, s.marks, s.overlaps.of(kPatients), "/nonexistent-dir/a.txt",
+                         "");
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/a.txt\"\n");
@@ -245,15 +247,16 @@ TEST(GenomeFigure, UnwritablePathEndsTheRun) {
 
 TEST(GenomeFigure, StartEndTextHeader) {
     TempDir dir;
-    Store s = sixSnps({0, 0, 0, 0, 0, 4}, dir.path);
-    markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, kPatients, 1);
-    writeSegmentText(s.output, s.workers, s.snps, s.regions, dir / "t.txt", "head line", kPatients);
+    testkit::FigureStore s = sixSnps({0, 0, 0, 0, 0, 4}, dir.path);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 0, SegmentLevel::byValue, s.overlaps.of(kPatients), s.marks,
+                 1);
+    writeSegmentText(s.output, s.workers, s.snps, s.regions, s.marks, s.overlaps.of(kPatients), dir / "t.txt", "head line");
     EXPECT_EQ(readFile(dir / "t.txt"), "head line\n2\t60000\t0.200000\trs6\t4\tstart\n2\t60000\t0.200000\trs6\t4\tend\n");
 }
 
 TEST(Prologues, CombinedAndSelection) {
     TempDir dir;
-    Store s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
+    testkit::FigureStore s = sixSnps({0, 0, 0, 0, 0, 0}, dir.path);
     {
         OutputFile f(s.output, dir / "c.ps", "unwritable");
         writeCombinedPrologue(f.get(), s.snps, s.regions);
@@ -270,10 +273,11 @@ TEST(Prologues, CombinedAndSelection) {
 
 TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     TempDir dir;
-    Store s = sixSnps({5, 5, 2, 0, 2, 2}, dir.path);
-    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 0);
-    writeChromosomeFigurePart(s.output, s.snps, s.regions, dir / "p.ps", 0);
-    writeChromosomeTextPart(s.output, s.snps, s.regions, dir / "p.txt", 0);
+    testkit::FigureStore s = sixSnps({5, 5, 2, 0, 2, 2}, dir.path);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, s.overlaps.of(kPatients), s.marks,
+                 0);
+    writeChromosomeFigurePart(s.output, s.snps, s.regions, s.marks, dir / "p.ps", 0);
+    writeChromosomeTextPart(s.output, s.snps, s.regions, s.marks, dir / "p.txt", 0);
     EXPECT_EQ(readFile(dir / "p.ps"),
               "1\t1.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs1\tstart\t0\n"
               "1\t3.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs3\tend\n");
@@ -282,16 +286,17 @@ TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
     // Chromosome 2 is not marked yet, and a region reaching into it from
     // chromosome 1 contributes nothing to either chromosome.
     testkit::setRegions(s, {{2, 4}, {5, 5}});
-    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 1);
-    writeChromosomeFigurePart(s.output, s.snps, s.regions, dir / "q.ps", 1);
-    writeChromosomeTextPart(s.output, s.snps, s.regions, dir / "q.txt", 1);
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, s.overlaps.of(kPatients), s.marks,
+                 1);
+    writeChromosomeFigurePart(s.output, s.snps, s.regions, s.marks, dir / "q.ps", 1);
+    writeChromosomeTextPart(s.output, s.snps, s.regions, s.marks, dir / "q.txt", 1);
     EXPECT_EQ(readFile(dir / "q.ps"),
               "2\t6.000000\texch 1 sub 0.75 mul 1 add moveto 0 0.5 rlineto\t%%rs6\tstart\t5\n"
               "2\t6.000000\texch 1 sub 0.75 mul 1.5 add lineto 0 -0.5 rlineto closepath fill\t%%rs6\tend\n");
     EXPECT_EQ(readFile(dir / "q.txt"), "2\t60000\t0.200000\trs6\tstart\n2\t60000\t0.200000\trs6\tend\n");
 
     try {
-        writeChromosomeFigurePart(s.output, s.snps, s.regions, "/nonexistent-dir/x.ps", 0);
+        writeChromosomeFigurePart(s.output, s.snps, s.regions, s.marks, "/nonexistent-dir/x.ps", 0);
         FAIL();
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"/nonexistent-dir/x.ps\"\n");
@@ -302,7 +307,7 @@ TEST(BlackAndWhite, FigureAndTextPartsOfOneChromosome) {
 // subjects 1 and 2 cover its start and subjects 2 and 3 its end.
 TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
     TempDir dir;
-    Store s = sixSnps({2, 3, 2, 0, 2, 0}, dir.path);
+    testkit::FigureStore s = sixSnps({2, 3, 2, 0, 2, 0}, dir.path);
     s.settings.poolSize[0] = 3;
     s.settings.genotypeFiles[0] = {"data/p1.txt", "p2.txt", "/x/y/p3.txt"};
     trevasc::Run run;
@@ -321,8 +326,9 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
         std::fputs("left over\n", f);
         std::fclose(f);
     }
-    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 0);
-    writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, s.overlaps.of(kPatients), s.marks,
+                 0);
+    writeLevelText(s.output, s.snps, s.regions, s.marks, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
                    run.levelTextStarted, dir / "l.txt", 3, 2, 0);
     const std::string first =
         "1\t10000\t0.500000\trs1\tstart\tSubjects\t p1.txt p2.txt\n"
@@ -332,19 +338,20 @@ TEST(LevelText, NamesTheCoveringSubjectsAndAppendsLaterChromosomes) {
 
     // The next chromosome of the level appends; the marks of another
     // chromosome are not at hand, so no subject is named.
-    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, kPatients, 1);
-    writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+    markSegments(s.snps, s.regions, s.settings.largeGap, 2, SegmentLevel::reached, s.overlaps.of(kPatients), s.marks,
+                 1);
+    writeLevelText(s.output, s.snps, s.regions, s.marks, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
                    run.levelTextStarted, dir / "l.txt", 3, 2, 1);
     EXPECT_EQ(readFile(dir / "l.txt"), first + "2\t50000\t0.100000\trs5\tstart\tSubjects\t\n"
                                             "2\t50000\t0.100000\trs5\tend\tSubjects\t\n");
 
     // A pool without subjects has no label.
-    writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+    writeLevelText(s.output, s.snps, s.regions, s.marks, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
                    run.levelTextStarted, dir / "z.txt", 0, 3, 1);
     EXPECT_EQ(readFile(dir / "z.txt"), "2\t50000\t0.100000\trs5\tstart\n2\t50000\t0.100000\trs5\tend\n");
 
     try {
-        writeLevelText(s.output, s.snps, s.regions, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
+        writeLevelText(s.output, s.snps, s.regions, s.marks, s.settings.genotypeFiles[kPatients], coverageOf(run.work),
                        run.levelTextStarted, "/nonexistent-dir/l.txt", 3, 2, 0);
         FAIL();
     } catch (const FatalError& e) {

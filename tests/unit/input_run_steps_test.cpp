@@ -110,7 +110,8 @@ TEST_F(InputTest, AveHeteroWindowsAreCutAtChromosomeEnds) {
     text += "2\t1\t0.3\trsA\t1\nX\t1\t0.4\trsB\t1\nX\t2\t0.4\trsC\t1\n";
     const std::string a = write("annot.txt", text);
     ASSERT_EQ(fatalOf([&] { readAnnotation(store, a); }), "");
-    computeLocalHeterozygosity(store);
+    const std::vector<double> local = computeLocalHeterozygosity(store);
+    ASSERT_EQ(local.size(), store.snps.records.size());
     auto h = [&](long j) {
         const double p = store.snps.records[j].freqA;
         return 2 * p * (1 - p);
@@ -119,11 +120,11 @@ TEST_F(InputTest, AveHeteroWindowsAreCutAtChromosomeEnds) {
         const long lo = std::max(0L, i - 50), hi = std::min(119L, i + 50);
         double sum = 0;
         for (long j = lo; j <= hi; ++j) sum += h(j);
-        EXPECT_EQ(store.snps.records[i].localHeterozygosity, sum / (hi - lo + 1)) << i;
+        EXPECT_EQ(local[static_cast<size_t>(i)], sum / (hi - lo + 1)) << i;
     }
-    EXPECT_EQ(store.snps.records[120].localHeterozygosity, h(120));
-    EXPECT_EQ(store.snps.records[121].localHeterozygosity, 0);
-    EXPECT_EQ(store.snps.records[122].localHeterozygosity, 0);
+    EXPECT_EQ(local[120], h(120));
+    EXPECT_EQ(local[121], 0);
+    EXPECT_EQ(local[122], 0);
 }
 
 TEST_F(InputTest, AveHeteroEqualsOneSumPerWindowOnLongAndShortChromosomesForEveryThreadCount) {
@@ -143,10 +144,10 @@ TEST_F(InputTest, AveHeteroEqualsOneSumPerWindowOnLongAndShortChromosomesForEver
     const std::string a = write("annot.txt", text);
     ASSERT_EQ(fatalOf([&] { readAnnotation(store, a); }), "");
     for (int threads : {1, 3, 16}) {
-        for (SnpRecord& r : store.snps.records) r.localHeterozygosity = -1;
+        std::vector<double> local(store.snps.records.size(), -1);
         store.settings.threads = threads;
         store.workers.start(threads);
-        computeLocalHeterozygosity(store);
+        local = computeLocalHeterozygosity(store);
         long first = 0;
         for (long size : sizes) {
             const long last = first + size - 1;
@@ -157,7 +158,7 @@ TEST_F(InputTest, AveHeteroEqualsOneSumPerWindowOnLongAndShortChromosomesForEver
                     const double p = store.snps.records[j].freqA;
                     sum += 2 * p * (1 - p);
                 }
-                ASSERT_EQ(store.snps.records[i].localHeterozygosity, sum / static_cast<double>(hi - lo + 1))
+                ASSERT_EQ(local[static_cast<size_t>(i)], sum / static_cast<double>(hi - lo + 1))
                     << "SNP " << i << ", " << threads << " threads";
             }
             first = last + 1;

@@ -364,7 +364,7 @@ TEST(RhsRandom, SelectedSubjectsOnThreadsAsOneByOne) {
             openTempFiles(g.store, g.run);
             loadChromosome(g.store, g.run.work, kPatients, n, 0, true);
             // Marks left by an earlier scan are cleared.
-            for (int i = 0; i < count; i += 7) g.store.snps.records[i].startMark = g.store.snps.records[i].endMark = 1;
+            for (int i = 0; i < count; i += 7) g.run.marks.start[i] = g.run.marks.end[i] = 1;
             std::vector<std::vector<Iv>> gotRhs;
             std::vector<int> gotOrder;
             scanSelectedSubjects(g.store, g.run, kPatients, n, 0, true, [&](int q, const std::vector<RhsInterval>& rhs) {

@@ -28,15 +28,15 @@ TEST(FoldOverlap, CountsSubjectsInsideRegionsOnly) {
     g.run.selected[kPatients][2] = 0;
     g.store.regions.included = {Region{1, 5}};
     g.store.regions.count = 1;
-    g.store.snps.records[0].foldOverlap[kPatients] = 9;  // cleared by the scan
+    g.run.overlaps.slot[kPatients][0] = 9;  // cleared by the scan
     openTempFiles(g.store, g.run);
     scanPool(g, 0, SummaryPiece::skip);
     closeTempFiles(g.run);
     // Subject 1 covers 0..6, subject 2 covers 1..5.
     const std::vector<int> want = {0, 2, 2, 2, 2, 2, 0};
     for (int i = 0; i < 7; ++i) {
-        EXPECT_EQ(g.store.snps.records[i].foldOverlap[kPatients], static_cast<uint64_t>(want[i])) << i;
-        EXPECT_EQ(g.store.snps.records[i].poolFoldOverlap[kPatients], want[i]) << i;
+        EXPECT_EQ(g.run.overlaps.slot[kPatients][i], static_cast<uint64_t>(want[i])) << i;
+        EXPECT_EQ(g.run.overlaps.count(kPatients, i), want[i]) << i;
         EXPECT_EQ(g.run.work.inRHSAt(i, 2), 0) << i;
     }
     EXPECT_EQ(g.run.maxOverlapOfChr[0], 2u);
@@ -54,7 +54,7 @@ TEST(FoldOverlap, SharedHetSnpCountsOnce) {
     closeTempFiles(g.run);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(g.run.work.inRHSAt(i, 0), 1) << i;
-        EXPECT_EQ(g.store.snps.records[i].foldOverlap[kPatients], 2u) << i;
+        EXPECT_EQ(g.run.overlaps.slot[kPatients][i], 2u) << i;
     }
     EXPECT_EQ(g.run.maxOverlapOfChr[0], 2u);
 }
@@ -66,7 +66,7 @@ TEST(FoldOverlap, RegionAcrossChromosomesIsSkipped) {
     openTempFiles(g.store, g.run);
     scanPool(g, 0, SummaryPiece::skip);
     closeTempFiles(g.run);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.store.snps.records[i].foldOverlap[kPatients], 0u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(g.run.overlaps.slot[kPatients][i], 0u);
     EXPECT_EQ(g.run.maxOverlapOfChr[0], 0u);
 }
 
@@ -96,7 +96,7 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
             int k = 0;
             for (int s = 0; s < n; ++s) k += g.run.work.inRHSAt(i, s) == 1;
             const bool in = (i >= 10 && i <= 80) || i >= 90;
-            ASSERT_EQ(g.store.snps.records[i].foldOverlap[kPatients], static_cast<uint64_t>(in ? k : 0)) << i;
+            ASSERT_EQ(g.run.overlaps.slot[kPatients][i], static_cast<uint64_t>(in ? k : 0)) << i;
             if (in && static_cast<uint32_t>(k) > maxSeen) maxSeen = static_cast<uint32_t>(k);
         }
         EXPECT_EQ(g.run.maxOverlapOfChr[0], maxSeen);
@@ -111,8 +111,8 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
             for (const RhsInterval& iv : rhs) starts[iv.start] = ends[iv.end] = 1;
         }
         for (int i = 0; i < count; ++i) {
-            ASSERT_EQ(g.store.snps.records[i].startMark, starts[i]) << i;
-            ASSERT_EQ(g.store.snps.records[i].endMark, ends[i]) << i;
+            ASSERT_EQ(g.run.marks.start[i], starts[i]) << i;
+            ASSERT_EQ(g.run.marks.end[i], ends[i]) << i;
         }
     }
 }
@@ -145,8 +145,8 @@ TEST(FoldOverlap, LongChromosomeIsTheSameOnEveryThreadCount) {
             int k = 0;
             for (int s = 0; s < n; ++s) k += g.run.work.inRHSAt(i, s) == 1;
             const bool in = (i >= 5 && i <= 12000) || (i >= 15000 && i <= 19990);
-            ASSERT_EQ(g.store.snps.records[i].foldOverlap[kPatients], static_cast<uint64_t>(in ? k : 0)) << i;
-            ASSERT_EQ(g.store.snps.records[i].poolFoldOverlap[kPatients], in ? k : 0) << i;
+            ASSERT_EQ(g.run.overlaps.slot[kPatients][i], static_cast<uint64_t>(in ? k : 0)) << i;
+            ASSERT_EQ(g.run.overlaps.count(kPatients, i), in ? k : 0) << i;
             if (in && static_cast<uint32_t>(k) > maxSeen) maxSeen = static_cast<uint32_t>(k);
         }
         EXPECT_GT(maxSeen, 0u);

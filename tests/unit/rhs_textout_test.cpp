@@ -153,7 +153,7 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
     g.store.regions.count = 2;
     loadChromosome(g.store, g.run.work, kPatients, 12, 0, true);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 70000 : rng() % 2);
-    for (int i = 0; i < 300; ++i) g.store.snps.records[i].foldOverlap[kPatients] = rng() % 13;
+    for (int i = 0; i < 300; ++i) g.run.overlaps.slot[kPatients][i] = rng() % 13;
     writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, 12, 0);
     std::string want = "chr\tpos\tgen map\trsID\t'A' frequency\t";
     for (int q = 0; q < 12; ++q) want += "st" + std::to_string(q + 1) + ".txt\t";
@@ -169,7 +169,7 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
             std::snprintf(buf, sizeof buf, in ? "%d\t" : "(%d)\t", g.run.work.inRHSAt(i, q));
             want += buf;
         }
-        std::snprintf(buf, sizeof buf, in ? "%ld\t%ld\n" : "(%ld)\t%ld\n", static_cast<long>(r.foldOverlap[0]),
+        std::snprintf(buf, sizeof buf, in ? "%ld\t%ld\n" : "(%ld)\t%ld\n", static_cast<long>(g.run.overlaps.slot[kPatients][static_cast<size_t>(i)]),
                       static_cast<long>(i));
         want += buf;
     }
@@ -221,7 +221,7 @@ TEST(TextOut, PieceOfSeveralBlocksIsTheSameOnEveryThreadCount) {
     g.store.regions.count = 2;
     loadChromosome(g.store, g.run.work, kPatients, n, 0, true);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 5 == 0 ? rng() % 70000 : rng() % 3);
-    for (int i = 0; i < count; ++i) g.store.snps.records[i].foldOverlap[kPatients] = rng() % 2001;
+    for (int i = 0; i < count; ++i) g.run.overlaps.slot[kPatients][i] = rng() % 2001;
     const std::string path = g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt";
     g.store.settings.threads = 1;
     writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, 0);
@@ -254,7 +254,7 @@ TEST(TextOut, PiecesHandedToAWriterThreadEqualThePiecesWrittenInPlace) {
         std::mt19937 cells(seed);
         for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(cells() % 7 == 0 ? cells() % 70000 : cells() % 4);
     };
-    for (int i = 0; i < 690; ++i) g.store.snps.records[i].foldOverlap[kPatients] = rng() % 1501;
+    for (int i = 0; i < 690; ++i) g.run.overlaps.slot[kPatients][i] = rng() % 1501;
     const std::string path = g.dir.path + "/summary.txt";
     g.store.settings.threads = 1;
     FILE* f = std::fopen(path.c_str(), "w");

@@ -18,12 +18,18 @@ using namespace trevasc;
 
 namespace {
 
+// A store with the local expected heterozygosity the screening reads beside
+// it (in a run the run sequence owns it), indexed like the SNP records.
+struct ScreeningStore : Store {
+    std::vector<double> localHeterozygosity;
+};
+
 struct RefCall {
     int32_t snp;
     double scoreLeft, scoreRight;
 };
 
-void referenceScreen(Store& st, int r, int s, FILE* msg) {
+void referenceScreen(ScreeningStore& st, int r, int s, FILE* msg) {
     const int L = st.snps.lastChromosome;
     const long N = st.snps.chrStart[L - 1];
     const unsigned subject = static_cast<unsigned>(s);
@@ -91,7 +97,7 @@ void referenceScreen(Store& st, int r, int s, FILE* msg) {
                 }
                 const double span = snp[we].genMap - snp[ws].genMap;
                 if (span == 0) continue;
-                const double lambda = snp[j].localHeterozygosity * 50 * 2 / span / k;
+                const double lambda = st.localHeterozygosity[static_cast<size_t>(j)] * 50 * 2 / span / k;
                 x.scoreLeft = 1 - std::exp(-lambda * dL) * (1 + lambda * dL);
                 x.scoreRight = 1 - std::exp(-lambda * dR) * (1 + lambda * dR);
             }
@@ -121,8 +127,8 @@ void referenceScreen(Store& st, int r, int s, FILE* msg) {
 
 // A random genome: chromosome sizes around the 100-SNP limit and beyond,
 // maps with flat stretches, dense and sparse heterozygous stretches.
-Store randomStore(std::mt19937& rng, int pool, int subjects) {
-    Store st;
+ScreeningStore randomStore(std::mt19937& rng, int pool, int subjects) {
+    ScreeningStore st;
     std::uniform_real_distribution<double> u(0, 1);
     const int L = 2 + static_cast<int>(rng() % 5);
     const int sizes[] = {0, 30, 100, 101, 102, 160, 400, 900};
@@ -141,7 +147,7 @@ Store randomStore(std::mt19937& rng, int pool, int subjects) {
             if (!(flat && i > n / 3 && i < n / 3 + 130) && u(rng) > 0.05) map += -0.05 * std::log(1 - u(rng));
             rec.genMap = map;
             rec.serial = static_cast<int32_t>(st.snps.records.size());
-            rec.localHeterozygosity = 0.05 + 0.45 * u(rng);
+            st.localHeterozygosity.push_back(0.05 + 0.45 * u(rng));
             st.snps.records.push_back(rec);
         }
         st.snps.chrStart.push_back(static_cast<int32_t>(st.snps.records.size()));
@@ -164,7 +170,7 @@ Store randomStore(std::mt19937& rng, int pool, int subjects) {
     return st;
 }
 
-std::string capture(Store& st, void (*f)(Store&, int, int, FILE*), int pool, int s) {
+std::string capture(ScreeningStore& st, void (*f)(ScreeningStore&, int, int, FILE*), int pool, int s) {
     char* buf = nullptr;
     size_t len = 0;
     FILE* m = open_memstream(&buf, &len);
@@ -175,16 +181,16 @@ std::string capture(Store& st, void (*f)(Store&, int, int, FILE*), int pool, int
     return out;
 }
 
-void screenInto(Store& st, int pool, int s, FILE* m) {
+void screenInto(ScreeningStore& st, int pool, int s, FILE* m) {
     st.err = m;
-    screenSubject(st, pool, s);
+    screenSubject(st, st.localHeterozygosity, pool, s);
     st.err = stderr;
 }
 
 // The whole pool on the store's threads (the subject is not used).
-void screenPoolInto(Store& st, int pool, int, FILE* m) {
+void screenPoolInto(ScreeningStore& st, int pool, int, FILE* m) {
     st.err = m;
-    screenPool(st, pool);
+    screenPool(st, st.localHeterozygosity, pool);
     st.err = stderr;
 }
 
@@ -196,8 +202,8 @@ TEST(ScreeningReference, RandomSubjectsMatchTheStepByStepComputation) {
     for (int round = 0; round < 300; ++round) {
         const int pool = static_cast<int>(rng() % 2);
         const int subjects = 1 + static_cast<int>(rng() % 6);
-        Store a = randomStore(rng, pool, subjects);
-        Store b = a;
+        ScreeningStore a = randomStore(rng, pool, subjects);
+        ScreeningStore b = a;
         for (int s = 0; s < subjects; ++s) {
             const std::string got = capture(a, screenInto, pool, s);
             const std::string want = capture(b, referenceScreen, pool, s);
@@ -215,12 +221,12 @@ TEST(ScreeningReference, APoolScreenedOnSeveralThreadsMatchesTheSubjectsOneByOne
         const int pool = static_cast<int>(rng() % 2);
         // Around the four subjects of a genotype byte and the size of a group of subjects.
         const int subjects = 1 + static_cast<int>(rng() % 37);
-        const Store start = randomStore(rng, pool, subjects);
-        Store one = start;
+        const ScreeningStore start = randomStore(rng, pool, subjects);
+        ScreeningStore one = start;
         std::string want;
         for (int s = 0; s < subjects; ++s) want += capture(one, referenceScreen, pool, s);
         for (int threads : {1, 3, 7}) {
-            Store many = start;
+            ScreeningStore many = start;
             many.settings.poolSize[pool] = subjects;
             many.settings.threads = threads;
             many.workers.start(threads);
@@ -239,9 +245,9 @@ namespace {
 // Map steps of 0.125 cM (exact in binary) unless `step` gives others; the
 // same mean heterozygosity everywhere (2 expected calls per cM, over k);
 // `planned` removals per pass.
-Store rowsStore(const std::vector<std::string>& chromosomes, int planned,
+ScreeningStore rowsStore(const std::vector<std::string>& chromosomes, int planned,
                 double (*step)(int chromosome, int snp) = nullptr) {
-    Store st;
+    ScreeningStore st;
     const int L = static_cast<int>(chromosomes.size());
     st.snps.lastChromosome = L;
     st.settings.poolSize[kPatients] = 1;
@@ -256,7 +262,7 @@ Store rowsStore(const std::vector<std::string>& chromosomes, int planned,
             map += step ? step(c, static_cast<int>(i)) : 0.125;
             r.genMap = map;
             r.serial = static_cast<int32_t>(st.snps.records.size());
-            r.localHeterozygosity = 1;
+            st.localHeterozygosity.push_back(1);
             st.snps.records.push_back(r);
         }
         st.snps.chrStart.push_back(static_cast<int32_t>(st.snps.records.size()));
@@ -349,8 +355,8 @@ TEST(ScreeningReference, DesignedRowsMatchTheStepByStepComputation) {
         {"no call at all", {std::string(300, 'B'), x}, 2, nullptr},
     };
     for (const Case& c : cases) {
-        Store a = rowsStore(c.chromosomes, c.planned, c.step);
-        Store b = a;
+        ScreeningStore a = rowsStore(c.chromosomes, c.planned, c.step);
+        ScreeningStore b = a;
         const std::string got = capture(a, screenInto, kPatients, 0);
         const std::string want = capture(b, referenceScreen, kPatients, 0);
         EXPECT_EQ(got, want) << c.name;
@@ -365,7 +371,7 @@ TEST(ScreeningReference, SparseCallsAndHighRatesMatchTheStepByStepComputation) {
     std::uniform_real_distribution<double> u(0, 1);
     for (int round = 0; round < 150; ++round) {
         const int subjects = 1 + static_cast<int>(rng() % 9);
-        Store a = randomStore(rng, kControls, subjects);
+        ScreeningStore a = randomStore(rng, kControls, subjects);
         const double pHet = 0.002 + 0.05 * u(rng);
         for (int s = 0; s < subjects; ++s)
             for (long i = 0; i < a.snps.count; ++i) {
@@ -374,7 +380,7 @@ TEST(ScreeningReference, SparseCallsAndHighRatesMatchTheStepByStepComputation) {
             }
         const double rates[] = {0.02, 0.1, 0.5, 2.0};
         a.settings.errorRate = rates[rng() % 4];
-        Store b = a;
+        ScreeningStore b = a;
         std::string want;
         for (int s = 0; s < subjects; ++s) want += capture(b, referenceScreen, kControls, s);
         a.settings.threads = 1 + static_cast<int>(rng() % 4);

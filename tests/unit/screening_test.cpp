@@ -30,9 +30,10 @@ char letterOf(int code) { return "-ABH"[code]; }
 // Subject 1 is heterozygous at every SNP and must never change.
 struct Fixture {
     Store store;
+    std::vector<double> localHeterozygosity;  // per SNP, as the run sequence keeps it
     std::string err;
 
-    Fixture(const std::vector<std::string>& chromosomes, double rate, double localHeterozygosity = 0.5) {
+    Fixture(const std::vector<std::string>& chromosomes, double rate, double localH = 0.5) {
         const int nChr = static_cast<int>(chromosomes.size());
         store.snps.lastChromosome = nChr;
         store.settings.poolSize[kPatients] = 2;
@@ -50,7 +51,7 @@ struct Fixture {
                 r.genMap = 0.125 * static_cast<double>(i + 1);
                 r.serial = static_cast<int32_t>(store.snps.records.size());
                 r.rsId = "rs" + std::to_string(r.serial + 1);
-                r.localHeterozygosity = c < nChr - 1 ? localHeterozygosity : 0;
+                localHeterozygosity.push_back(c < nChr - 1 ? localH : 0);
                 store.snps.records.push_back(r);
             }
             store.snps.chrStart.push_back(static_cast<int32_t>(store.snps.records.size()));
@@ -71,7 +72,7 @@ struct Fixture {
         size_t len = 0;
         FILE* f = open_memstream(&buf, &len);
         store.err = f;
-        screenSubject(store, kPatients, s);
+        screenSubject(store, localHeterozygosity, kPatients, s);
         std::fclose(f);
         err.assign(buf, len);
         std::free(buf);
@@ -261,13 +262,13 @@ TEST(Screening, NeighbourBoundsAndDensityWindow) {
     Fixture f({std::string(120, 'A'), regular(8)}, 0.05);
     for (long i = 0; i < 120; ++i) {
         f.store.snps.records[i].genMap = 0.1 * i + 0.001 * i * i + 1;
-        f.store.snps.records[i].localHeterozygosity = 0.3 + 0.001 * i;
+        f.localHeterozygosity[static_cast<size_t>(i)] = 0.3 + 0.001 * i;
     }
     const int32_t het[] = {3, 10, 20, 35, 50, 60, 75, 90, 100, 115};
     std::vector<HeterozygousCall> list;
     for (int32_t j : het) list.push_back(HeterozygousCall{j, 0, 0});
     std::vector<int32_t> chrStart;
-    scoreCalls(f.store, list, chrStart);
+    scoreCalls(f.store, f.localHeterozygosity, list, chrStart);
     EXPECT_EQ(chrStart, (std::vector<int32_t>{0, 10}));
 
     // Call t: left and right bounds and the density window, as table indexes.
@@ -285,7 +286,8 @@ TEST(Screening, NeighbourBoundsAndDensityWindow) {
     const auto& snp = f.store.snps.records;
     for (const auto& c : cases) {
         const long j = list[c.t].snp;
-        const double lambda = snp[j].localHeterozygosity * 50 * 2 / (snp[c.we].genMap - snp[c.ws].genMap) / 4;
+        const double lambda =
+            f.localHeterozygosity[static_cast<size_t>(j)] * 50 * 2 / (snp[c.we].genMap - snp[c.ws].genMap) / 4;
         const double dL = snp[j].genMap - snp[c.left].genMap;
         const double dR = snp[c.right].genMap - snp[j].genMap;
         EXPECT_EQ(list[c.t].scoreLeft, 1 - std::exp(-lambda * dL) * (1 + lambda * dL)) << c.t;
@@ -295,7 +297,7 @@ TEST(Screening, NeighbourBoundsAndDensityWindow) {
     // No genetic length in the window: both scores stay 0.
     for (long i = 0; i < 120; ++i) f.store.snps.records[i].genMap = 5;
     for (auto& h : list) h = HeterozygousCall{h.snp, 0, 0};
-    scoreCalls(f.store, list, chrStart);
+    scoreCalls(f.store, f.localHeterozygosity, list, chrStart);
     for (const auto& h : list) EXPECT_EQ(h.scoreLeft * 2 + h.scoreRight, 0) << h.snp;
 }
 
@@ -304,6 +306,6 @@ TEST(Screening, ChromosomeStartsOfTheCallList) {
     Fixture f({regular(8), regular(8), regular(8), regular(8), regular(8)}, 0.05);
     std::vector<HeterozygousCall> list = {{9, 0, 0}, {12, 0, 0}, {25, 0, 0}};
     std::vector<int32_t> chrStart;
-    scoreCalls(f.store, list, chrStart);
+    scoreCalls(f.store, f.localHeterozygosity, list, chrStart);
     EXPECT_EQ(chrStart, (std::vector<int32_t>{0, 0, 2, 2, 3}));
 }

@@ -69,11 +69,12 @@ struct Fixture {
             r.genMap = 0.5 * (i + 1);
             r.serial = i;
             r.rsId = "rs" + std::to_string(100 + i);
-            if (i < n) {
-                r.poolFoldOverlap[0] = counts[i].first;
-                r.poolFoldOverlap[1] = counts[i].second;
-            }
             store.snps.records.push_back(r);
+        }
+        run.fitSnpResults(store.snps);
+        for (int i = 0; i < n; ++i) {
+            run.overlaps.slot[kPatients][static_cast<size_t>(i)] = static_cast<uint64_t>(counts[i].first);
+            run.overlaps.slot[kControls][static_cast<size_t>(i)] = static_cast<uint64_t>(counts[i].second);
         }
         store.snps.count = n + 2;
         store.snps.chrStart = {0, n, n + 2};
@@ -88,7 +89,7 @@ struct Fixture {
     }
     std::string figure() const { return dir + "/QZ_P_Value_PatientPool_vs_ControlPool.ps"; }
     std::string text() const { return dir + "/QZ_P_Value_PatientPool_vs_ControlPool.txt"; }
-    void runSignificance() { compareWithControls(store, figure(), text()); }
+    void runSignificance() { compareWithControls(store, run, figure(), text()); }
 };
 
 }  // namespace
@@ -117,10 +118,10 @@ TEST(Significance, SegmentsOfEqualPairsWithTheirTest) {
               "1\t12000\t6.000000\trs111\t0.301030\t5\t5\tend\n");
 
     // The inner SNP of the (0, 2) segment gets no value of its own.
-    EXPECT_EQ(f.store.snps.records[7].minusLog10P, 0.0f);
-    EXPECT_EQ(f.store.snps.records[2].foldOverlap[kComparisonSlot], significancePairCode(3, 0));
-    EXPECT_EQ(f.store.snps.records[0].foldOverlap[kComparisonSlot], 0u);
-    EXPECT_EQ(f.store.snps.records[9].grayLevel, 0.0f);
+    EXPECT_EQ(f.run.shading.minusLog10P[7], 0.0f);
+    EXPECT_EQ(f.run.overlaps.slot[kComparisonSlot][2], significancePairCode(3, 0));
+    EXPECT_EQ(f.run.overlaps.slot[kComparisonSlot][0], 0u);
+    EXPECT_EQ(f.run.shading.grayLevel[9], 0.0f);
 
     const std::string ps = readFile(f.figure());
     // One colour per segment: 1 - (m / max)^3 in single precision, through
@@ -173,9 +174,9 @@ TEST(Significance, PValuesBelowTheSmallestDoubleStayFinite) {
     const std::string txt = readFile(f.text());
     EXPECT_EQ(txt.find("inf"), std::string::npos) << txt;
     EXPECT_EQ(txt.find("nan"), std::string::npos) << txt;
-    EXPECT_EQ(f.store.snps.records[0].minusLog10P, static_cast<float>(minusLog10PValue(1000, 1000, 1000, 0)));
-    EXPECT_GT(f.store.snps.records[0].minusLog10P, 430.0f);
-    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
+    EXPECT_EQ(f.run.shading.minusLog10P[0], static_cast<float>(minusLog10PValue(1000, 1000, 1000, 0)));
+    EXPECT_GT(f.run.shading.minusLog10P[0], 430.0f);
+    EXPECT_EQ(f.run.shading.grayLevel[0], 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(ps.find("nan"), std::string::npos);
     EXPECT_EQ(ps.find("inf"), std::string::npos);
@@ -198,22 +199,24 @@ TEST(Significance, NoSharingAnywhereGivesAWhiteLegendAndAnEmptyText) {
                       95 - 5 * i, 96.5 - 5 * i);
         EXPECT_EQ(legend[i], want);
     }
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.store.snps.records[i].grayLevel, 1.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.run.shading.grayLevel[i], 1.0f);
 }
 
 TEST(SignificanceText, HeaderAndUnwritableFile) {
     Fixture f(10, 10, {{2, 1}});
-    f.store.snps.records[0].startMark = 1;
-    f.store.snps.records[0].endMark = 1;
-    f.store.snps.records[0].minusLog10P = 0.5f;
-    writeComparisonText(f.store.output, f.store.workers, f.store.snps, f.store.regions, f.text(), "head");
+    f.run.marks.start[0] = 1;
+    f.run.marks.end[0] = 1;
+    f.run.shading.minusLog10P[0] = 0.5f;
+    writeComparisonText(f.store.output, f.store.workers, f.store.snps, f.store.regions, f.run.marks, f.run.overlaps,
+                        f.run.shading.minusLog10P, f.text(), "head");
     EXPECT_EQ(readFile(f.text()),
               "head\n"
               "1\t1000\t0.500000\trs100\t0.500000\t2\t1\tstart\n"
               "1\t1000\t0.500000\trs100\t0.500000\t2\t1\tend\n");
     const std::string bad = f.dir + "/missing/x.txt";
     try {
-        writeComparisonText(f.store.output, f.store.workers, f.store.snps, f.store.regions, bad, "");
+        writeComparisonText(f.store.output, f.store.workers, f.store.snps, f.store.regions, f.run.marks, f.run.overlaps,
+                            f.run.shading.minusLog10P, bad, "");
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "\nCan't output\"" + bad + "\"\nERROR: " + bad + ": No such file or directory\n");
@@ -232,7 +235,7 @@ TEST(Significance, TheLargestValueIsDrawnBlackDespiteRounding) {
     ASSERT_GE(found, 0);
     Fixture f(40, 40, {{found, 0}, {found, 0}});
     f.runSignificance();
-    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
+    EXPECT_EQ(f.run.shading.grayLevel[0], 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(linesEndingWith(ps, " setrgbcolor"), std::vector<std::string>{"0.000000 0.000000 0.000000 setrgbcolor"});
     EXPECT_EQ(legendLines(ps)[0].rfind("140 95 moveto 5 0 rlineto 0 5 rlineto -5 0 rlineto closepath 0.000000 0.000000 0.000000 setrgbcolor fill", 0), 0u)
@@ -247,8 +250,8 @@ TEST(Significance, SubnormalPValuesStayFinite) {
     f.runSignificance();
     const std::string txt = readFile(f.text());
     EXPECT_EQ(txt.find("inf"), std::string::npos) << txt;
-    EXPECT_NEAR(f.store.snps.records[0].minusLog10P, 309.457f, 0.01f) << txt;
-    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
+    EXPECT_NEAR(f.run.shading.minusLog10P[0], 309.457f, 0.01f) << txt;
+    EXPECT_EQ(f.run.shading.grayLevel[0], 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(ps.find("nan"), std::string::npos);
     EXPECT_EQ(ps.find("(0.00) show"), std::string::npos);
@@ -259,9 +262,9 @@ TEST(Significance, ATinyLargestValueIsStillDrawnBlack) {
     // below the smallest single-precision number.
     Fixture f(33, 33, {{0, 33}, {0, 33}});
     f.runSignificance();
-    ASSERT_GT(f.store.snps.records[0].minusLog10P, 0.0f);
-    ASSERT_EQ(f.store.snps.records[0].minusLog10P * f.store.snps.records[0].minusLog10P * f.store.snps.records[0].minusLog10P, 0.0f);
-    EXPECT_EQ(f.store.snps.records[0].grayLevel, 0.0f);
+    ASSERT_GT(f.run.shading.minusLog10P[0], 0.0f);
+    ASSERT_EQ(f.run.shading.minusLog10P[0] * f.run.shading.minusLog10P[0] * f.run.shading.minusLog10P[0], 0.0f);
+    EXPECT_EQ(f.run.shading.grayLevel[0], 0.0f);
     const std::string ps = readFile(f.figure());
     EXPECT_EQ(linesEndingWith(ps, " setrgbcolor"), std::vector<std::string>{"0.000000 0.000000 0.000000 setrgbcolor"});
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "input/lineReader.h"
+#include "input/snpResults.h"
 #include "input/store.h"
 #include "rhs/chromosomeWork.h"
 #include "rhs/detection.h"
@@ -68,14 +69,23 @@ struct Snp {
     int chr;
     int pos;
     double genMap;
-    uint64_t value = 0;  // foldOverlap of slot 0
+    uint64_t value = 0;  // fold overlap of slot 0 (overlaps.slot[kPatients])
+};
+
+// A store with the per-SNP results the figures read beside it (in a run they
+// belong to the run state), every column sized like the SNP records.
+struct FigureStore : Store {
+    FoldOverlaps overlaps;
+    SegmentMarks marks;
+    SnpShading shading;
 };
 
 // A store of the given SNPs (in genome order) with `lastChromosome` slots;
 // regions default to one per analysed chromosome slot, the background list
 // to its head entry only.
-inline Store makeStore(const std::vector<Snp>& snps, int lastChromosome) {
-    Store s;
+inline FigureStore makeStore(const std::vector<Snp>& snps, int lastChromosome) {
+    FigureStore s;
+    fitSnpResults(snps.size(), s.overlaps, s.marks, s.shading);
     s.snps.lastChromosome = lastChromosome;
     for (size_t i = 0; i < snps.size(); ++i) {
         SnpRecord r;
@@ -84,7 +94,7 @@ inline Store makeStore(const std::vector<Snp>& snps, int lastChromosome) {
         r.genMap = snps[i].genMap;
         r.rsId = "rs" + std::to_string(i + 1);
         r.serial = static_cast<int32_t>(i);
-        r.foldOverlap[0] = snps[i].value;
+        s.overlaps.slot[kPatients][i] = snps[i].value;
         s.snps.records.push_back(r);
     }
     s.snps.count = static_cast<long>(snps.size());
@@ -209,6 +219,7 @@ struct Genome {
         store.regions.count = k;
         run.cutoff = cutoff;
         run.maxOverlapOfChr.assign(static_cast<size_t>(k), 0);
+        run.fitSnpResults(store.snps);
     }
     ~Genome() {
         closeTempFiles(run);
@@ -219,8 +230,8 @@ struct Genome {
     int subjects() const { return store.settings.poolSize[pool()]; }
     std::string errText() { return captured(err); }
     std::string tempText(int c) { return readFile(tempFileName(store, run, c)); }
-    int16_t startMark(long i) const { return store.snps.records[i].startMark; }
-    int16_t endMark(long i) const { return store.snps.records[i].endMark; }
+    int16_t startMark(long i) const { return run.marks.start[static_cast<size_t>(i)]; }
+    int16_t endMark(long i) const { return run.marks.end[static_cast<size_t>(i)]; }
 
     // Loads chromosome c and runs detectRhs for every subject, with coverage.
     void detectAll(int c, bool coverage = true) {
