@@ -20,6 +20,7 @@
 #include "input/regionTables.h"
 #include "input/regions.h"
 #include "input/rsId.h"
+#include "input/runInput.h"
 #include "input/settings.h"
 #include "input/snpTable.h"
 
@@ -32,7 +33,10 @@ struct ScreeningDensities {
     std::vector<double> lambda;
 };
 
-struct Store {
+// The run's input (RunInput, read once by the readers) and, beside it, what
+// every step is handed on its own: the console streams, the screening's
+// densities, the output folder and the worker pool.
+struct Store : RunInput {
     // Console streams (standard error carries every message and table).
     // Warnings and errors that do not end the run go to warnings(): `warn`
     // when set (a quiet run), otherwise `err`.
@@ -41,10 +45,6 @@ struct Store {
     FILE* out = stdout;
     FILE* warnings() const { return warn != nullptr ? warn : err; }
 
-    AnalysisSettings settings;
-    SnpTable snps;
-    PackedGenotypes genotypes;
-    RegionTables regions;
     ScreeningDensities screening;
     // The output folder, held open and locked from its check on; every file
     // the run writes is created through it.  The watch removes the run's
