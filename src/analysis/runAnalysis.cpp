@@ -140,8 +140,9 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     writeSubjectGeneLocations(store, run);
 
     // The result tables, from both pools' own runs.
-    report::collectRunResults(store, run, settings.geneTablePath.empty() ? nullptr : &genes, results);
-    report::writeRunResults(store, results);
+    report::collectRunResults(store, store.workers, {run.poolRhs[kPatients], run.poolRhs[kControls]},
+                              settings.geneTablePath.empty() ? nullptr : &genes, results);
+    report::writeRunResults(store.settings, store.output, results);
 
     // Significance, or the interactive selections.
     if (store.settings.poolSize[kControls] > 0) {
@@ -161,12 +162,16 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
     // The HTML report, from the result data and the run's warnings.
-    report::writeRunReport(store, report::runReportData(store, run, results.snps, results.pools[kPatients],
-                                                        results.withControls ? &results.pools[kControls] : nullptr,
-                                                        results.regions, run.warnings));
+    report::writeRunReport(store.settings, store.output, store.workers,
+                           report::runReportData(store, store.workers, run.cutoff, results.snps,
+                                                 results.pools[kPatients],
+                                                 results.withControls ? &results.pools[kControls] : nullptr,
+                                                 results.regions, run.warnings));
 
     // The run record, listing what the run wrote.
-    journal.finish(report::runRecordOf(store, run, options.commandLine, options.analysisFile, removed), store);
+    journal.finish(report::runRecordOf(store.settings, run.cutoff, run.warnings, options.commandLine,
+                                       options.analysisFile, removed),
+                   store.settings);
 
     // Done.
     std::fputs("\nCompleted!\n", err);

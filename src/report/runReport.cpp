@@ -47,59 +47,59 @@ std::string minimumSizeText(long snps, double kb) {
 
 }  // namespace
 
-ReportData runReportData(const Store& store, const Run& run, const SnpColumns& snps, const PoolRuns& patients,
-                         const PoolRuns* controls, const std::vector<CandidateRegion>& regions,
-                         const std::vector<std::string>& warnings) {
+ReportData runReportData(const RunInput& input, WorkerPool& workers, double cutoff, const SnpColumns& snps,
+                         const PoolRuns& patients, const PoolRuns* controls,
+                         const std::vector<CandidateRegion>& regions, const std::vector<std::string>& warnings) {
     ReportData data;
-    fillFromResults(data, snps, patients, controls, regions, minusLog10PValue, &store.workers);
+    fillFromResults(data, snps, patients, controls, regions, minusLog10PValue, &workers);
 
     data.settings = {
-        {"RHS cutoff", number(run.cutoff) + " cM"},
+        {"RHS cutoff", number(cutoff) + " cM"},
         {"Patients", std::to_string(data.patientCount)},
         {"Controls", controls != nullptr ? std::to_string(data.controlCount) : "none"},
-        {"Large gap", store.settings.largeGap >= 900000000 ? "not used" : withSeparators(store.settings.largeGap) + " bp"},
+        {"Large gap", input.settings.largeGap >= 900000000 ? "not used" : withSeparators(input.settings.largeGap) + " bp"},
         {"Genotyping-error screening",
-         store.settings.errorRate != 0 ? "suspected error rate " + number(store.settings.errorRate)
+         input.settings.errorRate != 0 ? "suspected error rate " + number(input.settings.errorRate)
                                                  : "off"},
-        {"Minimum size of an RHS", minimumSizeText(store.settings.minSnpsPerRhs, store.settings.minKbPerRhs)},
+        {"Minimum size of an RHS", minimumSizeText(input.settings.minSnpsPerRhs, input.settings.minKbPerRhs)},
     };
-    if (store.settings.hetCallsPerRhs > 0) {
+    if (input.settings.hetCallsPerRhs > 0) {
         // Only when allowed: the lone heterozygous calls an RHS may hold.
-        const long margin = store.settings.hetCallMargin;
+        const long margin = input.settings.hetCallMargin;
         data.settings.push_back({"Heterozygous calls inside an RHS",
-                                 "up to " + withSeparators(store.settings.hetCallsPerRhs) + ", each with " +
+                                 "up to " + withSeparators(input.settings.hetCallsPerRhs) + ", each with " +
                                      withSeparators(margin) + (margin == 1 ? " SNP" : " SNPs") +
                                      " on both sides that are not heterozygous"});
     }
-    if (store.settings.passKbPerRhs > 0)
+    if (input.settings.passKbPerRhs > 0)
         // Only when set: the physical length at which a run is an RHS whatever its cM.
         data.settings.push_back({"RHS length that passes the cutoff",
-                                 number(store.settings.passKbPerRhs) + " kb, whatever its length in cM"});
-    if (store.settings.rhsCrossLargeGaps)
+                                 number(input.settings.passKbPerRhs) + " kb, whatever its length in cM"});
+    if (input.settings.rhsCrossLargeGaps)
         // Only when they do: runs go on across the large gaps between SNPs.
         data.settings.push_back({"Large gaps between SNPs",
                                  "crossed by RHSs; an RHS's length in kb leaves them out"});
-    data.settings.push_back({"Gene table", orNone(store.settings.geneTablePath)});
-    data.settings.push_back({"Excluded area file", orNone(store.settings.excludedAreaPath)});
-    data.settings.push_back({"Target area file", orNone(store.settings.targetAreaPath)});
-    data.settings.push_back({"Output directory", store.settings.outputDir});
-    auto input = [&](const char* role, const std::string& path) {
+    data.settings.push_back({"Gene table", orNone(input.settings.geneTablePath)});
+    data.settings.push_back({"Excluded area file", orNone(input.settings.excludedAreaPath)});
+    data.settings.push_back({"Target area file", orNone(input.settings.targetAreaPath)});
+    data.settings.push_back({"Output directory", input.settings.outputDir});
+    auto addInput = [&](const char* role, const std::string& path) {
         if (!path.empty()) data.inputs.push_back({role, path, fileSize(path)});
     };
-    input("annotation", store.settings.annotationPath);
-    input("excluded areas", store.settings.excludedAreaPath);
-    input("target areas", store.settings.targetAreaPath);
-    input("gene table", store.settings.geneTablePath);
+    addInput("annotation", input.settings.annotationPath);
+    addInput("excluded areas", input.settings.excludedAreaPath);
+    addInput("target areas", input.settings.targetAreaPath);
+    addInput("gene table", input.settings.geneTablePath);
     for (int pool = 0; pool < 2; ++pool)
-        for (const std::string& file : store.settings.genotypeFiles[pool])
-            input(pool == kPatients ? "patient genotypes" : "control genotypes", file);
+        for (const std::string& file : input.settings.genotypeFiles[pool])
+            addInput(pool == kPatients ? "patient genotypes" : "control genotypes", file);
 
     // A subject without a single call on the analysed chromosomes.
-    const int analysed = store.snps.analysedChromosomes();
+    const int analysed = input.snps.analysedChromosomes();
     size_t first = 0;
     for (int pool = 0; pool < 2; ++pool) {
         if (pool == kControls && controls == nullptr) break;
-        const std::vector<int32_t>& called = store.genotypes.calledSnps[pool];
+        const std::vector<int32_t>& called = input.genotypes.calledSnps[pool];
         const size_t n = pool == kPatients ? patients.samples.size() : controls->samples.size();
         for (size_t s = 0; s < n && first + s < data.subjects.size(); ++s) {
             long total = 0;
@@ -118,10 +118,11 @@ ReportData runReportData(const Store& store, const Run& run, const SnpColumns& s
     return data;
 }
 
-void writeRunReport(const Store& store, const ReportData& data) {
-    const std::string page = renderReport(data, &store.workers);
-    const std::string path = store.settings.outPath(outputNames::kReport);
-    OutputFile out(store.output, path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
+void writeRunReport(const AnalysisSettings& settings, OutputFolder& output, WorkerPool& workers,
+                    const ReportData& data) {
+    const std::string page = renderReport(data, &workers);
+    const std::string path = settings.outPath(outputNames::kReport);
+    OutputFile out(output, path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
     if (std::fwrite(page.data(), 1, page.size(), out.get()) != page.size()) out.fail();
     out.close();
 }

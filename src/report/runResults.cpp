@@ -1,10 +1,11 @@
-// The result files of a run, from the run state.
+// The result files of a run, from the read input and the pools' RHSs.
 #include "report/runResults.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
 #include "buildInfo.h"  // TREVASC_VERSION
 #include "common/error.h"
@@ -16,8 +17,9 @@
 
 namespace trevasc::report {
 
-void collectRunResults(const Store& store, const Run& run, const std::vector<Gene>* genes, RunResults& results) {
-    const long analysed = store.snps.lastChromosome >= 1 ? store.snps.chrStart[store.snps.lastChromosome - 1] : 0;
+void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
+                       const std::vector<Gene>* genes, RunResults& results) {
+    const long analysed = input.snps.lastChromosome >= 1 ? input.snps.chrStart[input.snps.lastChromosome - 1] : 0;
     SnpColumns& snps = results.snps;
     snps = SnpColumns();
     const auto n = static_cast<size_t>(analysed > 0 ? analysed : 0);
@@ -28,10 +30,10 @@ void collectRunResults(const Store& store, const Run& run, const std::vector<Gen
     // Copied in blocks on threads.
     constexpr long kBlock = 1L << 15;
     const long blocks = (static_cast<long>(n) + kBlock - 1) / kBlock;
-    parallelFor(store.workers, blocks, [&](long b) {
+    parallelFor(workers, blocks, [&](long b) {
         const size_t end = std::min(n, static_cast<size_t>((b + 1) * kBlock));
         for (size_t i = static_cast<size_t>(b * kBlock); i < end; ++i) {
-            const SnpRecord& r = store.snps.records[i];
+            const SnpRecord& r = input.snps.records[i];
             snps.chr[i] = r.chr;
             snps.pos[i] = r.pos;
             snps.cM[i] = r.genMap;
@@ -41,26 +43,27 @@ void collectRunResults(const Store& store, const Run& run, const std::vector<Gen
     // The SNPs whose fold overlap is counted: those of the included regions
     // that lie wholly on one chromosome.
     snps.included.assign(static_cast<size_t>(analysed), 0);
-    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
+    const long regions = std::min<long>(input.regions.count, static_cast<long>(input.regions.included.size()));
     for (long k = 0; k < regions; ++k) {
-        const Region& r = store.regions.included[static_cast<size_t>(k)];
+        const Region& r = input.regions.included[static_cast<size_t>(k)];
         if (r.first < 0 || r.last >= analysed || r.first > r.last) continue;
         if (snps.chr[static_cast<size_t>(r.first)] != snps.chr[static_cast<size_t>(r.last)]) continue;
         for (int32_t i = r.first; i <= r.last; ++i) snps.included[static_cast<size_t>(i)] = 1;
     }
 
-    results.withControls = store.settings.poolSize[kControls] > 0;
+    results.withControls = input.settings.poolSize[kControls] > 0;
     for (int pool = 0; pool < 2; ++pool) {
         PoolRuns& p = results.pools[pool];
         p = PoolRuns();
-        p.name = store.settings.poolName[pool];
-        for (const std::string& file : store.settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
-        p.runs.reserve(run.poolRhs[pool].size());
-        for (const SubjectRhs& r : run.poolRhs[pool]) p.runs.push_back(RhsRow{r.subject, r.first, r.last, r.hets});
+        p.name = input.settings.poolName[pool];
+        for (const std::string& file : input.settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
+        const std::span<const SubjectRhs> rhs = poolRhs[pool];
+        p.runs.reserve(rhs.size());
+        for (const SubjectRhs& r : rhs) p.runs.push_back(RhsRow{r.subject, r.first, r.last, r.hets});
     }
 
     RegionSettings settings;
-    settings.largeGap = store.settings.largeGap;
+    settings.largeGap = input.settings.largeGap;
     settings.minusLog10P = minusLog10PValue;
     results.regions = findCandidateRegions(snps, results.pools[kPatients],
                                            results.withControls ? &results.pools[kControls] : nullptr, settings);
@@ -73,34 +76,35 @@ namespace {
 // Writes one result file through the output-file owner; `write` returns false
 // when a write failed.
 template <class Write>
-void writeResultFile(const Store& store, const std::string& name, Write write) {
-    const std::string path = store.settings.outPath(name);
-    OutputFile file(store.output, path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
+void writeResultFile(const AnalysisSettings& settings, OutputFolder& output, const std::string& name, Write write) {
+    const std::string path = settings.outPath(name);
+    OutputFile file(output, path, "ERROR: Can't output " + path + "\n", OutputFile::Mode::create, 0);
     if (!write(file.get())) file.fail();
     file.close();
 }
 
 }  // namespace
 
-void writeRunResults(const Store& store, const RunResults& results) {
+void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, const RunResults& results) {
     const PoolRuns& patients = results.pools[kPatients];
     const PoolRuns* controls = results.withControls ? &results.pools[kControls] : nullptr;
-    writeResultFile(store, outputNames::candidateRegions("tsv"), [&](FILE* f) {
+    writeResultFile(settings, output, outputNames::candidateRegions("tsv"), [&](FILE* f) {
         return writeCandidateRegionsTsv(f, results.snps, results.regions, patients, controls, results.withGenes);
     });
-    writeResultFile(store, outputNames::candidateRegions("bed"), [&](FILE* f) {
+    writeResultFile(settings, output, outputNames::candidateRegions("bed"), [&](FILE* f) {
         return writeCandidateRegionsBed(f, results.snps, results.regions, patients);
     });
     for (int pool = 0; pool < 2; ++pool) {
-        if (store.settings.poolSize[pool] == 0) continue;
+        if (settings.poolSize[pool] == 0) continue;
         const PoolRuns& p = results.pools[pool];
-        writeResultFile(store, outputNames::runsTable(p.name, "tsv"), [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
-        writeResultFile(store, outputNames::runsTable(p.name, "bed"), [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
+        writeResultFile(settings, output, outputNames::runsTable(p.name, "tsv"), [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
+        writeResultFile(settings, output, outputNames::runsTable(p.name, "bed"), [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
     }
 }
 
-RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std::string>& commandLine,
-                      const std::string& analysisFile, const long removed[2]) {
+RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std::vector<std::string>& warnings,
+                      const std::vector<std::string>& commandLine, const std::string& analysisFile,
+                      const long removed[2]) {
     RunRecord r;
     r.program = "trevasc";
     r.version = TREVASC_VERSION;
@@ -108,49 +112,49 @@ RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std:
     r.commandLine = commandLine;
     using V = RecordValue;
     r.settings = {V::str("analysis file", analysisFile),
-                  V::str("annotation file", store.settings.annotationPath),
-                  V::str("excluded area file", store.settings.excludedAreaPath),
-                  V::str("target area file", store.settings.targetAreaPath),
-                  V::str("output directory", store.settings.outputDir),
-                  V::str("use large gap", store.settings.largeGap == 300000 ? "YES" : "NO"),
-                  V::num("large gap bp", static_cast<long long>(store.settings.largeGap)),
-                  V::num("suspected genotyping error rate", static_cast<float>(store.settings.errorRate)),
-                  V::num("minimum SNPs per RHS", static_cast<long long>(store.settings.minSnpsPerRhs)),
-                  V::num("minimum kb per RHS", store.settings.minKbPerRhs)};
+                  V::str("annotation file", settings.annotationPath),
+                  V::str("excluded area file", settings.excludedAreaPath),
+                  V::str("target area file", settings.targetAreaPath),
+                  V::str("output directory", settings.outputDir),
+                  V::str("use large gap", settings.largeGap == 300000 ? "YES" : "NO"),
+                  V::num("large gap bp", static_cast<long long>(settings.largeGap)),
+                  V::num("suspected genotyping error rate", static_cast<float>(settings.errorRate)),
+                  V::num("minimum SNPs per RHS", static_cast<long long>(settings.minSnpsPerRhs)),
+                  V::num("minimum kb per RHS", settings.minKbPerRhs)};
     // Heterozygous calls inside an RHS, only when allowed.
-    if (store.settings.hetCallsPerRhs > 0) {
-        r.settings.push_back(V::num("heterozygous calls per RHS", static_cast<long long>(store.settings.hetCallsPerRhs)));
-        r.settings.push_back(V::num("heterozygous call margin", static_cast<long long>(store.settings.hetCallMargin)));
+    if (settings.hetCallsPerRhs > 0) {
+        r.settings.push_back(V::num("heterozygous calls per RHS", static_cast<long long>(settings.hetCallsPerRhs)));
+        r.settings.push_back(V::num("heterozygous call margin", static_cast<long long>(settings.hetCallMargin)));
     }
     // The length in kb that passes the cutoff, only when set.
-    if (store.settings.passKbPerRhs > 0)
-        r.settings.push_back(V::num("RHS length in kb that passes the cutoff", store.settings.passKbPerRhs));
+    if (settings.passKbPerRhs > 0)
+        r.settings.push_back(V::num("RHS length in kb that passes the cutoff", settings.passKbPerRhs));
     // Runs crossing large gaps, only when they do.
-    if (store.settings.rhsCrossLargeGaps) r.settings.push_back(V::str("RHSs cross large gaps", "YES"));
-    r.settings.push_back(V::str("gene table", store.settings.geneTablePath));
-    r.settings.push_back(V::num("threads", static_cast<long long>(store.settings.threads)));
-    r.cutoff = run.cutoff;
+    if (settings.rhsCrossLargeGaps) r.settings.push_back(V::str("RHSs cross large gaps", "YES"));
+    r.settings.push_back(V::str("gene table", settings.geneTablePath));
+    r.settings.push_back(V::num("threads", static_cast<long long>(settings.threads)));
+    r.cutoff = cutoff;
     auto input = [&](const char* role, const std::string& path) {
         if (!path.empty()) r.inputs.push_back({role, path, fileSize(path)});
     };
     input("analysis file", analysisFile);
-    input("annotation file", store.settings.annotationPath);
-    input("excluded area file", store.settings.excludedAreaPath);
-    input("target area file", store.settings.targetAreaPath);
-    input("gene table", store.settings.geneTablePath);
+    input("annotation file", settings.annotationPath);
+    input("excluded area file", settings.excludedAreaPath);
+    input("target area file", settings.targetAreaPath);
+    input("gene table", settings.geneTablePath);
     for (int pool = 0; pool < 2; ++pool)
-        for (const std::string& file : store.settings.genotypeFiles[pool])
+        for (const std::string& file : settings.genotypeFiles[pool])
             input(pool == kPatients ? "patient genotypes" : "control genotypes", file);
     for (int pool = 0; pool < 2; ++pool) {
-        if (store.settings.poolSize[pool] == 0) continue;
+        if (settings.poolSize[pool] == 0) continue;
         RecordPool p;
-        p.name = store.settings.poolName[pool];
-        for (const std::string& file : store.settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
+        p.name = settings.poolName[pool];
+        for (const std::string& file : settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
         p.removedCalls = removed[pool];
         r.pools.push_back(std::move(p));
     }
-    r.screeningRate = static_cast<float>(store.settings.errorRate);
-    r.warnings = run.warnings;
+    r.screeningRate = static_cast<float>(settings.errorRate);
+    r.warnings = warnings;
     return r;
 }
 
@@ -188,11 +192,11 @@ bool RunJournal::announce(const std::string& name) {
     return true;
 }
 
-void RunJournal::finish(RunRecord record, const Store& store) {
+void RunJournal::finish(RunRecord record, const AnalysisSettings& settings) {
     if (!journal_.started()) return;
     record.files = journal_.existingFiles();
     if (!journal_.finish(recordJson(record)))
-        fatal("ERROR: Can't output %s\n", store.settings.outPath(kRecordName).c_str());
+        fatal("ERROR: Can't output %s\n", settings.outPath(kRecordName).c_str());
 }
 
 }  // namespace trevasc::report

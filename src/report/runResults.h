@@ -1,17 +1,22 @@
 // The result files of a trevasc run beside the classic ones: the candidate
-// regions and every subject's runs (TSV and BED), built from the run state
-// after both pools' fold-overlap analyses, and the data they came from, kept
-// for the HTML report.
+// regions and every subject's runs (TSV and BED), built from the read input
+// and both pools' RHSs after their fold-overlap analyses, and the data they
+// came from, kept for the HTML report.
 #pragma once
 
+#include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "input/store.h"
+#include "common/outputFolder.h"
+#include "common/parallel.h"
+#include "input/runInput.h"
+#include "input/settings.h"
+#include "input/subjectRhs.h"
 #include "report/geneTable.h"
 #include "report/resultTables.h"
 #include "report/runRecord.h"
-#include "rhs/runState.h"
 
 namespace trevasc::report {
 
@@ -23,23 +28,33 @@ struct RunResults {
     std::vector<CandidateRegion> regions;   // ranked, with their genes when a gene table was given
 };
 
-// Builds the results from the SNP table, the included regions and the RHSs
-// that the pools' own runs kept in run.poolRhs; `genes` is null without a
-// gene table.
-void collectRunResults(const Store& store, const Run& run, const std::vector<Gene>* genes, RunResults& results);
+// Every RHS that each pool's own run kept (by chromosome and subject), as
+// the analysis holds them: patients, then controls (empty without controls).
+struct PoolRhsLists {
+    std::span<const SubjectRhs> patients;
+    std::span<const SubjectRhs> controls;
+    std::span<const SubjectRhs> operator[](int pool) const { return pool == kPatients ? patients : controls; }
+};
+
+// Builds the results from the settings, the SNP table and the included
+// regions of `input` and the pools' RHSs, copying the SNP columns on
+// `workers`; `genes` is null without a gene table.
+void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
+                       const std::vector<Gene>* genes, RunResults& results);
 
 // Writes candidate_regions.tsv/.bed and runs_<pool>.tsv/.bed of every pool
-// into the output directory.  Every file is noted in the output journal
-// before it is created; a file that cannot be written ends the run
-// ("ERROR: Can't output PATH\n").
-void writeRunResults(const Store& store, const RunResults& results);
+// into the output directory of `settings`, through `output`.  Every file is
+// noted in the output journal before it is created; a file that cannot be
+// written ends the run ("ERROR: Can't output PATH\n").
+void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, const RunResults& results);
 
 // The record of a finished run: program, version, date, command line, the
-// analysis file's settings, cutoff, inputs with sizes, pools, screening
-// (`removed`: calls removed per pool) and the run's warnings; the files are
-// filled in by RunJournal::finish.
-RunRecord runRecordOf(const Store& store, const Run& run, const std::vector<std::string>& commandLine,
-                      const std::string& analysisFile, const long removed[2]);
+// analysis file's settings, the cutoff (cM), inputs with sizes, pools,
+// screening (`removed`: calls removed per pool) and the run's warnings; the
+// files are filled in by RunJournal::finish.
+RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std::vector<std::string>& warnings,
+                      const std::vector<std::string>& commandLine, const std::string& analysisFile,
+                      const long removed[2]);
 
 // The output journal of a trevasc run.  It hears of every file the run is
 // about to create in its output folder; at the first one (once every input
@@ -58,8 +73,9 @@ public:
     // is open, before anything is read.
     void checkFolder() const;
     // Writes trevasc_run.json with the files the run wrote and removes the
-    // journal; a record that cannot be written ends the run.
-    void finish(RunRecord record, const Store& store);
+    // journal; a record that cannot be written ends the run (its path, in
+    // the message, from the output directory of `settings`).
+    void finish(RunRecord record, const AnalysisSettings& settings);
     // After a failed run: the journal stays only while files it names remain.
     void abandon() { journal_.abandon(); }
 
