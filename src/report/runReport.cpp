@@ -57,7 +57,8 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
         {"RHS cutoff", number(cutoff) + " cM"},
         {"Patients", std::to_string(data.patientCount)},
         {"Controls", controls != nullptr ? std::to_string(data.controlCount) : "none"},
-        {"Large gap", input.settings.largeGap >= 900000000 ? "not used" : withSeparators(input.settings.largeGap) + " bp"},
+        {"Large gap",
+         input.settings.largeGap >= 900000000 ? "not used" : withSeparators(input.settings.largeGap) + " bp"},
         {"Genotyping-error screening",
          input.settings.errorRate != 0 ? "suspected error rate " + number(input.settings.errorRate)
                                                  : "off"},

@@ -97,8 +97,10 @@ void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, con
     for (int pool = 0; pool < 2; ++pool) {
         if (settings.poolSize[pool] == 0) continue;
         const PoolRuns& p = results.pools[pool];
-        writeResultFile(settings, output, outputNames::runsTable(p.name, "tsv"), [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
-        writeResultFile(settings, output, outputNames::runsTable(p.name, "bed"), [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
+        writeResultFile(settings, output, outputNames::runsTable(p.name, "tsv"),
+                        [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
+        writeResultFile(settings, output, outputNames::runsTable(p.name, "bed"),
+                        [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
     }
 }
 
