@@ -1,7 +1,8 @@
 // The parts of one cutoff's analysis that the RHS steps read and write,
 // grouped the way they travel together.  Each group holds references into
 // the owner (a Run in the run sequences, anything else in a test), so passing
-// a group copies nothing but the references.
+// a group copies nothing but the references; a step that takes a group as
+// const still writes the parts the group names as written.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 
 #include "common/outputNames.h"
 #include "input/snpResults.h"
-#include "input/store.h"
+#include "input/snpTable.h"
 #include "input/subjectRhs.h"
 #include "rhs/chromosomeWork.h"
 #include "rhs/runParts.h"
