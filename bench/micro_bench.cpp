@@ -103,7 +103,7 @@ struct Chromosome {
         run.maxOverlapOfChr.assign(1, 0);
     }
     ~Chromosome() {
-        closeTempFiles(run);
+        closeTempFiles(run.tempFiles);
         releaseChromosome(run.work);
         std::fclose(err);
         std::filesystem::remove_all(dir);
@@ -119,19 +119,20 @@ void sizes(benchmark::internal::Benchmark* b) {
 
 void UnpackChromosome(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::stretches);
-    loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);  // the arrays are in place from now on
-    for (auto _ : state) loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);
+    loadChromosome(g.store, g.store.workers, g.run.work, kPatients, g.subjects(), 0, true);  // the arrays are in place from now on
+    for (auto _ : state) loadChromosome(g.store, g.store.workers, g.run.work, kPatients, g.subjects(), 0, true);
 }
 BENCHMARK(UnpackChromosome)->Apply(sizes);
 
 void SharedScan(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::stretches);
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     for (auto _ : state) {
         state.PauseTiming();
-        loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);
+        loadChromosome(g.store, g.store.workers, g.run.work, kPatients, g.subjects(), 0, true);
         state.ResumeTiming();
-        scanSharedRhs(g.store, g.run, kPatients, g.subjects(), 0, SummaryPiece::skip);
+        scanSharedRhs(g.store, g.store.workers, g.run.poolScan(kPatients, g.store.warnings()), kPatients, g.subjects(), 0,
+                      nullptr);
     }
     state.counters["max overlap"] = g.run.maxOverlapOfChr[0];
 }
@@ -139,7 +140,7 @@ BENCHMARK(SharedScan)->Apply(sizes);
 
 // The coverage values of a piece: one subject-SNP in ten covered.
 void coverTenth(Chromosome& g) {
-    loadChromosome(g.store, g.run.work, kPatients, g.subjects(), 0, true);
+    loadChromosome(g.store, g.store.workers, g.run.work, kPatients, g.subjects(), 0, true);
     std::mt19937 rng(1);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>((rng() % 10) == 0);
 }
@@ -147,7 +148,7 @@ void coverTenth(Chromosome& g) {
 void SummaryPiece(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::homozygous);
     coverTenth(g);
-    for (auto _ : state) writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, g.subjects(), 0);
+    for (auto _ : state) writeFoldOverlapSummaryPiece(FoldOverlapSink{g.store.output}, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, g.subjects(), 0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(std::filesystem::file_size(g.piecePath())));
 }
@@ -158,7 +159,7 @@ BENCHMARK(SummaryPiece)->Apply(sizes);
 void PlainWriteOfPiece(benchmark::State& state) {
     Chromosome g(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), Pattern::homozygous);
     coverTenth(g);
-    writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, g.subjects(), 0);
+    writeFoldOverlapSummaryPiece(FoldOverlapSink{g.store.output}, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, g.subjects(), 0);
     std::ifstream in(g.piecePath(), std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

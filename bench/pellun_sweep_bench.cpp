@@ -187,17 +187,17 @@ int main(int argc, char** argv) {
     pass.selected[kPatients].assign(static_cast<size_t>(n), 1);
     pass.cutoff = o.cutoff;
     const auto p0 = std::chrono::steady_clock::now();
-    openTempFiles(store, pass);
+    openTempFiles(store, store.output, pass.tempFileStem, pass.tempFiles);
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
-        loadChromosome(store, pass.work, kPatients, n, c, false);
-        for (int q = 0; q < n; ++q) detectRhs(store, pass, q, kPatients, c, false);
+        loadChromosome(store, store.workers, pass.work, kPatients, n, c, false);
+        for (int q = 0; q < n; ++q) detectRhs(store, store.workers, pass.detection(), q, kPatients, c, false);
         releaseChromosome(pass.work);
     }
-    closeTempFiles(pass);
+    closeTempFiles(pass.tempFiles);
     const auto p1 = std::chrono::steady_clock::now();
     for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store, pass, c).c_str());
+        if (!store.snps.chrEmpty(c)) std::remove(tempFileName(store.settings, pass.tempFileStem, c).c_str());
 
     // The whole sweep: 100 cutoffs with their temporary files, table lines and
     // the graph.

@@ -24,24 +24,20 @@ namespace trevasc {
 namespace {
 
 // The pool's fold-overlap summary, open from the start of the pool's analysis
-// to its close; run.foldOverlapSummary names it meanwhile.  With threads to
-// spare a writer thread of its own writes the pieces (run.foldOverlapWriter)
-// while the next chromosomes are scanned.
+// to its close; sink() hands it to the shared scan meanwhile.  With threads
+// to spare a writer thread of its own writes the pieces while the next
+// chromosomes are scanned.
 class SummaryStream {
 public:
-    SummaryStream(OutputFolder& folder, Run& run, const std::string& path, int threads) : run_(run) {
+    SummaryStream(OutputFolder& folder, const std::string& path, int threads) : folder_(folder) {
         file_ = folder.create(path);
         if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);  // the writer buffers
-        run_.foldOverlapSummary = file_;
         if (file_ != nullptr && threads > 1) {
             // Up to 32 blocks of about 256 kB wait to be written.
             writer_ = std::make_unique<BlockWriter>(file_, true, 32);
-            run_.foldOverlapWriter = writer_.get();
         }
     }
     ~SummaryStream() {
-        run_.foldOverlapSummary = nullptr;
-        run_.foldOverlapWriter = nullptr;
         writer_.reset();
         if (file_ != nullptr) std::fclose(file_);
     }
@@ -49,10 +45,11 @@ public:
     SummaryStream& operator=(const SummaryStream&) = delete;
 
     bool open() const { return file_ != nullptr; }
+    // Where the pieces go while the summary is open: its writer thread, else
+    // its end; when it did not open, a part file per chromosome.
+    FoldOverlapSink sink() const { return FoldOverlapSink{folder_, file_, writer_.get()}; }
     // True when every write and the close succeeded.
     bool close() {
-        run_.foldOverlapSummary = nullptr;
-        run_.foldOverlapWriter = nullptr;
         const bool written = writer_ == nullptr || writer_->finish();
         writer_.reset();
         FILE* f = file_;
@@ -61,7 +58,7 @@ public:
     }
 
 private:
-    Run& run_;
+    OutputFolder& folder_;
     FILE* file_ = nullptr;
     std::unique_ptr<BlockWriter> writer_;
 };
@@ -77,14 +74,14 @@ void analysePool(const Store& store, Run& run, int r) {
     // Every subject of the pool takes part.
     run.selected[r].assign(static_cast<size_t>(n), 1);
     run.poolRhs[r].clear();
-    openTempFiles(store, run);
+    openTempFiles(store, store.output, run.tempFileStem, run.tempFiles);
 
     // The fold-overlap summary is written piece by piece as the chromosomes
     // are scanned.  Should the file not open here, each piece goes to a part
     // file of its own and the parts are joined below, where the summary is
     // due (and where a summary that cannot be created ends the run).
     const std::string summaryName = store.settings.outPath(outputNames::foldOverlapSummary(poolName));
-    SummaryStream summary(store.output, run, summaryName, store.workers.threads());
+    SummaryStream summary(store.output, summaryName, store.workers.threads());
 
     // The pool's heading; the maxima of its chromosomes start from 0.
     std::fprintf(err, "\n\n%s\n", poolName);
@@ -94,21 +91,23 @@ void analysePool(const Store& store, Run& run, int r) {
         if (!store.snps.chrEmpty(c)) run.maxOverlapOfChr[static_cast<size_t>(c)] = 0;
 
     // Chromosome by chromosome: the shared scan.
+    const PoolScan scan = run.poolScan(r, store.warnings());
+    const FoldOverlapSink sink = summary.sink();
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
-        loadChromosome(store, run.work, r, n, c, true);
-        scanSharedRhs(store, run, r, n, c, SummaryPiece::write);
+        loadChromosome(store, store.workers, run.work, r, n, c, true);
+        scanSharedRhs(store, store.workers, scan, r, n, c, &sink);
     }
     // The working arrays served every chromosome in turn.
     releaseChromosome(run.work);
 
     // The run's highest overlap; it is not reset between pools.
-    updateMaxOverlap(store, run);
+    updateMaxOverlap(store.snps, run.maxOverlapOfChr, run.maxOverlap);
 
     // The temporary files are complete: the RHS summary table and the pool's genome figure.
     std::fputs("\nCompleted.\n\n", err);
-    closeTempFiles(run);
-    printRhsSummary(store, run, r);
+    closeTempFiles(run.tempFiles);
+    printRhsSummary(store, store.output, err, run.summaryParts(r), r);
     const PoolFileNames names = poolFileNames(store.settings, r);
     run.fitSnpResults(store.snps);
     writePoolGenomeFigure(store.output, store.workers, store.snps, store.regions, run.overlaps.of(r), run.marks,

@@ -158,7 +158,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     }
 
     // Temporary RHS files.
-    removeTempFiles(store, run);
+    removeTempFiles(store, store.output, run.tempFileStem);
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
     // The HTML report, from the result data and the run's warnings.

@@ -181,17 +181,18 @@ int runSelection(const Store& store, Run& run, FILE* in, const std::string* answ
 
     for (int c = 0; c < analysed; ++c)
         if (!store.snps.chrEmpty(c)) run.maxOverlapOfChr[static_cast<size_t>(c)] = 0;
-    openTempFiles(store, run);
+    openTempFiles(store, store.output, run.tempFileStem, run.tempFiles);
     run.levelTextStarted.assign(chosenCount + 1, 0);
 
     // The figure parts this selection writes: only these are joined, so a
     // part of the same name left by an interrupted earlier run never reaches
     // the figure.
     std::vector<uint8_t> written(static_cast<size_t>(analysed > 0 ? analysed : 0), 0);
+    const PoolScan scan = run.poolScan(kPatients, store.warnings());
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
-        loadChromosome(store, run.work, kPatients, n, c, true);
-        scanSharedRhs(store, run, kPatients, n, c, SummaryPiece::skip);
+        loadChromosome(store, store.workers, run.work, kPatients, n, c, true);
+        scanSharedRhs(store, store.workers, scan, kPatients, n, c, nullptr);
         if (markSegments(store.snps, store.regions, store.settings.largeGap, chosenCount, SegmentLevel::reached,
                          run.overlaps.of(kPatients), run.marks, c)) {
             writeChromosomeFigurePart(store.output, store.snps, store.regions, run.marks, partName(c), c);
@@ -204,19 +205,19 @@ int runSelection(const Store& store, Run& run, FILE* in, const std::string* answ
         releaseChromosome(run.work);
     }
 
-    updateMaxOverlap(store, run);
+    updateMaxOverlap(store.snps, run.maxOverlapOfChr, run.maxOverlap);
 
     if (run.maxOverlap < chosenCount) {
         std::fputs("\nNo common regions found.\n", err);
-        closeTempFiles(run);
+        closeTempFiles(run.tempFiles);
         std::vector<uint8_t>().swap(run.levelTextStarted);
         return 1;
     }
     std::vector<uint8_t>().swap(run.levelTextStarted);
     std::fputs("\nCompleted.\n\n", err);
-    closeTempFiles(run);
+    closeTempFiles(run.tempFiles);
 
-    printRhsSummary(store, run, kPatients);
+    printRhsSummary(store, store.output, err, run.summaryParts(kPatients), kPatients);
 
     // The figure parts in chromosome order.
     std::vector<std::string> parts;

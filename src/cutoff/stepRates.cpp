@@ -23,7 +23,7 @@ namespace trevasc::cutoff {
 double falseNegative(double r, double t) { return 1 - std::exp(-r * t) * (r * t + 1); }
 
 void readChromosomeRates(const Store& store, const Run& run, int n, int c, ChromosomeRates& out) {
-    out.carriesLines = chrHasRhsLines(store, c);
+    out.carriesLines = chrHasRhsLines(store.snps, c);
     out.cannotOpen = false;
     out.inappropriate = false;
     out.hasCutoffText = false;
@@ -32,7 +32,7 @@ void readChromosomeRates(const Store& store, const Run& run, int n, int c, Chrom
     if (!out.carriesLines) return;
     if (!out.reader) out.reader = std::make_unique<LineReader>();
     LineReader& file = *out.reader;
-    const std::string name = tempFileName(store, run, c);
+    const std::string name = tempFileName(store.settings, run.tempFileStem, c);
     if (!file.open(store.output.openForReading(name), name)) {
         out.cannotOpen = true;
         return;
@@ -75,7 +75,7 @@ void printStepRates(const Store& store, const Run& run, int n, const std::vector
     const int analysed = store.snps.analysedChromosomes();
     for (int c = 0; c < analysed; ++c)
         if (rates[static_cast<size_t>(c)].cannotOpen)
-            fatal("ERROR: Cannot open temporary file %s.\n", tempFileName(store, run, c).c_str());
+            fatal("ERROR: Cannot open temporary file %s.\n", tempFileName(store.settings, run.tempFileStem, c).c_str());
     for (int c = 0; c < analysed; ++c)
         if (rates[static_cast<size_t>(c)].inappropriate) fatal("ERROR: Inappropriate temporary file.\n");
 

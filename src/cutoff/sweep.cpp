@@ -26,10 +26,10 @@ void SweepRuns::find(const Store& store, Run& run, int pool, double minLength) {
         if (store.snps.chrEmpty(c)) continue;
         steps_.emplace_back();
         steps_.back().c = c;
-        loadChromosome(store, run.work, pool, n_, c, false);
+        loadChromosome(store, store.workers, run.work, pool, n_, c, false);
         // Subjects are independent: their runs are found side by side.
         parallelFor(store.workers, n_,
-                    [&](long q) { findRuns(store, run.work, static_cast<int>(q), c, minLength, at(c, static_cast<int>(q))); });
+                    [&](long q) { findRuns(store, store.workers, run.work, static_cast<int>(q), c, minLength, at(c, static_cast<int>(q))); });
         releaseChromosome(run.work);
     }
 }
@@ -65,7 +65,7 @@ void SweepRuns::writeStep(const Store& store, Run& run, int pool, std::vector<Ch
         if (i == 0) {
             for (ChromosomeStep& step : steps_) {
                 try {
-                    run.tempFiles.open(store.output, static_cast<size_t>(step.c), tempFileName(store, run, step.c));
+                    run.tempFiles.open(store.output, static_cast<size_t>(step.c), tempFileName(store.settings, run.tempFileStem, step.c));
                 } catch (...) {
                     step.openFailure = std::current_exception();
                     return;
@@ -110,7 +110,7 @@ void SweepRuns::writeStep(const Store& store, Run& run, int pool, std::vector<Ch
 
 void SweepRuns::removeStep(const Store& store, const Run& run) {
     parallelFor(store.workers, static_cast<long>(steps_.size()), [&](long i) {
-        store.output.remove(tempFileName(store, run, steps_[static_cast<size_t>(i)].c));
+        store.output.remove(tempFileName(store.settings, run.tempFileStem, steps_[static_cast<size_t>(i)].c));
     });
 }
 

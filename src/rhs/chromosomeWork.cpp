@@ -8,17 +8,17 @@
 
 namespace trevasc {
 
-void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
+void prepareGeometry(const RunInput& input, WorkerPool& workers, int c, ChrGeometry& g) {
     g.c = c;
-    g.first = store.snps.chrFirst(c);
-    g.count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
-    g.gapLimit = store.settings.largeGap;
-    g.crossGaps = store.settings.rhsCrossLargeGaps;
+    g.first = input.snps.chrFirst(c);
+    g.count = input.snps.chrEnd(c) - input.snps.chrFirst(c);
+    g.gapLimit = input.settings.largeGap;
+    g.crossGaps = input.settings.rhsCrossLargeGaps;
     g.genMap.resize(static_cast<size_t>(g.count));
     g.gapAfter.resize(static_cast<size_t>(g.count));
     g.boundary.resize(static_cast<size_t>(g.count));
-    const SnpRecord* snp = store.snps.records.data() + g.first;
-    const bool withPos = store.settings.rhsUsesPositions();
+    const SnpRecord* snp = input.snps.records.data() + g.first;
+    const bool withPos = input.settings.rhsUsesPositions();
     if (withPos) {
         g.pos.resize(static_cast<size_t>(g.count));
         g.coveredBp.resize(static_cast<size_t>(g.count));
@@ -32,12 +32,12 @@ void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
     // the stretches' sums are added in order afterwards.
     constexpr long kStretch = 1L << 13;
     const long stretches = (g.count + kStretch - 1) / kStretch;
-    parallelFor(store.workers, stretches, [&](long part) {
+    parallelFor(workers, stretches, [&](long part) {
         const long end = std::min(g.count, (part + 1) * kStretch);
         int64_t covered = 0;
         for (long i = part * kStretch; i < end; ++i) {
             const bool gap = i + 1 < g.count &&
-                             static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= store.settings.largeGap;
+                             static_cast<long>(snp[i + 1].pos) - static_cast<long>(snp[i].pos) >= input.settings.largeGap;
             if (withPos) {
                 g.pos[static_cast<size_t>(i)] = snp[i].pos;
                 g.coveredBp[static_cast<size_t>(i)] = covered;
@@ -61,17 +61,18 @@ void prepareGeometry(const Store& store, int c, ChrGeometry& g) {
             int64_t step = 0;
             if (end < g.count) {
                 const int64_t d = static_cast<int64_t>(snp[end].pos) - snp[end - 1].pos;
-                if (d < store.settings.largeGap) step = d;
+                if (d < input.settings.largeGap) step = d;
             }
             before += last + step;
         }
     }
 }
 
-void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool withCoverage) {
+void loadChromosome(const RunInput& input, WorkerPool& workers, ChrWork& w, int pool, int n, int c,
+                    bool withCoverage) {
     w.c = c;
-    w.first = store.snps.chrFirst(c);
-    w.count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
+    w.first = input.snps.chrFirst(c);
+    w.count = input.snps.chrEnd(c) - input.snps.chrFirst(c);
     w.subjects = n + 1;
     const size_t cells = static_cast<size_t>(w.subjects) * static_cast<size_t>(w.count);
     // The arrays of the previous chromosome are reused: the pool's genotype
@@ -85,15 +86,15 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
         w.inRHS.clear();
         w.inRHS.shrink_to_fit();
     }
-    prepareGeometry(store, c, w.geometry);
+    prepareGeometry(input, workers, c, w.geometry);
     // Unpack in tiles of SNPs so that the packed bytes of a tile stay in the
     // cache while every subject's column is written contiguously; stretches
     // of SNPs are unpacked side by side.
     constexpr long kTile = 64;
-    const long stretch = std::max<long>(kTile * 16, (w.count / (4L * store.workers.threads()) + kTile - 1) /
+    const long stretch = std::max<long>(kTile * 16, (w.count / (4L * workers.threads()) + kTile - 1) /
                                                         kTile * kTile);
-    const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
-    parallelFor(store.workers, (w.count + stretch - 1) / stretch, [&](long part) {
+    const size_t stride = static_cast<size_t>(input.genotypes.stride[pool]);
+    parallelFor(workers, (w.count + stretch - 1) / stretch, [&](long part) {
         const long end = std::min(w.count, (part + 1) * stretch);
         if (withCoverage)
             for (int s = 0; s < w.subjects; ++s)
@@ -101,7 +102,7 @@ void loadChromosome(const Store& store, ChrWork& w, int pool, int n, int c, bool
                           w.inRHS.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(s) * w.count + end), uint16_t{0});
         for (long i0 = part * stretch; i0 < end; i0 += kTile) {
             const long rows = std::min(kTile, end - i0);
-            const uint8_t* packed = store.genotypes.of(pool, w.first + i0);
+            const uint8_t* packed = input.genotypes.of(pool, w.first + i0);
             // One packed byte holds four subjects: read it once, write four columns.
             for (int s0 = 0; s0 < n; s0 += 4) {
                 const size_t byte = static_cast<size_t>(s0) >> 2;

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "input/store.h"
+#include "common/parallel.h"
+#include "input/runInput.h"
 
 namespace trevasc {
 
@@ -29,19 +30,21 @@ struct ChrGeometry {
     std::vector<uint8_t> gapAfter;
     std::vector<uint8_t> boundary;     // 3 where the chromosome cuts every run (gapAfter, or last), else 0
 
-    bool matches(const Store& store, int chr) const {
-        return c == chr && first == store.snps.chrFirst(chr) &&
-               count == store.snps.chrEnd(chr) - store.snps.chrFirst(chr) && gapLimit == store.settings.largeGap &&
-               crossGaps == store.settings.rhsCrossLargeGaps &&
+    // True when the arrays hold chromosome chr as the input's SNP table and
+    // settings give it.
+    bool matches(const RunInput& input, int chr) const {
+        return c == chr && first == input.snps.chrFirst(chr) &&
+               count == input.snps.chrEnd(chr) - input.snps.chrFirst(chr) && gapLimit == input.settings.largeGap &&
+               crossGaps == input.settings.rhsCrossLargeGaps &&
                static_cast<long>(genMap.size()) == count && static_cast<long>(boundary.size()) == count &&
-               (store.settings.rhsUsesPositions() ? static_cast<long>(pos.size()) == count &&
+               (input.settings.rhsUsesPositions() ? static_cast<long>(pos.size()) == count &&
                                                             static_cast<long>(coveredBp.size()) == count
                                                       : pos.empty());
     }
 };
 
-// Fills the geometry of chromosome c from the SNP table.
-void prepareGeometry(const Store& store, int c, ChrGeometry& geometry);
+// Fills the geometry of chromosome c from the SNP table, in stretches on `workers`.
+void prepareGeometry(const RunInput& input, WorkerPool& workers, int c, ChrGeometry& geometry);
 
 // Per-chromosome working arrays of the pool being analysed: the unpacked
 // genotype codes and the RHS coverage marks, one entry per subject of the pool
@@ -68,8 +71,10 @@ struct ChrWork {
 // entries per SNP): the pool's genotypes unpacked, the spare column and the
 // coverage marks zeroed.  The arrays of an earlier chromosome are reused, so
 // a run over the chromosomes loads each in turn and releases once at the end.
-// The coverage marks are only created when `withCoverage` is set.
-void loadChromosome(const Store& store, ChrWork& work, int pool, int n, int c, bool withCoverage);
+// The coverage marks are only created when `withCoverage` is set.  The
+// unpacking is shared out on `workers`.
+void loadChromosome(const RunInput& input, WorkerPool& workers, ChrWork& work, int pool, int n, int c,
+                    bool withCoverage);
 // Releases the working arrays.
 void releaseChromosome(ChrWork& work);
 

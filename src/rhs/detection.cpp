@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/error.h"
 #include "common/numberFormat.h"
 #include "common/parallel.h"
 #include "input/lineReader.h"
@@ -14,18 +15,19 @@
 
 namespace trevasc {
 
-bool chrHasRhsLines(const Store& store, int c) {
-    if (store.snps.chrEmpty(c)) return false;
-    if (store.snps.chrEnd(c) - store.snps.chrFirst(c) < 2) return false;
-    return !(store.snps.chrSpan(c) <= 0);
+bool chrHasRhsLines(const SnpTable& snps, int c) {
+    if (snps.chrEmpty(c)) return false;
+    if (snps.chrEnd(c) - snps.chrFirst(c) < 2) return false;
+    return !(snps.chrSpan(c) <= 0);
 }
 
 namespace {
 
 // The geometry of chromosome c: the cached one when it fits, else `local`.
-const ChrGeometry& geometryOf(const Store& store, const ChrWork& work, int c, ChrGeometry& local) {
-    if (work.geometry.matches(store, c)) return work.geometry;
-    if (!local.matches(store, c)) prepareGeometry(store, c, local);
+const ChrGeometry& geometryOf(const RunInput& input, WorkerPool& workers, const ChrWork& work, int c,
+                              ChrGeometry& local) {
+    if (work.geometry.matches(input, c)) return work.geometry;
+    if (!local.matches(input, c)) prepareGeometry(input, workers, c, local);
     return local;
 }
 
@@ -123,21 +125,22 @@ void cutRuns(const uint8_t* g, const ChrGeometry& geo, double minLength, long mi
 
 }  // namespace
 
-void findRuns(const Store& store, const ChrWork& work, int subject, int c, double minLength, SubjectRuns& out) {
+void findRuns(const RunInput& input, WorkerPool& workers, const ChrWork& work, int subject, int c,
+              double minLength, SubjectRuns& out) {
     out.subject = subject;
     out.c = c;
     out.minLength = minLength;
-    out.hasLine = chrHasRhsLines(store, c);
+    out.hasLine = chrHasRhsLines(input.snps, c);
     out.runs.clear();
     if (!out.hasLine) return;
     // The loaded chromosome's geometry, or one built here for another chromosome.
     ChrGeometry local;
-    const ChrGeometry& geo = geometryOf(store, work, c, local);
+    const ChrGeometry& geo = geometryOf(input, workers, work, c, local);
     // The kb limits in whole base pairs.
-    const double minBp = std::round(store.settings.minKbPerRhs * 1000);
-    const double passBp = std::round(store.settings.passKbPerRhs * 1000);
-    cutRuns(work.genotypes(subject), geo, minLength, store.settings.minSnpsPerRhs, minBp, passBp,
-            store.settings.hetCallsPerRhs, store.settings.hetCallMargin, out.runs);
+    const double minBp = std::round(input.settings.minKbPerRhs * 1000);
+    const double passBp = std::round(input.settings.passKbPerRhs * 1000);
+    cutRuns(work.genotypes(subject), geo, minLength, input.settings.minSnpsPerRhs, minBp, passBp,
+            input.settings.hetCallsPerRhs, input.settings.hetCallMargin, out.runs);
 }
 
 RhsSums rhsSums(const SubjectRuns& runs, double t) {
@@ -156,27 +159,27 @@ void rhsIntervals(const SubjectRuns& runs, double t, std::vector<RhsInterval>& o
         if (r.passes(t)) out.push_back(RhsInterval{r.start, r.end});
 }
 
-double falsePositive(const Store& store, double t, long n, double& d, int c) {
-    const double p = static_cast<size_t>(c) < store.snps.meanMajorFrequencyOfChr.size()
-                         ? store.snps.meanMajorFrequencyOfChr[c]
+double falsePositive(const SnpTable& snps, double t, long n, double& d, int c) {
+    const double p = static_cast<size_t>(c) < snps.meanMajorFrequencyOfChr.size()
+                         ? snps.meanMajorFrequencyOfChr[c]
                          : 1.0;
-    const double L = store.snps.chrSpan(c);
+    const double L = snps.chrSpan(c);
     d = L / ((p + p) * (1 - p) * static_cast<double>(n));
     const double lambda = 1 / d;
     return (lambda * t + 1) * std::exp(-lambda * t);
 }
 
-void formatRhsLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
+void formatRhsLine(const RunInput& input, int subject, int pool, int c, double t, const RhsSums& sums,
                    std::string& line) {
-    const double L = store.snps.chrSpan(c);
-    const size_t slot = static_cast<size_t>(subject) * static_cast<size_t>(store.snps.lastChromosome - 1) +
+    const double L = input.snps.chrSpan(c);
+    const size_t slot = static_cast<size_t>(subject) * static_cast<size_t>(input.snps.lastChromosome - 1) +
                         static_cast<size_t>(c);
-    const long n = slot < store.genotypes.calledSnps[pool].size() ? store.genotypes.calledSnps[pool][slot] : 0;
+    const long n = slot < input.genotypes.calledSnps[pool].size() ? input.genotypes.calledSnps[pool][slot] : 0;
     double d = 0;
-    const double typeA = falsePositive(store, t, n, d, c);
+    const double typeA = falsePositive(input.snps, t, n, d, c);
     const double typeB = (d * sums.h) / L;
-    const char* name = static_cast<size_t>(subject) < store.settings.genotypeFiles[pool].size()
-                           ? fileNameBody(store.settings.genotypeFiles[pool][subject].c_str())
+    const char* name = static_cast<size_t>(subject) < input.settings.genotypeFiles[pool].size()
+                           ? fileNameBody(input.settings.genotypeFiles[pool][subject].c_str())
                            : "";
     TempRhsLine fields;
     fields.subject = subject;
@@ -190,9 +193,10 @@ void formatRhsLine(const Store& store, int subject, int pool, int c, double t, c
     writeTempRhsLine(fields, line);
 }
 
-void findRhs(const Store& store, const ChrWork& work, int subject, int c, double t, std::vector<RhsInterval>& out) {
+void findRhs(const RunInput& input, WorkerPool& workers, const ChrWork& work, int subject, int c, double t,
+             std::vector<RhsInterval>& out) {
     SubjectRuns runs;
-    findRuns(store, work, subject, c, t, runs);
+    findRuns(input, workers, work, subject, c, t, runs);
     rhsIntervals(runs, t, out);
 }
 
@@ -203,11 +207,11 @@ namespace {
 // line and, when `coverage` is set, 1 added to the subject's coverage at every
 // SNP its RHSs cover.  Touches nothing shared but the subject's own coverage
 // column, so subjects may be detected side by side.
-void detectSubject(const Store& store, ChrWork& work, double t, int subject, int pool, int c, bool coverage,
-                   SubjectRuns& runs, std::vector<RhsInterval>& rhs, std::string& line) {
-    findRuns(store, work, subject, c, t, runs);
+void detectSubject(const RunInput& input, WorkerPool& workers, ChrWork& work, double t, int subject, int pool, int c,
+                   bool coverage, SubjectRuns& runs, std::vector<RhsInterval>& rhs, std::string& line) {
+    findRuns(input, workers, work, subject, c, t, runs);
     rhsIntervals(runs, t, rhs);
-    formatRhsLine(store, subject, pool, c, t, rhsSums(runs, t), line);
+    formatRhsLine(input, subject, pool, c, t, rhsSums(runs, t), line);
     if (coverage) {
         // Every SNP from the start to the end of an RHS gains 1, a SNP shared
         // by two RHSs (or covered by a one-SNP RHS and the next) only once.
@@ -221,11 +225,11 @@ void detectSubject(const Store& store, ChrWork& work, double t, int subject, int
     }
 }
 
-// Clears the start and end marks of chromosome c (the run's columns sized
+// Clears the start and end marks of chromosome c (the result columns sized
 // to the SNP table first).
-void clearMarks(const Store& store, Run& run, int c) {
-    run.fitSnpResults(store.snps);
-    run.marks.clear(store.snps.chrFirst(c), store.snps.chrEnd(c));
+void clearMarks(const SnpTable& snps, const ResultColumns& columns, int c) {
+    columns.fit(snps);
+    columns.marks.clear(snps.chrFirst(c), snps.chrEnd(c));
 }
 
 void setMarks(SegmentMarks& marks, const std::vector<RhsInterval>& rhs) {
@@ -236,66 +240,71 @@ void setMarks(SegmentMarks& marks, const std::vector<RhsInterval>& rhs) {
 }
 
 // The temporary file of chromosome c, which must be open.
-FILE* tempFileOf(Run& run, int c) {
-    FILE* out = run.tempFiles[static_cast<size_t>(c)];
+FILE* tempFileOf(const TempFiles& files, int c) {
+    FILE* out = files[static_cast<size_t>(c)];
     if (out == nullptr) fatal("ERROR: Cannot open temporary file.\n");
     return out;
 }
 
 }  // namespace
 
-void detectRhs(const Store& store, Run& run, int subject, int pool, int c, bool coverage) {
-    if (store.snps.chrEmpty(c)) return;
-    clearMarks(store, run, c);
-    if (!chrHasRhsLines(store, c)) return;
-    if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
-    FILE* out = tempFileOf(run, c);
+void detectRhs(const RunInput& input, WorkerPool& workers, const RhsDetection& detection, int subject, int pool,
+               int c, bool coverage) {
+    if (input.snps.chrEmpty(c)) return;
+    clearMarks(input.snps, detection.columns, c);
+    if (!chrHasRhsLines(input.snps, c)) return;
+    ChrWork& work = detection.work;
+    if (!work.geometry.matches(input, c)) prepareGeometry(input, workers, c, work.geometry);
+    FILE* out = tempFileOf(detection.tempFiles, c);
     SubjectRuns runs;
     std::vector<RhsInterval> rhs;
     std::string line;
-    detectSubject(store, run.work, run.cutoff, subject, pool, c, coverage, runs, rhs, line);
-    setMarks(run.marks, rhs);
+    detectSubject(input, workers, work, detection.cutoff, subject, pool, c, coverage, runs, rhs, line);
+    setMarks(detection.columns.marks, rhs);
     std::fwrite(line.data(), 1, line.size(), out);
 }
 
-void scanSelectedSubjects(const Store& store, Run& run, int pool, int n, int c, bool coverage, const RhsCallback& each) {
-    const std::vector<uint8_t>& selected = run.selected[pool];
+void scanSelectedSubjects(const RunInput& input, WorkerPool& workers, const RhsDetection& detection,
+                          const std::vector<uint8_t>& selected, int pool, int n, int c, bool coverage,
+                          const RhsCallback& each) {
     std::vector<int> subjects;
     for (int q = 0; q < n && static_cast<size_t>(q) < selected.size(); ++q)
         if (selected[q] == 1) subjects.push_back(q);
     if (subjects.empty()) return;
     const long count = static_cast<long>(subjects.size());
     std::vector<std::vector<RhsInterval>> rhs(subjects.size());
-    if (store.snps.chrEmpty(c)) {
+    if (input.snps.chrEmpty(c)) {
         if (each)
             for (long k = 0; k < count; ++k) each(subjects[k], rhs[k]);
         return;
     }
-    clearMarks(store, run, c);
-    if (!chrHasRhsLines(store, c)) {
+    clearMarks(input.snps, detection.columns, c);
+    if (!chrHasRhsLines(input.snps, c)) {
         if (each)
             for (long k = 0; k < count; ++k) each(subjects[k], rhs[k]);
         return;
     }
-    if (!run.work.geometry.matches(store, c)) prepareGeometry(store, c, run.work.geometry);
-    FILE* out = tempFileOf(run, c);
+    ChrWork& work = detection.work;
+    if (!work.geometry.matches(input, c)) prepareGeometry(input, workers, c, work.geometry);
+    FILE* out = tempFileOf(detection.tempFiles, c);
 
     // The subjects are independent: they are detected in groups on the run's
     // threads, then their lines are written and `each` is called in subject
     // order, and the chromosome keeps the marks of the last subject.
     std::vector<std::string> lines(subjects.size());
-    const int threads = store.workers.threads();
+    const int threads = workers.threads();
     const long groups = std::min<long>(count, 4L * threads);
-    parallelFor(store.workers, groups, [&](long g) {
+    const double t = detection.cutoff;
+    parallelFor(workers, groups, [&](long g) {
         SubjectRuns runs;
         for (long k = g * count / groups; k < (g + 1) * count / groups; ++k)
-            detectSubject(store, run.work, run.cutoff, subjects[k], pool, c, coverage, runs, rhs[k], lines[k]);
+            detectSubject(input, workers, work, t, subjects[k], pool, c, coverage, runs, rhs[k], lines[k]);
     });
     for (long k = 0; k < count; ++k) {
         std::fwrite(lines[k].data(), 1, lines[k].size(), out);
         if (each) each(subjects[k], rhs[k]);
     }
-    setMarks(run.marks, rhs.back());
+    setMarks(detection.columns.marks, rhs.back());
 }
 
 }  // namespace trevasc

@@ -25,10 +25,10 @@
 // temporary line for each cutoff (rhsSums, rhsIntervals, formatRHSLine):
 //
 //     SubjectRuns runs;
-//     findRuns(store, run.work, q, c, 0.05, runs);       // smallest cutoff of the sweep
+//     findRuns(input, workers, work, q, c, 0.05, runs);  // smallest cutoff of the sweep
 //     for (double t : cutoffs) {                          // every t >= 0.05
 //         RhsSums sums = rhsSums(runs, t);
-//         formatRhsLine(store, q, pool, c, t, sums, line); // same bytes as detectRhs
+//         formatRhsLine(input, q, pool, c, t, sums, line); // same bytes as detectRhs
 //     }
 //
 // detectRhs itself is built on the same functions.
@@ -40,9 +40,10 @@
 #include <string>
 #include <vector>
 
-#include "input/store.h"
+#include "common/parallel.h"
+#include "input/runInput.h"
 #include "rhs/chromosomeWork.h"
-#include "rhs/runState.h"
+#include "rhs/runParts.h"
 
 namespace trevasc {
 
@@ -82,14 +83,15 @@ struct RhsSums {
 
 // True when chromosome c gets temporary RHS lines: it has at least two SNPs and
 // a genetic span above 0.  Other chromosomes add 0 to every sum of the summary.
-bool chrHasRhsLines(const Store& store, int c);
+bool chrHasRhsLines(const SnpTable& snps, int c);
 
 // The runs of subject `subject` of the pool loaded in `work` on chromosome c.
 // Runs that do not pass minLength are left out: with minLength set to the
 // smallest cutoff that will be asked for, the list holds every run that can
-// become an RHS.  A chromosome without lines gets no runs.
-void findRuns(const Store& store, const ChrWork& work, int subject, int c, double minLength,
-              SubjectRuns& out);
+// become an RHS.  A chromosome without lines gets no runs.  `workers` fill
+// the chromosome's geometry when `work` does not hold it.
+void findRuns(const RunInput& input, WorkerPool& workers, const ChrWork& work, int subject, int c,
+              double minLength, SubjectRuns& out);
 
 // S and h at cutoff t (t >= out.minLength of findRuns).
 RhsSums rhsSums(const SubjectRuns& runs, double t);
@@ -100,32 +102,34 @@ void rhsIntervals(const SubjectRuns& runs, double t, std::vector<RhsInterval>& o
 // detectRhs writes it: "(%d)\t" "%9.2f\t%s\t%11.2f\t%9.4f\t%14ld\t" "%13.4f\t%13.4f\n"
 // (subject number, t, genotype file name, S, S / span, called SNPs, Type A
 // rate, Type B rate).  A not-a-number value prints as "nan", never "-nan".
-void formatRhsLine(const Store& store, int subject, int pool, int c, double t, const RhsSums& sums,
+void formatRhsLine(const RunInput& input, int subject, int pool, int c, double t, const RhsSums& sums,
                    std::string& line);
 
 // Finds the RHSs of subject `subject` of the pool loaded in `work` on
 // chromosome c at cutoff t; the intervals come out in chromosome order.
-void findRhs(const Store& store, const ChrWork& work, int subject, int c, double t,
+void findRhs(const RunInput& input, WorkerPool& workers, const ChrWork& work, int subject, int c, double t,
              std::vector<RhsInterval>& out);
 
 // Type A false-positive rate of a subject with n called SNPs on chromosome c at
 // cutoff t; writes the mean heterozygous spacing d.
-double falsePositive(const Store& store, double t, long n, double& d, int c);
+double falsePositive(const SnpTable& snps, double t, long n, double& d, int c);
 
-// RHS detection of one subject on chromosome c at run.cutoff: clears and
-// sets the marks (run.marks) of the chromosome, appends the subject's
-// line to run.tempFiles[c] and, when `coverage` is set, adds 1 to run.work's
-// inRHS of the subject at every SNP its RHSs cover.  A chromosome without SNPs,
-// with one SNP or with a span of 0 gets no line.
-void detectRhs(const Store& store, Run& run, int subject, int pool, int c, bool coverage);
+// RHS detection of one subject on chromosome c at detection.cutoff: sizes
+// the result columns to the SNP table, clears and sets the marks
+// (detection.columns.marks) of the chromosome, appends the subject's line to
+// detection.tempFiles[c] and, when `coverage` is set, adds 1 to
+// detection.work's inRHS of the subject at every SNP its RHSs cover.  A
+// chromosome without SNPs, with one SNP or with a span of 0 gets no line.
+void detectRhs(const RunInput& input, WorkerPool& workers, const RhsDetection& detection, int subject, int pool,
+               int c, bool coverage);
 
-// detectRhs for every subject q < n with run.selected[pool][q] == 1: the same
-// lines, marks and coverage as calling detectRhs for each in order.  The
-// subjects are detected side by side on the threads of store.workers; the
-// lines are then written, and `each` (when given) receives every subject's
-// RHSs, in subject order.
+// detectRhs for every subject q < n with selected[q] == 1: the same lines,
+// marks and coverage as calling detectRhs for each in order.  The subjects
+// are detected side by side on `workers`; the lines are then written, and
+// `each` (when given) receives every subject's RHSs, in subject order.
 using RhsCallback = std::function<void(int subject, const std::vector<RhsInterval>& rhs)>;
-void scanSelectedSubjects(const Store& store, Run& run, int pool, int n, int c, bool coverage,
+void scanSelectedSubjects(const RunInput& input, WorkerPool& workers, const RhsDetection& detection,
+                          const std::vector<uint8_t>& selected, int pool, int n, int c, bool coverage,
                           const RhsCallback& each = {});
 
 }  // namespace trevasc

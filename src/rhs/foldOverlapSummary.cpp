@@ -19,25 +19,25 @@ namespace trevasc {
 
 namespace {
 
-std::string pieceName(const Store& store, int pool, int c, bool withSlash) {
+std::string pieceName(const RunInput& input, int pool, int c, bool withSlash) {
     // The message of a piece that cannot be written joins the folder and the name without a '/'.
-    return store.settings.outputDir + (withSlash ? "/" : "") +
-           outputNames::foldOverlapSummaryPart(store.settings.poolName[pool], c + 1);
+    return input.settings.outputDir + (withSlash ? "/" : "") +
+           outputNames::foldOverlapSummaryPart(input.settings.poolName[pool], c + 1);
 }
 
-std::string cannotOutputPiece(const Store& store, int pool, int c) {
-    return "ERROR: Can't output\"" + pieceName(store, pool, c, false) + "\n";
+std::string cannotOutputPiece(const RunInput& input, int pool, int c) {
+    return "ERROR: Can't output\"" + pieceName(input, pool, c, false) + "\n";
 }
 
 // 1 for every SNP of chromosome c that lies in one of the first noRegions
 // included regions (the answer isInRegion gives), else 0.
-void regionFlags(const Store& store, int c, std::vector<uint8_t>& flags) {
-    const int32_t first = store.snps.chrFirst(c);
-    const int32_t end = store.snps.chrEnd(c);
+void regionFlags(const RunInput& input, int c, std::vector<uint8_t>& flags) {
+    const int32_t first = input.snps.chrFirst(c);
+    const int32_t end = input.snps.chrEnd(c);
     flags.assign(static_cast<size_t>(end - first), 0);
-    const long regions = std::min<long>(store.regions.count, static_cast<long>(store.regions.included.size()));
+    const long regions = std::min<long>(input.regions.count, static_cast<long>(input.regions.included.size()));
     for (long k = 0; k < regions; ++k) {
-        const Region& r = store.regions.included[k];
+        const Region& r = input.regions.included[k];
         const int32_t lo = std::max(r.first, first);
         const int32_t hi = std::min(r.last, end - 1);
         for (int32_t i = lo; i <= hi; ++i) flags[i - first] = 1;
@@ -46,10 +46,10 @@ void regionFlags(const Store& store, int c, std::vector<uint8_t>& flags) {
 
 // The rows of the SNPs first + rowFirst .. first + rowEnd - 1 of chromosome c
 // into `out`; overlapOf is the pool's fold-overlap column.
-void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, const uint64_t* overlapOf, int n, int c,
+void formatPieceRows(ByteBlock& out, const RunInput& input, const ChrWork& work, const uint64_t* overlapOf, int n, int c,
                      const std::vector<uint8_t>& inRegion, long rowFirst, long rowEnd) {
-    const int32_t first = store.snps.chrFirst(c);
-    const long count = store.snps.chrEnd(c) - first;
+    const int32_t first = input.snps.chrFirst(c);
+    const long count = input.snps.chrEnd(c) - first;
     const uint16_t* cov = work.inRHS.data();
     // Bytes one subject column may take: "(65535)\t"; columns are formatted
     // in groups of at most `block`.
@@ -67,7 +67,7 @@ void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, co
         }
         for (long k = 0; k < rows; ++k) {
             const int32_t i = static_cast<int32_t>(first + i0 + k);
-            const SnpRecord& r = store.snps.records[i];
+            const SnpRecord& r = input.snps.records[i];
             char* p = out.reserve(2 * kFixed6MaxLength + 64);
             p = appendLong(p, r.chr);
             *p++ = '\t';
@@ -137,12 +137,12 @@ void formatPieceRows(ByteBlock& out, const Store& store, const ChrWork& work, co
 }
 
 // The column heads, written before the piece of the first chromosome.
-void formatHeads(ByteBlock& out, const Store& store, int pool, int n) {
+void formatHeads(ByteBlock& out, const RunInput& input, int pool, int n) {
     const auto text = [&](const char* t) { out.write(t, std::strlen(t)); };
     text("chr\tpos\tgen map\trsID\t'A' frequency\t");
     for (int q = 0; q < n; ++q) {
-        const char* name = static_cast<size_t>(q) < store.settings.genotypeFiles[pool].size()
-                               ? fileNameBody(store.settings.genotypeFiles[pool][q].c_str())
+        const char* name = static_cast<size_t>(q) < input.settings.genotypeFiles[pool].size()
+                               ? fileNameBody(input.settings.genotypeFiles[pool][q].c_str())
                                : "";
         text(name);
         text("\t");
@@ -158,47 +158,47 @@ long blockRowsOf(int n, long bytes) {
 
 }  // namespace
 
-bool appendFoldOverlapSummaryPiece(FILE* out, const Store& store, const Run& run, int pool, int n, int c) {
-    const ChrWork& work = run.work;
-    const int32_t first = store.snps.chrFirst(c);
-    const int32_t end = store.snps.chrEnd(c);
+bool appendFoldOverlapSummaryPiece(FILE* out, const RunInput& input, WorkerPool& workers, const ChrWork& work,
+                                   const FoldOverlaps& overlaps, int pool, int n, int c) {
+    const int32_t first = input.snps.chrFirst(c);
+    const int32_t end = input.snps.chrEnd(c);
     const long count = end - first;
     bool ok = true;
     if (c == 0) {
         ByteBlock heads;
-        formatHeads(heads, store, pool, n);
+        formatHeads(heads, input, pool, n);
         ok = std::fwrite(heads.data(), 1, heads.size(), out) == heads.size();
     }
     std::vector<uint8_t> inRegion;
-    regionFlags(store, c, inRegion);
+    regionFlags(input, c, inRegion);
     // Blocks of rows formatted side by side, written in row order.
     const long blockRows = blockRowsOf(n, 2L << 20);
-    return writeBlocksInOrder(out, count, blockRows, store.workers,
+    return writeBlocksInOrder(out, count, blockRows, workers,
                               [&](long rowFirst, long rowEnd, ByteBlock& block) {
-                                  formatPieceRows(block, store, work, run.overlaps.slot[pool].data(), n, c, inRegion, rowFirst, rowEnd);
+                                  formatPieceRows(block, input, work, overlaps.slot[pool].data(), n, c, inRegion, rowFirst, rowEnd);
                               },
                               static_cast<size_t>(blockRows * (64 + 3L * n))) &&
            ok;
 }
 
-void handFoldOverlapSummaryPiece(BlockWriter& writer, const Store& store, const Run& run, int pool, int n, int c) {
-    const ChrWork& work = run.work;
-    const long count = store.snps.chrEnd(c) - store.snps.chrFirst(c);
+void handFoldOverlapSummaryPiece(BlockWriter& writer, const RunInput& input, WorkerPool& workers,
+                                 const ChrWork& work, const FoldOverlaps& overlaps, int pool, int n, int c) {
+    const long count = input.snps.chrEnd(c) - input.snps.chrFirst(c);
     if (c == 0) {
         ByteBlock heads = writer.take();
-        formatHeads(heads, store, pool, n);
+        formatHeads(heads, input, pool, n);
         writer.put(writer.claim(1), heads);
     }
     std::vector<uint8_t> inRegion;
-    regionFlags(store, c, inRegion);
+    regionFlags(input, c, inRegion);
     // Blocks small enough to keep every thread busy on a chromosome.
     const long blockRows = blockRowsOf(n, 256L << 10);
     const long blocks = (count + blockRows - 1) / blockRows;
     const long base = writer.claim(blocks);
-    parallelFor(store.workers, blocks, [&](long b) {
+    parallelFor(workers, blocks, [&](long b) {
         ByteBlock block = writer.take();
         try {
-            formatPieceRows(block, store, work, run.overlaps.slot[pool].data(), n, c, inRegion, b * blockRows,
+            formatPieceRows(block, input, work, overlaps.slot[pool].data(), n, c, inRegion, b * blockRows,
                             std::min(count, (b + 1) * blockRows));
         } catch (...) {
             writer.abandon();
@@ -208,21 +208,23 @@ void handFoldOverlapSummaryPiece(BlockWriter& writer, const Store& store, const 
     });
 }
 
-void writeFoldOverlapSummaryPiece(const Store& store, const Run& run, int pool, int n, int c) {
-    if (run.foldOverlapWriter != nullptr) {
+void writeFoldOverlapSummaryPiece(const FoldOverlapSink& sink, const RunInput& input, WorkerPool& workers,
+                                  const ChrWork& work, const FoldOverlaps& overlaps, int pool, int n, int c) {
+    if (sink.writer != nullptr) {
         // The writer's thread writes the piece while the next chromosome is
         // scanned; a failed write is reported when the summary is closed.
-        handFoldOverlapSummaryPiece(*run.foldOverlapWriter, store, run, pool, n, c);
+        handFoldOverlapSummaryPiece(*sink.writer, input, workers, work, overlaps, pool, n, c);
         return;
     }
-    if (run.foldOverlapSummary != nullptr) {
+    if (sink.summary != nullptr) {
         // A failed write stays on the stream, whose close reports it.
-        appendFoldOverlapSummaryPiece(run.foldOverlapSummary, store, run, pool, n, c);
+        appendFoldOverlapSummaryPiece(sink.summary, input, workers, work, overlaps, pool, n, c);
         return;
     }
     // The writer does the buffering.
-    OutputFile file(store.output, pieceName(store, pool, c, true), cannotOutputPiece(store, pool, c), OutputFile::Mode::create, 0);
-    if (!appendFoldOverlapSummaryPiece(file.get(), store, run, pool, n, c)) file.fail();
+    OutputFile file(sink.folder, pieceName(input, pool, c, true), cannotOutputPiece(input, pool, c),
+                    OutputFile::Mode::create, 0);
+    if (!appendFoldOverlapSummaryPiece(file.get(), input, workers, work, overlaps, pool, n, c)) file.fail();
     file.close();
 }
 

@@ -10,20 +10,21 @@
 
 #include "common/outputNames.h"
 #include "input/snpResults.h"
-#include "input/store.h"
+#include "input/snpTable.h"
 #include "input/subjectRhs.h"
 #include "rhs/chromosomeWork.h"
+#include "rhs/runParts.h"
+#include "rhs/summaryTable.h"
 #include "rhs/tempFiles.h"
 
 namespace trevasc {
 
-class BlockWriter;
-
 // The state of one cutoff's analysis.  Each part has one writer: the cutoff
 // is set by the program, the selection by the step that chooses subjects,
 // the covered fractions by the RHS summary table, the maxima by the
-// shared-RHS scan, the temporary files by their open and close, the
-// fold-overlap summary stream by the pool's analysis.  The per-SNP results
+// shared-RHS scan, the temporary files by their open and close.  The RHS
+// steps are handed the parts they touch (the groups below), never the run.
+// The per-SNP results
 // (columns indexed like store.snps.records) are written by the steps named
 // beside them and read by the figures, texts and summaries.
 struct Run {
@@ -31,8 +32,6 @@ struct Run {
     std::vector<uint8_t> selected[2];           // per pool and subject: 1 = takes part
     std::vector<double> coveredFraction[2];     // per pool and subject: share of the analysed genetic length
     TempFiles tempFiles;                        // temporary RHS file per chromosome index
-    FILE* foldOverlapSummary = nullptr;         // the pool's fold-overlap summary while its pieces are written
-    BlockWriter* foldOverlapWriter = nullptr;   // its writer thread, when the run has threads to spare
     std::vector<uint32_t> maxOverlapOfChr;      // highest fold overlap per chromosome index
     uint32_t maxOverlap = 0;                    // highest fold overlap of the run so far
     std::vector<uint8_t> levelTextStarted;      // per fold level: its text report was started
@@ -53,6 +52,17 @@ struct Run {
     // Sizes the per-SNP columns to the SNP table (a no-op once they fit).
     void fitSnpResults(const SnpTable& snps) {
         trevasc::fitSnpResults(snps.records.size(), overlaps, marks, shading);
+    }
+
+    // The groups of parts the RHS steps take (see rhs/runParts.h).
+    ResultColumns columns() { return ResultColumns{overlaps, marks, shading}; }
+    RhsDetection detection() { return RhsDetection{cutoff, work, tempFiles, columns()}; }
+    // The shared-RHS scan of pool `pool` (0 or 1); warnings are printed to `warningStream`.
+    PoolScan poolScan(int pool, FILE* warningStream) {
+        return PoolScan{detection(), selected[pool], maxOverlapOfChr, poolRhs[pool], warnings, warningStream};
+    }
+    RhsSummaryParts summaryParts(int pool) {
+        return RhsSummaryParts{cutoff, tempFileStem, selected[pool], coveredFraction[pool]};
     }
 
     // Stem of the temporary RHS files inside the output directory, followed

@@ -3,19 +3,28 @@
 // fold-overlap summary.
 #pragma once
 
-#include "input/store.h"
-#include "rhs/runState.h"
+#include <cstdint>
+#include <vector>
+
+#include "common/parallel.h"
+#include "input/runInput.h"
+#include "rhs/foldOverlapSummary.h"
+#include "rhs/runParts.h"
 
 namespace trevasc {
 
-// Shared-RHS scan of the selected subjects (run.selected[pool]) of a pool of n
-// subjects on chromosome c: coverage, fold overlap in the included regions
-// (run.overlaps.slot[pool]), maxOverlapOfChr; writes the chromosome's
-// fold-overlap summary piece when asked.
-enum class SummaryPiece { write, skip };
-void scanSharedRhs(const Store& store, Run& run, int pool, int n, int c, SummaryPiece piece);
+// Shared-RHS scan of the selected subjects (scan.selected) of pool `pool` of
+// n subjects on chromosome c, on `workers`: coverage, fold overlap in the
+// included regions (scan.detection.columns.overlaps.slot[pool]),
+// scan.maxOverlapOfChr.  With a `summary` sink (the pool's own run) the scan
+// also keeps every RHS in scan.keptRhs, warns of RHSs shared across a jump of
+// the genetic map and writes the chromosome's fold-overlap summary piece to
+// the sink; without one (a selection's scan) it does none of these.
+void scanSharedRhs(const RunInput& input, WorkerPool& workers, const PoolScan& scan, int pool, int n, int c,
+                   const FoldOverlapSink* summary);
 
-// Raises run.maxOverlap to the highest fold overlap of the non-empty chromosomes.
-void updateMaxOverlap(const Store& store, Run& run);
+// Raises maxOverlap to the highest fold overlap (maxOverlapOfChr) of the
+// non-empty chromosomes.
+void updateMaxOverlap(const SnpTable& snps, const std::vector<uint32_t>& maxOverlapOfChr, uint32_t& maxOverlap);
 
 }  // namespace trevasc

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "common/numberFormat.h"
 #include "input/lineReader.h"
 #include "rhs/detection.h"
@@ -41,10 +42,11 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-void printRhsSummary(const Store& store, Run& run, int pool) {
-    const int n = store.settings.poolSize[pool];
-    const int analysed = store.snps.analysedChromosomes();
-    const std::vector<uint8_t>& selected = run.selected[pool];
+void printRhsSummary(const RunInput& input, OutputFolder& folder, FILE* console, const RhsSummaryParts& parts,
+                     int pool) {
+    const int n = input.settings.poolSize[pool];
+    const int analysed = input.snps.analysedChromosomes();
+    const std::vector<uint8_t>& selected = parts.selected;
     auto isSelected = [&](int q) { return static_cast<size_t>(q) < selected.size() && selected[q] == 1; };
 
     // Every subject starts with the texts its lines would carry, so that a
@@ -54,39 +56,39 @@ void printRhsSummary(const Store& store, Run& run, int pool) {
         char label[32];
         std::snprintf(label, sizeof label, "(%d)", q + 1);
         sums[q].label = label;
-        if (static_cast<size_t>(q) < store.settings.genotypeFiles[pool].size())
-            sums[q].fileName = trimmed(fileNameBody(store.settings.genotypeFiles[pool][q]));
+        if (static_cast<size_t>(q) < input.settings.genotypeFiles[pool].size())
+            sums[q].fileName = trimmed(fileNameBody(input.settings.genotypeFiles[pool][q]));
     }
     std::string cutoffText;
     {
         char text[64];
-        std::snprintf(text, sizeof text, "%9.2f", printableDouble(run.cutoff));
+        std::snprintf(text, sizeof text, "%9.2f", printableDouble(parts.cutoff));
         cutoffText = trimmed(text);
     }
 
     // Every temporary file must be readable before anything is printed.
     for (int c = 0; c < analysed; ++c) {
-        if (store.snps.chrEmpty(c)) continue;
-        const std::string name = tempFileName(store, run, c);
-        FILE* f = store.output.openForReading(name);
+        if (input.snps.chrEmpty(c)) continue;
+        const std::string name = tempFileName(input.settings, parts.tempFileStem, c);
+        FILE* f = folder.openForReading(name);
         if (f == nullptr) cannotOpen(name);
         std::fclose(f);
     }
 
     std::fputs("(St1)\t'Cutoff(cM)'\t'File names'\t'cM conserved'\t 'Ratio'\t'No. SNP'\t'Type A FP'\t'Type B FP'\n",
-               store.err);
+               console);
 
     double G = 0;
     TempRhsFields fields;
     LineReader reader;
     for (int c = 0; c < analysed; ++c) {
-        if (store.snps.chrEmpty(c)) continue;
-        const double L = store.snps.chrSpan(c);
+        if (input.snps.chrEmpty(c)) continue;
+        const double L = input.snps.chrSpan(c);
         G += L;
         // A chromosome of one SNP or of span 0 has no lines: it adds 0.
-        if (!chrHasRhsLines(store, c)) continue;
-        const std::string name = tempFileName(store, run, c);
-        if (!reader.open(store.output.openForReading(name), name)) cannotOpen(name);
+        if (!chrHasRhsLines(input.snps, c)) continue;
+        const std::string name = tempFileName(input.settings, parts.tempFileStem, c);
+        if (!reader.open(folder.openForReading(name), name)) cannotOpen(name);
         for (int q = 0; q < n; ++q) {
             if (!isSelected(q)) continue;
             const char* line = reader.next();
@@ -107,13 +109,13 @@ void printRhsSummary(const Store& store, Run& run, int pool) {
     for (int q = 0; q < n; ++q) {
         if (!isSelected(q)) continue;
         const SubjectSums& s = sums[q];
-        std::fprintf(store.err, "%s\t%s\t%s\t%.1f\t%.3f\t%ld\t%.3f\t%.3f\n", s.label.c_str(), cutoffText.c_str(),
+        std::fprintf(console, "%s\t%s\t%s\t%.1f\t%.3f\t%ld\t%.3f\t%.3f\n", s.label.c_str(), cutoffText.c_str(),
                      s.fileName.c_str(), printableDouble(s.cM), printableDouble(s.cM / G), s.snps,
                      printableDouble(s.typeA / G), printableDouble(s.typeB / G));
     }
 
     // Covered fractions; with no analysed genetic length at all nothing is covered.
-    std::vector<double>& covered = run.coveredFraction[pool];
+    std::vector<double>& covered = parts.coveredFraction;
     if (static_cast<int>(covered.size()) < n) covered.resize(static_cast<size_t>(n), 0.0);
     for (int q = 0; q < n; ++q) covered[q] = G > 0 ? sums[q].cM / G : 0.0;
 }

@@ -5,8 +5,6 @@
 
 #include "common/numberFormat.h"
 #include "common/outputNames.h"
-#include "input/store.h"
-#include "rhs/runState.h"
 
 namespace trevasc {
 
@@ -42,22 +40,22 @@ void TempFiles::closeAll() {
     if (failure) std::rethrow_exception(failure);
 }
 
-std::string tempFileName(const Store& store, const Run& run, int c) {
-    return store.settings.outPath(outputNames::tempRhsFile(run.tempFileStem, static_cast<long>(c)));
+std::string tempFileName(const AnalysisSettings& settings, const char* stem, int c) {
+    return settings.outPath(outputNames::tempRhsFile(stem, static_cast<long>(c)));
 }
 
-void openTempFiles(const Store& store, Run& run) {
-    const int analysed = store.snps.analysedChromosomes();
+void openTempFiles(const RunInput& input, OutputFolder& folder, const char* stem, TempFiles& files) {
+    const int analysed = input.snps.analysedChromosomes();
     for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c)) run.tempFiles.open(store.output, static_cast<size_t>(c), tempFileName(store, run, c));
+        if (!input.snps.chrEmpty(c)) files.open(folder, static_cast<size_t>(c), tempFileName(input.settings, stem, c));
 }
 
-void closeTempFiles(Run& run) { run.tempFiles.closeAll(); }
+void closeTempFiles(TempFiles& files) { files.closeAll(); }
 
-void removeTempFiles(const Store& store, const Run& run) {
-    const int analysed = store.snps.analysedChromosomes();
+void removeTempFiles(const RunInput& input, OutputFolder& folder, const char* stem) {
+    const int analysed = input.snps.analysedChromosomes();
     for (int c = 0; c < analysed; ++c)
-        if (!store.snps.chrEmpty(c)) store.output.remove(tempFileName(store, run, c));
+        if (!input.snps.chrEmpty(c)) folder.remove(tempFileName(input.settings, stem, c));
 }
 
 }  // namespace trevasc

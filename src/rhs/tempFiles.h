@@ -9,11 +9,9 @@
 #include <vector>
 
 #include "common/outputFile.h"
+#include "input/runInput.h"
 
 namespace trevasc {
-
-struct Store;
-struct Run;
 
 // The open temporary files of a run, one slot per chromosome index; the
 // handles are closed when the owner goes, also when the run ends early.
@@ -36,14 +34,16 @@ private:
     std::vector<std::unique_ptr<OutputFile>> files_;
 };
 
-// Name of the temporary RHS file of chromosome index c.
-std::string tempFileName(const Store& store, const Run& run, int c);
+// Name of the temporary RHS file of chromosome index c inside the output
+// directory of `settings`: `stem` (the run's, see Run::tempFileStem) followed
+// by the chromosome index.
+std::string tempFileName(const AnalysisSettings& settings, const char* stem, int c);
 
-// Opens the temporary RHS file of every chromosome that is not empty for
-// writing; closes them.
-void openTempFiles(const Store& store, Run& run);
-void closeTempFiles(Run& run);
+// Opens, in `folder`, the temporary RHS file of every chromosome that is not
+// empty for writing; closes them.
+void openTempFiles(const RunInput& input, OutputFolder& folder, const char* stem, TempFiles& files);
+void closeTempFiles(TempFiles& files);
 // Removes the temporary RHS files of every chromosome that is not empty.
-void removeTempFiles(const Store& store, const Run& run);
+void removeTempFiles(const RunInput& input, OutputFolder& folder, const char* stem);
 
 }  // namespace trevasc

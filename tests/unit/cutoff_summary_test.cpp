@@ -65,7 +65,7 @@ protected:
 
     // Writes the temporary file of chromosome c with one line per patient.
     void tempFile(int c, const std::string& cutoff, const std::vector<Line>& lines) {
-        FILE* f = std::fopen(tempFileName(store_, run_, c).c_str(), "w");
+        FILE* f = std::fopen(tempFileName(store_.settings, run_.tempFileStem, c).c_str(), "w");
         ASSERT_NE(f, nullptr);
         int q = 1;
         for (const Line& l : lines) {
@@ -76,7 +76,7 @@ protected:
         std::fclose(f);
     }
     void rawTempFile(int c, const std::string& bytes) {
-        FILE* f = std::fopen(tempFileName(store_, run_, c).c_str(), "w");
+        FILE* f = std::fopen(tempFileName(store_.settings, run_.tempFileStem, c).c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(bytes.c_str(), f);
         std::fclose(f);
@@ -201,7 +201,7 @@ TEST_F(CutoffSummary, ShortOrBrokenFilesStopTheRun) {
     rawTempFile(1, "(1)\t     0.05\tp1.txt\n(2)\t     0.05\tp2.txt\n");
     EXPECT_EQ(summary(2, a, b), "fatal: ERROR: Inappropriate temporary file.\n");
     // A file that cannot be read.
-    std::filesystem::remove(tempFileName(store_, run_, 1));
+    std::filesystem::remove(tempFileName(store_.settings, run_.tempFileStem, 1));
     EXPECT_EQ(summary(2, a, b),
               "fatal: ERROR: Cannot open temporary file " + dir_ + "/tempFileRepeat001.txt.\n");
 }
@@ -236,7 +236,7 @@ TEST_F(CutoffSummary, LinesReadAsSplitAndAtofReadThem) {
         ASSERT_GE(split(copy.data(), fields, "\t", kMaxFields), 8);
         const double wantA = std::atof(fields[6]), wantB = std::atof(fields[7]);
         const std::string wantCutoff = fields[1];
-        FILE* f = std::fopen(tempFileName(store_, run_, 0).c_str(), "w");
+        FILE* f = std::fopen(tempFileName(store_.settings, run_.tempFileStem, 0).c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fwrite(line.data(), 1, line.size(), f);
         std::fputc('\n', f);
@@ -261,7 +261,7 @@ TEST_F(CutoffSummary, LinesReadAsSplitAndAtofReadThem) {
     // Seven fields, or a NUL byte before the eighth: refused.
     for (const std::string& bad : {std::string("(1)\t2.00\tp\t1\t1\t0\t0.5\n"),
                                    std::string("(1)\t2.00\tp\t1\t1\t0\t0.5") + '\0' + "\t0.5\n"}) {
-        FILE* f = std::fopen(tempFileName(store_, run_, 0).c_str(), "w");
+        FILE* f = std::fopen(tempFileName(store_.settings, run_.tempFileStem, 0).c_str(), "w");
         std::fwrite(bad.data(), 1, bad.size(), f);
         std::fclose(f);
         double a = 0, b = 0;
@@ -295,7 +295,7 @@ TEST_F(CutoffSummary, TheFailureOfTheLowestChromosomeIsReported) {
             store_.workers.start(threads);
             for (size_t k = 0; k < c.files.size(); ++k) {
                 const int chr = static_cast<int>(k);
-                std::filesystem::remove(tempFileName(store_, run_, chr));
+                std::filesystem::remove(tempFileName(store_.settings, run_.tempFileStem, chr));
                 if (c.files[k] == File::good) tempFile(chr, "0.05", {{0.1, 0.1}, {0.2, 0.2}});
                 if (c.files[k] == File::shortOfLines) tempFile(chr, "0.05", {{0.1, 0.1}});
                 if (c.files[k] == File::broken) rawTempFile(chr, "(1)\t0.05\n(2)\t0.05\n");

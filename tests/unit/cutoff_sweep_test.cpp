@@ -128,19 +128,19 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
             runs.writeStep(store, fast, kPatients);
 
             fresh.cutoff = t;
-            openTempFiles(store, fresh);
+            openTempFiles(store, store.output, fresh.tempFileStem, fresh.tempFiles);
             for (int c = 0; c < chromosomes; ++c) {
                 if (store.snps.chrEmpty(c)) continue;
-                loadChromosome(store, fresh.work, kPatients, n, c, false);
-                for (int q = 0; q < n; ++q) detectRhs(store, fresh, q, kPatients, c, false);
+                loadChromosome(store, store.workers, fresh.work, kPatients, n, c, false);
+                for (int q = 0; q < n; ++q) detectRhs(store, store.workers, fresh.detection(), q, kPatients, c, false);
                 releaseChromosome(fresh.work);
             }
-            closeTempFiles(fresh);
+            closeTempFiles(fresh.tempFiles);
 
             for (int c = 0; c < chromosomes; ++c) {
                 if (store.snps.chrEmpty(c)) continue;
-                const std::string a = readFile(tempFileName(store, fast, c));
-                const std::string b = readFile(tempFileName(store, fresh, c));
+                const std::string a = readFile(tempFileName(store.settings, fast.tempFileStem, c));
+                const std::string b = readFile(tempFileName(store.settings, fresh.tempFileStem, c));
                 ASSERT_EQ(a, b) << "seed " << seed << " step " << k << " chromosome index " << c;
                 lines += static_cast<size_t>(std::count(a.begin(), a.end(), '\n'));
             }
@@ -230,7 +230,7 @@ TEST(CutoffSweep, StepFilesEqualAPlainDetectionAtEveryCutoff) {
                 if (store.snps.chrEmpty(c)) continue;
                 std::string expected;
                 for (int q = 0; q < n; ++q) expected += plainLine(store, q, c, t);
-                ASSERT_EQ(readFile(tempFileName(store, run, c)), expected)
+                ASSERT_EQ(readFile(tempFileName(store.settings, run.tempFileStem, c)), expected)
                     << "seed " << seed << " step " << k << " chromosome index " << c;
             }
         }

@@ -140,9 +140,9 @@ TEST_P(CrossGapsSweep, StepsFromRunsFoundOnce) {
     Genome g({kThreeBlocks}, {{tc.genotypes}}, 0.05);
     g.store.settings.rhsCrossLargeGaps = tc.cross;
     g.store.settings.passKbPerRhs = tc.passKb;
-    loadChromosome(g.store, g.run.work, kPatients, 1, 0, false);
+    loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 1, 0, false);
     SubjectRuns runs;
-    findRuns(g.store, g.run.work, 0, 0, 0.05, runs);
+    findRuns(g.store, g.store.workers, g.run.work, 0, 0, 0.05, runs);
     for (const Step& step : tc.steps) {
         std::vector<RhsInterval> found;
         rhsIntervals(runs, step.cutoff, found);
@@ -215,7 +215,7 @@ TEST(CrossGaps, CoveredBpOverStretchesEqualAPlainSum) {
             g.store.settings.threads = threads;
             g.store.workers.start(threads);
             ChrGeometry geo;
-            prepareGeometry(g.store, 0, geo);
+            prepareGeometry(g.store, g.store.workers, 0, geo);
             ASSERT_EQ(geo.coveredBp, plain) << threads << " threads, cross " << cross;
             for (int i = 0; i < kCount; ++i)
                 ASSERT_EQ(static_cast<int>(geo.gapAfter[static_cast<size_t>(i)]),
@@ -231,9 +231,9 @@ TEST(CrossGaps, CoveredBpOverStretchesEqualAPlainSum) {
         g.store.workers.start(threads);
         for (int64_t extra : {0, 1}) {
             g.store.settings.minKbPerRhs = static_cast<double>(plain.back() + extra) / 1000;
-            loadChromosome(g.store, g.run.work, kPatients, 1, 0, false);
+            loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 1, 0, false);
             std::vector<RhsInterval> found;
-            findRhs(g.store, g.run.work, 0, 0, 1, found);
+            findRhs(g.store, g.store.workers, g.run.work, 0, 0, 1, found);
             std::vector<Iv> got;
             for (const RhsInterval& r : found) got.push_back(Iv{r.start, r.end});
             const std::vector<Iv> want = extra == 0 ? std::vector<Iv>{{0, kCount - 1}} : std::vector<Iv>{};

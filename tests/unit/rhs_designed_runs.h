@@ -26,16 +26,16 @@ inline std::ostream& operator<<(std::ostream& o, const Iv& iv) {
 // (0.05) and derives every step from them, finds the same RHSs, with `S` cM
 // conserved and `h` heterozygous ends (in halves).
 inline void expectRhsBothWays(Genome& g, double cutoff, const std::vector<Iv>& rhs, double S, double h) {
-    loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
+    loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 1, 0, true);
 
     std::vector<RhsInterval> found;
-    findRhs(g.store, g.run.work, 0, 0, cutoff, found);
+    findRhs(g.store, g.store.workers, g.run.work, 0, 0, cutoff, found);
     std::vector<Iv> got;
     for (const RhsInterval& r : found) got.push_back(Iv{r.start, r.end});
     EXPECT_EQ(got, rhs);
-    openTempFiles(g.store, g.run);
-    detectRhs(g.store, g.run, 0, kPatients, 0, true);
-    closeTempFiles(g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+    detectRhs(g.store, g.store.workers, g.run.detection(), 0, kPatients, 0, true);
+    closeTempFiles(g.run.tempFiles);
     const int count = g.store.snps.chrEnd(0);
     std::vector<int> starts(count, 0), ends(count, 0), cover(count, 0);
     for (const Iv& iv : rhs) {
@@ -49,7 +49,7 @@ inline void expectRhsBothWays(Genome& g, double cutoff, const std::vector<Iv>& r
     }
 
     SubjectRuns runs;
-    findRuns(g.store, g.run.work, 0, 0, 0.05, runs);
+    findRuns(g.store, g.store.workers, g.run.work, 0, 0, 0.05, runs);
     std::vector<RhsInterval> swept;
     rhsIntervals(runs, cutoff, swept);
     std::vector<Iv> sweptIv;

@@ -60,7 +60,7 @@ Reference referenceDetection(const Store& store, int subject, int pool, int c, d
     }
     long n = store.genotypes.calledSnps[pool][static_cast<size_t>(subject) * (store.snps.lastChromosome - 1) + c];
     double d = 0;
-    double a = falsePositive(store, t, n, d, c);
+    double a = falsePositive(store.snps, t, n, d, c);
     double b = (d * ref.h) / L;
     if (std::isnan(b)) b = std::fabs(b);
     char buf[512];
@@ -128,21 +128,21 @@ class RunRules : public ::testing::TestWithParam<RuleCase> {};
 TEST_P(RunRules, IntervalsMarksSumsAndCoverage) {
     const RuleCase& tc = GetParam();
     Genome g({tc.snps}, {{tc.genotypes}}, tc.cutoff);
-    loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
+    loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 1, 0, true);
 
     std::vector<RhsInterval> found;
-    findRhs(g.store, g.run.work, 0, 0, tc.cutoff, found);
+    findRhs(g.store, g.store.workers, g.run.work, 0, 0, tc.cutoff, found);
     EXPECT_EQ(relative(found, 0), tc.rhs);
 
     SubjectRuns runs;
-    findRuns(g.store, g.run.work, 0, 0, -1e300, runs);
+    findRuns(g.store, g.store.workers, g.run.work, 0, 0, -1e300, runs);
     RhsSums sums = rhsSums(runs, tc.cutoff);
     EXPECT_DOUBLE_EQ(sums.S, tc.S);
     EXPECT_DOUBLE_EQ(sums.h, tc.h);
 
-    openTempFiles(g.store, g.run);
-    detectRhs(g.store, g.run, 0, kPatients, 0, true);
-    closeTempFiles(g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+    detectRhs(g.store, g.store.workers, g.run.detection(), 0, kPatients, 0, true);
+    closeTempFiles(g.run.tempFiles);
     const int count = static_cast<int>(tc.snps.size());
     std::vector<int> starts(count, 0), ends(count, 0), cover(count, 0);
     for (const Iv& iv : tc.rhs) {
@@ -233,15 +233,15 @@ TEST(RhsLine, LongFileNameIsWrittenWhole) {
 TEST(RhsLine, ChromosomesWithoutLines) {
     // A chromosome with one SNP, one of span 0 and an empty one get no line.
     Genome g({{{1000, 1.5}}, {{1000, 2}, {2000, 2}, {3000, 2}}, {}}, {{"A", "AHA", ""}}, 0);
-    EXPECT_FALSE(chrHasRhsLines(g.store, 0));
-    EXPECT_FALSE(chrHasRhsLines(g.store, 1));
-    EXPECT_FALSE(chrHasRhsLines(g.store, 2));
-    openTempFiles(g.store, g.run);
+    EXPECT_FALSE(chrHasRhsLines(g.store.snps, 0));
+    EXPECT_FALSE(chrHasRhsLines(g.store.snps, 1));
+    EXPECT_FALSE(chrHasRhsLines(g.store.snps, 2));
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     for (int c = 0; c < 3; ++c) g.detectAll(c);
-    closeTempFiles(g.run);
+    closeTempFiles(g.run.tempFiles);
     EXPECT_EQ(g.tempText(0), "");
     EXPECT_EQ(g.tempText(1), "");
-    EXPECT_FALSE(std::filesystem::exists(tempFileName(g.store, g.run, 2)));
+    EXPECT_FALSE(std::filesystem::exists(tempFileName(g.store.settings, g.run.tempFileStem, 2)));
 }
 
 TEST(RhsLine, MarksAreClearedBeforeEachSubject) {
@@ -266,18 +266,18 @@ TEST(RhsLine, CutoffProgramFileName) {
     g.run.tempFileStem = "tempFileRepeat";
     g.linesOf(0, false);
     EXPECT_EQ(readFile(g.dir.path + "/tempFileRepeat000.txt").substr(0, 4), "(1)\t");
-    EXPECT_EQ(tempFileName(g.store, g.run, 123), g.dir.path + "/tempFileRepeat123.txt");
+    EXPECT_EQ(tempFileName(g.store.settings, g.run.tempFileStem, 123), g.dir.path + "/tempFileRepeat123.txt");
     g.run.tempFileStem = "tempFile";
-    EXPECT_EQ(tempFileName(g.store, g.run, 9), g.dir.path + "/tempFile009.txt");
+    EXPECT_EQ(tempFileName(g.store.settings, g.run.tempFileStem, 9), g.dir.path + "/tempFile009.txt");
 }
 
 TEST(FalsePositive, ClosedForm) {
     Genome g({evenSnps(5)}, {{"AABBA"}}, 1);
     double d = 0;
     // d = 4 / (2 * 0.5 * 0.5 * 10) = 0.8, lambda = 1.25, t = 2: 3.5 e^-2.5.
-    EXPECT_DOUBLE_EQ(falsePositive(g.store, 2, 10, d, 0), 3.5 * std::exp(-2.5));
+    EXPECT_DOUBLE_EQ(falsePositive(g.store.snps, 2, 10, d, 0), 3.5 * std::exp(-2.5));
     EXPECT_DOUBLE_EQ(d, 0.8);
-    EXPECT_EQ(falsePositive(g.store, 2, 0, d, 0), 1.0);
+    EXPECT_EQ(falsePositive(g.store.snps, 2, 0, d, 0), 1.0);
     EXPECT_TRUE(std::isinf(d));
 }
 
@@ -304,11 +304,11 @@ TEST(RhsRandom, SameAsMarkBasedRulesAboveZero) {
         const double cutoffs[] = {0.01, 0.05, 0.1, 0.3, 1.0, 3.0};
         for (double t : cutoffs) {
             Genome g({snps}, geno, t);
-            openTempFiles(g.store, g.run);
-            loadChromosome(g.store, g.run.work, kPatients, 4, 0, true);
+            openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+            loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 4, 0, true);
             std::string lines;
             for (int s = 0; s < 4; ++s) {
-                detectRhs(g.store, g.run, s, kPatients, 0, true);
+                detectRhs(g.store, g.store.workers, g.run.detection(), s, kPatients, 0, true);
                 Reference ref = referenceDetection(g.store, s, kPatients, 0, t);
                 lines += ref.line;
                 for (int i = 0; i < count; ++i) {
@@ -317,7 +317,7 @@ TEST(RhsRandom, SameAsMarkBasedRulesAboveZero) {
                     ASSERT_EQ(g.run.work.inRHSAt(i, s), ref.coverage[i]) << "round " << round << " at " << i;
                 }
             }
-            closeTempFiles(g.run);
+            closeTempFiles(g.run.tempFiles);
             ASSERT_EQ(g.tempText(0), lines) << "round " << round << " t " << t;
         }
     }
@@ -342,36 +342,36 @@ TEST(RhsRandom, SelectedSubjectsOnThreadsAsOneByOne) {
 
         Genome one({snps}, geno, 0.3);
         one.run.selected[kPatients] = selected;
-        openTempFiles(one.store, one.run);
-        loadChromosome(one.store, one.run.work, kPatients, n, 0, true);
+        openTempFiles(one.store, one.store.output, one.run.tempFileStem, one.run.tempFiles);
+        loadChromosome(one.store, one.store.workers, one.run.work, kPatients, n, 0, true);
         std::vector<std::vector<Iv>> wantRhs;
         std::vector<int> wantOrder;
         for (int s = 0; s < n; ++s) {
             if (selected[s] != 1) continue;
-            detectRhs(one.store, one.run, s, kPatients, 0, true);
+            detectRhs(one.store, one.store.workers, one.run.detection(), s, kPatients, 0, true);
             std::vector<RhsInterval> rhs;
-            findRhs(one.store, one.run.work, s, 0, 0.3, rhs);
+            findRhs(one.store, one.store.workers, one.run.work, s, 0, 0.3, rhs);
             wantRhs.push_back(relative(rhs, 0));
             wantOrder.push_back(s);
         }
-        closeTempFiles(one.run);
+        closeTempFiles(one.run.tempFiles);
 
         for (int threads : {1, 3, 8}) {
             Genome g({snps}, geno, 0.3);
             g.store.settings.threads = threads;
             g.store.workers.start(threads);
             g.run.selected[kPatients] = selected;
-            openTempFiles(g.store, g.run);
-            loadChromosome(g.store, g.run.work, kPatients, n, 0, true);
+            openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+            loadChromosome(g.store, g.store.workers, g.run.work, kPatients, n, 0, true);
             // Marks left by an earlier scan are cleared.
             for (int i = 0; i < count; i += 7) g.run.marks.start[i] = g.run.marks.end[i] = 1;
             std::vector<std::vector<Iv>> gotRhs;
             std::vector<int> gotOrder;
-            scanSelectedSubjects(g.store, g.run, kPatients, n, 0, true, [&](int q, const std::vector<RhsInterval>& rhs) {
+            scanSelectedSubjects(g.store, g.store.workers, g.run.detection(), g.run.selected[kPatients], kPatients, n, 0, true, [&](int q, const std::vector<RhsInterval>& rhs) {
                 gotOrder.push_back(q);
                 gotRhs.push_back(relative(rhs, 0));
             });
-            closeTempFiles(g.run);
+            closeTempFiles(g.run.tempFiles);
             ASSERT_EQ(gotOrder, wantOrder) << "round " << round << ", " << threads << " threads";
             ASSERT_EQ(gotRhs, wantRhs) << "round " << round << ", " << threads << " threads";
             ASSERT_EQ(g.tempText(0), one.tempText(0)) << "round " << round << ", " << threads << " threads";
@@ -393,22 +393,22 @@ TEST(RhsRandom, SweepGivesObtainRhsLineForEveryCutoff) {
         std::vector<std::vector<std::string>> geno;
         for (int s = 0; s < 3; ++s) geno.push_back({randomGenotypes(rng, count, 0.03 + 0.04 * s, 0.05)});
         Genome g({snps}, geno, 0);
-        loadChromosome(g.store, g.run.work, kPatients, 3, 0, false);
+        loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 3, 0, false);
         std::vector<SubjectRuns> runs(3);
-        for (int s = 0; s < 3; ++s) findRuns(g.store, g.run.work, s, 0, 0.05, runs[s]);
+        for (int s = 0; s < 3; ++s) findRuns(g.store, g.store.workers, g.run.work, s, 0, 0.05, runs[s]);
         for (int k = 1; k <= 100; ++k) {
             const double t = k / 20.0;
             g.run.cutoff = t;
-            openTempFiles(g.store, g.run);
-            for (int s = 0; s < 3; ++s) detectRhs(g.store, g.run, s, kPatients, 0, false);
-            closeTempFiles(g.run);
+            openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+            for (int s = 0; s < 3; ++s) detectRhs(g.store, g.store.workers, g.run.detection(), s, kPatients, 0, false);
+            closeTempFiles(g.run.tempFiles);
             std::string swept, line;
             for (int s = 0; s < 3; ++s) {
                 formatRhsLine(g.store, s, kPatients, 0, t, rhsSums(runs[s], t), line);
                 swept += line;
                 std::vector<RhsInterval> a, b;
                 rhsIntervals(runs[s], t, a);
-                findRhs(g.store, g.run.work, s, 0, t, b);
+                findRhs(g.store, g.store.workers, g.run.work, s, 0, t, b);
                 ASSERT_EQ(relative(a, 0), relative(b, 0));
             }
             ASSERT_EQ(swept, g.tempText(0)) << "round " << round << " step " << k;
@@ -425,12 +425,12 @@ TEST(RhsRandom, CutoffZeroStaysSound) {
         const int count = 20 + static_cast<int>(rng() % 100);
         std::vector<SnpPosition> snps = randomChromosome(rng, count);
         Genome g({snps}, {{randomGenotypes(rng, count, 0.3, 0.1)}}, 0);
-        loadChromosome(g.store, g.run.work, kPatients, 1, 0, true);
+        loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 1, 0, true);
         SubjectRuns all;
-        findRuns(g.store, g.run.work, 0, 0, -1e300, all);
-        openTempFiles(g.store, g.run);
-        detectRhs(g.store, g.run, 0, kPatients, 0, true);
-        closeTempFiles(g.run);
+        findRuns(g.store, g.store.workers, g.run.work, 0, 0, -1e300, all);
+        openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+        detectRhs(g.store, g.store.workers, g.run.detection(), 0, kPatients, 0, true);
+        closeTempFiles(g.run.tempFiles);
         std::vector<int> cover(count, 0), starts(count, 0), ends(count, 0);
         double S = 0;
         for (const CandidateRun& r : all.runs) {

@@ -41,7 +41,7 @@ TEST_P(PassKb, LongRunsPassWhateverTheirCm) {
     // The sweep keeps, at each larger cutoff, the runs that pass it: the runs
     // long enough in kb are still there at 5 cM, above every run's cM.
     SubjectRuns runs;
-    findRuns(g.store, g.run.work, 0, 0, 0.05, runs);
+    findRuns(g.store, g.store.workers, g.run.work, 0, 0, 0.05, runs);
     std::erase_if(runs.runs, [&](const CandidateRun& r) { return !r.passes(tc.cutoff); });
     std::vector<RhsInterval> swept;
     rhsIntervals(runs, 5.0, swept);

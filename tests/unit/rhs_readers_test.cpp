@@ -51,16 +51,17 @@ TEST(RhsWithReaders, SummaryTableOfFilesReadFromDisk) {
     run.maxOverlapOfChr.assign(analysed, 0);
     run.selected[kPatients].assign(2, 1);
     run.coveredFraction[kPatients].assign(2, 0);
-    openTempFiles(store, run);
+    openTempFiles(store, store.output, run.tempFileStem, run.tempFiles);
+    const trevasc::FoldOverlapSink pieceFiles{store.output};
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
-        loadChromosome(store, run.work, kPatients, 2, c, true);
-        scanSharedRhs(store, run, kPatients, 2, c, SummaryPiece::write);
+        loadChromosome(store, store.workers, run.work, kPatients, 2, c, true);
+        scanSharedRhs(store, store.workers, run.poolScan(kPatients, store.warnings()), kPatients, 2, c, &pieceFiles);
         releaseChromosome(run.work);
     }
-    closeTempFiles(run);
+    closeTempFiles(run.tempFiles);
     const long before = std::ftell(err);
-    printRhsSummary(store, run, kPatients);
+    printRhsSummary(store, store.output, store.err, run.summaryParts(kPatients), kPatients);
     std::string table = captured(err).substr(static_cast<size_t>(before));
     std::fclose(err);
 

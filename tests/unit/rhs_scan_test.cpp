@@ -8,10 +8,16 @@ using namespace testkit;
 
 namespace {
 
+// The scan as the pool's own run makes it (its pieces to a file per
+// chromosome) or as a selection makes it (no piece).
+enum class SummaryPiece { write, skip };
+
 void scanPool(Genome& g, int c, SummaryPiece piece) {
     const int n = g.subjects();
-    loadChromosome(g.store, g.run.work, g.pool(), n, c, true);
-    scanSharedRhs(g.store, g.run, g.pool(), n, c, piece);
+    loadChromosome(g.store, g.store.workers, g.run.work, g.pool(), n, c, true);
+    const FoldOverlapSink pieceFiles{g.store.output};
+    scanSharedRhs(g.store, g.store.workers, g.run.poolScan(g.pool(), g.store.warnings()), g.pool(), n, c,
+                  piece == SummaryPiece::write ? &pieceFiles : nullptr);
 }
 
 std::string piecePath(const Genome& g, const char* pool, int chrNumber) {
@@ -29,9 +35,9 @@ TEST(FoldOverlap, CountsSubjectsInsideRegionsOnly) {
     g.store.regions.included = {Region{1, 5}};
     g.store.regions.count = 1;
     g.run.overlaps.slot[kPatients][0] = 9;  // cleared by the scan
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     scanPool(g, 0, SummaryPiece::skip);
-    closeTempFiles(g.run);
+    closeTempFiles(g.run.tempFiles);
     // Subject 1 covers 0..6, subject 2 covers 1..5.
     const std::vector<int> want = {0, 2, 2, 2, 2, 2, 0};
     for (int i = 0; i < 7; ++i) {
@@ -49,9 +55,9 @@ TEST(FoldOverlap, CountsSubjectsInsideRegionsOnly) {
 
 TEST(FoldOverlap, SharedHetSnpCountsOnce) {
     Genome g({evenSnps(5)}, {{"AAHAA"}, {"AAHAA"}}, 2);
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     scanPool(g, 0, SummaryPiece::skip);
-    closeTempFiles(g.run);
+    closeTempFiles(g.run.tempFiles);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(g.run.work.inRHSAt(i, 0), 1) << i;
         EXPECT_EQ(g.run.overlaps.slot[kPatients][i], 2u) << i;
@@ -63,9 +69,9 @@ TEST(FoldOverlap, RegionAcrossChromosomesIsSkipped) {
     Genome g({evenSnps(3), evenSnps(3)}, {{"AAA", "AAA"}}, 1);
     g.store.regions.included = {Region{1, 4}};
     g.store.regions.count = 1;
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     scanPool(g, 0, SummaryPiece::skip);
-    closeTempFiles(g.run);
+    closeTempFiles(g.run.tempFiles);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(g.run.overlaps.slot[kPatients][i], 0u);
     EXPECT_EQ(g.run.maxOverlapOfChr[0], 0u);
 }
@@ -88,9 +94,9 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
         for (int s = 0; s < n; ++s) g.run.selected[kPatients][s] = u(rng) < 0.8;
         g.store.regions.included = {Region{10, 80}, Region{90, 199}};
         g.store.regions.count = 2;
-        openTempFiles(g.store, g.run);
+        openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
         scanPool(g, 0, SummaryPiece::skip);
-        closeTempFiles(g.run);
+        closeTempFiles(g.run.tempFiles);
         uint32_t maxSeen = 0;
         for (int i = 0; i < count; ++i) {
             int k = 0;
@@ -107,7 +113,7 @@ TEST(FoldOverlap, SameAsCountingCoverageMarks) {
         std::vector<int> starts(count, 0), ends(count, 0);
         if (lastSelected >= 0) {
             std::vector<RhsInterval> rhs;
-            findRhs(g.store, g.run.work, lastSelected, 0, g.run.cutoff, rhs);
+            findRhs(g.store, g.store.workers, g.run.work, lastSelected, 0, g.run.cutoff, rhs);
             for (const RhsInterval& iv : rhs) starts[iv.start] = ends[iv.end] = 1;
         }
         for (int i = 0; i < count; ++i) {
@@ -137,9 +143,9 @@ TEST(FoldOverlap, LongChromosomeIsTheSameOnEveryThreadCount) {
         g.store.workers.start(threads);
         g.store.regions.included = {Region{5, 9000}, Region{8000, 12000}, Region{15000, 19990}};
         g.store.regions.count = 3;
-        openTempFiles(g.store, g.run);
+        openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
         scanPool(g, 0, SummaryPiece::skip);
-        closeTempFiles(g.run);
+        closeTempFiles(g.run.tempFiles);
         uint32_t maxSeen = 0;
         for (int i = 0; i < count; ++i) {
             int k = 0;
@@ -162,10 +168,10 @@ TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
     g.store.snps.records[1].freqA = 0.125f;
     g.store.regions.included = {Region{0, 1}, Region{3, 4}};
     g.store.regions.count = 2;
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     scanPool(g, 0, SummaryPiece::write);
     scanPool(g, 1, SummaryPiece::write);
-    closeTempFiles(g.run);
+    closeTempFiles(g.run.tempFiles);
     EXPECT_EQ(readFile(piecePath(g, "PatientPool", 1)),
               "chr\tpos\tgen map\trsID\t'A' frequency\tst1.txt\tst2.txt\toverlaps\tNo.\n"
               "1\t1000\t1.500000\trs1\t0.500000\t1\t0\t1\t0\n"
@@ -180,13 +186,13 @@ TEST(FoldOverlapPiece, BytesWithHeaderOnFirstChromosomeOnly) {
 
 TEST(FoldOverlapPiece, ControlPoolNameAndFailure) {
     Genome g({evenSnps(3)}, {{"AAA"}}, 1, kControls);
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     scanPool(g, 0, SummaryPiece::write);
-    closeTempFiles(g.run);
+    closeTempFiles(g.run.tempFiles);
     EXPECT_EQ(readFile(piecePath(g, "ControlPool", 1)).substr(0, 4), "chr\t");
     g.store.settings.outputDir = g.dir.path + "/missing";
     try {
-        writeFoldOverlapSummaryPiece(g.store, g.run, kControls, 1, 0);
+        writeFoldOverlapSummaryPiece(FoldOverlapSink{g.store.output}, g.store, g.store.workers, g.run.work, g.run.overlaps, kControls, 1, 0);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Can't output\"" + g.dir.path + "/missingQZ_FoldOverlap_Summary_ControlPool_chr001.txt\n" +
@@ -196,17 +202,17 @@ TEST(FoldOverlapPiece, ControlPoolNameAndFailure) {
 
 TEST(TempFiles, OneFilePerNonEmptyChromosomeAndOpenFailure) {
     Genome g({evenSnps(3), {}, evenSnps(2)}, {{"AAA", "", "AA"}}, 1);
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     EXPECT_NE(g.run.tempFiles[0], nullptr);
     EXPECT_EQ(g.run.tempFiles[1], nullptr);
     EXPECT_NE(g.run.tempFiles[2], nullptr);
-    closeTempFiles(g.run);
+    closeTempFiles(g.run.tempFiles);
     EXPECT_TRUE(std::filesystem::exists(g.dir.path + "/tempFile000.txt"));
     EXPECT_FALSE(std::filesystem::exists(g.dir.path + "/tempFile001.txt"));
     EXPECT_TRUE(std::filesystem::exists(g.dir.path + "/tempFile002.txt"));
     g.store.settings.outputDir = g.dir.path + "/missing";
     try {
-        openTempFiles(g.store, g.run);
+        openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Cannot open temporary file.\n" + g.dir.path +
@@ -225,7 +231,7 @@ TEST(LoadChromosome, UnpacksEverySubjectAcrossTiles) {
             geno[s] = {std::string(10, 'A'), g};
         }
         Genome g({evenSnps(10), evenSnps(count)}, geno, 1);
-        loadChromosome(g.store, g.run.work, kPatients, n, 1, true);
+        loadChromosome(g.store, g.store.workers, g.run.work, kPatients, n, 1, true);
         ASSERT_EQ(g.run.work.first, 10);
         ASSERT_EQ(g.run.work.subjects, n + 1);
         for (int s = 0; s <= n; ++s)
@@ -244,7 +250,7 @@ TEST(LoadChromosome, CoverageStartsAtZeroWhenTheArraysAreReused) {
         g.store.settings.threads = threads;
         g.store.workers.start(threads);
         for (int c : {1, 0, 1}) {
-            loadChromosome(g.store, g.run.work, kPatients, n, c, true);
+            loadChromosome(g.store, g.store.workers, g.run.work, kPatients, n, c, true);
             ASSERT_EQ(g.run.work.inRHS.size(), static_cast<size_t>(n + 1) * (c == 0 ? 5000 : 40));
             for (uint16_t v : g.run.work.inRHS) ASSERT_EQ(v, 0) << threads << " threads, chromosome " << c;
             std::fill(g.run.work.inRHS.begin(), g.run.work.inRHS.end(), uint16_t{7});

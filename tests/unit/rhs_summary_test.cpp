@@ -10,15 +10,16 @@ const char* kHeader =
 
 // Runs the pool's scan over every chromosome and the summary table.
 void scanAndSummarise(Genome& g) {
-    openTempFiles(g.store, g.run);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
     for (int c = 0; c < g.store.snps.analysedChromosomes(); ++c) {
         if (g.store.snps.chrEmpty(c)) continue;
-        loadChromosome(g.store, g.run.work, g.pool(), g.subjects(), c, true);
-        scanSharedRhs(g.store, g.run, g.pool(), g.subjects(), c, SummaryPiece::skip);
+        loadChromosome(g.store, g.store.workers, g.run.work, g.pool(), g.subjects(), c, true);
+        scanSharedRhs(g.store, g.store.workers, g.run.poolScan(g.pool(), g.store.warnings()), g.pool(), g.subjects(), c,
+                      nullptr);
         releaseChromosome(g.run.work);
     }
-    closeTempFiles(g.run);
-    printRhsSummary(g.store, g.run, g.pool());
+    closeTempFiles(g.run.tempFiles);
+    printRhsSummary(g.store, g.store.output, g.store.err, g.run.summaryParts(g.pool()), g.pool());
 }
 
 // Chromosome 1: 5 SNPs at 1..5 cM; chromosome 2: one SNP; chromosome 3: 7
@@ -77,12 +78,12 @@ TEST(RhsSummary, GenomeWithoutLinesRunsToTheEnd) {
 
 TEST(RhsSummary, MissingTemporaryFile) {
     Genome g = threeChromosomes();
-    openTempFiles(g.store, g.run);
-    closeTempFiles(g.run);
-    const std::string missing = tempFileName(g.store, g.run, 2);
+    openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+    closeTempFiles(g.run.tempFiles);
+    const std::string missing = tempFileName(g.store.settings, g.run.tempFileStem, 2);
     std::remove(missing.c_str());
     try {
-        printRhsSummary(g.store, g.run, kPatients);
+        printRhsSummary(g.store, g.store.output, g.store.err, g.run.summaryParts(kPatients), kPatients);
         FAIL() << "no error";
     } catch (const FatalError& e) {
         EXPECT_EQ(e.message(), "ERROR: Cannot open temporary file " + missing + ".\n");
@@ -93,13 +94,13 @@ TEST(RhsSummary, MissingTemporaryFile) {
 TEST(RhsSummary, ShortOrDamagedFile) {
     for (const char* content : {"", "(1)\t     2.00\tst1.txt\t       4.00\n"}) {
         Genome g({evenSnps(5)}, {{"AAAAA"}}, 2);
-        openTempFiles(g.store, g.run);
-        closeTempFiles(g.run);
-        FILE* f = std::fopen(tempFileName(g.store, g.run, 0).c_str(), "w");
+        openTempFiles(g.store, g.store.output, g.run.tempFileStem, g.run.tempFiles);
+        closeTempFiles(g.run.tempFiles);
+        FILE* f = std::fopen(tempFileName(g.store.settings, g.run.tempFileStem, 0).c_str(), "w");
         std::fputs(content, f);
         std::fclose(f);
         try {
-            printRhsSummary(g.store, g.run, kPatients);
+            printRhsSummary(g.store, g.store.output, g.store.err, g.run.summaryParts(kPatients), kPatients);
             FAIL() << "no error for '" << content << "'";
         } catch (const FatalError& e) {
             EXPECT_EQ(e.message(), "ERROR: Inappropriate temporary file.\n");

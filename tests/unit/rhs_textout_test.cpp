@@ -151,10 +151,10 @@ TEST(TextOut, PieceEqualsPrintfWrittenPiece) {
     Genome g({snps}, geno, 1);
     g.store.regions.included = {Region{20, 150}, Region{200, 250}};
     g.store.regions.count = 2;
-    loadChromosome(g.store, g.run.work, kPatients, 12, 0, true);
+    loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 12, 0, true);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 3 == 0 ? rng() % 70000 : rng() % 2);
     for (int i = 0; i < 300; ++i) g.run.overlaps.slot[kPatients][i] = rng() % 13;
-    writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, 12, 0);
+    writeFoldOverlapSummaryPiece(FoldOverlapSink{g.store.output}, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, 12, 0);
     std::string want = "chr\tpos\tgen map\trsID\t'A' frequency\t";
     for (int q = 0; q < 12; ++q) want += "st" + std::to_string(q + 1) + ".txt\t";
     want += "overlaps\tNo.\n";
@@ -185,9 +185,9 @@ TEST(TextOut, PiecesToTheOpenSummaryEqualThePieceFilesInOrder) {
     Genome g({a, b}, std::vector<std::vector<std::string>>(5, {std::string(40, 'A'), std::string(25, 'B')}), 1);
     std::string pieces;
     for (int c = 0; c < 2; ++c) {
-        loadChromosome(g.store, g.run.work, kPatients, 5, c, true);
+        loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 5, c, true);
         for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 12);
-        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, 5, c);
+        writeFoldOverlapSummaryPiece(FoldOverlapSink{g.store.output}, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, 5, c);
         const std::string piece = g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr00" + std::to_string(c + 1) + ".txt";
         pieces += readFile(piece);
         std::remove(piece.c_str());
@@ -195,14 +195,13 @@ TEST(TextOut, PiecesToTheOpenSummaryEqualThePieceFilesInOrder) {
     const std::string path = g.dir.path + "/summary.txt";
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    g.run.foldOverlapSummary = f;
+    const FoldOverlapSink toSummary{g.store.output, f};
     rng.seed(3);
     for (int c = 0; c < 2; ++c) {
-        loadChromosome(g.store, g.run.work, kPatients, 5, c, true);
+        loadChromosome(g.store, g.store.workers, g.run.work, kPatients, 5, c, true);
         for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 12);
-        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, 5, c);
+        writeFoldOverlapSummaryPiece(toSummary, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, 5, c);
     }
-    g.run.foldOverlapSummary = nullptr;
     std::fclose(f);
     EXPECT_EQ(readFile(path), pieces);
     EXPECT_EQ(pieces.substr(0, 4), "chr\t");
@@ -219,18 +218,18 @@ TEST(TextOut, PieceOfSeveralBlocksIsTheSameOnEveryThreadCount) {
     Genome g({snps}, std::vector<std::vector<std::string>>(n, std::vector<std::string>{std::string(count, 'A')}), 1);
     g.store.regions.included = {Region{100, 450}, Region{600, 990}};
     g.store.regions.count = 2;
-    loadChromosome(g.store, g.run.work, kPatients, n, 0, true);
+    loadChromosome(g.store, g.store.workers, g.run.work, kPatients, n, 0, true);
     for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(rng() % 5 == 0 ? rng() % 70000 : rng() % 3);
     for (int i = 0; i < count; ++i) g.run.overlaps.slot[kPatients][i] = rng() % 2001;
     const std::string path = g.dir.path + "/QZ_FoldOverlap_Summary_PatientPool_chr001.txt";
     g.store.settings.threads = 1;
-    writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, 0);
+    writeFoldOverlapSummaryPiece(FoldOverlapSink{g.store.output}, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, n, 0);
     const std::string one = readFile(path);
     ASSERT_GT(one.size(), 3u * 2u << 20);  // more than three blocks of about 2 MB
     for (int threads : {2, 7}) {
         g.store.settings.threads = threads;
         g.store.workers.start(threads);
-        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, 0);
+        writeFoldOverlapSummaryPiece(FoldOverlapSink{g.store.output}, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, n, 0);
         EXPECT_EQ(readFile(path), one) << threads << " threads";
     }
 }
@@ -250,7 +249,7 @@ TEST(TextOut, PiecesHandedToAWriterThreadEqualThePiecesWrittenInPlace) {
     g.store.regions.included = {Region{50, 400}, Region{610, 680}};
     g.store.regions.count = 2;
     const auto fill = [&](int c, unsigned seed) {
-        loadChromosome(g.store, g.run.work, kPatients, n, c, true);
+        loadChromosome(g.store, g.store.workers, g.run.work, kPatients, n, c, true);
         std::mt19937 cells(seed);
         for (auto& v : g.run.work.inRHS) v = static_cast<uint16_t>(cells() % 7 == 0 ? cells() % 70000 : cells() % 4);
     };
@@ -259,12 +258,11 @@ TEST(TextOut, PiecesHandedToAWriterThreadEqualThePiecesWrittenInPlace) {
     g.store.settings.threads = 1;
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
-    g.run.foldOverlapSummary = f;
+    const FoldOverlapSink toSummary{g.store.output, f};
     for (int c = 0; c < 2; ++c) {
         fill(c, 100 + c);
-        writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, c);
+        writeFoldOverlapSummaryPiece(toSummary, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, n, c);
     }
-    g.run.foldOverlapSummary = nullptr;
     std::fclose(f);
     const std::string want = readFile(path);
     for (int threads : {1, 2, 7}) {
@@ -275,13 +273,12 @@ TEST(TextOut, PiecesHandedToAWriterThreadEqualThePiecesWrittenInPlace) {
         std::setvbuf(f, nullptr, _IONBF, 0);
         {
             BlockWriter writer(f, true, 3);
-            g.run.foldOverlapWriter = &writer;
+            const FoldOverlapSink toWriter{g.store.output, nullptr, &writer};
             for (int c = 0; c < 2; ++c) {
                 fill(c, 100 + c);
-                writeFoldOverlapSummaryPiece(g.store, g.run, kPatients, n, c);
+                writeFoldOverlapSummaryPiece(toWriter, g.store, g.store.workers, g.run.work, g.run.overlaps, kPatients, n, c);
                 std::fill(g.run.work.inRHS.begin(), g.run.work.inRHS.end(), uint16_t{9});
             }
-            g.run.foldOverlapWriter = nullptr;
             EXPECT_TRUE(writer.finish());
         }
         std::fclose(f);

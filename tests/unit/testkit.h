@@ -222,27 +222,27 @@ struct Genome {
         run.fitSnpResults(store.snps);
     }
     ~Genome() {
-        closeTempFiles(run);
+        closeTempFiles(run.tempFiles);
         std::fclose(err);
     }
 
     int pool() const { return store.settings.poolSize[kPatients] > 0 ? kPatients : kControls; }
     int subjects() const { return store.settings.poolSize[pool()]; }
     std::string errText() { return captured(err); }
-    std::string tempText(int c) { return readFile(tempFileName(store, run, c)); }
+    std::string tempText(int c) { return readFile(tempFileName(store.settings, run.tempFileStem, c)); }
     int16_t startMark(long i) const { return run.marks.start[static_cast<size_t>(i)]; }
     int16_t endMark(long i) const { return run.marks.end[static_cast<size_t>(i)]; }
 
     // Loads chromosome c and runs detectRhs for every subject, with coverage.
     void detectAll(int c, bool coverage = true) {
-        loadChromosome(store, run.work, pool(), subjects(), c, coverage);
-        for (int s = 0; s < subjects(); ++s) detectRhs(store, run, s, pool(), c, coverage);
+        loadChromosome(store, store.workers, run.work, pool(), subjects(), c, coverage);
+        for (int s = 0; s < subjects(); ++s) detectRhs(store, store.workers, run.detection(), s, pool(), c, coverage);
     }
     // The temporary lines of one chromosome after detectAll (files reopened).
     std::string linesOf(int c, bool coverage = true) {
-        openTempFiles(store, run);
+        openTempFiles(store, store.output, run.tempFileStem, run.tempFiles);
         detectAll(c, coverage);
-        closeTempFiles(run);
+        closeTempFiles(run.tempFiles);
         return tempText(c);
     }
 };
