@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     for (int pool = 0; pool < 2; ++pool) {
         const auto a = std::chrono::steady_clock::now();
         const double ca = cpuSeconds();
-        analysePool(store, run, pool);
+        analysePool(store, run, RemovedCalls{}, pool);
         const auto b = std::chrono::steady_clock::now();
         poolTime[pool] = seconds(a, b);
         poolCpu[pool] = cpuSeconds() - ca;

@@ -146,8 +146,11 @@ int main(int argc, char** argv) {
             const double c0 = cpuSeconds();
             const auto t0 = std::chrono::steady_clock::now();
             removed = 0;
-            for (int p = 0; p < 2; ++p) removed += screenPool(st, localHeterozygosity, p);
+            ScreeningDensities densities;
+            RemovedCalls removedCalls;
+            for (int p = 0; p < 2; ++p) removed += screenPool(st, densities, localHeterozygosity, p, removedCalls);
             const auto t1 = std::chrono::steady_clock::now();
+            for (int p = 0; p < 2; ++p) applyRemovedCalls(st.genotypes, removedCalls, p);
             cpu.push_back(cpuSeconds() - c0);
             std::fclose(st.err);
             times.push_back(std::chrono::duration<double>(t1 - t0).count());

@@ -65,7 +65,7 @@ private:
 
 }  // namespace
 
-void analysePool(const Store& store, Run& run, int r) {
+void analysePool(const Store& store, Run& run, const RemovedCalls& removed, int r) {
     const int n = store.settings.poolSize[r];
     const int analysed = store.snps.lastChromosome - 1;
     const char* poolName = store.settings.poolName[r].c_str();
@@ -95,7 +95,7 @@ void analysePool(const Store& store, Run& run, int r) {
     const FoldOverlapSink sink = summary.sink();
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
-        loadChromosome(store, store.workers, run.work, r, n, c, true);
+        loadChromosome(store, store.workers, run.work, r, n, c, true, &removed);
         scanSharedRhs(store, store.workers, scan, r, n, c, &sink);
     }
     // The working arrays served every chromosome in turn.

@@ -115,13 +115,17 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // Local expected heterozygosity, kept for the genotyping-error screening
     // only.
+    // The screening lists the calls it takes out; the genotypes stay as read.
     long removed[2] = {0, 0};
+    RemovedCalls removedCalls;
     {
         const std::vector<double> localHeterozygosity = computeLocalHeterozygosity(store);
 
         // Genotyping-error screening.
+        ScreeningDensities densities;
         if (store.settings.errorRate != 0)
-            for (int pool = 0; pool < 2; ++pool) removed[pool] = screenPool(store, localHeterozygosity, pool);
+            for (int pool = 0; pool < 2; ++pool)
+                removed[pool] = screenPool(store, densities, localHeterozygosity, pool, removedCalls);
     }
 
     // Per-chromosome tables, the per-SNP results and the selection flags.
@@ -134,7 +138,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // Fold-overlap analysis of each pool.
     for (int pool = 0; pool < 2; ++pool)
-        if (store.settings.poolSize[pool] > 0) analysePool(store, run, pool);
+        if (store.settings.poolSize[pool] > 0) analysePool(store, run, removedCalls, pool);
 
     // Gene-location figures.
     writeSubjectGeneLocations(store, run);
@@ -149,12 +153,12 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
         compareWithControls(store, run, store.settings.outPath(outputNames::comparisonFile("ps")),
                             store.settings.outPath(outputNames::comparisonFile("txt")));
     } else if (!options.cutoff && options.selections.empty()) {
-        while (runSelection(store, run, in) != 0) {
+        while (runSelection(store, run, removedCalls, in) != 0) {
         }
     } else {
         // The answers of the command line, if any; then the dialogue ends.
         for (const std::string& answer : options.selections)
-            if (runSelection(store, run, in, &answer) == 0) break;
+            if (runSelection(store, run, removedCalls, in, &answer) == 0) break;
     }
 
     // Temporary RHS files.

@@ -72,10 +72,11 @@ inline double densityLambda(double h, double span) {
 // subject and both pools: built in blocks of SNPs on the run's threads
 // when the patients are screened (or the controls, without patients), and
 // kept for the controls.
-void buildScreeningTables(Store& store, std::span<const double> localHeterozygosity, long N, bool fresh) {
-    if (!fresh && static_cast<long>(store.screening.lambda.size()) == N) return;
-    std::vector<double>& genMap = store.screening.genMap;
-    std::vector<double>& lambda = store.screening.lambda;
+void buildScreeningTables(const Store& store, ScreeningDensities& densities, std::span<const double> localHeterozygosity,
+                          long N, bool fresh) {
+    if (!fresh && static_cast<long>(densities.lambda.size()) == N) return;
+    std::vector<double>& genMap = densities.genMap;
+    std::vector<double>& lambda = densities.lambda;
     genMap.resize(static_cast<size_t>(N));
     lambda.resize(static_cast<size_t>(N));
     const std::vector<int32_t>& chrStart = store.snps.chrStart;
@@ -299,13 +300,13 @@ inline T* roomFor(std::vector<T>& v, size_t used, size_t more) {
 // lets it through, and only open calls can pass the candidate limit
 // (candidateProduct returns 0 for the others; a density that is not a
 // number fails every comparison and stays open).
-void listChromosome(const Store& store, int pool, int column, int c, CallList* lists) {
+void listChromosome(const Store& store, const ScreeningDensities& densities, int pool, int column, int c, CallList* lists) {
     const long F = store.snps.chrStart[c], end = store.snps.chrStart[c + 1];
     const bool screened = isScreened(store, c);
     const uint8_t* bytes = store.genotypes.of(pool, 0) + column;
     const size_t stride = static_cast<size_t>(store.genotypes.stride[pool]);
-    const double* genMap = store.screening.genMap.data();
-    const double* lambdaOf = store.screening.lambda.data();
+    const double* genMap = densities.genMap.data();
+    const double* lambdaOf = densities.lambda.data();
     size_t called[kSubjectsPerByte];  // calls of the chromosome so far
     for (int q = 0; q < kSubjectsPerByte; ++q) {
         lists[q].chrFirst[c] = static_cast<int32_t>(lists[q].count);
@@ -356,11 +357,11 @@ void listChromosome(const Store& store, int pool, int column, int c, CallList* l
 
 // Scores the calls of chromosome c of a subject, listed by listChromosome,
 // and gathers the candidates: the first and last k calls and the open ones.
-void scoreChromosomeCalls(const Store& store, int c, CallList& list) {
+void scoreChromosomeCalls(const Store& store, const ScreeningDensities& densities, int c, CallList& list) {
     const long a = list.chrFirst[c];
     const long n = list.live[c];
     if (n < 2 * kNeighbours + 1 || !isScreened(store, c)) return;
-    const double* genMap = store.screening.genMap.data();
+    const double* genMap = densities.genMap.data();
     const double* map = list.map.data();
     const double* lambda = list.lambda.data();
     auto consider = [&](long t, double leftMap, double rightMap) {
@@ -380,7 +381,7 @@ void scoreChromosomeCalls(const Store& store, int c, CallList& list) {
 
 // Lists the heterozygous calls on the analysed SNPs of the four subjects of
 // byte `column`, chromosome by chromosome, and scores them.
-void listAndScore(const Store& store, int pool, int column, CallList* lists) {
+void listAndScore(const Store& store, const ScreeningDensities& densities, int pool, int column, CallList* lists) {
     const int L = store.snps.lastChromosome;
     for (int q = 0; q < kSubjectsPerByte; ++q) {
         lists[q].count = 0;
@@ -389,17 +390,17 @@ void listAndScore(const Store& store, int pool, int column, CallList* lists) {
         lists[q].live.assign(lists[q].chrFirst.size(), 0);
     }
     for (int c = 0; c <= L - 2; ++c) {
-        listChromosome(store, pool, column, c, lists);
-        for (int q = 0; q < kSubjectsPerByte; ++q) scoreChromosomeCalls(store, c, lists[q]);
+        listChromosome(store, densities, pool, column, c, lists);
+        for (int q = 0; q < kSubjectsPerByte; ++q) scoreChromosomeCalls(store, densities, c, lists[q]);
     }
     for (int q = 0; q < kSubjectsPerByte; ++q) lists[q].chrFirst.back() = static_cast<int32_t>(lists[q].count);
 }
 
 // The product of live call t of chromosome c, over the live calls only; the
 // same rules as scoreEveryCall.
-double rescore(const Store& store, const CallList& list, int c, long t) {
+double rescore(const Store& store, const ScreeningDensities& densities, const CallList& list, int c, long t) {
     if (!isScreened(store, c) || list.live[c] < 2 * kNeighbours + 1) return 0;
-    const double* genMap = store.screening.genMap.data();
+    const double* genMap = densities.genMap.data();
     const int32_t* snp = list.snp.data();
     const long a = list.chrFirst[c];
     const long b = static_cast<long>(list.chrFirst[c + 1]) - 1;
@@ -432,7 +433,7 @@ double rescore(const Store& store, const CallList& list, int c, long t) {
             rightMap = genMap[snp[v]];
         }
     }
-    return candidateProduct(genMap[snp[t]], leftMap, rightMap, store.screening.lambda[snp[t]]);
+    return candidateProduct(genMap[snp[t]], leftMap, rightMap, densities.lambda[snp[t]]);
 }
 
 // Chromosome index of call t.
@@ -443,7 +444,7 @@ int chromosomeOf(const CallList& list, long t) {
 
 // Takes the first `count` candidates out of the list and brings the others up
 // to date: the calls whose neighbourhood changed are scored again.
-void removeCandidates(const Store& store, CallList& list, size_t count) {
+void removeCandidates(const Store& store, const ScreeningDensities& densities, CallList& list, size_t count) {
     list.gone.clear();
     for (size_t i = 0; i < count; ++i) list.gone.push_back(list.candidates[i].call);
     std::sort(list.gone.begin(), list.gone.end());
@@ -491,7 +492,7 @@ void removeCandidates(const Store& store, CallList& list, size_t count) {
         if (!std::binary_search(list.touched.begin(), list.touched.end(), list.candidates[i].call))
             list.kept.push_back(list.candidates[i]);
     for (int32_t t : list.touched) {
-        const double p = rescore(store, list, chromosomeOf(list, t), t);
+        const double p = rescore(store, densities, list, chromosomeOf(list, t), t);
         if (p > kCandidate) list.kept.push_back(Candidate{p, t});
     }
     list.candidates.swap(list.kept);
@@ -500,7 +501,7 @@ void removeCandidates(const Store& store, CallList& list, size_t count) {
 // Screens the subjects of byte `column` of a pool's records on the tables
 // built for the run; reads only their own calls.  results[q] receives the
 // screening of subject 4 * column + q, for the subjects the pool has.
-void screenColumn(const Store& store, int pool, int column, CallList* lists, ScreeningResult* results) {
+void screenColumn(const Store& store, const ScreeningDensities& densities, int pool, int column, CallList* lists, ScreeningResult* results) {
     const long N = analysedSnps(store);
     const int subjects = std::min(kSubjectsPerByte, store.settings.poolSize[pool] - kSubjectsPerByte * column);
     const int32_t plannedPerPass = plannedRemovalsPerPass(N, store.settings.errorRate, store.snps.meanMajorFrequency,
@@ -509,7 +510,7 @@ void screenColumn(const Store& store, int pool, int column, CallList* lists, Scr
     // Nothing can be removed: no call needs a score.
     if (plannedPerPass <= 0) return;
 
-    listAndScore(store, pool, column, lists);
+    listAndScore(store, densities, pool, column, lists);
 
     const size_t planned = static_cast<size_t>(plannedPerPass);
     for (int q = 0; q < subjects; ++q) {
@@ -521,24 +522,26 @@ void screenColumn(const Store& store, int pool, int column, CallList* lists, Scr
             std::sort(list.candidates.begin(), list.candidates.end(), comesFirst);
             const size_t count = std::min(planned, list.candidates.size());
             for (size_t i = 0; i < count; ++i) results[q].removedCalls.push_back(list.snp[list.candidates[i].call]);
-            if (pass + 1 < kPasses) removeCandidates(store, list, count);
+            if (pass + 1 < kPasses) removeCandidates(store, densities, list, count);
         }
     }
 }
 
-// Stores the removed calls of subject s as no-calls and prints the subject's
-// two lines; returns the number of calls removed.
-long applyScreening(Store& store, int pool, int s, const ScreeningResult& result) {
+// Lists the removed calls of subject s (those that were calls at all, each
+// once, ascending) and prints the subject's two lines; returns their number.
+long applyScreening(const Store& store, RemovedCalls& removed, int pool, int s, const ScreeningResult& result) {
     const unsigned subject = static_cast<unsigned>(s);
-    // A removed call was heterozygous and is stored as a no-call now.
-    long changed = 0;
-    for (int32_t i : result.removedCalls) {
-        uint8_t* bytes = store.genotypes.of(pool, i);
-        if (genotypeAt(bytes, subject) != 0) {
-            ++changed;
-            setGenotype(bytes, subject, 0);
-        }
-    }
+    // A removed call was heterozygous and reads as a no-call from now on.
+    std::vector<int32_t> calls;
+    calls.reserve(result.removedCalls.size());
+    for (int32_t i : result.removedCalls)
+        if (genotypeAt(store.genotypes.of(pool, i), subject) != 0) calls.push_back(i);
+    std::sort(calls.begin(), calls.end());
+    calls.erase(std::unique(calls.begin(), calls.end()), calls.end());
+    const long changed = static_cast<long>(calls.size());
+    std::vector<std::vector<int32_t>>& subjects = removed.bySubject[pool];
+    if (subjects.size() <= static_cast<size_t>(s)) subjects.resize(static_cast<size_t>(s) + 1);
+    subjects[static_cast<size_t>(s)] = std::move(calls);
 
     std::fprintf(store.err, "Number of SNPs planned to be removed for subject %ld in %s: %ld\n",
                  static_cast<long>(s) + 1, store.settings.poolName[pool].c_str(),
@@ -549,19 +552,22 @@ long applyScreening(Store& store, int pool, int s, const ScreeningResult& result
 
 }  // namespace
 
-long screenSubject(Store& store, std::span<const double> localHeterozygosity, int pool, int s) {
-    buildScreeningTables(store, localHeterozygosity, analysedSnps(store), s == 0);
+long screenSubject(const Store& store, ScreeningDensities& densities, std::span<const double> localHeterozygosity,
+                   int pool, int s, RemovedCalls& removed) {
+    buildScreeningTables(store, densities, localHeterozygosity, analysedSnps(store), s == 0);
     CallList lists[kSubjectsPerByte];
     ScreeningResult results[kSubjectsPerByte];
-    screenColumn(store, pool, s / kSubjectsPerByte, lists, results);
-    return applyScreening(store, pool, s, results[s % kSubjectsPerByte]);
+    screenColumn(store, densities, pool, s / kSubjectsPerByte, lists, results);
+    return applyScreening(store, removed, pool, s, results[s % kSubjectsPerByte]);
 }
 
-long screenPool(Store& store, std::span<const double> localHeterozygosity, int pool) {
+long screenPool(const Store& store, ScreeningDensities& densities, std::span<const double> localHeterozygosity, int pool,
+                RemovedCalls& removedCalls) {
     const int n = store.settings.poolSize[pool];
     if (n <= 0) return 0;
     long removed = 0;
-    buildScreeningTables(store, localHeterozygosity, analysedSnps(store),
+    removedCalls.bySubject[pool].assign(static_cast<size_t>(n), {});
+    buildScreeningTables(store, densities, localHeterozygosity, analysedSnps(store),
                          pool == kPatients || store.settings.poolSize[kPatients] <= 0);
     // The subjects are screened side by side, four of one byte column per
     // task, each on its own calls only; their results are stored and printed
@@ -599,7 +605,7 @@ long screenPool(Store& store, std::span<const double> localHeterozygosity, int p
                 four = free.back();
                 free.pop_back();
             }
-            screenColumn(store, pool, first + static_cast<int>(k), four,
+            screenColumn(store, densities, pool, first + static_cast<int>(k), four,
                          results.data() + static_cast<size_t>(k) * kSubjectsPerByte);
             std::lock_guard<std::mutex> hold(freeLock);
             free.push_back(four);
@@ -607,7 +613,7 @@ long screenPool(Store& store, std::span<const double> localHeterozygosity, int p
         const int firstSubject = first * kSubjectsPerByte;
         const int subjects = std::min(n - firstSubject, count * kSubjectsPerByte);
         for (int k = 0; k < subjects; ++k)
-            removed += applyScreening(store, pool, firstSubject + k, results[static_cast<size_t>(k)]);
+            removed += applyScreening(store, removedCalls, pool, firstSubject + k, results[static_cast<size_t>(k)]);
     }
     return removed;
 }

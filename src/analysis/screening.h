@@ -6,6 +6,7 @@
 #include <span>
 #include <vector>
 
+#include "input/removedCalls.h"
 #include "input/store.h"
 
 namespace trevasc {
@@ -32,12 +33,23 @@ int32_t plannedRemovalsPerPass(long analysedSnps, double rate, double pMaj, doub
 void scoreCalls(const Store& store, std::span<const double> localHeterozygosity, std::vector<HeterozygousCall>& hSNP,
                 std::vector<int32_t>& hSNPChrStart);
 
+// Map positions and heterozygous-call densities of the analysed SNPs, built
+// once by the screening for all its subjects (the patients' build serves the
+// controls).
+struct ScreeningDensities {
+    std::vector<double> genMap;
+    std::vector<double> lambda;
+};
+
 // Genotyping-error screening of subject s of a pool; returns the number of
-// calls it turned into no-calls.  It changes the pool's genotypes (and the
-// screening's densities in store.screening), never the SNP table.
-long screenSubject(Store& store, std::span<const double> localHeterozygosity, int pool, int s);
+// calls it takes out, which it lists in `removed` (the later steps read them
+// as no-calls).  It reads the genotypes and fills the densities; it changes
+// nothing of the input.
+long screenSubject(const Store& store, ScreeningDensities& densities, std::span<const double> localHeterozygosity,
+                   int pool, int s, RemovedCalls& removed);
 // Genotyping-error screening of every subject of a pool, on the settings'
 // thread count; the same results and messages as screening them one by one.
-// Returns the number of calls turned into no-calls.
-long screenPool(Store& store, std::span<const double> localHeterozygosity, int pool);
+// Returns the number of calls taken out.
+long screenPool(const Store& store, ScreeningDensities& densities, std::span<const double> localHeterozygosity, int pool,
+                RemovedCalls& removed);
 }  // namespace trevasc

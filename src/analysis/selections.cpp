@@ -115,7 +115,7 @@ Selection parseSelection(const std::string& line, bool atEnd, int poolSize) {
     return result;
 }
 
-int runSelection(const Store& store, Run& run, FILE* in, const std::string* answer) {
+int runSelection(const Store& store, Run& run, const RemovedCalls& removed, FILE* in, const std::string* answer) {
     FILE* err = store.err;
     const int n = store.settings.poolSize[kPatients];
     std::vector<uint8_t>& target = run.selected[kPatients];
@@ -191,7 +191,7 @@ int runSelection(const Store& store, Run& run, FILE* in, const std::string* answ
     const PoolScan scan = run.poolScan(kPatients, store.warnings());
     for (int c = 0; c < analysed; ++c) {
         if (store.snps.chrEmpty(c)) continue;
-        loadChromosome(store, store.workers, run.work, kPatients, n, c, true);
+        loadChromosome(store, store.workers, run.work, kPatients, n, c, true, &removed);
         scanSharedRhs(store, store.workers, scan, kPatients, n, c, nullptr);
         if (markSegments(store.snps, store.regions, store.settings.largeGap, chosenCount, SegmentLevel::reached,
                          run.overlaps.of(kPatients), run.marks, c)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "input/removedCalls.h"
 #include "input/store.h"
 #include "rhs/runState.h"
 
@@ -14,7 +15,9 @@ namespace trevasc {
 // One interactive selection of patients; returns 1 to be called again, 0 to
 // stop.  The answer is read from `in`, or, when `answer` is given, taken from
 // it and shown after the prompt as if it had been typed.
-int runSelection(const Store& store, Run& run, FILE* in, const std::string* answer = nullptr);
+// `removed`: the calls the screening took out, read as no-calls.
+int runSelection(const Store& store, Run& run, const RemovedCalls& removed, FILE* in,
+                 const std::string* answer = nullptr);
 
 // What one answer at the patient-selection prompt asks for.
 struct Selection {

@@ -26,16 +26,9 @@
 
 namespace trevasc {
 
-// Map positions and heterozygous-call densities of the analysed SNPs, built
-// once by the genotyping-error screening for all its subjects.
-struct ScreeningDensities {
-    std::vector<double> genMap;
-    std::vector<double> lambda;
-};
-
 // The run's input (RunInput, read once by the readers) and, beside it, what
-// every step is handed on its own: the console streams, the screening's
-// densities, the output folder and the worker pool.
+// every step is handed on its own: the console streams, the output folder and
+// the worker pool.
 struct Store : RunInput {
     // Console streams (standard error carries every message and table).
     // Warnings and errors that do not end the run go to warnings(): `warn`
@@ -45,7 +38,6 @@ struct Store : RunInput {
     FILE* out = stdout;
     FILE* warnings() const { return warn != nullptr ? warn : err; }
 
-    ScreeningDensities screening;
     // The output folder, held open and locked from its check on; every file
     // the run writes is created through it.  The watch removes the run's
     // temporary files when the run is interrupted.

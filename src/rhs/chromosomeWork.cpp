@@ -69,7 +69,7 @@ void prepareGeometry(const RunInput& input, WorkerPool& workers, int c, ChrGeome
 }
 
 void loadChromosome(const RunInput& input, WorkerPool& workers, ChrWork& w, int pool, int n, int c,
-                    bool withCoverage) {
+                    bool withCoverage, const RemovedCalls* removed) {
     w.c = c;
     w.first = input.snps.chrFirst(c);
     w.count = input.snps.chrEnd(c) - input.snps.chrFirst(c);
@@ -120,6 +120,15 @@ void loadChromosome(const RunInput& input, WorkerPool& workers, ChrWork& w, int 
             }
         }
     });
+    // The calls the screening took out read as no-calls.
+    if (removed != nullptr && !removed->none(pool)) {
+        const int32_t first = static_cast<int32_t>(w.first);
+        const int32_t end = static_cast<int32_t>(w.first + w.count);
+        parallelFor(workers, n, [&](long s) {
+            uint8_t* calls = w.genotypes(static_cast<int>(s));
+            for (const int32_t i : removed->within(pool, static_cast<int>(s), first, end)) calls[i - first] = 0;
+        });
+    }
 }
 
 void releaseChromosome(ChrWork& w) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/parallel.h"
+#include "input/removedCalls.h"
 #include "input/runInput.h"
 
 namespace trevasc {
@@ -73,8 +74,9 @@ struct ChrWork {
 // a run over the chromosomes loads each in turn and releases once at the end.
 // The coverage marks are only created when `withCoverage` is set.  The
 // unpacking is shared out on `workers`.
+// `removed`: the calls a screening took out, read as no-calls (none when null).
 void loadChromosome(const RunInput& input, WorkerPool& workers, ChrWork& work, int pool, int n, int c,
-                    bool withCoverage);
+                    bool withCoverage, const RemovedCalls* removed = nullptr);
 // Releases the working arrays.
 void releaseChromosome(ChrWork& work);
 

@@ -31,6 +31,7 @@ char letterOf(int code) { return "-ABH"[code]; }
 struct Fixture {
     Store store;
     std::vector<double> localHeterozygosity;  // per SNP, as the run sequence keeps it
+    ScreeningDensities densities;             // built by the first subject's screening, as in a run
     std::string err;
 
     Fixture(const std::vector<std::string>& chromosomes, double rate, double localH = 0.5) {
@@ -72,7 +73,10 @@ struct Fixture {
         size_t len = 0;
         FILE* f = open_memstream(&buf, &len);
         store.err = f;
-        screenSubject(store, localHeterozygosity, kPatients, s);
+        // The calls taken out, stored as no-calls, so that calls() shows what later steps read.
+        RemovedCalls removed;
+        screenSubject(store, densities, localHeterozygosity, kPatients, s, removed);
+        applyRemovedCalls(store.genotypes, removed, kPatients);
         std::fclose(f);
         err.assign(buf, len);
         std::free(buf);

@@ -62,7 +62,7 @@ protected:
         calls = 0;
         while (calls < 20) {
             ++calls;
-            if (runSelection(store, run, in) == 0) break;
+            if (runSelection(store, run, RemovedCalls{}, in) == 0) break;
         }
         std::fclose(in);
         return readStream(err);

@@ -22,6 +22,7 @@ namespace {
 // it (in a run the run sequence owns it), indexed like the SNP records.
 struct ScreeningStore : Store {
     std::vector<double> localHeterozygosity;
+    ScreeningDensities densities;
 };
 
 struct RefCall {
@@ -183,14 +184,18 @@ std::string capture(ScreeningStore& st, void (*f)(ScreeningStore&, int, int, FIL
 
 void screenInto(ScreeningStore& st, int pool, int s, FILE* m) {
     st.err = m;
-    screenSubject(st, st.localHeterozygosity, pool, s);
+    RemovedCalls removed;
+    screenSubject(st, st.densities, st.localHeterozygosity, pool, s, removed);
+    applyRemovedCalls(st.genotypes, removed, pool);
     st.err = stderr;
 }
 
 // The whole pool on the store's threads (the subject is not used).
 void screenPoolInto(ScreeningStore& st, int pool, int, FILE* m) {
     st.err = m;
-    screenPool(st, st.localHeterozygosity, pool);
+    RemovedCalls removed;
+    screenPool(st, st.densities, st.localHeterozygosity, pool, removed);
+    applyRemovedCalls(st.genotypes, removed, pool);
     st.err = stderr;
 }
 
