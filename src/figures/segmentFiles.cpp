@@ -389,85 +389,109 @@ std::vector<std::vector<int>> staleParts(const OutputFolder& folder, const SnpTa
 
 }  // namespace
 
+namespace {
+
+// The segments of a pool's files: every level's (by fold overlap), every
+// subject's coverage and segments, the subjects named at the level segments'
+// ends and their file names.
+struct PoolSegments {
+    std::vector<std::vector<Segment>> levels;
+    std::vector<std::vector<Segment>> covered;
+    std::vector<std::vector<Segment>> subjects;
+    std::vector<std::string> subjectNames;
+    EndSubjects ends;
+};
+
+void findPoolSegments(WorkerPool& workers, const SnpTable& snps, const SegmentLayout& layout, const PoolFileNames& names,
+                      std::span<const SubjectRhs> poolRhs, std::span<const uint64_t> overlap, int n, PoolSegments& out) {
+    findLevelSegments(snps, layout, overlap, n, out.levels);
+    out.covered.assign(static_cast<size_t>(n), {});
+    for (const SubjectRhs& r : poolRhs)
+        if (r.subject >= 0 && r.subject < n) out.covered[static_cast<size_t>(r.subject)].push_back({r.first, r.last});
+    out.subjects.assign(static_cast<size_t>(n), {});
+    parallelFor(workers, n, [&](long s) {
+        mergeCoverage(layout, out.covered[static_cast<size_t>(s)]);
+        coverageSegments(snps, layout, out.covered[static_cast<size_t>(s)], out.subjects[static_cast<size_t>(s)]);
+    });
+    const auto& files = names.genotypeFiles;
+    const int listed = std::min(n, static_cast<int>(files.size()));
+    out.subjectNames.resize(static_cast<size_t>(listed));
+    for (int q = 0; q < listed; ++q) out.subjectNames[static_cast<size_t>(q)] = fileNameBody(files[static_cast<size_t>(q)]);
+    findEndSubjects(out.levels, out.covered, listed, out.ends);
+}
+
+// The files in their order: level texts n .. 2, level figures n .. 2, subject
+// texts 1 .. n, subject figures 1 .. n.
+std::vector<SegmentFile> filesInOrder(PoolSegments& segments, int n) {
+    std::vector<SegmentFile> order;
+    for (int figure = 0; figure < 2; ++figure)
+        for (long m = n; m >= 2; --m) order.push_back({true, m, figure == 1, &segments.levels[static_cast<size_t>(m)]});
+    for (int figure = 0; figure < 2; ++figure)
+        for (long s = 1; s <= n; ++s)
+            order.push_back({false, s, figure == 1, &segments.subjects[static_cast<size_t>(s - 1)]});
+    return order;
+}
+
+// The opening of the combined figures: the genome frame and the background.
+std::string combinedFigurePrologue(const SnpTable& snps, const RegionTables& regions) {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* f = open_memstream(&text, &length);
+    if (f == nullptr) throw std::bad_alloc();
+    writeCombinedPrologue(f, snps, regions);
+    std::fclose(f);
+    std::string prologue(text, length);
+    std::free(text);
+    return prologue;
+}
+
+// After a file that cannot be written: the chromosome parts of the files
+// from `from` on stay in the folder, as far as they can be written.
+void leaveChromosomeParts(OutputFolder& folder, const SnpTable& snps, const PoolFileNames& names,
+                          const SegmentFileSource& source, const std::vector<SegmentFile>& order, size_t from) {
+    ByteBlock piece;
+    for (size_t k = from; k < order.size(); ++k) {
+        const std::vector<Segment>& segs = *order[k].segments;
+        for (size_t a = 0; a < segs.size();) {
+            const int c = chromosomeOf(snps, segs[a].first);
+            size_t b = a;
+            while (b < segs.size() && segs[b].first < snps.chrEnd(c)) ++b;
+            piece.clear();
+            formatSegments(piece, source, order[k], segs.data() + a, segs.data() + b);
+            try {
+                const std::string name = partName(names, order[k], c);
+                OutputFile part(folder, name, formatText("ERROR: Can't output\"%s\"\n", name.c_str()));
+                std::fwrite(piece.data(), 1, piece.size(), part.get());
+                part.close();
+            } catch (...) {
+            }
+            a = b;
+        }
+    }
+}
+
+// Removes the stale parts of `file` on chromosome indices below `below`.
+void removeStaleParts(OutputFolder& folder, const PoolFileNames& names, const SegmentFile& file, std::vector<int>& stale,
+                      int below) {
+    size_t removed = 0;
+    for (; removed < stale.size() && stale[removed] < below; ++removed)
+        folder.remove(partName(names, file, stale[removed]));
+    stale.erase(stale.begin(), stale.begin() + static_cast<long>(removed));
+}
+
+}  // namespace
+
 void writeSegmentFiles(OutputFolder& folder, WorkerPool& workers, FILE* console, const SnpTable& snps,
                        const RegionTables& regions, int32_t largeGap, const PoolFileNames& names,
                        std::span<const SubjectRhs> poolRhs, std::span<const uint64_t> overlap, int n) {
     if (n < 1) return;
     const SegmentLayout layout = segmentLayout(snps, regions, largeGap);
-
-    // The levels' segments, every subject's coverage and segments.
-    std::vector<std::vector<Segment>> levels;
-    findLevelSegments(snps, layout, overlap, n, levels);
-    std::vector<std::vector<Segment>> covered(static_cast<size_t>(n));
-    for (const SubjectRhs& r : poolRhs)
-        if (r.subject >= 0 && r.subject < n) covered[static_cast<size_t>(r.subject)].push_back({r.first, r.last});
-    std::vector<std::vector<Segment>> subjects(static_cast<size_t>(n));
-    parallelFor(workers, n, [&](long s) {
-        mergeCoverage(layout, covered[static_cast<size_t>(s)]);
-        coverageSegments(snps, layout, covered[static_cast<size_t>(s)], subjects[static_cast<size_t>(s)]);
-    });
-
-    // The subjects named at the level segments' ends.
-    const auto& files = names.genotypeFiles;
-    const int listed = std::min(n, static_cast<int>(files.size()));
-    std::vector<std::string> subjectNames(static_cast<size_t>(listed));
-    for (int q = 0; q < listed; ++q) subjectNames[static_cast<size_t>(q)] = fileNameBody(files[static_cast<size_t>(q)]);
-    EndSubjects ends;
-    findEndSubjects(levels, covered, listed, ends);
-
-    // The files in their order: level texts n .. 2, level figures n .. 2,
-    // subject texts 1 .. n, subject figures 1 .. n.
-    std::vector<SegmentFile> order;
-    for (int figure = 0; figure < 2; ++figure)
-        for (long m = n; m >= 2; --m) order.push_back({true, m, figure == 1, &levels[static_cast<size_t>(m)]});
-    for (int figure = 0; figure < 2; ++figure)
-        for (long s = 1; s <= n; ++s) order.push_back({false, s, figure == 1, &subjects[static_cast<size_t>(s - 1)]});
+    PoolSegments segments;
+    findPoolSegments(workers, snps, layout, names, poolRhs, overlap, n, segments);
+    const std::vector<SegmentFile> order = filesInOrder(segments, n);
     std::vector<std::vector<int>> stale = staleParts(folder, snps, names, n, order);
-    const SegmentFileSource source{snps, ends, subjectNames};
-
-    // The combined figures open with the genome frame and the background.
-    std::string prologue;
-    {
-        char* text = nullptr;
-        size_t length = 0;
-        FILE* f = open_memstream(&text, &length);
-        if (f == nullptr) throw std::bad_alloc();
-        writeCombinedPrologue(f, snps, regions);
-        std::fclose(f);
-        prologue.assign(text, length);
-        std::free(text);
-    }
-
-    // After a file that cannot be written: the chromosome parts of the files
-    // from `from` on stay in the folder, as far as they can be written.
-    auto leaveParts = [&](size_t from) {
-        ByteBlock piece;
-        for (size_t k = from; k < order.size(); ++k) {
-            const std::vector<Segment>& segs = *order[k].segments;
-            for (size_t a = 0; a < segs.size();) {
-                const int c = chromosomeOf(snps, segs[a].first);
-                size_t b = a;
-                while (b < segs.size() && segs[b].first < snps.chrEnd(c)) ++b;
-                piece.clear();
-                formatSegments(piece, source, order[k], segs.data() + a, segs.data() + b);
-                try {
-                    const std::string name = partName(names, order[k], c);
-                    OutputFile part(folder, name, formatText("ERROR: Can't output\"%s\"\n", name.c_str()));
-                    std::fwrite(piece.data(), 1, piece.size(), part.get());
-                    part.close();
-                } catch (...) {
-                }
-                a = b;
-            }
-        }
-    };
-    auto removeStale = [&](size_t k, int below) {
-        std::vector<int>& s = stale[k];
-        size_t removed = 0;
-        for (; removed < s.size() && s[removed] < below; ++removed)
-            folder.remove(partName(names, order[k], s[removed]));
-        s.erase(s.begin(), s.begin() + static_cast<long>(removed));
-    };
+    const SegmentFileSource source{snps, segments.ends, segments.subjectNames};
+    const std::string prologue = combinedFigurePrologue(snps, regions);
 
     // Formatted a batch at a time on the threads, written in order.
     const int threads = workers.threads();
@@ -485,30 +509,30 @@ void writeSegmentFiles(OutputFolder& folder, WorkerPool& workers, FILE* console,
             const size_t k = b0 + i;
             const SegmentFile& file = order[k];
             if (file.segments->empty()) {
-                removeStale(k, snps.lastChromosome);
+                removeStaleParts(folder, names, file, stale[k], snps.lastChromosome);
                 continue;
             }
             // A stale part before the first chromosome with segments goes
             // before the file is created, the others after.
-            removeStale(k, chromosomeOf(snps, file.segments->front().first));
+            removeStaleParts(folder, names, file, stale[k], chromosomeOf(snps, file.segments->front().first));
             const std::string name = combinedName(names, file);
             std::unique_ptr<OutputFile> out;
             try {
                 out = std::make_unique<OutputFile>(folder, name, formatText("ERROR: Can't output %s\n", name.c_str()),
                                                    OutputFile::Mode::create, 0);
             } catch (...) {
-                leaveParts(k);
+                leaveChromosomeParts(folder, snps, names, source, order, k);
                 throw;
             }
             std::fprintf(console, "Writing %s\n", name.c_str());
-            removeStale(k, snps.lastChromosome);
+            removeStaleParts(folder, names, file, stale[k], snps.lastChromosome);
             if (file.figure) std::fwrite(prologue.data(), 1, prologue.size(), out->get());
             const ByteBlock& block = blocks[i];
             std::fwrite(block.data(), 1, block.size(), out->get());
             try {
                 out->close();
             } catch (...) {
-                leaveParts(k + 1);
+                leaveChromosomeParts(folder, snps, names, source, order, k + 1);
                 throw;
             }
         }
