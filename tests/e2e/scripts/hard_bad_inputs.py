@@ -34,35 +34,12 @@ import sys
 import tempfile
 
 from _privileges import unprivileged
+from _small_cohort import ANNOTATION, C1, P1, P2, annotation_lines, long_line
 
 TIMEOUT = 60
 DUMP = False
 
 
-def annotation_lines():
-    out = []
-    rs = 1
-    for chrom, count in (("1", 40), ("2", 30), ("X", 5)):
-        for i in range(count):
-            out.append(f"{chrom}\t{100000 + i * 150000}\t{0.3 + (i % 5) * 0.1:.1f}\trs{rs}\t{0.5 + 0.3 * i:.1f}\n")
-            rs += 1
-    return out
-
-
-ANNOTATION = "".join(annotation_lines()).encode()
-
-
-def genotypes(het_every, shared=range(0)):
-    text = ""
-    for i in range(75):
-        call = "AB" if i % het_every == 3 and i not in shared else ("AA" if i % 2 else "BB")
-        text += f"rs{i + 1}\t{call}\n"
-    return text.encode()
-
-
-P1 = b"::p1\n" + genotypes(7, range(5, 31))
-P2 = genotypes(9, range(8, 36))
-C1 = genotypes(4)
 FILES = {"annot.txt": ANNOTATION, "p1.txt": P1, "p2.txt": P2, "c1.txt": C1,
          "excl.txt": b"1 850000 2.8\n1 1150000 3.5\n", "target.txt": b"1 400000 1.1\n2 2200000 4.7\n"}
 
@@ -97,11 +74,6 @@ NO_CUTOFF = b"ERROR: Standard input ended without an RHS cutoff; give it at the 
 
 def refused(answer):
     return b"\nThe cutoff '" + answer + b"' is refused: give a number of cM of at least 0, such as 2 or 1.5\n"
-
-
-def long_line(prefix, total, fill=b" "):
-    """A line of exactly `total` characters (without its line end) starting with `prefix`."""
-    return prefix + fill * (total - len(prefix))
 
 
 REVERSED = "".join(annotation_lines()[:40] + annotation_lines()[40:70][::-1] + annotation_lines()[70:]).encode()

@@ -28,38 +28,14 @@ import sys
 import tempfile
 
 from _casework import Checks
+from _small_cohort import ANNOTATION, C1, P1, P2, genotypes, long_line
 
 TIMEOUT = 60
 PROMPT = b"Input RHS cutoff in cM:  "
 DONE = b"\nCompleted!\n"
 
 
-def annotation_lines():
-    out = []
-    rs = 1
-    for chrom, count in (("1", 40), ("2", 30), ("X", 5)):
-        for i in range(count):
-            out.append(f"{chrom}\t{100000 + i * 150000}\t{0.3 + (i % 5) * 0.1:.1f}\trs{rs}\t{0.5 + 0.3 * i:.1f}\n")
-            rs += 1
-    return out
-
-
-ANNOTATION = "".join(annotation_lines()).encode()
-
-
-def genotypes(het_every, shared=range(0)):
-    """Calls of the 75 SNPs: homozygous but every het_every-th, and homozygous all along `shared`."""
-    text = ""
-    for i in range(75):
-        call = "AB" if i % het_every == 3 and i not in shared else ("AA" if i % 2 else "BB")
-        text += f"rs{i + 1}\t{call}\n"
-    return text.encode()
-
-
-P1 = b"::p1\n" + genotypes(7, range(5, 31))
-P2 = genotypes(9, range(8, 36))
 P3 = genotypes(8, range(6, 33))
-C1 = genotypes(4)
 FILES = {"annot.txt": ANNOTATION, "p1.txt": P1, "p2.txt": P2, "p3.txt": P3, "c1.txt": C1,
          "excl.txt": b"1 850000 2.8\n1 1150000 3.5\n", "target.txt": b"1 400000 1.1\n2 2200000 4.7\n"}
 
@@ -71,11 +47,6 @@ def analysis(annotation="annot.txt", excluded="", target="", patients=("p1.txt",
     text += "::control pool\n" + "".join(c + "\n" for c in controls)
     text += f"::output directory\n{out}\n"
     return text.encode() + extra
-
-
-def long_line(prefix, total, fill=b" "):
-    """A line of exactly `total` characters (without its line end) starting with `prefix`."""
-    return prefix + fill * (total - len(prefix))
 
 
 def overlong(path, line):
