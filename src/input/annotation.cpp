@@ -1,28 +1,28 @@
 // The annotation file: one SNP per line (chromosome, position, frequency of
 // allele 'A', rs ID, genetic map position), read into the SNP table.
 //
-// readAnnotation takes the steps below one after the other; the steps that
-// run on the threads compute on the chunk they are given, and the worker pool
-// runs them.
-//   1. readAnnotationFile: the file is read whole.
-//   2. cutIntoChunks: it is cut into chunks at line starts.
-//   3. countChunkLines (on the threads): each chunk's lines are counted, and
-//      chunksUpToTheEnd finds the chunks that hold the input, which size the
-//      table (makeRoomForTable).
-//   4. storeChunksSideBySide (on the threads): each chunk's lines are stored
-//      straight into their records, as long as each is a valid SNP after the
-//      line before (storeChunk).
-//   5. joinStoredChunks: the first line that is not (in a chunk or across
-//      the border of two) is where the lines left to the reading in order
-//      begin.
-//   6. readLinesLeft, storeLinesInOrder: the lines left are read in two
-//      passes in order: the first finds their share of the chromosome slots
-//      (then the tables are sized, sizeTables), the second checks and stores
-//      every line.  Bad lines are reported and dropped; the run goes on.
-//   7. sumByChromosome, buildChromosomeIndex, setGeneticLengths,
-//      setMeanFrequencies: the chromosome index, the rs ID index, the
-//      genetic lengths and the allele-frequency averages are built, and the
-//      statistics table and the memory estimates are printed.
+// Most annotation files are clean, so the reading is split to make a clean
+// file fast on the threads while a damaged one still gives the messages, in
+// the order, that reading it line by line would give.  The file is read whole
+// (readAnnotationFile) and cut into chunks at line starts (cutIntoChunks).
+// The chunks' lines are counted side by side (countChunkLines); the count of
+// the chunks that hold the input (chunksUpToTheEnd, which stops at an
+// over-long line) sizes the table (makeRoomForTable).  Each chunk then stores
+// its lines straight into their records for as long as every line is a valid
+// SNP that may follow the line before it (storeChunksSideBySide, storeChunk).
+// Where that first fails, inside a chunk or across the border of two, the
+// threads' work ends (joinStoredChunks): from there the lines are read in
+// order, because a bad line's message and what becomes of the lines after it
+// depend on every line before.  That reading takes two passes: the first
+// (readLinesLeft) finds how the lines left share the chromosome slots, so the
+// tables can be sized (sizeTables); the second (storeLinesInOrder) checks and
+// stores every line, reporting and dropping the bad ones while the run goes
+// on.  Last come the figures every later step reads: the sums by chromosome,
+// the chromosome index, the genetic lengths and the allele-frequency means,
+// then the statistics table and the memory estimates on the console.
+//
+// The steps that run on the threads compute on the chunk they are given; the
+// worker pool runs them.
 #include <algorithm>
 #include <charconv>
 #include <cerrno>
