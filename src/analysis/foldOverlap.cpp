@@ -109,7 +109,6 @@ void analysePool(const Store& store, Run& run, const RemovedCalls& removed, int 
     closeTempFiles(run.tempFiles);
     printRhsSummary(store, store.output, err, run.summaryParts(r), r);
     const PoolFileNames names = poolFileNames(store.settings, r);
-    run.fitSnpResults(store.snps);
     writePoolGenomeFigure(store.output, store.workers, store.snps, store.regions, run.overlaps.of(r), run.marks,
                           run.shading.grayLevel, store.settings.largeGap, names, r, run.maxOverlap);
 

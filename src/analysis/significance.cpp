@@ -22,7 +22,6 @@ void compareWithControls(const Store& store, Run& run, const std::string& figure
     const int analysed = store.snps.lastChromosome - 1;
     const int nP = store.settings.poolSize[kPatients];
     const int nC = store.settings.poolSize[kControls];
-    run.fitSnpResults(store.snps);
     const FoldOverlaps& overlaps = run.overlaps;
     uint64_t* pairCode = run.overlaps.slot[kComparisonSlot].data();
     const uint8_t* startMark = run.marks.start.data();

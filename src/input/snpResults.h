@@ -50,7 +50,8 @@ struct SnpShading {
 };
 
 // Sizes every column to `snps` entries, keeping what they hold; new entries
-// are 0.  Called before the steps that write the columns run on threads.
+// are 0.  The run sequence calls it once the annotation is read, before any
+// step writes a column.
 inline void fitSnpResults(size_t snps, FoldOverlaps& overlaps, SegmentMarks& marks, SnpShading& shading) {
     for (std::vector<uint64_t>& s : overlaps.slot)
         if (s.size() != snps) s.resize(snps, 0);

@@ -225,10 +225,8 @@ void detectSubject(const RunInput& input, WorkerPool& workers, ChrWork& work, do
     }
 }
 
-// Clears the start and end marks of chromosome c (the result columns sized
-// to the SNP table first).
+// Clears the start and end marks of chromosome c.
 void clearMarks(const SnpTable& snps, const ResultColumns& columns, int c) {
-    columns.fit(snps);
     columns.marks.clear(snps.chrFirst(c), snps.chrEnd(c));
 }
 

@@ -23,9 +23,6 @@ struct ResultColumns {
     FoldOverlaps& overlaps;
     SegmentMarks& marks;
     SnpShading& shading;
-
-    // Sizes every column to the SNP table (a no-op once they fit).
-    void fit(const SnpTable& snps) const { fitSnpResults(snps.records.size(), overlaps, marks, shading); }
 };
 
 // What the RHS detection at one cutoff touches: the chromosome's working

@@ -49,7 +49,8 @@ struct Run {
     // and -log10 P (the significance step).
     SnpShading shading;
 
-    // Sizes the per-SNP columns to the SNP table (a no-op once they fit).
+    // Sizes the per-SNP columns to the SNP table, once it is read: the steps
+    // that write them take them sized.
     void fitSnpResults(const SnpTable& snps) {
         trevasc::fitSnpResults(snps.records.size(), overlaps, marks, shading);
     }

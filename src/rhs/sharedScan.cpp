@@ -96,7 +96,6 @@ void scanSharedRhs(const RunInput& input, WorkerPool& workers, const PoolScan& s
     }
     // Stretches of the pool's column are filled side by side, each with its
     // own highest overlap.
-    detection.columns.fit(input.snps);
     uint64_t* overlapOf = detection.columns.overlaps.slot[pool].data() + first;
     constexpr long kStretch = 1L << 13;
     const long stretches = (count + kStretch - 1) / kStretch;

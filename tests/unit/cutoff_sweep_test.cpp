@@ -118,6 +118,7 @@ TEST(CutoffSweep, LinesOfRunsFoundOnceEqualTheDetectionAtEveryStep) {
         trevasc::Run fresh;
         fresh.tempFileStem = "fresh";
         fresh.selected[kPatients].assign(static_cast<size_t>(n), 1);
+        fresh.fitSnpResults(store.snps);  // as the run sequence does after the annotation
 
         SweepRuns runs(n, chromosomes);
         runs.find(store, fast, kPatients, stepCutoff(1));

@@ -51,6 +51,7 @@ TEST(RhsWithReaders, SummaryTableOfFilesReadFromDisk) {
     run.maxOverlapOfChr.assign(analysed, 0);
     run.selected[kPatients].assign(2, 1);
     run.coveredFraction[kPatients].assign(2, 0);
+    run.fitSnpResults(store.snps);  // as the run sequence does after the annotation
     openTempFiles(store, store.output, run.tempFileStem, run.tempFiles);
     const trevasc::FoldOverlapSink pieceFiles{store.output};
     for (int c = 0; c < analysed; ++c) {
