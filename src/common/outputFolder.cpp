@@ -177,7 +177,7 @@ FILE* OutputFolder::createHere(const std::string& path, Mode mode, bool observed
     const int error = errno;
     if (ownedFd >= 0) ::close(ownedFd);
     FILE* f = streamOf(fd, mode);
-    if (f != nullptr && inFolder && isTemporaryOutputName(name)) {
+    if (f != nullptr && inFolder && outputNames::isTemporaryName(name)) {
         std::lock_guard<std::recursive_mutex> hold(mutex_);
         temporaries_.insert(name);
     }
@@ -263,20 +263,6 @@ size_t OutputFolder::interrupt(int signal) {
     temporaries_.clear();
     if (onInterrupt_) onInterrupt_(signal);
     return removed;
-}
-
-bool isTemporaryOutputName(const std::string& name) {
-    if (name.rfind(outputNames::kTempStem, 0) == 0) return true;
-    const size_t n = name.size();
-    if (n > 5 && name.compare(n - 5, 5, ".part") == 0) return true;
-    // NAME_chrNNN.txt, NAME_chrNNN.ps and NAME_chrNNN (the parts of a
-    // selection figure).
-    const size_t at = name.rfind("_chr");
-    if (at == std::string::npos || at + 7 > n) return false;
-    for (size_t k = at + 4; k < at + 7; ++k)
-        if (name[k] < '0' || name[k] > '9') return false;
-    const std::string rest = name.substr(at + 7);
-    return rest.empty() || rest == ".txt" || rest == ".ps";
 }
 
 FILE* createOutputStream(const std::string& path, OutputFolder::Mode mode) {

@@ -107,10 +107,6 @@ private:
     std::atomic<int> inFlight_{0};  // creations under way
 };
 
-// True for the names of the temporary files of a run: the RHS files, the
-// per-chromosome parts and the part files renamed into place at the end.
-bool isTemporaryOutputName(const std::string& name);
-
 // Creates `path` afresh for writing relative to its parent folder, with the
 // rules of OutputFolder::create (for files written outside a run's folder).
 FILE* createOutputStream(const std::string& path, OutputFolder::Mode mode = OutputFolder::Mode::create);

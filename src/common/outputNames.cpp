@@ -51,4 +51,18 @@ std::string candidateRegions(const char* extension) { return std::string("candid
 
 std::string runsTable(const std::string& pool, const char* extension) { return "runs_" + pool + "." + extension; }
 
+bool isTemporaryName(const std::string& name) {
+    if (name.rfind(kTempStem, 0) == 0) return true;
+    const size_t n = name.size();
+    if (n > 5 && name.compare(n - 5, 5, ".part") == 0) return true;
+    // NAME_chrNNN.txt, NAME_chrNNN.ps and NAME_chrNNN (the parts of a
+    // selection figure).
+    const size_t at = name.rfind("_chr");
+    if (at == std::string::npos || at + 7 > n) return false;
+    for (size_t k = at + 4; k < at + 7; ++k)
+        if (name[k] < '0' || name[k] > '9') return false;
+    const std::string rest = name.substr(at + 7);
+    return rest.empty() || rest == ".txt" || rest == ".ps";
+}
+
 }  // namespace trevasc::outputNames

@@ -50,6 +50,10 @@ inline constexpr const char* kJournal = "trevasc_run.journal";
 std::string candidateRegions(const char* extension);
 std::string runsTable(const std::string& pool, const char* extension);
 
+// True for the names of a run's temporary files: the RHS files, the
+// chromosome parts and the part files renamed into place at the end.
+bool isTemporaryName(const std::string& name);
+
 // The beginnings of every name above (and of the write probe of earlier
 // versions, "____temp____").
 inline constexpr const char* kOutputNamePrefixes[] = {
