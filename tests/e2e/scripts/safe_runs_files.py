@@ -168,15 +168,21 @@ def probe_sticky_folder(bench, check):
         print("SKIP: sticky-folder rows: they need root to play two users")
         return
     program, case, args, _ = PELLUN
+
+    def shared_folder_and_file(name, mode):
+        """A work folder with a folder 'shared' of mode 1777 and a root file of `mode`."""
+        work = bench.work(case)
+        shared = os.path.join(work, "shared")
+        os.mkdir(shared)
+        os.chmod(shared, 0o1777)
+        path = os.path.join(work, name)
+        with open(path, "w") as f:
+            f.write("root's own\n")
+        os.chmod(path, mode)
+        return work, shared, path
+
     # A root run over a link that 'nobody' planted to a root file of mode 600.
-    work = bench.work(case)
-    shared = os.path.join(work, "shared")
-    os.mkdir(shared)
-    os.chmod(shared, 0o1777)
-    secret = os.path.join(work, "secret.txt")
-    with open(secret, "w") as f:
-        f.write("root's own\n")
-    os.chmod(secret, 0o600)
+    work, shared, secret = shared_folder_and_file("secret.txt", 0o600)
     r = subprocess.run(["setpriv", f"--reuid={NOBODY}", f"--regid={NOBODY}", "--clear-groups", "ln", "-s", secret,
                         os.path.join(shared, "tempFileRepeat000.txt")], capture_output=True)
     check(r.returncode == 0, f"nobody cannot plant a link: {r.stderr!r}")
@@ -188,14 +194,7 @@ def probe_sticky_folder(bench, check):
           "root run over nobody's link: a temporary name was left")
 
     # A run of 'nobody' over root's link: the link cannot be replaced, so the run fails.
-    work = bench.work(case)
-    shared = os.path.join(work, "shared")
-    os.mkdir(shared)
-    os.chmod(shared, 0o1777)
-    mine = os.path.join(work, "mine.txt")
-    with open(mine, "w") as f:
-        f.write("root's own\n")
-    os.chmod(mine, 0o666)
+    work, shared, mine = shared_folder_and_file("mine.txt", 0o666)
     os.symlink(mine, os.path.join(shared, "tempFileRepeat000.txt"))
     r = bench.run(program, list(args) + ["--output-dir", "shared"], work, user=NOBODY)
     check(r.returncode == 1 and r.stderr.endswith(
