@@ -20,6 +20,7 @@
 #include "common/numberFormat.h"
 #include "common/numberText.h"
 #include "common/outputNames.h"
+#include "formats/genotypeInput.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -56,6 +57,10 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
     journal.checkFolder();
     AnalysisSettings& settings = store.settings;
+    // Genotypes read straight from the user's files: the SNP table and both
+    // pools at once, before the cutoff is asked for.
+    const bool straightIn = settings.genotypeInput.given();
+    if (straightIn) readGenotypeInput(store, InputOptions::analysis());
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     std::vector<report::Gene> genes;
     if (!settings.geneTablePath.empty()) {
@@ -99,13 +104,14 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     std::fprintf(err, "Cutoff is %.2f cM\n", run.cutoff);
 
     // Annotation, background stretches, regions.
-    readAnnotation(store, store.settings.annotationPath);
+    if (!straightIn) readAnnotation(store, store.settings.annotationPath);
     buildBackgroundStretches(store);
     buildIncludedRegions(store);
 
     // Genotypes.
-    for (int pool = 0; pool < 2; ++pool)
-        if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+    if (!straightIn)
+        for (int pool = 0; pool < 2; ++pool)
+            if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
     for (const std::vector<std::string>& warnings : store.genotypes.warnings)
         run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();

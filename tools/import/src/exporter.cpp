@@ -13,6 +13,7 @@
 
 #include "common/error.h"
 #include "common/outputFolder.h"
+#include "input/analysisFile.h"
 
 namespace imp {
 
@@ -130,18 +131,10 @@ void Exporter::finish() {
   a += "::control pool\n";
   for (size_t j = s_.nPatients; j < s_.nPatients + s_.nControls; ++j)
     a += path("genotypes/" + fileNames_[j] + ".txt") + "\n";
-  char rate[32];
-  std::snprintf(rate, sizeof rate, "%g", s_.screeningRate);
-  a += "::output directory\n" + path("results") + "\n::use large gap\nYES\n::suspected genotyping error rate\n";
-  a += std::string(rate) + "\n";
-  // The recommended minimum size of an RHS (README, "Minimum size of an RHS"): runs of a few
-  // SNPs across a jump of the genetic map are no RHS; the lone heterozygous calls an RHS may
-  // hold, so that a genotyping error left by the screening does not cut a run, each with 15 SNPs
-  // on both sides; the length in kb that passes the cutoff, for long runs where the map is flat;
-  // and runs that go on across large gaps (a centromere), their kb counted without them.
-  a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n10\n"
-       "::heterozygous call margin\n15\n::RHS length in kb that passes the cutoff\n3000\n"
-       "::RHSs cross large gaps\nYES\n";
+  a += "::output directory\n" + path("results") + "\n";
+  // The recommended minimum size of an RHS (README, "Minimum size of an RHS"), the lone
+  // heterozygous calls and the pass length: the same defaults as a run read straight in.
+  a += trevasc::importedSettingsText(s_.screeningRate);
   writeAll(path("analysis.txt"), trevasc::OutputFolder::Mode::create, a.data(), a.size());
 
   printSummary(s_.err, sampleSummary());
