@@ -247,19 +247,18 @@ const OptionTable<RunOptions>& runOptionTable() {
          storeThreads},
         {{.name = "--outputs",
           .valueName = "SET",
-          .help = "all, the default: every file of the run; readable: the result tables, the report and the run "
-                  "record without the bulk text and figure files",
-          .helpAddition = {Program::pellun, " (readable: the sweep's table and page only)"},
+          .help = "all, the default: every file of the run; readable: the readable results only (the result "
+                  "tables, the report, the run record; pellun's sweep table and page), without the bulk text and "
+                  "figure files",
           .programs = kBoth,
           .emptyIsMissing = true},
          storeOutputs},
         {{.name = "--vcf",
           .valueName = "FILE",
-          .help = "read the genotypes straight from a VCF or BCF (plain, gzip or bgzip), in place of the analysis "
-                  "file's annotation and pools",
+          .help = "read the genotypes straight from a VCF or BCF (plain, gzip or bgzip)",
           .programs = kBoth,
           .emptyIsMissing = true,
-          .heading = "Genotype input (the analysis file is then optional; give --output-dir without it):\n"},
+          .heading = "Genotype input, in place of the analysis file's annotation and pools:\n"},
          storeGenotypeInput<&RunOptions::vcf>},
         {{.name = "--bfile",
           .valueName = "PREFIX",
@@ -306,7 +305,7 @@ constexpr HelpLayout kLayout{.indent = 2, .alignLongNames = true, .helpColumn = 
 const CommandLineRules kTrevascRules{
     .program = Program::trevasc,
     .helpIntro = "Usage: trevasc [OPTIONS] ANALYSIS_FILE\n"
-                 "       trevasc [OPTIONS] (--vcf FILE | --bfile PREFIX | --file PREFIX) --map MAP --output-dir DIR\n"
+                 "       trevasc [OPTIONS] --vcf|--bfile|--file INPUT --map MAP --output-dir DIR\n"
                  "\n"
                  "Homozygosity mapping: finds the runs of homozygous SNPs (RHSs) of at least the\n"
                  "cutoff in every subject of the patient pool and of the optional control pool\n"
@@ -327,7 +326,7 @@ const CommandLineRules kTrevascRules{
 const CommandLineRules kPellunRules{
     .program = Program::pellun,
     .helpIntro = "Usage: pellun [OPTIONS] ANALYSIS_FILE\n"
-                 "       pellun [OPTIONS] (--vcf FILE | --bfile PREFIX | --file PREFIX) --map MAP --output-dir DIR\n"
+                 "       pellun [OPTIONS] --vcf|--bfile|--file INPUT --map MAP --output-dir DIR\n"
                  "\n"
                  "RHS cutoff determination: finds the runs of homozygous SNPs (RHSs) of every\n"
                  "patient named by ANALYSIS_FILE for 100 cutoffs from 0.05 to 5 cM, prints the\n"

@@ -21,7 +21,9 @@ struct Options {
   std::string vcf, bfile, file, map, out, patients, controls, freqFrom;
   MapLayout mapLayout = MapLayout::Auto;
   bool keepIndels = false;
-  bool reserveX = false;
+  // A placeholder line keeps the X slot free when no X variant is exported, so that every
+  // exported autosome is analysed: always (--reserve-x, once needed for it, is still taken).
+  bool reserveX = true;
   double errorRate = 0.01;  // the screening rate written into the analysis file
 };
 
@@ -167,8 +169,9 @@ const cli::OptionTable<ImportCommandLine>& optionTable() {
        storeText<&ImportCommandLine::errorRate>},
       {{.kind = OptionKind::flag,
         .name = "--reserve-x",
-        .help = "add a placeholder line that keeps the X slot free when no X\n"
-                "variant is exported, so that every exported chromosome is analysed",
+        .help = "the default, kept for older command lines: a placeholder line\n"
+                "keeps the X slot free when no X variant is exported, so that\n"
+                "every exported autosome is analysed",
         .programs = kImport},
        storeFlag<&imp::Options::reserveX>},
       {{.name = "--patients",
