@@ -60,6 +60,9 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     // Genotypes read straight from the user's files: the SNP table and both
     // pools at once, before the cutoff is asked for.
     const bool straightIn = settings.genotypeInput.given();
+    // --outputs readable: the result tables, the report and the record only.
+    const bool readableOnly = options.outputs == "readable";
+    if (readableOnly) store.output.setDiscarded(outputNames::isBulkClassicName);
     if (straightIn) readGenotypeInput(store, InputOptions::analysis());
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     std::vector<report::Gene> genes;
@@ -117,7 +120,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     store.snps.rsIndex.release();
 
     // Genotype summary files.
-    writeGenotypeSummaries(store);
+    if (!readableOnly) writeGenotypeSummaries(store);
 
     // Local expected heterozygosity, kept for the genotyping-error screening
     // only.
@@ -147,15 +150,17 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
         if (store.settings.poolSize[pool] > 0) analysePool(store, run, removedCalls, pool);
 
     // Gene-location figures.
-    writeSubjectGeneLocations(store, run);
+    if (!readableOnly) writeSubjectGeneLocations(store, run);
 
     // The result tables, from both pools' own runs.
     report::collectRunResults(store, store.workers, {run.poolRhs[kPatients], run.poolRhs[kControls]},
                               settings.geneTablePath.empty() ? nullptr : &genes, results);
     report::writeRunResults(store.settings, store.output, results);
 
-    // Significance, or the interactive selections.
-    if (store.settings.poolSize[kControls] > 0) {
+    // Significance, or the interactive selections (whose files are all
+    // classic ones).
+    if (readableOnly) {
+    } else if (store.settings.poolSize[kControls] > 0) {
         compareWithControls(store, run, store.settings.outPath(outputNames::comparisonFile("ps")),
                             store.settings.outPath(outputNames::comparisonFile("txt")));
     } else if (!options.cutoff && options.selections.empty()) {

@@ -38,7 +38,7 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     std::fputs("\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n", err);
     ErrorRates rates;
     runSweep(store, run, rates);
-    writeGraphOfErrorsFile(store, rates);
+    if (options.outputs != "readable") writeGraphOfErrorsFile(store, rates);
     writeSweepFiles(store, rates);
 
     std::vector<uint8_t>().swap(run.selected[kPatients]);
