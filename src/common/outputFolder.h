@@ -56,6 +56,8 @@ public:
     // and the observer does not hear of them).
     using Discarded = std::function<bool(const std::string& name)>;
     void setDiscarded(Discarded discarded) { discarded_ = std::move(discarded); }
+    // True when the file `path` of the folder is one the run leaves out.
+    bool discards(const std::string& path) const { return discarded_ && discarded_(nameOf(path)); }
 
     enum class Mode { create, append };
     // Creates `path` for writing (create replaces an earlier entry; append
