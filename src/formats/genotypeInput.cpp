@@ -25,6 +25,8 @@
 #include "input/store.h"
 #include "input/variantCollector.h"
 #if TREVASC_READS_VCF
+#include <htslib/hts_log.h>
+
 #include "formats/vcfReader.h"
 #endif
 
@@ -242,6 +244,8 @@ void readGenotypeInput(Store& store, const InputOptions& options) {
   switch (store.settings.genotypeInput.format) {
     case GenotypeInput::Format::vcf: {
 #if TREVASC_READS_VCF
+      // The reader's own errors say what htslib's log would.
+      hts_set_log_level(HTS_LOG_OFF);
       VcfReader reader;
       readWith(reader, store, options);
 #else

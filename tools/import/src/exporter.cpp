@@ -125,13 +125,15 @@ void Exporter::finish() {
 
   // Analysis file: pools, output folder and the default settings.
   if (!makeDirs(path("results"))) trevasc::fatal("ERROR: Cannot create the folder %s.\n", path("results").c_str());
-  std::string a = "::annotation file\n" + path("annotation.txt") + "\n::excluded area file\n::target area file\n";
+  // Paths relative to the analysis file (and so to the output folder), which trevasc takes
+  // from the file's folder wherever it runs.
+  std::string a = "::paths relative to the analysis file\nYES\n::annotation file\nannotation.txt\n"
+                  "::excluded area file\n::target area file\n";
   a += "::patient pool\n";
-  for (size_t j = 0; j < s_.nPatients; ++j) a += path("genotypes/" + fileNames_[j] + ".txt") + "\n";
+  for (size_t j = 0; j < s_.nPatients; ++j) a += "genotypes/" + fileNames_[j] + ".txt\n";
   a += "::control pool\n";
-  for (size_t j = s_.nPatients; j < s_.nPatients + s_.nControls; ++j)
-    a += path("genotypes/" + fileNames_[j] + ".txt") + "\n";
-  a += "::output directory\n" + path("results") + "\n";
+  for (size_t j = s_.nPatients; j < s_.nPatients + s_.nControls; ++j) a += "genotypes/" + fileNames_[j] + ".txt\n";
+  a += "::output directory\nresults\n";
   // The recommended minimum size of an RHS (README, "Minimum size of an RHS"), the lone
   // heterozygous calls and the pass length: the same defaults as a run read straight in.
   a += trevasc::importedSettingsText(s_.screeningRate);
