@@ -112,9 +112,13 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     buildIncludedRegions(store);
 
     // Genotypes.
-    if (!straightIn)
+    if (!straightIn) {
         for (int pool = 0; pool < 2; ++pool)
             if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+        // Without a pedigree, the sexes from X alone (not printed: the classic console stays).
+        const std::vector<int> noPedigree[2];
+        store.sexes = determineSexes(store, noPedigree);
+    }
     for (const std::vector<std::string>& warnings : store.genotypes.warnings)
         run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();

@@ -29,7 +29,11 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     else readAnnotation(store, store.settings.annotationPath, input);
     buildIncludedRegions(store);
 
-    if (!straightIn) readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
+    if (!straightIn) {
+        readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
+        const std::vector<int> noPedigree[2];
+        store.sexes = determineSexes(store, noPedigree);
+    }
     store.snps.rsIndex.release();
 
     assignOr(run.selected[kPatients], static_cast<size_t>(store.settings.poolSize[kPatients]), uint8_t{0},

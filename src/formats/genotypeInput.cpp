@@ -215,6 +215,12 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   storeTaken(store, sink, pools, options);
   for (int pool = 0; pool < pools; ++pool)
     if (store.settings.poolSize[pool] > 0) countCalledSnps(store, pool);
+  // The sexes: the pedigree's where it says, else from X.
+  std::vector<int> pedigree[2];
+  for (int pool = 0; pool < pools; ++pool)
+    for (int i : pool == kPatients ? sel.patients : sel.controls) pedigree[pool].push_back(g.samples[size_t(i)].sex);
+  store.sexes = determineSexes(store, pedigree);
+  printSexes(store.err, store.warnings(), store, store.sexes, store.genotypes.warnings[kPatients]);
 }
 
 }  // namespace
