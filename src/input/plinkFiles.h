@@ -44,10 +44,13 @@ class BedFileset {
   ~BedFileset();
   void open(const std::string& prefix, const SampleLists& lists);
   const GenotypeSamples& samples() const { return samples_; }
+  // The variants of the .bim, counted by open().
+  long variantCount() const { return variantCount_; }
   void read(VariantSink& sink, bool keepIndels);
 
  private:
   std::string famPath_, bimPath_, bedPath_;
+  long variantCount_ = 0;
   GenotypeSamples samples_;
   size_t bytesPer_ = 0;
   FILE* bed_ = nullptr;
