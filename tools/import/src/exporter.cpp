@@ -33,6 +33,7 @@ const char* const kReasonText[kReasons] = {
     "chromosome Y",
     "mitochondrial",
     "other contig",
+    "in a masked region",
     "position outside 1..2147483647",
     "no call in the frequency samples",
     "duplicate ID",
@@ -259,7 +260,8 @@ void Exporter::flush() {
   blockCount_ = 0;
 }
 
-void Exporter::finish() {
+void Exporter::finish(const CallFilterCounts& calls) {
+  calls_ = calls;
   if (s_.progress && read_ >= 100000 && isatty(fileno(s_.err))) std::fprintf(s_.err, "\n");
   flush();
   if (recs_.empty()) {
@@ -345,11 +347,29 @@ void Exporter::printSummary() {
   FILE* e = s_.err;
   std::fprintf(e, "%s\n", s_.inputDescription.c_str());
   std::fprintf(e, "Genetic map: %s\n", map_.location().c_str());
+  if (s_.mask)
+    std::fprintf(e, "Mask: %s (%zu region%s)\n", s_.mask->path().c_str(), s_.mask->regionCount(),
+                 s_.mask->regionCount() == 1 ? "" : "s");
   auto count = [e](const std::string& label, long value) { std::fprintf(e, "%-44s%10ld\n", label.c_str(), value); };
   count("Variants read", read_);
   count("  exported", long(recs_.size()));
   for (int r = 0; r < kReasons; ++r)
     if (skipped_[r]) count(std::string("  skipped, ") + kReasonText[r], skipped_[r]);
+  const CallFilters& f = s_.callFilters;
+  if (f.any()) {
+    std::fprintf(e, "Calls set to no-call\n");
+    if (f.minQuality > 0) count("  GQ below " + std::to_string(f.minQuality), calls_.lowQuality);
+    if (f.minDepth > 0) count("  DP below " + std::to_string(f.minDepth), calls_.lowDepth);
+    if (f.balanceOn) count("  heterozygous, AD outside " + balanceRangeText(f), calls_.offBalance);
+    auto without = [e](long records, const char* field) {
+      if (records)
+        std::fprintf(e, "WARNING: %ld record%s without %s: %s calls were kept.\n", records,
+                     records == 1 ? "" : "s", field, records == 1 ? "its" : "their");
+    };
+    if (f.minQuality > 0) without(calls_.recordsWithoutQuality, "GQ");
+    if (f.minDepth > 0) without(calls_.recordsWithoutDepth, "DP");
+    if (f.balanceOn) without(calls_.recordsWithoutAlleleDepth, "AD");
+  }
   if (!recs_.empty()) {
     std::vector<Block> order;
     for (const Block& b : blocks_)

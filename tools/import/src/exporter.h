@@ -11,6 +11,7 @@
 
 #include "input/chromosomeName.h"
 #include "input/geneticMap.h"
+#include "input/readFilters.h"
 #include "input/variantSink.h"
 
 namespace imp {
@@ -29,6 +30,8 @@ struct ExportSetup {
   size_t codeRowSize = 0;
   bool reserveX = false;
   double screeningRate = 0.01;  // "::suspected genotyping error rate" of the analysis file
+  CallFilters callFilters;       // for the summary
+  const SiteMask* mask = nullptr;
   FILE* err = stderr;
   bool progress = true;
 };
@@ -69,8 +72,9 @@ class Exporter final : public VariantSink {
   uint8_t* codeRow() override { return row_.data(); }
   void add(const Chrom& c, int64_t pos, std::string_view rawId, std::string_view alleleA,
            std::string_view alleleB) override;
-  // Writes the remaining genotypes, the annotation, the analysis file and the summary.
-  void finish();
+  // Writes the remaining genotypes, the annotation, the analysis file and the summary, with
+  // the calls the reader's call filters took out.
+  void finish(const CallFilterCounts& calls = {});
 
  private:
   struct Record {
@@ -95,6 +99,7 @@ class Exporter final : public VariantSink {
   std::vector<uint8_t> row_;
   long read_ = 0;
   long skipped_[kReasons] = {};
+  CallFilterCounts calls_;
   // order check
   int lastContig_ = -1;
   int64_t lastPos_ = 0;
