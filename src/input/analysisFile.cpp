@@ -51,6 +51,7 @@ const Label kHetCalls = {"::heterozygous calls per RHS", 28};
 const Label kHetMargin = {"::heterozygous call margin", 26};
 const Label kCrossGaps = {"::RHSs cross large gaps", 23};
 const Label kThreads = {"::threads", 9};
+const Label kChromosomeNames = {"::chromosome names", 18};
 
 bool isLabelLine(const char* line, const Label& label) {
     return std::strncmp(line, label.text, label.compared) == 0;
@@ -360,6 +361,24 @@ void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<dou
         std::fprintf(store.err, "RHS length in kb that passes the cutoff:\t%g\n", store.settings.passKbPerRhs);
 }
 
+// The genotype input's own names of the chromosomes: an optional label, one line "LABEL NAME"
+// a chromosome, LABEL as the annotation names it (a number, or X).
+void readChromosomeNames(Store& store, const std::string& path) {
+    std::vector<std::string>& names = store.settings.chromosomeNames;
+    if (!sectionValues(path, kChromosomeNames, names)) return;
+    for (const std::string& line : names) {
+        const size_t blank = line.find_first_of(" \t");
+        const size_t name = blank == std::string::npos ? blank : line.find_first_not_of(" \t", blank);
+        bool labelOk = blank > 0 && blank != std::string::npos;
+        for (size_t i = 0; labelOk && i < blank; ++i) labelOk = std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+        if (blank == 1 && (line[0] == 'X' || line[0] == 'x')) labelOk = true;
+        if (!labelOk || name == std::string::npos || line.find_first_of(" \t", name) != std::string::npos)
+            fatal("ERROR: Malformed line '%s' under '::chromosome names': expected a chromosome of the annotation "
+                  "(its number or X) and the input's name of it.\n",
+                  line.c_str());
+    }
+}
+
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
     if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
     readAnnotationLabel(store, path);
@@ -385,6 +404,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
     readHetCalls(store, path);
     readCrossGaps(store, path);
     readThreads(store, path);
+    readChromosomeNames(store, path);
 }
 
 }  // namespace trevasc

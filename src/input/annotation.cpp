@@ -728,6 +728,27 @@ void printMemoryEstimates(Store& store, long linesRead, const InputOptions& opti
 
 }  // namespace
 
+void nameChromosomes(const std::vector<std::string>& lines, bool hasXSlot, int lastChromosome,
+                     ChromosomeSpellings& names) {
+    names = ChromosomeSpellings();
+    for (const std::string& line : lines) {
+        const size_t blank = line.find_first_of(" \t");
+        const std::string label = line.substr(0, blank);
+        const std::string name = line.substr(line.find_first_not_of(" \t", blank));
+        int number = 0;
+        if (label == "X" || label == "x") {
+            if (!hasXSlot) continue;
+            number = lastChromosome;
+        } else {
+            const auto [end, ec] = std::from_chars(label.data(), label.data() + label.size(), number);
+            if (ec != std::errc() || end != label.data() + label.size()) continue;
+            // A number in the X slot is no chromosome of its own when the annotation holds X.
+            if (number < 1 || number > lastChromosome || (hasXSlot && number == lastChromosome)) continue;
+        }
+        names.set(number, name);
+    }
+}
+
 void readAnnotation(Store& store, const std::string& path, const InputOptions& options) {
     FILE* const err = store.err;
     FILE* const warn = store.warnings();  // the refused lines
@@ -781,6 +802,7 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
                  store.snps.meanMinorFrequency);
     printMemoryEstimates(store, counts.read, options, L);
+    nameChromosomes(store.settings.chromosomeNames, left.xOrY, L, store.snps.chromosomeNames);
 }
 
 }  // namespace trevasc

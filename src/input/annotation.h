@@ -2,7 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "input/chromosomeName.h"
 #include "input/settings.h"
 
 namespace trevasc {
@@ -13,5 +15,11 @@ struct Store;
 // pools named in store.settings; prints the statistics table and the memory
 // estimate.
 void readAnnotation(Store& store, const std::string& path, const InputOptions& options = {});
+
+// The input's own chromosome names from the analysis file's lines "LABEL NAME" (checked as
+// read), by the annotation's numbering: X is the last slot when the annotation holds an X
+// (hasXSlot); a label the annotation lacks names nothing.
+void nameChromosomes(const std::vector<std::string>& lines, bool hasXSlot, int lastChromosome,
+                     ChromosomeSpellings& names);
 
 }  // namespace trevasc

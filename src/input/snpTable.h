@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input/chromosomeName.h"
 #include "input/rsId.h"
 
 namespace trevasc {
@@ -27,6 +28,7 @@ struct SnpTable {
     int lastChromosome = 0;           // number of chromosome slots; the last is X
     std::vector<int32_t> chrStart;    // lastChromosome + 1 entries: first record of each slot
     RsIdIndex rsIndex;                // the rs IDs of the valid records, for the genotype files
+    ChromosomeSpellings chromosomeNames;  // the genotype input's own names, where it has them
 
     double geneticLength = 0;         // summed spans of all chromosomes, cM
     double autosomeLength = 0;        // the same without X

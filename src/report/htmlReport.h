@@ -25,7 +25,7 @@ struct Step {
 
 // One analysed chromosome of the genome-wide picture.
 struct ChromosomeView {
-    std::string name;      // "1" .. "22", "X"
+    std::string name;      // "1" .. "22", "X", or the input's own name ("chr7")
     int64_t lengthBp = 0;  // drawn length (the position of its last SNP)
     std::vector<Step> patients;     // number of patients sharing an RHS
     std::vector<Step> controls;     // number of controls sharing an RHS

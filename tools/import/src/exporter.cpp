@@ -204,7 +204,7 @@ void Exporter::add(const Chrom& c, int64_t pos, std::string_view rawId, std::str
     curMap_ = &map_.forChromosome(c);
     curKey_ = key;
     curPos_ = 0;
-    blocks_.push_back(Block{key, c.label(), recs_.size(), recs_.size()});
+    blocks_.push_back(Block{key, c.label(), lastContigName_, recs_.size(), recs_.size()});
   }
   // Two contig names of one chromosome ("1", then "chr1") must still come in position order.
   if (pos < curPos_)
@@ -313,6 +313,12 @@ void Exporter::finish(const CallFilterCounts& calls) {
   a += "::minimum SNPs per RHS\n50\n::minimum kb per RHS\n300\n::heterozygous calls per RHS\n10\n"
        "::heterozygous call margin\n15\n::RHS length in kb that passes the cutoff\n3000\n"
        "::RHSs cross large gaps\nYES\n";
+  // The input's own names where they carry a prefix ("chr7"), for the result tables, tracks and
+  // report of trevasc; the annotation keeps the numbers.
+  std::string names;
+  for (const Block& b : order)
+    if (hasChromosomePrefix(b.inputName)) names += b.label + "\t" + b.inputName + "\n";
+  if (!names.empty()) a += "::chromosome names\n" + names;
   writeAll(path("analysis.txt"), trevasc::OutputFolder::Mode::create, a.data(), a.size());
 
   printSummary();

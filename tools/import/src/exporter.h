@@ -87,6 +87,7 @@ class Exporter final : public VariantSink {
   struct Block {
     int key;
     std::string label;
+    std::string inputName;  // the input's name of the chromosome where the block begins
     size_t begin, end;
   };
   void flush();
