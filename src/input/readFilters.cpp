@@ -5,7 +5,7 @@
 
 #include "common/error.h"
 #include "input/textFields.h"
-#include "input/textReader.h"
+#include "input/lineReader.h"
 
 namespace trevasc {
 
@@ -58,8 +58,8 @@ bool SiteMask::contains(const Chrom& c, int64_t pos) const {
 
 void SiteMask::read(const std::string& path) {
     path_ = path;
-    TextReader in;
-    if (!in.open(path)) fatal("ERROR: Cannot open the mask %s.\n", path.c_str());
+    LineReader in;
+    if (!in.openTable(path)) fatal("ERROR: Cannot open the mask %s.\n", path.c_str());
     std::string_view line;
     std::vector<std::string_view> fields;
     while (in.next(line)) {
