@@ -74,6 +74,8 @@ struct InputFile {
     long long bytes = -1;  // size, or -1 when unknown
 };
 
+struct SubjectCheck;  // subjectCheck.h
+
 struct ReportData {
     std::string program = "trevasc";
     std::string version;
@@ -86,6 +88,7 @@ struct ReportData {
     std::vector<RegionView> regions;  // in rank order
     std::vector<SubjectView> subjects;  // patients first, then controls
     std::vector<std::string> warnings;
+    const SubjectCheck* subjectCheck = nullptr;  // the check of every subject, when the run made one
 };
 
 // Regions after this many (in table order) get no picture of their own, so a
