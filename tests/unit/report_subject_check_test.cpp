@@ -155,3 +155,49 @@ TEST(SubjectCheck, PlantedDuplicateAndParentChild) {
               "WARNING: Subjects mother and mother_again look duplicated: 0.9966 of their calls on 2970 SNPs are "
               "identical.");
 }
+
+TEST(SubjectCheck, IdentityByStateCountsOfHandMadePlanes) {
+    // Three subjects on 384 SNPs (6 words).  A: AA on SNPs 0-191, BB on 192-383.  B: BB on 0-39,
+    // AA on 40-191, AA on 192-231 (opposite homozygotes at 80 SNPs, 40 each way), BB on 232-351,
+    // no call on 352-383.  C: A's calls with AB on SNPs 0-9.
+    constexpr size_t kWords = 6;
+    std::vector<uint64_t> planes(3 * 3 * kWords, 0);
+    auto set = [&](int subject, int plane, int from, int to) {
+        for (int k = from; k < to; ++k)
+            planes[(static_cast<size_t>(subject) * 3 + static_cast<size_t>(plane)) * kWords + static_cast<size_t>(k / 64)] |=
+                uint64_t{1} << (k % 64);
+    };
+    enum { AA, BB, AB };
+    set(0, AA, 0, 192);
+    set(0, BB, 192, 384);
+    set(1, BB, 0, 40);
+    set(1, AA, 40, 232);
+    set(1, BB, 232, 352);
+    set(2, AB, 0, 10);
+    set(2, AA, 10, 192);
+    set(2, BB, 192, 384);
+    // Limits that report every judged pair, so that the counts can be read.
+    SubjectCheckLimits everyPair;
+    everyPair.firstDegreeIbs0 = 100;
+    everyPair.duplicateIbs2 = 0.97;
+    WorkerPool workers(2);
+    const std::vector<RelatedPair> pairs = relatedPairs(planes, 3, kWords, 0.125, everyPair, workers);
+    ASSERT_EQ(pairs.size(), 3u);
+    // A-B: 352 called in both, 80 opposite homozygotes (expected 352 x 0.125 = 44), 272 identical.
+    EXPECT_EQ(pairs[0].sharedCalls, 352);
+    EXPECT_DOUBLE_EQ(pairs[0].ibs0Ratio, 80.0 / 44.0);
+    EXPECT_DOUBLE_EQ(pairs[0].ibs2Share, 272.0 / 352.0);
+    EXPECT_EQ(pairs[0].kind, PairKind::firstDegree);
+    // A-C: 384 in both, none opposite, 374 identical (0.974): a duplicate.
+    EXPECT_EQ(pairs[1].sharedCalls, 384);
+    EXPECT_EQ(pairs[1].ibs0Ratio, 0.0);
+    EXPECT_DOUBLE_EQ(pairs[1].ibs2Share, 374.0 / 384.0);
+    EXPECT_EQ(pairs[1].kind, PairKind::duplicate);
+    // B-C: 352 in both; opposite where B is BB and C AA (SNPs 10-39) or B AA and C BB (192-231).
+    EXPECT_EQ(pairs[2].sharedCalls, 352);
+    EXPECT_DOUBLE_EQ(pairs[2].ibs0Ratio, 70.0 / 44.0);
+
+    // Fewer SNPs in both than the limit: no pair is judged.
+    everyPair.minSharedCalls = 400;
+    EXPECT_TRUE(relatedPairs(planes, 3, kWords, 0.125, everyPair, workers).empty());
+}
