@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "report/geneTable.h"
 #include "report/runReport.h"
 #include "report/runResults.h"
+#include "report/subjectCheck.h"
 #include "rhs/runState.h"
 #include "rhs/tempFiles.h"
 
@@ -153,6 +155,16 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     for (int pool = 0; pool < 2; ++pool)
         if (store.settings.poolSize[pool] > 0) analysePool(store, run, removedCalls, pool);
 
+    // The check of every subject: the genotypes as read, the pools' RHSs.
+    std::vector<std::string> sampleNames[2];
+    for (int pool = 0; pool < 2; ++pool)
+        for (const std::string& file : store.settings.genotypeFiles[pool])
+            sampleNames[pool].push_back(report::sampleName(file));
+    const std::span<const SubjectRhs> poolRhs[2] = {run.poolRhs[kPatients], run.poolRhs[kControls]};
+    const report::SubjectCheck subjectCheck = report::checkSubjects(store, sampleNames, poolRhs, store.workers);
+    report::printSubjectCheck(err, subjectCheck);
+    run.warnings.insert(run.warnings.end(), subjectCheck.warnings.begin(), subjectCheck.warnings.end());
+
     // Gene-location figures.
     if (!readableOnly) writeSubjectGeneLocations(store, run);
 
@@ -181,16 +193,18 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
     // The HTML report, from the result data and the run's warnings.
-    report::writeRunReport(store.settings, store.output, store.workers,
-                           report::runReportData(store, store.workers, run.cutoff, results.snps,
-                                                 results.pools[kPatients],
-                                                 results.withControls ? &results.pools[kControls] : nullptr,
-                                                 results.regions, run.warnings));
+    report::ReportData reportData =
+        report::runReportData(store, store.workers, run.cutoff, results.snps, results.pools[kPatients],
+                              results.withControls ? &results.pools[kControls] : nullptr, results.regions,
+                              run.warnings);
+    reportData.subjectCheck = &subjectCheck;
+    report::writeRunReport(store.settings, store.output, store.workers, reportData);
 
     // The run record, listing what the run wrote.
-    journal.finish(report::runRecordOf(store.settings, run.cutoff, run.warnings, options.commandLine,
-                                       options.analysisFile, removed),
-                   store.settings);
+    report::RunRecord record =
+        report::runRecordOf(store.settings, run.cutoff, run.warnings, options.commandLine, options.analysisFile, removed);
+    record.subjectCheck = report::subjectCheckRecord(subjectCheck);
+    journal.finish(std::move(record), store.settings);
 
     // Done.
     std::fputs("\nCompleted!\n", err);

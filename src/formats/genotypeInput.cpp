@@ -92,6 +92,12 @@ void storeTaken(Store& store, StoreSink& sink, int pools, const InputOptions& op
   if (highest == 0) fatal("ERROR: The input holds no variant on an autosome: there is nothing to analyse.\n");
   const int L = highest + 1;
   store.snps.lastChromosome = L;
+  // The last slot is X's, empty without X variants (the importer's placeholder line makes it so).
+  store.snps.lastSlotIsX = true;
+  // The input's own names where they carry a prefix ("chr7"), as the importer names them.
+  store.snps.chromosomeNames = ChromosomeSpellings();
+  for (const ChromosomeBlock& b : blocks)
+    if (hasChromosomePrefix(b.inputName)) store.snps.chromosomeNames.set(b.chrom.kind == ChromKind::X ? L : b.chrom.number, b.inputName);
   const std::vector<TakenVariant>& taken = sink.variants();
   std::vector<SnpRecord>& records = store.snps.records;
   records.clear();
@@ -205,10 +211,23 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   for (int i : sel.freq) freq.push_back(g.rowOf[size_t(i)]);
   StoreSink sink(map, g, std::move(freq), rows, store.err);
   if constexpr (requires { reader.variantCount(); }) sink.expect(size_t(reader.variantCount()));
-  reader.read(sink, false);
+  // The importer's default filters: indels left out, no call filter, no mask.
+  const ReadFilters filters{};
+  if constexpr (requires(CallFilterCounts& calls) { reader.read(sink, filters, calls); }) {
+    CallFilterCounts calls;
+    reader.read(sink, filters, calls);
+  } else {
+    reader.read(sink, filters);
+  }
   sink.endProgress();
-  sink.printSummary(store.err, SampleSummary{inputDescription(input.path, g), g.samples.size(), sel.patients.size(),
-                                             sel.controls.size(), sel.poolsFrom, sel.freqFrom});
+  SampleSummary summary;
+  summary.inputDescription = inputDescription(input.path, g);
+  summary.inputSamples = g.samples.size();
+  summary.patients = sel.patients.size();
+  summary.controls = sel.controls.size();
+  summary.poolsFrom = sel.poolsFrom;
+  summary.freqFrom = sel.freqFrom;
+  sink.printSummary(store.err, summary);
   if (sink.variants().empty()) fatal("ERROR: No variant left to analyse.\n");
   std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.settings.poolSize[kPatients]);
   if (pools > 1) {

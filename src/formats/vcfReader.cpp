@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -22,6 +23,9 @@ bool isSymbolic(const char* a) {
          (a[0] && a[std::strlen(a) - 1] == '.');
 }
 
+// A FORMAT integer as the call filters take it.
+int32_t filterValue(int32_t v) { return v == bcf_int32_missing || v == bcf_int32_vector_end ? kMissingValue : v; }
+
 }  // namespace
 
 struct VcfReader::Handles {
@@ -29,6 +33,7 @@ struct VcfReader::Handles {
   bcf_hdr_t* hdr = nullptr;
   bcf1_t* rec = nullptr;
   int32_t* gt = nullptr;
+  FormatBuffers buffers;  // the FORMAT values of the call filters
   ~Handles() {
     std::free(gt);
     if (rec) bcf_destroy(rec);
@@ -36,6 +41,13 @@ struct VcfReader::Handles {
     if (fp) hts_close(fp);
   }
 };
+
+VcfReader::FormatBuffers::~FormatBuffers() {
+  std::free(quality);
+  std::free(qualityFloat);
+  std::free(depth);
+  std::free(alleleDepth);
+}
 
 VcfReader::VcfReader() : h_(std::make_unique<Handles>()) {}
 VcfReader::~VcfReader() = default;
@@ -90,7 +102,80 @@ void VcfReader::open(const std::string& path, const SampleLists& lists) {
   samples_.kind = isBcf ? "BCF" : "VCF";
 }
 
-void VcfReader::read(VariantSink& exp, bool keepIndels) {
+namespace {
+
+// The FORMAT values of the call filters that are on, one or more per row sample (nullptr:
+// the record has none).
+struct RecordCallValues {
+  const int32_t* quality = nullptr;
+  const float* qualityFloat = nullptr;
+  const int32_t* depth = nullptr;
+  const int32_t* alleleDepth = nullptr;
+  int qualityPer = 0, depthPer = 0, alleleDepthPer = 0;
+};
+
+// Turns the calls of the row that a filter takes out into no-calls and counts them.
+void filterCalls(bcf_hdr_t* hdr, bcf1_t* rec, VcfReader::FormatBuffers& b, const CallFilters& f, uint8_t* row,
+                        int nRow, CallFilterCounts& counts) {
+  RecordCallValues v;
+  if (f.minQuality > 0) {
+    int n = bcf_get_format_int32(hdr, rec, "GQ", &b.quality, &b.qualityCap);
+    if (n > 0) {
+      v.quality = b.quality;
+      v.qualityPer = n / nRow;
+    } else if (n == -2 && (n = bcf_get_format_float(hdr, rec, "GQ", &b.qualityFloat, &b.qualityFloatCap)) > 0) {
+      v.qualityFloat = b.qualityFloat;  // GQ written as a real number by some callers
+      v.qualityPer = n / nRow;
+    } else {
+      ++counts.recordsWithoutQuality;
+    }
+  }
+  if (f.minDepth > 0) {
+    const int n = bcf_get_format_int32(hdr, rec, "DP", &b.depth, &b.depthCap);
+    if (n > 0) {
+      v.depth = b.depth;
+      v.depthPer = n / nRow;
+    } else {
+      ++counts.recordsWithoutDepth;
+    }
+  }
+  if (f.balanceOn) {
+    const int n = bcf_get_format_int32(hdr, rec, "AD", &b.alleleDepth, &b.alleleDepthCap);
+    if (n > 0 && n / nRow >= 2) {
+      v.alleleDepth = b.alleleDepth;
+      v.alleleDepthPer = n / nRow;
+    } else {
+      ++counts.recordsWithoutAlleleDepth;
+    }
+  }
+  for (int i = 0; i < nRow; ++i) {
+    if (row[i] == kNoCallCode) continue;
+    CallValues values;
+    if (v.quality) values.quality = filterValue(v.quality[i * v.qualityPer]);
+    if (v.qualityFloat) {
+      const float q = v.qualityFloat[i * v.qualityPer];
+      if (!bcf_float_is_missing(q) && !bcf_float_is_vector_end(q) && std::isfinite(q))
+        values.quality = q >= 2e9f ? INT32_MAX : q <= -2e9f ? -INT32_MAX : int32_t(std::floor(q));
+    }
+    if (v.depth) values.depth = filterValue(v.depth[i * v.depthPer]);
+    if (v.alleleDepth) {
+      values.refDepth = filterValue(v.alleleDepth[i * v.alleleDepthPer]);
+      values.altDepth = filterValue(v.alleleDepth[i * v.alleleDepthPer + 1]);
+    }
+    switch (judgeCall(f, row[i] == kAB, values)) {
+      case CallVerdict::kept: continue;
+      case CallVerdict::lowQuality: ++counts.lowQuality; break;
+      case CallVerdict::lowDepth: ++counts.lowDepth; break;
+      case CallVerdict::offBalance: ++counts.offBalance; break;
+    }
+    row[i] = kNoCallCode;
+  }
+}
+
+}  // namespace
+
+void VcfReader::read(VariantSink& exp, const ReadFilters& filters, CallFilterCounts& counts) {
+  const bool keepIndels = filters.keepIndels;
   const std::string& vcfPath = path_;
   Handles& h = *h_;
   const int nRow = int(samples_.rowSize);
@@ -139,6 +224,10 @@ void VcfReader::read(VariantSink& exp, bool keepIndels) {
       exp.skip(kIndel);
       continue;
     }
+    if (filters.mask && filters.mask->contains(c, pos)) {
+      exp.skip(kMasked);
+      continue;
+    }
     uint8_t* row = exp.codeRow();
     const int ngt = bcf_get_genotypes(h.hdr, rec, &h.gt, &gtCap);
     if (ngt <= 0 || nRow == 0) {
@@ -171,6 +260,7 @@ void VcfReader::read(VariantSink& exp, bool keepIndels) {
         }
       }
     }
+    if (filters.calls.any() && nRow > 0) filterCalls(h.hdr, rec, h.buffers, filters.calls, row, nRow, counts);
     exp.add(c, pos, rec->d.id, ref, altMissing ? "." : alt);
   }
   // A damaged or cut compressed stream reads like an early end of file: never export half a file.

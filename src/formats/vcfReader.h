@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "input/readFilters.h"
 #include "input/variantSink.h"
 
 namespace trevasc {
@@ -21,7 +22,23 @@ class VcfReader {
   void open(const std::string& path, const SampleLists& lists);
   const GenotypeSamples& samples() const { return samples_; }
   // Hands on every record; a damaged or cut stream and a malformed record end the run.
-  void read(VariantSink& sink, bool keepIndels);
+  // The filters skip sites (indels, the mask) and turn calls into no-calls (GQ, DP, the
+  // allele balance of heterozygous calls from AD); counts takes the calls they took out.
+  void read(VariantSink& sink, const ReadFilters& filters, CallFilterCounts& counts);
+
+ public:
+  // The buffers htslib fills with a record's GQ, DP and AD, reused from record to record.
+  struct FormatBuffers {
+    int32_t* quality = nullptr;
+    float* qualityFloat = nullptr;
+    int32_t* depth = nullptr;
+    int32_t* alleleDepth = nullptr;
+    int qualityCap = 0, qualityFloatCap = 0, depthCap = 0, alleleDepthCap = 0;
+    FormatBuffers() = default;
+    FormatBuffers(const FormatBuffers&) = delete;
+    FormatBuffers& operator=(const FormatBuffers&) = delete;
+    ~FormatBuffers();
+  };
 
  private:
   struct Handles;  // the htslib file, header, record and genotype buffer

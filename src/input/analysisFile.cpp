@@ -62,6 +62,7 @@ const Label kControlList = {"::control list", 14};
 // YES: the relative paths of the file are taken from the file's own folder
 // (else, as always, from the current folder).
 const Label kPathsRelative = {"::paths relative to the analysis file", 37};
+const Label kChromosomeNames = {"::chromosome names", 18};
 
 bool isLabelLine(const char* line, const Label& label) {
     return std::strncmp(line, label.text, label.compared) == 0;
@@ -458,6 +459,24 @@ void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<dou
         std::fprintf(store.err, "RHS length in kb that passes the cutoff:\t%g\n", store.settings.passKbPerRhs);
 }
 
+// The genotype input's own names of the chromosomes: an optional label, one line "LABEL NAME"
+// a chromosome, LABEL as the annotation names it (a number, or X).
+void readChromosomeNames(Store& store, const std::string& path) {
+    std::vector<std::string>& names = store.settings.chromosomeNames;
+    if (!sectionValues(path, kChromosomeNames, names)) return;
+    for (const std::string& line : names) {
+        const size_t blank = line.find_first_of(" \t");
+        const size_t name = blank == std::string::npos ? blank : line.find_first_not_of(" \t", blank);
+        bool labelOk = blank > 0 && blank != std::string::npos;
+        for (size_t i = 0; labelOk && i < blank; ++i) labelOk = std::isdigit(static_cast<unsigned char>(line[i])) != 0;
+        if (blank == 1 && (line[0] == 'X' || line[0] == 'x')) labelOk = true;
+        if (!labelOk || name == std::string::npos || line.find_first_of(" \t", name) != std::string::npos)
+            fatal("ERROR: Malformed line '%s' under '::chromosome names': expected a chromosome of the annotation "
+                  "(its number or X) and the input's name of it.\n",
+                  line.c_str());
+    }
+}
+
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
     if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
     readGenotypeInputLabels(store, path);
@@ -485,6 +504,7 @@ void readAnalysisFile(Store& store, const std::string& path, const InputOptions&
     readHetCalls(store, path);
     readCrossGaps(store, path);
     readThreads(store, path);
+    readChromosomeNames(store, path);
 }
 
 }  // namespace trevasc

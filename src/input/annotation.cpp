@@ -754,6 +754,27 @@ void finishTable(Store& store, const TableColumns& columns, const InOrderCounts&
 
 }  // namespace
 
+void nameChromosomes(const std::vector<std::string>& lines, bool hasXSlot, int lastChromosome,
+                     ChromosomeSpellings& names) {
+    names = ChromosomeSpellings();
+    for (const std::string& line : lines) {
+        const size_t blank = line.find_first_of(" \t");
+        const std::string label = line.substr(0, blank);
+        const std::string name = line.substr(line.find_first_not_of(" \t", blank));
+        int number = 0;
+        if (label == "X" || label == "x") {
+            if (!hasXSlot) continue;
+            number = lastChromosome;
+        } else {
+            const auto [end, ec] = std::from_chars(label.data(), label.data() + label.size(), number);
+            if (ec != std::errc() || end != label.data() + label.size()) continue;
+            // A number in the X slot is no chromosome of its own when the annotation holds X.
+            if (number < 1 || number > lastChromosome || (hasXSlot && number == lastChromosome)) continue;
+        }
+        names.set(number, name);
+    }
+}
+
 void readAnnotation(Store& store, const std::string& path, const InputOptions& options) {
     FILE* const err = store.err;
     FILE* const warn = store.warnings();  // the refused lines
@@ -782,6 +803,7 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     LinesLeft left = readLinesLeft(text, size, stored);
     const int L = left.lastChromosome + (left.xOrY ? 1 : 0);
     store.snps.lastChromosome = L;
+    store.snps.lastSlotIsX = left.xOrY;
     placeStoredXLines(records, columns, stored.count, L);
     growForAChangedFile(records, columns, stored.count, left.linesCounted);
     sizeTables(store, left.linesCounted, L);
@@ -791,6 +813,7 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     dropRecordsPastTheTable(records, counts.valid, left.linesCounted);
 
     finishTable(store, columns, counts, L, options);
+    nameChromosomes(store.settings.chromosomeNames, left.xOrY, L, store.snps.chromosomeNames);
 }
 
 void completeSnpTable(Store& store, const InputOptions& options) {

@@ -2,10 +2,13 @@
 
 namespace trevasc {
 
+bool hasChromosomePrefix(std::string_view name) {
+  return name.size() > 3 && (name.substr(0, 3) == "chr" || name.substr(0, 3) == "Chr" || name.substr(0, 3) == "CHR");
+}
+
 Chrom parseChrom(std::string_view name, bool plinkCodes) {
   Chrom c;
-  if (name.size() > 3 && (name.substr(0, 3) == "chr" || name.substr(0, 3) == "Chr" || name.substr(0, 3) == "CHR"))
-    name.remove_prefix(3);
+  if (hasChromosomePrefix(name)) name.remove_prefix(3);
   if (name == "X" || name == "x") {
     c.kind = ChromKind::X;
     return c;

@@ -55,7 +55,8 @@ void nameSamples(std::vector<InputSample>& samples, const std::string& path) {
 // of unplaced variants, chromosomes without analysis, multi-allelic sites and indels.
 class PlinkVariantFilter {
  public:
-  PlinkVariantFilter(VariantSink& exp, bool keepIndels) : exp_(exp), keepIndels_(keepIndels) {}
+  PlinkVariantFilter(VariantSink& exp, const ReadFilters& filters)
+      : exp_(exp), keepIndels_(filters.keepIndels), mask_(filters.mask) {}
 
   // The chromosome of a variant to export, or nullptr when it is skipped (and counted).
   // a1 and a2 are the alleles as the .bim orders them.
@@ -77,6 +78,8 @@ class PlinkVariantFilter {
     else if (multiAllelic) reason = kMultiAllelic;
     else if ((plinkIndelAllele(a1) || plinkIndelAllele(a2)) && (!keepIndels_ || a1 == "*" || a2 == "*"))
       reason = kIndel;
+    else if (mask_ && mask_->contains(chrom_, pos))
+      reason = kMasked;
     if (reason != kReasons) {
       exp_.skip(reason);
       return nullptr;
@@ -87,6 +90,7 @@ class PlinkVariantFilter {
  private:
   VariantSink& exp_;
   bool keepIndels_;
+  const SiteMask* mask_;
   std::unordered_map<std::string, int> contigIds_;
   std::string lastName_;
   int contig_ = -1;
@@ -158,10 +162,10 @@ void BedFileset::open(const std::string& prefix, const SampleLists& lists) {
   samples_.kind = ".bed/.bim/.fam";
 }
 
-void BedFileset::read(VariantSink& exp, bool keepIndels) {
+void BedFileset::read(VariantSink& exp, const ReadFilters& filters) {
   const std::string &bimPath = bimPath_, &bedPath = bedPath_;
   const size_t bytesPer = bytesPer_;
-  PlinkVariantFilter filter(exp, keepIndels);
+  PlinkVariantFilter filter(exp, filters);
 
   static unsigned char table[256][4];
   for (int b = 0; b < 256; ++b) decodeBedByte((unsigned char)b, table[b]);
@@ -288,7 +292,7 @@ void PedFileset::open(const std::string& prefix, const SampleLists& lists) {
   samples_.kind = ".ped/.map";
 }
 
-void PedFileset::read(VariantSink& exp, bool keepIndels) {
+void PedFileset::read(VariantSink& exp, const ReadFilters& filters) {
   const std::vector<Variant>& vars = vars_;
   const std::vector<std::string>& chrNames = chrNames_;
   const std::vector<char>& ids = ids_;
@@ -297,7 +301,7 @@ void PedFileset::read(VariantSink& exp, bool keepIndels) {
   const size_t nVar = vars.size();
   const size_t bytesPer = (nVar + 3) / 4;
   const size_t n = samples_.samples.size();
-  PlinkVariantFilter filter(exp, keepIndels);
+  PlinkVariantFilter filter(exp, filters);
 
   // Allele A is the more common allele (the first to appear on a tie), as PLINK orders a
   // fileset it converts; an allele that never appears is written "0".

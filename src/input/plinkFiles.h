@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/readFilters.h"
 #include "input/variantSink.h"
 
 namespace trevasc {
@@ -46,7 +47,7 @@ class BedFileset {
   const GenotypeSamples& samples() const { return samples_; }
   // The variants of the .bim, counted by open().
   long variantCount() const { return variantCount_; }
-  void read(VariantSink& sink, bool keepIndels);
+  void read(VariantSink& sink, const ReadFilters& filters);
 
  private:
   std::string famPath_, bimPath_, bedPath_;
@@ -62,7 +63,7 @@ class PedFileset {
  public:
   void open(const std::string& prefix, const SampleLists& lists);
   const GenotypeSamples& samples() const { return samples_; }
-  void read(VariantSink& sink, bool keepIndels);
+  void read(VariantSink& sink, const ReadFilters& filters);
 
  private:
   struct Variant {

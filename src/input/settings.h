@@ -57,6 +57,9 @@ struct AnalysisSettings {
     int32_t largeGap = 300000;     // bp at which neighbouring SNPs cut every run
     double errorRate = 0;          // suspected genotyping error rate; 0: no screening
     std::string geneTablePath;     // empty: no gene table
+    // "::chromosome names": lines "LABEL NAME", the annotation's label of a chromosome (its
+    // number, or X) and the genotype input's own name of it ("chr7").
+    std::vector<std::string> chromosomeNames;
     // Minimum size of an RHS besides its genetic length: SNPs from its first
     // to its last SNP, both included, and kb between their positions.  0: no
     // limit.

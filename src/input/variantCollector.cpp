@@ -29,6 +29,7 @@ const char* const kReasonText[kReasons] = {
     "chromosome Y",
     "mitochondrial",
     "other contig",
+    "in a masked region",
     "position outside 1..2147483647",
     "no call in the frequency samples",
     "duplicate ID",
@@ -187,7 +188,7 @@ void VariantCollector::add(const Chrom& c, int64_t pos, std::string_view rawId, 
     curMap_ = &map_.forChromosome(c);
     curKey_ = key;
     curPos_ = 0;
-    blocks_.push_back(ChromosomeBlock{c, c.label(), taken_.size(), taken_.size()});
+    blocks_.push_back(ChromosomeBlock{c, c.label(), lastContigName_, taken_.size(), taken_.size()});
   }
   // Two contig names of one chromosome ("1", then "chr1") must still come in position order.
   if (pos < curPos_)
@@ -227,11 +228,29 @@ void VariantCollector::endProgress() {
 void VariantCollector::printSummary(FILE* e, const SampleSummary& s) const {
   std::fprintf(e, "%s\n", s.inputDescription.c_str());
   std::fprintf(e, "Genetic map: %s\n", map_.location().c_str());
+  if (s.mask)
+    std::fprintf(e, "Mask: %s (%zu region%s)\n", s.mask->path().c_str(), s.mask->regionCount(),
+                 s.mask->regionCount() == 1 ? "" : "s");
   auto count = [e](const std::string& label, long value) { std::fprintf(e, "%-44s%10ld\n", label.c_str(), value); };
   count("Variants read", read_);
   count("  exported", long(taken_.size()));
   for (int r = 0; r < kReasons; ++r)
     if (skipped_[r]) count(std::string("  skipped, ") + kReasonText[r], skipped_[r]);
+  const CallFilters& f = s.callFilters;
+  if (f.any()) {
+    std::fprintf(e, "Calls set to no-call\n");
+    if (f.minQuality > 0) count("  GQ below " + std::to_string(f.minQuality), s.calls.lowQuality);
+    if (f.minDepth > 0) count("  DP below " + std::to_string(f.minDepth), s.calls.lowDepth);
+    if (f.balanceOn) count("  heterozygous, AD outside " + balanceRangeText(f), s.calls.offBalance);
+    auto without = [e](long records, const char* field) {
+      if (records)
+        std::fprintf(e, "WARNING: %ld record%s without %s: %s calls were kept.\n", records,
+                     records == 1 ? "" : "s", field, records == 1 ? "its" : "their");
+    };
+    if (f.minQuality > 0) without(s.calls.recordsWithoutQuality, "GQ");
+    if (f.minDepth > 0) without(s.calls.recordsWithoutDepth, "DP");
+    if (f.balanceOn) without(s.calls.recordsWithoutAlleleDepth, "AD");
+  }
   if (!taken_.empty()) {
     const std::vector<ChromosomeBlock> order = blocksInOrder();
     std::fprintf(e, "Exported per chromosome:");

@@ -14,6 +14,7 @@
 
 #include "input/chromosomeName.h"
 #include "input/geneticMap.h"
+#include "input/readFilters.h"
 #include "input/variantSink.h"
 
 namespace trevasc {
@@ -46,14 +47,18 @@ struct TakenVariant {
 struct ChromosomeBlock {
   Chrom chrom;
   std::string label;
+  std::string inputName;  // the input's name of the chromosome where the block begins
   size_t begin, end;
 };
 
-// What the summary says of the samples.
+// What the summary says of the samples and of the reader's filters.
 struct SampleSummary {
   std::string inputDescription;  // "Input: PATH (KIND, N samples)"
   size_t inputSamples = 0, patients = 0, controls = 0;
   std::string poolsFrom, freqFrom;
+  CallFilters callFilters;
+  CallFilterCounts calls;  // the calls the filters took out
+  const SiteMask* mask = nullptr;
 };
 
 // The input's description line of the summary.

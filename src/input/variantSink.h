@@ -15,7 +15,18 @@
 namespace trevasc {
 
 // Why a variant is not exported.
-enum SkipReason { kMultiAllelic, kIndel, kChrY, kChrMT, kOtherContig, kPosition, kNoCall, kDuplicateId, kReasons };
+enum SkipReason {
+  kMultiAllelic,
+  kIndel,
+  kChrY,
+  kChrMT,
+  kOtherContig,
+  kMasked,  // in a region of the mask
+  kPosition,
+  kNoCall,
+  kDuplicateId,
+  kReasons
+};
 
 // Genotype codes of the code row (as the genotyping files write them: NoCall, AA, BB, AB).
 enum : uint8_t { kNoCallCode = 0, kAA = 1, kBB = 2, kAB = 3 };

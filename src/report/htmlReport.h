@@ -25,7 +25,7 @@ struct Step {
 
 // One analysed chromosome of the genome-wide picture.
 struct ChromosomeView {
-    std::string name;      // "1" .. "22", "X"
+    std::string name;      // "1" .. "22", "X", or the input's own name ("chr7")
     int64_t lengthBp = 0;  // drawn length (the position of its last SNP)
     std::vector<Step> patients;     // number of patients sharing an RHS
     std::vector<Step> controls;     // number of controls sharing an RHS
@@ -74,6 +74,8 @@ struct InputFile {
     long long bytes = -1;  // size, or -1 when unknown
 };
 
+struct SubjectCheck;  // subjectCheck.h
+
 struct ReportData {
     std::string program = "trevasc";
     std::string version;
@@ -86,6 +88,7 @@ struct ReportData {
     std::vector<RegionView> regions;  // in rank order
     std::vector<SubjectView> subjects;  // patients first, then controls
     std::vector<std::string> warnings;
+    const SubjectCheck* subjectCheck = nullptr;  // the check of every subject, when the run made one
 };
 
 // Regions after this many (in table order) get no picture of their own, so a

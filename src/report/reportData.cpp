@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "input/chromosomeName.h"
 #include "common/parallel.h"
 
 namespace trevasc::report {
@@ -158,7 +159,8 @@ void fillFromResults(ReportData& data, const SnpColumns& snps, const PoolRuns& p
     for (size_t i = 0; i < n; ++i) {
         if (i == 0 || snps.chr[i] != snps.chr[i - 1]) {
             ChromosomeView c;
-            c.name = std::to_string(snps.chr[i]);
+            const std::string* spelt = snps.names.of(snps.chr[i]);
+            c.name = spelt ? *spelt : std::to_string(snps.chr[i]);
             data.chromosomes.push_back(std::move(c));
             begin.push_back(i);
         }
@@ -269,10 +271,11 @@ std::vector<std::string> derivedWarnings(const ReportData& data) {
             ++more;
             continue;
         }
-        std::string w = "Candidate region rank " + std::to_string(r.rank) + " (chr";
-        w += r.chromosome >= 0 && static_cast<size_t>(r.chromosome) < data.chromosomes.size()
-                 ? data.chromosomes[static_cast<size_t>(r.chromosome)].name
-                 : "?";
+        const std::string name = r.chromosome >= 0 && static_cast<size_t>(r.chromosome) < data.chromosomes.size()
+                                     ? data.chromosomes[static_cast<size_t>(r.chromosome)].name
+                                     : "?";
+        std::string w = "Candidate region rank " + std::to_string(r.rank) + " (";
+        w += hasChromosomePrefix(name) ? name : "chr" + name;
         w += ':' + std::to_string(r.startBp) + '-' + std::to_string(r.endBp) + ") ";
         if (jump) {
             w += "rests on one large step of the genetic map (map_jump)";

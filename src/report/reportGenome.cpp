@@ -168,7 +168,7 @@ void chromosomeRow(HtmlWriter& w, const ChromosomeView& c, size_t i, const Genom
     const double base = y0 + kPatH;
     const double width = g.scale.x(std::max<int64_t>(c.lengthBp, 1)) - kLeft;
     w.tag("g").attr("class", "chrom").attr("data-chr", c.name).open();
-    w.svgText(kLeft - 8, base - 6, "chr", "end", "chr" + c.name);
+    w.svgText(kLeft - 8, base - 6, "chr", "end", prefixedChromosomeName(c.name));
     w.rect(kLeft, y0, width, g.bandH(), "#eef0f3");
     stepBars(w, c.patients, g, base, kPatH - 1, 2, full.patients, -1, kPatientColour);
     if (g.controls) {

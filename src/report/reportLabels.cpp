@@ -2,6 +2,7 @@
 // the lists of names.
 #include <algorithm>
 
+#include "input/chromosomeName.h"
 #include "report/reportParts.h"
 
 namespace trevasc::report::page {
@@ -12,13 +13,19 @@ const std::string& chromosomeName(const ReportData& data, int c) {
     return data.chromosomes[static_cast<size_t>(c)].name;
 }
 
+std::string prefixedChromosomeName(const std::string& name) {
+    return hasChromosomePrefix(name) ? name : "chr" + name;
+}
+
+std::string chromosomeLabel(const ReportData& data, int c) { return prefixedChromosomeName(chromosomeName(data, c)); }
+
 int64_t chromosomeLength(const ReportData& data, int c) {
     if (c < 0 || static_cast<size_t>(c) >= data.chromosomes.size()) return 1;
     return std::max<int64_t>(data.chromosomes[static_cast<size_t>(c)].lengthBp, 1);
 }
 
 void regionLabel(HtmlWriter& w, const ReportData& data, const RegionView& r) {
-    w.raw("chr").text(chromosomeName(data, r.chromosome)).raw(':');
+    w.text(chromosomeLabel(data, r.chromosome)).raw(':');
     w.bp(r.startBp).raw("\xE2\x80\x93").bp(r.endBp);  // en dash
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "report/reportParts.h"
+#include "report/subjectCheck.h"
 
 namespace trevasc::report {
 
@@ -191,10 +192,11 @@ void pageHeader(HtmlWriter& w, const ReportData& data) {
     w.raw("</p></header>\n");
 }
 
-void navigation(HtmlWriter& w) {
+void navigation(HtmlWriter& w, bool subjectCheck) {
     w.raw("<nav><a href=\"#settings\">Settings</a><a href=\"#genome\">Genome</a>"
-          "<a href=\"#regions\">Candidate regions</a><a href=\"#subjects\">Subjects</a>"
-          "<a href=\"#warnings\">Warnings</a></nav>\n");
+          "<a href=\"#regions\">Candidate regions</a><a href=\"#subjects\">Subjects</a>");
+    if (subjectCheck) w.raw("<a href=\"#subject-check\">Subject check</a>");
+    w.raw("<a href=\"#warnings\">Warnings</a></nav>\n");
 }
 
 void warningsSection(HtmlWriter& w, const ReportData& data) {
@@ -218,13 +220,14 @@ std::string renderReport(const ReportData& data, WorkerPool* workers) {
     head(w, data);
     w.raw("<body>\n");
     pageHeader(w, data);
-    navigation(w);
+    navigation(w, data.subjectCheck != nullptr);
     w.raw("<main>\n");
     settingsSection(w, data);
     genomeSection(w, data);
     WorkerPool alone;
     regionsSection(w, data, workers != nullptr ? *workers : alone);
     subjectsSection(w, data);
+    subjectCheckSection(w, data.subjectCheck);
     warningsSection(w, data);
     w.raw("</main>\n").raw(kScript).raw("</body>\n</html>\n");
     return out;

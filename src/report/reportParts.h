@@ -34,6 +34,10 @@ void mbAxis(HtmlWriter& w, const MbScale& scale, int64_t fromBp, int64_t toBp, d
 // Texts of several parts (reportLabels.cpp).
 // The name of chromosome c, "?" for an index out of range.
 const std::string& chromosomeName(const ReportData& data, int c);
+// The name with a "chr" prefix, as the region labels write it: the input's own name when it
+// has one, else "chr" and the number.
+std::string chromosomeLabel(const ReportData& data, int c);
+std::string prefixedChromosomeName(const std::string& name);
 // The drawn length of chromosome c, at least 1 (1 out of range).
 int64_t chromosomeLength(const ReportData& data, int c);
 // "chr1:1,000–2,000".

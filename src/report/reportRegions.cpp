@@ -78,7 +78,7 @@ WindowSubjects windowSubjects(const ReportData& data, int chromosome, const Regi
 // The line above the picture: the window and how many subjects it shows.
 void windowNote(HtmlWriter& w, const ReportData& data, const RegionView& r, const RegionWindow& win,
                 const WindowSubjects& ws) {
-    w.raw("<p class=\"note\">Subjects with an RHS in the window chr").text(chromosomeName(data, r.chromosome));
+    w.raw("<p class=\"note\">Subjects with an RHS in the window ").text(chromosomeLabel(data, r.chromosome));
     w.raw(':').bp(win.from).raw("\xE2\x80\x93").bp(win.to).raw(": ");
     w.integer(static_cast<long long>(ws.shown[0].size())).raw(" of ").integer(ws.total[0]).raw(" patients");
     if (data.hasControls) {
@@ -112,7 +112,7 @@ void regionPicture(HtmlWriter& w, const ReportData& data, const RegionView& r) {
     w.rect(regionX0, top - 6, std::max(regionX1 - regionX0, 1.0), bottom - top + 6, "#ffe08a", "0.55");
     mbAxis(w, scale, from, to, top - 6, bottom, false, 8);
     w.svgText(kPictureWidth - kPictureRight, height - 4, "tick", "end",
-              "position on chr" + chromosomeName(data, r.chromosome) + " (Mb)");
+              "position on " + chromosomeLabel(data, r.chromosome) + " (Mb)");
     double y = top;
     for (int g = 0; g < 2; ++g) {
         if (g == 1 && ws.shown[1].empty()) break;

@@ -70,7 +70,7 @@ void pictureStart(HtmlWriter& w, const ReportData& data, const GenomeStrip& stri
         w.rect(strip.offset[i], kTop - 2, width, height - kTop - 2, i % 2 == 0 ? "#f1f3f6" : "#e6e9ee");
         if (width >= 11)
             w.svgText(strip.offset[i] + width / 2, kTop - 6, "small", "middle",
-                      (width >= 30 ? "chr" : "") + data.chromosomes[i].name);
+                      (width >= 30 ? prefixedChromosomeName(data.chromosomes[i].name) : data.chromosomes[i].name));
     }
     w.svgText(kWidth - kRight + 8, kTop - 6, "small", nullptr, "RHSs, total length");
 }

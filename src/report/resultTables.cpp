@@ -152,7 +152,8 @@ void putNames(BufferedOut& out, const std::vector<int>& list, const PoolRuns& po
 // calls when given, first and last rs ID.
 void putSpan(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last,
              const int32_t* hets = nullptr) {
-    putLong(out, snps.chr[first]);
+    if (const std::string* name = snps.names.of(snps.chr[first])) putText(out, *name);
+    else putLong(out, snps.chr[first]);
     tab(out);
     putLong(out, snps.pos[first]);
     tab(out);
@@ -178,8 +179,12 @@ void putSpan(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t la
 }
 
 void putBedStart(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last) {
-    out.write("chr", 3);
-    putLong(out, snps.chr[first]);
+    if (const std::string* name = snps.names.of(snps.chr[first])) {
+        putText(out, *name);
+    } else {
+        out.write("chr", 3);
+        putLong(out, snps.chr[first]);
+    }
     tab(out);
     putLong(out, static_cast<long long>(snps.pos[first]) - 1);
     tab(out);

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "input/chromosomeName.h"
+
 namespace trevasc::report {
 
 // The analysed SNPs, one entry per table index, in table order (chromosome,
@@ -23,6 +25,7 @@ struct SnpColumns {
     std::vector<double> cM;                // genetic position
     std::vector<std::string_view> rsId;    // views into the SNP table
     std::vector<uint8_t> included;         // 1 inside an analysed (included) region
+    ChromosomeSpellings names;             // the input's own names of the chromosomes, where given
     size_t size() const { return chr.size(); }
 };
 

@@ -258,6 +258,21 @@ std::string recordJson(const RunRecord& r) {
     for (const RecordPool& p : r.pools) j.raw(p.name.c_str(), std::to_string(p.removedCalls));
     j.close('}');
     j.close('}');
+    if (r.subjectCheck.present) {
+        j.open("subject_check", '{');
+        for (const RecordValue& v : r.subjectCheck.facts) j.value(v);
+        for (const auto& [key, rows] : {std::pair{"subjects", &r.subjectCheck.rows},
+                                        std::pair{"related_pairs", &r.subjectCheck.pairs}}) {
+            j.open(key, '[');
+            for (const std::vector<RecordValue>& row : *rows) {
+                j.open(nullptr, '{');
+                for (const RecordValue& v : row) j.value(v);
+                j.close('}');
+            }
+            j.close(']');
+        }
+        j.close('}');
+    }
     j.strings("warnings", r.warnings);
     j.strings("files", r.files);
     j.close('}');

@@ -42,6 +42,14 @@ struct RecordPool {
     long long removedCalls = 0;  // calls the screening turned into no-calls
 };
 
+// A table of the record: facts about it, then its rows, each a list of values.
+struct RecordTable {
+    bool present = false;
+    std::vector<RecordValue> facts;
+    std::vector<std::vector<RecordValue>> rows;
+    std::vector<std::vector<RecordValue>> pairs;
+};
+
 struct RunRecord {
     std::string program;
     std::string version;
@@ -52,6 +60,7 @@ struct RunRecord {
     std::vector<RecordInput> inputs;
     std::vector<RecordPool> pools;
     float screeningRate = 0;                // 0: no screening (the rate is held in single precision)
+    RecordTable subjectCheck;               // "subject_check": facts, "subjects" and "related_pairs"
     std::vector<std::string> warnings;
     std::vector<std::string> files;         // files of the output directory this run wrote
 };

@@ -28,6 +28,7 @@ void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhs
     snps.pos.resize(n);
     snps.cM.resize(n);
     snps.rsId.resize(n);
+    snps.names = input.snps.chromosomeNames;
     // Copied in blocks on threads.
     constexpr long kBlock = 1L << 15;
     const long blocks = (static_cast<long>(n) + kBlock - 1) / kBlock;

@@ -2,6 +2,10 @@
 // X, Y, MT, PLINK codes 23-26).
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "input/annotation.h"
 #include "input/chromosomeName.h"
 
 using namespace trevasc;
@@ -31,4 +35,35 @@ TEST(Chrom, Names) {
   EXPECT_GT(parseChrom("X", false).key(), parseChrom("22", false).key());
   EXPECT_EQ(parseChrom("chrX", false).label(), "X");
   EXPECT_EQ(parseChrom("chr7", false).label(), "7");
+}
+
+// The input's own names from the analysis file's lines, by the annotation's numbering: X is the
+// last slot only when the annotation holds X; labels the annotation lacks name nothing.
+TEST(ChromosomeSpellings, NamedByTheAnnotationsNumbers) {
+  const std::vector<std::string> lines = {"1\tchr1", "2 chr2", "X\tchrX", "9\tchr9", "0\tchr0"};
+  ChromosomeSpellings withX;
+  nameChromosomes(lines, true, 3, withX);  // chromosomes 1, 2 and X in slot 3
+  ASSERT_NE(withX.of(1), nullptr);
+  EXPECT_EQ(*withX.of(1), "chr1");
+  EXPECT_EQ(*withX.of(2), "chr2");
+  ASSERT_NE(withX.of(3), nullptr);
+  EXPECT_EQ(*withX.of(3), "chrX");
+  EXPECT_EQ(withX.of(9), nullptr);
+  EXPECT_EQ(withX.of(0), nullptr);
+
+  ChromosomeSpellings withoutX;
+  nameChromosomes({"1\tchr1", "X\tchrX", "3\tchr3"}, false, 3, withoutX);  // 1..3, no X line
+  EXPECT_EQ(*withoutX.of(1), "chr1");
+  EXPECT_EQ(*withoutX.of(3), "chr3");  // the highest number stands in the X slot under its own name
+  EXPECT_EQ(withoutX.of(2), nullptr);
+
+  // With X in the annotation, a number in the X slot is no chromosome of the input.
+  ChromosomeSpellings shadowed;
+  nameChromosomes({"3\tchr3"}, true, 3, shadowed);
+  EXPECT_EQ(shadowed.of(3), nullptr);
+
+  EXPECT_TRUE(hasChromosomePrefix("chr7"));
+  EXPECT_TRUE(hasChromosomePrefix("CHRX"));
+  EXPECT_FALSE(hasChromosomePrefix("7"));
+  EXPECT_FALSE(hasChromosomePrefix("chr"));
 }

@@ -173,6 +173,31 @@ CASES = [
      ["--file", "t"] + MAP_ARGS, "ERROR: The input is not sorted: 1:100 comes after 1:200.\n"),
     ("PLINK patient absent", {"map.txt": MAP, "d.bim": BIM, "d.fam": FAM, "d.bed": BED, "p.txt": "F2 S1\n"},
      ["--bfile", "d", "--patients", "p.txt"] + MAP_ARGS, "ERROR: Sample F2 S1 named in p.txt is not in the input.\n"),
+    # Filters of variants and calls
+    ("GQ no number", {"map.txt": MAP, "x.vcf": GOOD_VCF}, ["--vcf", "x.vcf", "--min-gq", "2x"] + MAP_ARGS,
+     "ERROR: --min-gq '2x' is not a whole number from 0 up to 1000000000\n"),
+    ("depth below 0", {"map.txt": MAP, "x.vcf": GOOD_VCF}, ["--vcf", "x.vcf", "--min-dp", "-1"] + MAP_ARGS,
+     "ERROR: --min-dp '-1' is not a whole number from 0 up to 1000000000\n"),
+    ("balance range reversed", {"map.txt": MAP, "x.vcf": GOOD_VCF},
+     ["--vcf", "x.vcf", "--allele-balance", "0.75-0.25"] + MAP_ARGS,
+     "ERROR: --allele-balance '0.75-0.25' is not a range LOW-HIGH of shares with 0 <= LOW < HIGH <= 1, such as "
+     "0.25-0.75\n"),
+    ("balance without a range", {"map.txt": MAP, "x.vcf": GOOD_VCF},
+     ["--vcf", "x.vcf", "--allele-balance", "0.3"] + MAP_ARGS,
+     "ERROR: --allele-balance '0.3' is not a range LOW-HIGH of shares with 0 <= LOW < HIGH <= 1, such as "
+     "0.25-0.75\n"),
+    ("call filter on a PLINK fileset", {"map.txt": MAP, "d.bim": BIM, "d.fam": FAM, "d.bed": BED},
+     ["--bfile", "d", "--min-dp", "3"] + MAP_ARGS,
+     "ERROR: --min-gq, --min-dp and --allele-balance read the FORMAT fields of a VCF or BCF; a PLINK fileset has "
+     "none; see 'trevasc-import --help'\n"),
+    ("missing mask", {"map.txt": MAP, "x.vcf": GOOD_VCF}, ["--vcf", "x.vcf", "--mask", "none.bed"] + MAP_ARGS,
+     "ERROR: Cannot open the mask none.bed.\n"),
+    ("mask region ending before its start", {"map.txt": MAP, "x.vcf": GOOD_VCF, "m.bed": "track x\n1\t100\t50\n"},
+     ["--vcf", "x.vcf", "--mask", "m.bed"] + MAP_ARGS,
+     "ERROR: Malformed line 2 in the mask m.bed: expected chromosome, start and end, with 0 <= start <= end.\n"),
+    ("mask line without an end", {"map.txt": MAP, "x.vcf": GOOD_VCF, "m.bed": "chr1\t100\n"},
+     ["--vcf", "x.vcf", "--mask", "m.bed"] + MAP_ARGS,
+     "ERROR: Malformed line 1 in the mask m.bed: expected chromosome, start and end, with 0 <= start <= end.\n"),
 ]
 
 

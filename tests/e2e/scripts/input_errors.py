@@ -187,6 +187,10 @@ ROWS = [
           (b"::RHSs cross large gaps", "Y", b"ERROR: RHSs cross large gaps 'Y' is neither YES nor NO.\n"),
           (b"::RHSs cross large gaps", "maybe", b"ERROR: RHSs cross large gaps 'maybe' is neither YES nor NO.\n"),
           (b"::RHSs cross large gaps", "1", b"ERROR: RHSs cross large gaps '1' is neither YES nor NO.\n"),
+          *[(b"::chromosome names", line,
+             b"ERROR: Malformed line '" + line.encode() + b"' under '::chromosome names': expected a chromosome of "
+             b"the annotation (its number or X) and the input's name of it.\n")
+            for line in ["chr7", "7 chr 7", "chr7 chr7", "Y chrY", "7"]],
       ]],
     # An over-long line is an error naming the file and the line (it hid the labels after it:
     # "'::annotation file' label is not found").

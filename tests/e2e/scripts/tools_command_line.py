@@ -125,7 +125,8 @@ HELP_FILES = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.pat
 
 # Every option each tool takes: --help must describe them all.
 IMPORT_OPTIONS = ["--vcf", "--bfile", "--file", "--map", "--map-layout", "--out", "--error-rate", "--reserve-x",
-                  "--patients", "--controls", "--freq-from", "--keep-indels", "-h, --help", "--version"]
+                  "--patients", "--controls", "--freq-from", "--keep-indels", "--mask", "--min-gq", "--min-dp",
+                  "--allele-balance", "-h, --help", "--version"]
 SIM_OPTIONS = ["--out", "--snps", "--chromosomes", "--chr-lengths", "--x-length", "--cm-per-mb", "--genetic-map",
                "--maf-min", "--patients", "--controls", "--seed", "--inbreeding", "--control-inbreeding",
                "--locus-chr", "--locus-pos", "--locus-side-cm", "--error-rate", "--nocall-rate",

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "cli/optionTable.h"
 #include "common/error.h"
@@ -12,6 +14,7 @@
 #include "formats/vcfReader.h"
 #include "input/geneticMap.h"
 #include "input/plinkFiles.h"
+#include "input/readFilters.h"
 #include "input/textFields.h"
 
 
@@ -24,6 +27,8 @@ struct Options {
   // A placeholder line keeps the X slot free when no X variant is exported, so that every
   // exported autosome is analysed: always (--reserve-x, once needed for it, is still taken).
   bool reserveX = true;
+  trevasc::CallFilters callFilters;
+  std::string mask;
   double errorRate = 0.01;  // the screening rate written into the analysis file
 };
 
@@ -54,6 +59,7 @@ ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples,
   s.codeRowSize = rowSize;
   s.reserveX = o.reserveX;
   s.screeningRate = o.errorRate;
+  s.callFilters = o.callFilters;
   return s;
 }
 
@@ -61,11 +67,18 @@ ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples,
 // variants and writes the files.
 template <class Reader>
 void importWith(Reader& reader, const std::string& input, const Options& o, GeneticMap& map) {
+  SiteMask mask;
+  if (!o.mask.empty()) mask.read(o.mask);
   reader.open(input, SampleLists{o.patients, o.controls, o.freqFrom});
   const GenotypeSamples& g = reader.samples();
-  Exporter exp(makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, inputDescription(input, g)), map);
-  reader.read(exp, o.keepIndels);
-  exp.finish();
+  ExportSetup setup = makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, inputDescription(input, g));
+  if (!o.mask.empty()) setup.mask = &mask;
+  Exporter exp(std::move(setup), map);
+  const ReadFilters filters{.keepIndels = o.keepIndels, .calls = o.callFilters, .mask = o.mask.empty() ? nullptr : &mask};
+  CallFilterCounts calls;
+  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(exp, filters, calls);
+  else reader.read(exp, filters);
+  exp.finish(calls);
 }
 
 }  // namespace
@@ -79,7 +92,7 @@ using cli::OptionKind;
 // The command line as read: the options, and the two values checked once every argument is read.
 struct ImportCommandLine {
   imp::Options options;
-  std::string layout, errorRate;
+  std::string layout, errorRate, minQuality, minDepth, balance;
 };
 
 const cli::CommandLineRules kRules{
@@ -193,8 +206,38 @@ const cli::OptionTable<ImportCommandLine>& optionTable() {
         .programs = kImport,
         .emptyIsMissing = true},
        storeOption<&imp::Options::freqFrom>},
-      {{.kind = OptionKind::flag, .name = "--keep-indels", .help = "export biallelic indels as well", .programs = kImport},
+      {{.kind = OptionKind::flag,
+        .name = "--keep-indels",
+        .help = "export biallelic indels as well",
+        .programs = kImport,
+        .heading = "Variants and calls:\n"},
        storeFlag<&imp::Options::keepIndels>},
+      {{.name = "--mask",
+        .valueName = "BED",
+        .help = "leave out the variants in the regions of this BED file (segmental\n"
+                "duplications, blocklists); plain or gzip-compressed",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeOption<&imp::Options::mask>},
+      {{.name = "--min-gq",
+        .valueName = "N",
+        .help = "VCF/BCF: a call with a genotype quality (GQ) below N is a no-call",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeText<&ImportCommandLine::minQuality>},
+      {{.name = "--min-dp",
+        .valueName = "N",
+        .help = "VCF/BCF: a call with a read depth (DP) below N is a no-call",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeText<&ImportCommandLine::minDepth>},
+      {{.name = "--allele-balance",
+        .valueName = "LOW-HIGH",
+        .help = "VCF/BCF: a heterozygous call whose share of alternative reads (AD)\n"
+                "lies outside LOW-HIGH (e.g. 0.25-0.75) is a no-call",
+        .programs = kImport,
+        .emptyIsMissing = true},
+       storeText<&ImportCommandLine::balance>},
       {{.kind = OptionKind::help, .name = "--help", .shortName = "-h", .help = "this text", .programs = kImport,
         .heading = "\n"},
        nullptr},
@@ -234,8 +277,24 @@ bool parseCommandLine(int argc, char** argv, imp::Options& o) {
   if (!c.errorRate.empty() &&
       !(trevasc::parseDouble(c.errorRate, o.errorRate) && o.errorRate >= 0 && o.errorRate < 1))
     badCommandLine("--error-rate " + quoted(c.errorRate) + " is not a number from 0 up to below 1");
+  for (auto [name, text, value] : {std::tuple{"--min-gq", &c.minQuality, &o.callFilters.minQuality},
+                                   std::tuple{"--min-dp", &c.minDepth, &o.callFilters.minDepth}}) {
+    int64_t n = 0;
+    if (!text->empty() && !(trevasc::parseInt64(*text, n) && n >= 0 && n <= 1000000000))
+      badCommandLine(std::string(name) + " " + quoted(*text) + " is not a whole number from 0 up to 1000000000");
+    *value = int(n);
+  }
+  if (!c.balance.empty()) {
+    if (!trevasc::parseBalanceRange(c.balance, o.callFilters.balanceLow, o.callFilters.balanceHigh))
+      badCommandLine("--allele-balance " + quoted(c.balance) +
+                     " is not a range LOW-HIGH of shares with 0 <= LOW < HIGH <= 1, such as 0.25-0.75");
+    o.callFilters.balanceOn = true;
+  }
   if (int(!o.vcf.empty()) + int(!o.bfile.empty()) + int(!o.file.empty()) != 1)
     badArguments("Give one input: --vcf FILE, --bfile PREFIX or --file PREFIX");
+  if (o.callFilters.any() && o.vcf.empty())
+    badArguments("--min-gq, --min-dp and --allele-balance read the FORMAT fields of a VCF or BCF; a PLINK "
+                 "fileset has none");
   if (o.map.empty()) badArguments("--map MAP is required");
   if (o.out.empty()) badArguments("--out DIR is required");
   return true;
