@@ -32,7 +32,11 @@
 
 namespace trevasc {
 
-bool readsVcf() { return TREVASC_READS_VCF + 0 != 0; }
+#if TREVASC_READS_VCF
+bool readsVcf() { return true; }
+#else
+bool readsVcf() { return false; }
+#endif
 
 namespace {
 
@@ -279,7 +283,7 @@ void readGenotypeInput(Store& store, const InputOptions& options) {
       VcfReader reader;
       readWith(reader, store, options);
 #else
-      fatal("ERROR: This build of trevasc reads no VCF or BCF (it was built without htslib): convert %s into a "
+      fatal("ERROR: This build reads no VCF or BCF (it was built without htslib): convert %s into a "
             "PLINK fileset, or use a build with htslib.\n",
             store.settings.genotypeInput.path.c_str());
 #endif
