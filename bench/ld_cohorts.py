@@ -202,6 +202,15 @@ def build_panel(folder, maps_folder, chromosomes, haplotypes, snps, jobs):
     """The panel in FOLDER (made once, then read from there): chromosomes share SNPS in
     proportion to their length in bp."""
     os.makedirs(folder, exist_ok=True)
+    # A panel of other settings is made again.
+    stamp = os.path.join(folder, "settings.txt")
+    settings = f"haplotypes {haplotypes}\nsnps {snps}\nseed {PANEL_SEED}\neffective size {EFFECTIVE_SIZE}\n"
+    if not os.path.exists(stamp) or open(stamp).read() != settings:
+        for name in os.listdir(folder):
+            if name.startswith("chr") and (name.endswith(".panel") or name.endswith(".panel.haps")):
+                os.remove(os.path.join(folder, name))
+        with open(stamp, "w") as f:
+            f.write(settings)
     lengths = {}
     for c in chromosomes:
         p, _ = read_map(os.path.join(maps_folder, f"chr{c}.b37.gmap.gz"))
