@@ -908,7 +908,13 @@ def real_chr20(args, bins):
         out = run_trevasc(bins, work, name, set_labels(analysis, 0.01, 0, 0) if classic else analysis, cutoff)
         cutoff = f"{settings} settings, {cutoff:g}"
         loci = read_table(os.path.join(out, "candidate_loci.tsv"))
-        top = (loci or read_table(os.path.join(out, "candidate_regions.tsv")) or [None])[0]
+        regions = read_table(os.path.join(out, "candidate_regions.tsv"))
+        top = (loci or regions or [None])[0]
+        if top and not top.get("patient_samples"):
+            # A locus row without its patients: those of its critical interval's region.
+            top = next((r for r in regions if r["chromosome"] == top["chromosome"]
+                        and r["start_bp"] == top.get("critical_start_bp") and r["end_bp"] == top.get("critical_end_bp")),
+                       top)
         reading = ""
         if top and top.get("patient_samples"):
             fewest, most, groups = opposite_homozygous(
@@ -925,7 +931,6 @@ def real_chr20(args, bins):
                          + (" -> reads as several haplotypes" if "several_haplotypes" in r.get("flags", "")
                             else " -> does not read as several haplotypes") + reading)
         else:
-            regions = read_table(os.path.join(out, "candidate_regions.tsv"))
             if regions:
                 r = regions[0]
                 lines.append(f"  {cutoff} cM: rank 1 of candidate_regions.tsv (no candidate_loci.tsv in "
