@@ -17,6 +17,12 @@ in two sets (--sets) of the same seeds and design:
   founder                 the patients' stretches come from a founder further back: 3 cM a side
                           on average (--founder-side-cm), a shared core of well under a Mb
 
+and a third set, ld, of 36 cohorts of bench/ld_cohorts.py: haplotypes of a coalescent panel with
+linkage disequilibrium on the same maps, patients of cousin families homozygous by descent for a
+founder mutation on an ancestral haplotype 20, 50 or 120 generations old, locus heterogeneity in
+half of the cohorts (one patient in five affected through a second locus), controls of the same
+population (half of consanguineous couples); see docs/dev/benchmarks-recovery.md.
+
 Every cohort is analysed, cohorts in parallel, by
 
   trevasc classic         cutoff 1 cM (--cutoff), screening rate = error rate, no minimum size of an RHS
@@ -35,7 +41,10 @@ and each method ranks the regions of the genome:
   trevasc, smallest P     the segments of QZ_P_Value_PatientPool_vs_ControlPool.txt with the
                           largest -log10 P
   trevasc, fold level     the segments of the highest fold level of the patient pool
-  trevasc, rank 1         trevasc's own answer: the region of rank 1 in candidate_regions.tsv
+  trevasc, rank 1         the region of rank 1 in candidate_regions.tsv
+  trevasc, top locus      trevasc's own answer: rank 1 of candidate_loci.tsv (where the build
+                          writes none, rank 1 of candidate_regions.tsv), found when its critical
+                          interval holds the locus SNP; its size is the critical interval's
   peers                   the stretches covered by the runs of the largest number of patients
 
 The locus is found with no false tie when a top-ranked region holds the locus SNP and every other
@@ -51,8 +60,14 @@ top-ranked region, with or without ties.
 subject's RHSs (QZ_NNN_RHSdata_*.txt) with fewer than SNPS SNPs or shorter than KB kb are dropped,
 the sharing of both pools and the P values are counted again (the same one-sided test), and the
 regions ranked as above.  --grid adds a set of such lines, to choose the minimum size.
+After the cohorts, unrelated real samples (the first 8 of shapeit4-example's chromosome-20
+genotypes as patients, the next 20 as controls; --no-real leaves them out) are run, and the
+report says whether trevasc's top answer reads as several haplotypes, beside the bench's own
+count of SNPs where two of its patients are homozygous for opposite alleles.
+
 The report goes to standard output and to WORK/recovery_report.txt; per-cohort figures to
-WORK/recovery_cohorts.tsv.
+WORK/recovery_cohorts.tsv; for every miss, what the method's top answer was instead and what
+the truth says of the core, to WORK/recovery_losses.tsv.
 """
 import argparse
 import bisect
