@@ -261,6 +261,19 @@ def locus_judgement(out, core, locus):
     return t["hit"], t["hit"], t["size"] if t["hit"] else None, on_core
 
 
+def extent_judgement(out, core, locus):
+    """The same for the extent of the top locus: found when the extent holds the locus; its
+    size is the extent's."""
+    t = top_locus(out, locus)
+    if t is None:
+        return False, False, None, False
+    r = t["row"]
+    a = int(first_of(r, "start_bp") or t["start"])
+    b = int(first_of(r, "end_bp") or t["end"])
+    on_core = t["chr"] == core[0] and a <= core[2] and b >= core[1]
+    return t["extent_hit"], t["extent_hit"], (b - a) if t["extent_hit"] else None, on_core
+
+
 def distance_kb(chrom, a, b, locus):
     if chrom != locus[0]:
         return None
@@ -588,14 +601,14 @@ def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=
     return "\n".join(out) + "\n"
 
 
-def run_trevasc(bins, work, name, analysis_text, cutoff):
+def run_trevasc(bins, work, name, analysis_text, cutoff, options=()):
     with open(os.path.join(work, f"analysis_{name}.txt"), "w") as f:
         f.write(analysis_text.replace("\nout\n", f"\nout_{name}\n"))
     out = os.path.join(work, f"out_{name}")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     with open(os.path.join(work, f"trevasc_{name}.log"), "wb") as log:
-        r = subprocess.run([bins["trevasc"], f"analysis_{name}.txt"], cwd=work, input=f"{cutoff:g}\n".encode(),
+        r = subprocess.run([bins["trevasc"], *options, f"analysis_{name}.txt"], cwd=work, input=f"{cutoff:g}\n".encode(),
                            stdout=log, stderr=subprocess.STDOUT)
     if r.returncode != 0:
         raise RuntimeError(f"trevasc ({name}) ended with status {r.returncode} in {work}")
@@ -661,9 +674,21 @@ def cohort(i, which, args, bins):
     m["rec_fold"] = judge(fold, core, locus)
     m["rec_cand"] = candidate_rank1(out, core, locus)
     m["rec_locus"] = locus_judgement(out, core, locus)
+    m["rec_extent"] = extent_judgement(out, core, locus)
     res["top_source"] = (top_locus(out, locus) or {}).get("source", "-")
     if not m["rec_locus"][0]:
         res["losses"]["rec_locus"] = trevasc_loss(out, core, locus)
+    if bins.get("ranking"):
+        # The classic order of the loci beside the program's default.
+        analysis_rec = set_labels(analysis, rate, args.rec_snps, args.rec_kb, args.rec_het, args.rec_het_margin,
+                                  args.rec_pass_kb, args.rec_cross_gaps == "yes")
+        out = run_trevasc(bins, work, "recommended_classic_order", analysis_rec, args.cutoff,
+                          ["--ranking", "classic"])
+        m["rec_classic_order"] = locus_judgement(out, core, locus)
+        if not m["rec_classic_order"][0]:
+            res["losses"]["rec_classic_order"] = trevasc_loss(out, core, locus)
+        if not args.keep:
+            shutil.rmtree(out, ignore_errors=True)
     if args.rank_what_if:
         ann = Annotation(os.path.join(work, "annotation.txt"))
         ranked = rank_what_if(ann, read_runs_table(os.path.join(out, "runs_PatientPool.tsv")),
@@ -745,7 +770,10 @@ def method_names(args):
              ("rec_p", f"trevasc recommended, smallest P ({rec})"),
              ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})"),
              ("classic_locus", f"trevasc {args.cutoff:g} cM, top locus (critical interval), screening = error rate"),
-             ("rec_locus", f"trevasc recommended, top locus (critical interval)")]
+             ("rec_locus", "trevasc recommended, top locus (critical interval)"),
+             ("rec_extent", "trevasc recommended, top locus (its extent)")]
+    if getattr(args, "ranking", False):
+        names.append(("rec_classic_order", "trevasc recommended, --ranking classic, top locus (critical interval)"))
     for name, labels in other_settings(args):
         for key, what in (("fold", "highest patient fold level"), ("p", "smallest P"),
                           ("cand", "rank 1 of candidate_regions.tsv")):
@@ -1030,6 +1058,10 @@ def main():
             sys.exit(f"recovery: {v} is not built")
         bins[k] = os.path.abspath(v)
     args.map = os.path.abspath(args.map) if args.map else b37_maps(args.work)
+    # A build that ranks loci in more than one order gets a line of the classic order.
+    usage = subprocess.run([bins["trevasc"], "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+    args.ranking = b"--ranking" in usage
+    bins["ranking"] = args.ranking
     t0 = time.monotonic()
     if "ld" in args.sets:
         args.ld_panel = os.path.abspath(args.ld_panel or os.path.join(args.build, "ld-panel"))

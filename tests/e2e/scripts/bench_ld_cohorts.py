@@ -162,7 +162,7 @@ def main():
     p.add_argument("--bin-dir", help="unused: the generator is a script")
     p.parse_args()
     if shutil.which("scrm") is None or not os.path.exists(MAPS):
-        print("SKIP: scrm or the b37 maps of shapeit4-example are not installed (bench/peers_setup.sh installs them)")
+        print("SKIP: scrm or the b37 maps of shapeit4-example are not installed (scripts/setup.sh installs them)")
         return SKIP
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
