@@ -11,7 +11,7 @@
 # Report: build-recovery/bench-recovery/recovery_report.txt (per cohort: recovery_cohorts.tsv).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh tests
 ./bench/peers_setup.sh
 cmake -S . -B build-recovery -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-recovery -j6 --target trevasc trevasc-sim
