@@ -42,6 +42,9 @@ test_needs() {
   command -v groff >/dev/null || need+=(groff-base)
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   command -v snakemake >/dev/null || need+=(snakemake)
+  # The coalescent simulator of the recovery benchmark's cohorts with linkage disequilibrium, whose
+  # generator has a test.
+  command -v scrm >/dev/null || need+=(scrm)
 }
 
 workflow_needs() {
