@@ -60,17 +60,40 @@ class StoreSink final : public VariantCollector {
   }
 
  private:
+  // The pool's codes of one variant, packed into `out` (stride bytes, zero).
+  void pack(int pool, const uint8_t* row, uint8_t* out) const {
+    const std::vector<int>& rows = rows_[pool];
+    const size_t n = rows.size();
+    for (size_t s = 0; s < n; ++s) out[s >> 2] = uint8_t(out[s >> 2] | (row[rows[s]] & 3) << (2 * (s & 3)));
+  }
   void keepCodes(const uint8_t* row) override {
     for (int pool = 0; pool < 2; ++pool) {
       std::vector<uint8_t>& bytes = packed[pool];
       const size_t at = bytes.size();
       bytes.resize(at + stride_[pool], 0);
-      uint8_t* out = bytes.data() + at;
-      const std::vector<int>& rows = rows_[pool];
-      const size_t n = rows.size();
-      for (size_t s = 0; s < n; ++s) out[s >> 2] = uint8_t(out[s >> 2] | (row[rows[s]] & 3) << (2 * (s & 3)));
+      pack(pool, row, bytes.data() + at);
     }
   }
+  // A batch prepared side by side: each slot's calls packed on the threads, appended when taken.
+  void reserveBatch(size_t slots) override {
+    for (int pool = 0; pool < 2; ++pool)
+      if (preparedPacked_[pool].size() < slots * stride_[pool]) preparedPacked_[pool].resize(slots * stride_[pool]);
+  }
+  void prepareCodes(size_t slot, const uint8_t* row) override {
+    for (int pool = 0; pool < 2; ++pool) {
+      uint8_t* out = preparedPacked_[pool].data() + slot * stride_[pool];
+      std::memset(out, 0, stride_[pool]);
+      pack(pool, row, out);
+    }
+  }
+  void keepPrepared(size_t slot) override {
+    for (int pool = 0; pool < 2; ++pool) {
+      std::vector<uint8_t>& bytes = packed[pool];
+      const uint8_t* from = preparedPacked_[pool].data() + slot * stride_[pool];
+      bytes.insert(bytes.end(), from, from + stride_[pool]);
+    }
+  }
+  std::vector<uint8_t> preparedPacked_[2];
   std::vector<int> rows_[2];
   size_t stride_[2] = {1, 1};
 };
@@ -217,7 +240,9 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   if constexpr (requires { reader.variantCount(); }) sink.expect(size_t(reader.variantCount()));
   // The importer's default filters: indels left out, no call filter, no mask.
   const ReadFilters filters{};
-  if constexpr (requires(CallFilterCounts& calls) { reader.read(sink, filters, calls); }) {
+  if constexpr (requires { reader.readSideBySide(sink, filters, store.workers); }) {
+    reader.readSideBySide(sink, filters, store.workers);
+  } else if constexpr (requires(CallFilterCounts& calls) { reader.read(sink, filters, calls); }) {
     CallFilterCounts calls;
     reader.read(sink, filters, calls);
   } else {

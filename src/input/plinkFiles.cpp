@@ -2,6 +2,10 @@
 #include "input/plinkFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -187,6 +191,132 @@ void BedFileset::read(VariantSink& exp, const ReadFilters& filters) {
     uint8_t* row = exp.codeRow();
     for (size_t k = 0; k < bytesPer; ++k) std::memcpy(row + 4 * k, table[bytes[k]], 4);
     exp.add(*c, pos, f[1], f[5], f[4]);
+  }
+}
+
+namespace {
+
+// Whether splitBlanks finds no field in the line.
+bool onlyBlanks(std::string_view line) {
+  for (char ch : line)
+    if (ch != ' ' && ch != '\t') return false;
+  return true;
+}
+
+// Reads up to n bytes at offset `at`; the bytes read (fewer at the end of the file or on an error).
+size_t readAt(int fd, unsigned char* into, size_t n, off_t at) {
+  size_t got = 0;
+  while (got < n) {
+    const ssize_t r = pread(fd, into + got, n - got, at + off_t(got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += size_t(r);
+  }
+  return got;
+}
+
+// One .bim line of a batch as the threads cut it.
+struct BimLine {
+  enum State : uint8_t { kFields, kMalformed, kUnread };
+  std::string_view chr, id, allele1, allele2;
+  int64_t pos = 0;
+  State state = kFields;
+};
+
+}  // namespace
+
+void BedFileset::readSideBySide(VariantCollector& sink, const ReadFilters& filters, WorkerPool& pool) {
+  const std::string &bimPath = bimPath_, &bedPath = bedPath_;
+  const size_t bytesPer = bytesPer_;
+  PlinkVariantFilter filter(sink, filters);
+  unsigned char table[256][4];
+  for (int b = 0; b < 256; ++b) decodeBedByte((unsigned char)b, table[b]);
+  // A part is one thread's share of a batch; a batch holds up to four parts a thread and
+  // about 32 MB of .bed rows.
+  constexpr size_t kPartLines = 4096;
+  const size_t partsByMemory = std::max<size_t>(1, (size_t(32) << 20) / (kPartLines * bytesPer));
+  const size_t parts = std::min(size_t(pool.threads()) * 4, partsByMemory);
+  const size_t batchLines = parts * kPartLines;
+  LineReader in;
+  if (!in.openTable(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
+  // The batch: its lines' text one after the other, where each begins, its line numbers,
+  // the lines cut, the .bed rows; each part's fields and code row.
+  std::vector<char> text;
+  std::vector<size_t> lineStart(batchLines + 1);
+  std::vector<long> lineNumber(batchLines);
+  std::vector<BimLine> lines(batchLines);
+  std::vector<unsigned char> bedRows(batchLines * bytesPer);
+  std::vector<std::vector<std::string_view>> partFields(parts);
+  std::vector<std::vector<uint8_t>> partCodes(parts, std::vector<uint8_t>(bytesPer * 4));
+  const int fd = fileno(bed_);
+  long rowsBefore = 0;  // the .bed rows of the batches before
+  for (bool more = true; more;) {
+    // The batch's lines, in order (the lines without a field take no .bed row).
+    text.clear();
+    size_t count = 0;
+    std::string_view line;
+    while (count < batchLines) {
+      if (!in.next(line)) {
+        more = false;
+        break;
+      }
+      if (onlyBlanks(line)) continue;
+      lineStart[count] = text.size();
+      text.insert(text.end(), line.begin(), line.end());
+      lineNumber[count] = in.lineNumber();
+      ++count;
+    }
+    lineStart[count] = text.size();
+    if (count == 0) break;
+    sink.startBatch(count, parts);
+    const long partsUsed = long((count + kPartLines - 1) / kPartLines);
+    parallelFor(pool, partsUsed, [&](long p) {
+      const size_t begin = size_t(p) * kPartLines, end = std::min(count, begin + kPartLines);
+      unsigned char* rows = bedRows.data() + begin * bytesPer;
+      const size_t rowsRead =
+          readAt(fd, rows, (end - begin) * bytesPer, off_t(3 + (size_t(rowsBefore) + begin) * bytesPer)) / bytesPer;
+      std::vector<std::string_view>& f = partFields[size_t(p)];
+      uint8_t* codes = partCodes[size_t(p)].data();
+      std::string_view chromName;
+      Chrom chrom;
+      for (size_t i = begin; i < end; ++i) {
+        BimLine& b = lines[i];
+        b = BimLine{};
+        splitBlanks(std::string_view(text.data() + lineStart[i], lineStart[i + 1] - lineStart[i]), f);
+        if (f.size() < 6 || !parseInt64(f[3], b.pos)) {
+          b.state = BimLine::kMalformed;
+          continue;
+        }
+        if (i - begin >= rowsRead) {
+          b.state = BimLine::kUnread;
+          continue;
+        }
+        b.chr = f[0];
+        b.id = f[1];
+        b.allele1 = f[4];
+        b.allele2 = f[5];
+        if (i == begin || b.chr != chromName) {
+          chromName = b.chr;
+          chrom = parseChrom(chromName, true);
+        }
+        // Only a variant the filter may let through is prepared.
+        if (b.pos < 1 || (chrom.kind != ChromKind::Autosome && chrom.kind != ChromKind::X)) continue;
+        const unsigned char* row = rows + (i - begin) * bytesPer;
+        for (size_t k = 0; k < bytesPer; ++k) std::memcpy(codes + 4 * k, table[row[k]], 4);
+        sink.prepare(size_t(p), i, chrom, b.pos, b.id, b.allele2, b.allele1, codes);
+      }
+    });
+    // In input order, as read() hands them on.
+    for (size_t i = 0; i < count; ++i) {
+      const BimLine& b = lines[i];
+      if (b.state == BimLine::kMalformed)
+        trevasc::fatal("ERROR: Malformed line %ld in %s: expected chr, id, cM, position, allele 1, allele 2.\n",
+                       lineNumber[i], bimPath.c_str());
+      if (b.state == BimLine::kUnread) trevasc::fatal("ERROR: Cannot read %s.\n", bedPath.c_str());
+      const Chrom* c = filter.admit(b.chr, b.pos, false, b.allele1, b.allele2);
+      if (c) sink.addPrepared(*c, i);
+    }
+    rowsBefore += long(count);
   }
 }
 

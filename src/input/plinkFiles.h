@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/parallel.h"
 #include "input/readFilters.h"
+#include "input/variantCollector.h"
 #include "input/variantSink.h"
 
 namespace trevasc {
@@ -48,6 +50,11 @@ class BedFileset {
   // The variants of the .bim, counted by open().
   long variantCount() const { return variantCount_; }
   void read(VariantSink& sink, const ReadFilters& filters);
+  // The same variants into a collector, in batches: each batch's .bim lines are cut into fields,
+  // its .bed rows read and decoded and its variants prepared (VariantCollector::prepare) on the
+  // pool's threads, part by part; then the batch is handed on in input order, with the checks
+  // and messages of read().
+  void readSideBySide(VariantCollector& sink, const ReadFilters& filters, WorkerPool& pool);
 
  private:
   std::string famPath_, bimPath_, bedPath_;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <set>
 
 #include "common/error.h"
@@ -141,40 +142,32 @@ void VariantCollector::expectVariants(size_t n) {
   if (slots > idTable_.size() && taken_.empty()) idTable_.assign(slots, 0);
 }
 
-bool VariantCollector::idSeen(std::string_view id, uint32_t index) {
+bool VariantCollector::idSeen(std::string_view id, uint64_t hash, uint32_t index) {
   if ((taken_.size() + 1) * 2 > idTable_.size()) {
-    std::vector<uint32_t> bigger(idTable_.size() * 2, 0);
+    std::vector<uint64_t> bigger(idTable_.size() * 2, 0);
     const size_t mask = bigger.size() - 1;
-    for (uint32_t v : idTable_) {
-      if (!v) continue;
-      size_t h = fnv1a(this->id(taken_[v - 1])) & mask;
+    for (uint64_t entry : idTable_) {
+      if (!entry) continue;
+      size_t h = fnv1a(this->id(taken_[uint32_t(entry) - 1])) & mask;
       while (bigger[h]) h = (h + 1) & mask;
-      bigger[h] = v;
+      bigger[h] = entry;
     }
     idTable_.swap(bigger);
   }
+  // An entry: the hash's high half, then the variant's index + 1 (0: empty); an ID is compared
+  // only where the high halves agree.
   const size_t mask = idTable_.size() - 1;
-  size_t h = fnv1a(id) & mask;
-  while (uint32_t v = idTable_[h]) {
-    if (this->id(taken_[v - 1]) == id) return true;
+  const uint64_t tag = hash & 0xffffffff00000000ull;
+  size_t h = hash & mask;
+  while (const uint64_t entry = idTable_[h]) {
+    if ((entry & 0xffffffff00000000ull) == tag && this->id(taken_[uint32_t(entry) - 1]) == id) return true;
     h = (h + 1) & mask;
   }
-  idTable_[h] = index + 1;
+  idTable_[h] = tag | (uint64_t(index) + 1);
   return false;
 }
 
-void VariantCollector::add(const Chrom& c, int64_t pos, std::string_view rawId, std::string_view alleleA,
-                           std::string_view alleleB) {
-  if (pos < 1 || pos > INT32_MAX) {
-    skip(kPosition);
-    return;
-  }
-  long n[4] = {0, 0, 0, 0};
-  for (int i : freqIndex_) ++n[row_[i]];
-  if (n[kAA] + n[kAB] + n[kBB] == 0) {
-    skip(kNoCall);
-    return;
-  }
+void VariantCollector::enterChromosome(const Chrom& c, int64_t pos) {
   const int key = c.key();
   if (key != curKey_) {
     if (c.kind == ChromKind::X ? xSeen_ : (size_t(key) < keySeen_.size() && keySeen_[key]))
@@ -195,22 +188,98 @@ void VariantCollector::add(const Chrom& c, int64_t pos, std::string_view rawId, 
     fatal("ERROR: The input is not sorted: %s:%lld comes after %s:%lld.\n", blocks_.back().label.c_str(),
           (long long)pos, blocks_.back().label.c_str(), (long long)curPos_);
   curPos_ = pos;
-  variantId(rawId, blocks_.back().label, pos, alleleA, alleleB, idTmp_);
-  if (idSeen(idTmp_, uint32_t(taken_.size()))) {
+}
+
+bool VariantCollector::take(int64_t pos, std::string_view id, uint64_t hash, const long counts[4]) {
+  if (idSeen(id, hash, uint32_t(taken_.size()))) {
     skip(kDuplicateId);
-    return;
+    return false;
   }
   TakenVariant v;
   v.pos = int32_t(pos);
-  v.freq = alleleAFrequency(n[kAA], n[kAB], n[kBB]);
+  v.freq = alleleAFrequency(counts[kAA], counts[kAB], counts[kBB]);
   v.cM = writtenGeneticPosition(curMap_->at(pos));
   v.idOff = ids_.size();
-  v.idLen = uint32_t(idTmp_.size());
-  ids_.insert(ids_.end(), idTmp_.begin(), idTmp_.end());
+  v.idLen = uint32_t(id.size());
+  ids_.insert(ids_.end(), id.begin(), id.end());
   taken_.push_back(v);
   blocks_.back().end = taken_.size();
-  keepCodes(row_.data());
+  return true;
 }
+
+void VariantCollector::add(const Chrom& c, int64_t pos, std::string_view rawId, std::string_view alleleA,
+                           std::string_view alleleB) {
+  if (pos < 1 || pos > INT32_MAX) {
+    skip(kPosition);
+    return;
+  }
+  long n[4] = {0, 0, 0, 0};
+  for (int i : freqIndex_) ++n[row_[i]];
+  if (n[kAA] + n[kAB] + n[kBB] == 0) {
+    skip(kNoCall);
+    return;
+  }
+  enterChromosome(c, pos);
+  variantId(rawId, blocks_.back().label, pos, alleleA, alleleB, idTmp_);
+  if (take(pos, idTmp_, fnv1a(idTmp_), n)) keepCodes(row_.data());
+}
+
+void VariantCollector::startBatch(size_t slots, size_t parts) {
+  prepared_.resize(slots);
+  if (parts_.size() < parts) parts_.resize(parts);
+  for (PreparedPart& p : parts_) p.ids.clear();
+  reserveBatch(slots);
+}
+
+void VariantCollector::prepare(size_t part, size_t slot, const Chrom& c, int64_t pos, std::string_view rawId,
+                               std::string_view alleleA, std::string_view alleleB, const uint8_t* codes) {
+  PreparedPart& scratch = parts_[part];
+  PreparedVariant& v = prepared_[slot];
+  v.pos = pos;
+  v.counts[0] = v.counts[1] = v.counts[2] = v.counts[3] = 0;
+  for (int i : freqIndex_) ++v.counts[codes[i]];
+  if (c.key() != scratch.key) {
+    scratch.key = c.key();
+    scratch.label = c.label();
+  }
+  variantId(rawId, scratch.label, pos, alleleA, alleleB, scratch.id);
+  v.idHash = fnv1a(scratch.id);
+  v.part = uint32_t(part);
+  v.idOff = uint32_t(scratch.ids.size());
+  v.idLen = uint32_t(scratch.id.size());
+  scratch.ids.insert(scratch.ids.end(), scratch.id.begin(), scratch.id.end());
+  prepareCodes(slot, codes);
+}
+
+void VariantCollector::addPrepared(const Chrom& c, size_t slot) {
+  // The ID table's entry of a variant a few ahead, fetched while this one is taken.
+  constexpr size_t kAhead = 16;
+  if (slot + kAhead < prepared_.size())
+    __builtin_prefetch(idTable_.data() + (prepared_[slot + kAhead].idHash & (idTable_.size() - 1)));
+  const PreparedVariant& v = prepared_[slot];
+  if (v.pos < 1 || v.pos > INT32_MAX) {
+    skip(kPosition);
+    return;
+  }
+  if (v.counts[kAA] + v.counts[kAB] + v.counts[kBB] == 0) {
+    skip(kNoCall);
+    return;
+  }
+  enterChromosome(c, v.pos);
+  const std::string_view id(parts_[v.part].ids.data() + v.idOff, v.idLen);
+  if (take(v.pos, id, v.idHash, v.counts)) keepPrepared(slot);
+}
+
+void VariantCollector::reserveBatch(size_t slots) {
+  if (preparedCodes_.size() < slots * row_.size()) preparedCodes_.resize(slots * row_.size());
+}
+
+void VariantCollector::prepareCodes(size_t slot, const uint8_t* codes) {
+  const size_t n = row_.size();
+  std::memcpy(preparedCodes_.data() + slot * n, codes, n);
+}
+
+void VariantCollector::keepPrepared(size_t slot) { keepCodes(preparedCodes_.data() + slot * row_.size()); }
 
 std::vector<ChromosomeBlock> VariantCollector::blocksInOrder() const {
   std::vector<ChromosomeBlock> order;

@@ -85,6 +85,16 @@ class VariantCollector : public VariantSink {
   void add(const Chrom& c, int64_t pos, std::string_view rawId, std::string_view alleleA,
            std::string_view alleleB) final;
 
+  // Variants prepared side by side, for a reader that decodes a batch of its records on the
+  // threads.  startBatch gives room for `slots` variants in `parts` parts; prepare, on the
+  // threads (each part on one thread at a time, each slot once), works out from a variant's codes
+  // what add would (its ID, the frequency samples' counts) and the consumer's share
+  // (prepareCodes); addPrepared then takes the slot's variant, in input order, as add takes it.
+  void startBatch(size_t slots, size_t parts);
+  void prepare(size_t part, size_t slot, const Chrom& c, int64_t pos, std::string_view rawId,
+               std::string_view alleleA, std::string_view alleleB, const uint8_t* codes);
+  void addPrepared(const Chrom& c, size_t slot);
+
   // Room for about n variants, when the reader knows how many its input holds.
   void expectVariants(size_t n);
   const std::vector<TakenVariant>& variants() const { return taken_; }
@@ -99,9 +109,35 @@ class VariantCollector : public VariantSink {
  protected:
   // The codes of the variant just taken (variants().back()), one per code-row sample.
   virtual void keepCodes(const uint8_t* row) = 0;
+  // Room for the consumer's share of `slots` prepared variants (before they are prepared).
+  virtual void reserveBatch(size_t slots);
+  // The consumer's share of a variant prepared in `slot`, on a thread: by default its codes,
+  // kept for keepPrepared.
+  virtual void prepareCodes(size_t slot, const uint8_t* codes);
+  // The variant of `slot` was just taken (variants().back()): by default keepCodes of the codes
+  // prepareCodes kept.
+  virtual void keepPrepared(size_t slot);
 
  private:
-  bool idSeen(std::string_view id, uint32_t index);
+  // What prepare found for one variant.
+  struct PreparedVariant {
+    int64_t pos;
+    long counts[4];  // the frequency samples' codes
+    uint64_t idHash;
+    uint32_t part, idOff, idLen;
+  };
+  // The scratch of one part of a batch, reused from batch to batch.
+  struct PreparedPart {
+    std::vector<char> ids;
+    std::string id;
+    std::string label;  // the label of chromosome `key`
+    int key = -1;
+  };
+  bool idSeen(std::string_view id, uint64_t hash, uint32_t index);
+  // The chromosome blocks and the order checks of a variant about to be taken.
+  void enterChromosome(const Chrom& c, int64_t pos);
+  // Takes the variant unless its ID was taken before.
+  bool take(int64_t pos, std::string_view id, uint64_t hash, const long counts[4]);
 
   GeneticMap& map_;
   std::vector<int> freqIndex_;
@@ -125,8 +161,12 @@ class VariantCollector : public VariantSink {
   // variants taken
   std::vector<TakenVariant> taken_;
   std::vector<char> ids_;
-  std::vector<uint32_t> idTable_;  // open addressing: variant index + 1, 0 empty
+  std::vector<uint64_t> idTable_;  // open addressing: the hash's high half, variant index + 1; 0 empty
   std::string idTmp_;
+  // the batch of prepared variants
+  std::vector<PreparedVariant> prepared_;
+  std::vector<PreparedPart> parts_;
+  std::vector<uint8_t> preparedCodes_;  // slot by slot, a code row each (the default prepareCodes)
 };
 
 }  // namespace trevasc
