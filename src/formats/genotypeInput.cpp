@@ -129,22 +129,35 @@ void storeTaken(Store& store, StoreSink& sink, int pools, const InputOptions& op
   std::vector<SnpRecord>& records = store.snps.records;
   records.clear();
   records.resize(taken.size());
+  // Each block's records filled side by side, in slices of a block.
   bool inInputOrder = true;
+  struct Slice {
+    size_t from, end, to;  // variants [from, end) into the records from `to`
+    int32_t chr;
+  };
+  std::vector<Slice> slices;
+  constexpr size_t kSliceVariants = 16384;
   size_t next = 0;
   for (const ChromosomeBlock& b : blocks) {
     if (b.begin != next) inInputOrder = false;
     const int32_t chr = b.chrom.kind == ChromKind::X ? L : b.chrom.number;
-    for (size_t i = b.begin; i < b.end; ++i, ++next) {
+    for (size_t from = b.begin; from < b.end; from += kSliceVariants)
+      slices.push_back({from, std::min(b.end, from + kSliceVariants), next + (from - b.begin), chr});
+    next += b.end - b.begin;
+  }
+  parallelFor(store.workers, long(slices.size()), [&](long k) {
+    const Slice& slice = slices[size_t(k)];
+    for (size_t i = slice.from, at = slice.to; i < slice.end; ++i, ++at) {
       const TakenVariant& v = taken[i];
-      SnpRecord& r = records[next];
-      r.chr = chr;
+      SnpRecord& r = records[at];
+      r.chr = slice.chr;
       r.pos = v.pos;
       r.genMap = throughSixDecimals<double>(v.cM);
       r.freqA = throughSixDecimals<float>(v.freq);
       r.rsId.assign(sink.id(v));
-      r.serial = int32_t(next);
+      r.serial = int32_t(at);
     }
-  }
+  });
   for (int pool = 0; pool < 2; ++pool) {
     const size_t stride = sink.stride(pool);
     store.genotypes.stride[pool] = int(stride);
@@ -176,20 +189,44 @@ void countCalledSnps(Store& store, int pool) {
   std::vector<int32_t>& called = store.genotypes.calledSnps[pool];
   called.assign(size_t(n + 1) * autosomes, 0);
   std::vector<long> onX(size_t(n), 0);
-  // One task a chromosome slot (X the last): each writes its own column of the counts.
-  parallelFor(store.workers, long(autosomes) + 1, [&](long c) {
-    std::vector<int32_t> count(size_t(n), 0);
-    const int first = snps.chrStart[size_t(c)], end = snps.chrStart[size_t(c) + 1];
-    for (int i = first; i < end; ++i) {
+  // One task a slice of a chromosome slot (X the last): each counts, per byte column of the
+  // packed calls, how often each byte value occurs, and from those counts its subjects' calls.
+  struct Slice {
+    size_t slot;
+    int first, end;
+  };
+  std::vector<Slice> slices;
+  constexpr int kSliceSnps = 16384;
+  for (size_t c = 0; c <= autosomes; ++c)
+    for (int first = snps.chrStart[c]; first < snps.chrStart[c + 1]; first += kSliceSnps)
+      slices.push_back({c, first, std::min(snps.chrStart[c + 1], first + kSliceSnps)});
+  const size_t stride = size_t(store.genotypes.stride[pool]);
+  std::vector<int32_t> sliceCalls(slices.size() * size_t(n), 0);
+  parallelFor(store.workers, long(slices.size()), [&](long k) {
+    const Slice& slice = slices[size_t(k)];
+    std::vector<int32_t> seen(stride * 256, 0);
+    for (int i = slice.first; i < slice.end; ++i) {
       const uint8_t* bytes = store.genotypes.of(pool, i);
-      for (size_t s = 0; s < size_t(n); ++s) count[s] += genotypeAt(bytes, unsigned(s)) != 0;
+      for (size_t b = 0; b < stride; ++b) ++seen[b * 256 + bytes[b]];
     }
-    if (size_t(c) == autosomes) {
-      for (size_t s = 0; s < size_t(n); ++s) onX[s] = count[s];
-      return;
+    int32_t* count = sliceCalls.data() + size_t(k) * size_t(n);
+    for (size_t s = 0; s < size_t(n); ++s) {
+      const int32_t* column = seen.data() + (s >> 2) * 256;
+      const unsigned shift = 2 * unsigned(s & 3);
+      int32_t called = 0;
+      for (unsigned value = 0; value < 256; ++value)
+        if ((value >> shift) & 3) called += column[value];
+      count[s] = called;
     }
-    for (size_t s = 0; s < size_t(n); ++s) called[s * autosomes + size_t(c)] = count[s];
   });
+  for (size_t k = 0; k < slices.size(); ++k) {
+    const int32_t* count = sliceCalls.data() + k * size_t(n);
+    const size_t c = slices[k].slot;
+    for (size_t s = 0; s < size_t(n); ++s) {
+      if (c == autosomes) onX[s] += count[s];
+      else called[s * autosomes + c] += count[s];
+    }
+  }
   const char* poolWord = pool == kPatients ? "patient" : "control";
   for (int s = 0; s < n; ++s) {
     long total = onX[size_t(s)];
@@ -209,7 +246,7 @@ template <class Reader>
 void readWith(Reader& reader, Store& store, const InputOptions& options) {
   const GenotypeInput& input = store.settings.genotypeInput;
   GeneticMap map;
-  map.open(input.map, MapLayout::Auto);
+  map.open(input.map, MapLayout::Auto, &store.workers);
   reader.open(input.path, SampleLists{input.patients, input.controls, ""});
   const GenotypeSamples& g = reader.samples();
   const Selection& sel = g.selection;

@@ -172,7 +172,8 @@ bool chromFromFileName(const std::string& path, Chrom& c) {
   return false;
 }
 
-void GeneticMap::open(const std::string& location, MapLayout layout) {
+void GeneticMap::open(const std::string& location, MapLayout layout, WorkerPool* pool) {
+  pool_ = pool;
   location_ = location;
   layout_ = layout;
   if (isChromosomePattern(location)) {
@@ -209,7 +210,35 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
   // Lines with a position and a chromosome this reader knows (Y and MT included): none at all
   // means the layout was misread.
   long dataLines = 0, placed = 0;
-  while (in.next(line)) {
+  // One point of the map: its chromosome (the field, or the file's), position and cM.
+  auto place = [&](std::string_view chrField, int64_t p, double g) {
+    ++dataLines;
+    if (chrCol >= 0 && chrField != lastName) {
+      lastName.assign(chrField);
+      lastChrom = parseChrom(chrField, plinkCodes);
+    }
+    const Chrom& c = lastChrom;
+    if (c.kind != ChromKind::Other) ++placed;
+    if (c.kind != ChromKind::Autosome && c.kind != ChromKind::X) return;
+    if (only && c.key() != only->key()) return;
+    auto it = seenHere.find(c.key());
+    ChromMap* m;
+    if (it == seenHere.end()) {
+      auto existing = chroms_.find(c.key());
+      if (existing != chroms_.end())
+        trevasc::fatal("ERROR: Chromosome %s appears in two genetic map files: %s and %s.\n", c.label().c_str(),
+              existing->second.source.c_str(), path.c_str());
+      m = &chroms_[c.key()];
+      m->source = path;
+      seenHere[c.key()] = m;
+    } else {
+      m = it->second;
+    }
+    m->pos.push_back(p);
+    m->cM.push_back(g);
+  };
+  // The lines up to the first data line or header, one by one: they set the layout.
+  while (first && in.next(line)) {
     splitBlanks(line, f);
     if (f.empty() || f[0][0] == '#') continue;
     if (first) {
@@ -240,30 +269,61 @@ void GeneticMap::readFile(const std::string& path, const Chrom* only) {
       trevasc::fatal("ERROR: Malformed line %ld in genetic map %s.\n", in.lineNumber(), path.c_str());
     }
     first = false;
-    ++dataLines;
-    if (chrCol >= 0 && f[chrCol] != lastName) {
-      lastName.assign(f[chrCol]);
-      lastChrom = parseChrom(f[chrCol], plinkCodes);
+    place(chrCol >= 0 ? f[chrCol] : std::string_view(), p, g);
+  }
+  // The lines after the first data line (or header) in batches: each batch's lines gathered in
+  // order, cut and their numbers read on the threads part by part, then placed in order.
+  WorkerPool alone;
+  WorkerPool& pool = pool_ ? *pool_ : alone;
+  struct MapLine {
+    std::string_view chr;
+    int64_t pos;
+    double cM;
+    enum State : uint8_t { kPoint, kNoPoint, kMalformed } state;
+  };
+  constexpr size_t kPartLines = 2048;
+  const size_t batchLines = kPartLines * 2 * size_t(pool.threads());
+  std::vector<char> text;
+  std::vector<size_t> lineStart;
+  std::vector<long> lineNumber;
+  std::vector<MapLine> lines;
+  std::vector<std::vector<std::string_view>> partFields;
+  while (in.isOpen() && !first) {
+    text.clear();
+    lineStart.clear();
+    lineNumber.clear();
+    while (lineNumber.size() < batchLines && in.next(line)) {
+      lineStart.push_back(text.size());
+      text.insert(text.end(), line.begin(), line.end());
+      lineNumber.push_back(in.lineNumber());
     }
-    const Chrom& c = lastChrom;
-    if (c.kind != ChromKind::Other) ++placed;
-    if (c.kind != ChromKind::Autosome && c.kind != ChromKind::X) continue;
-    if (only && c.key() != only->key()) continue;
-    auto it = seenHere.find(c.key());
-    ChromMap* m;
-    if (it == seenHere.end()) {
-      auto existing = chroms_.find(c.key());
-      if (existing != chroms_.end())
-        trevasc::fatal("ERROR: Chromosome %s appears in two genetic map files: %s and %s.\n", c.label().c_str(),
-              existing->second.source.c_str(), path.c_str());
-      m = &chroms_[c.key()];
-      m->source = path;
-      seenHere[c.key()] = m;
-    } else {
-      m = it->second;
+    const size_t count = lineNumber.size();
+    if (count == 0) break;
+    lineStart.push_back(text.size());
+    lines.resize(count);
+    const long parts = long((count + kPartLines - 1) / kPartLines);
+    if (partFields.size() < size_t(parts)) partFields.resize(size_t(parts));
+    parallelFor(pool, parts, [&](long part) {
+      std::vector<std::string_view>& fields = partFields[size_t(part)];
+      const size_t end = std::min(count, size_t(part + 1) * kPartLines);
+      for (size_t i = size_t(part) * kPartLines; i < end; ++i) {
+        MapLine& m = lines[i];
+        splitBlanks(std::string_view(text.data() + lineStart[i], lineStart[i + 1] - lineStart[i]), fields);
+        m.state = MapLine::kNoPoint;
+        if (fields.empty() || fields[0][0] == '#') continue;
+        m.state = fields.size() >= minFields && parseInt64(fields[posCol], m.pos) && parseDouble(fields[cmCol], m.cM)
+                      ? MapLine::kPoint
+                      : MapLine::kMalformed;
+        if (chrCol >= 0 && m.state == MapLine::kPoint) m.chr = fields[chrCol];
+      }
+    });
+    for (size_t i = 0; i < count; ++i) {
+      const MapLine& m = lines[i];
+      if (m.state == MapLine::kNoPoint) continue;
+      if (m.state == MapLine::kMalformed)
+        trevasc::fatal("ERROR: Malformed line %ld in genetic map %s.\n", lineNumber[i], path.c_str());
+      place(m.chr, m.pos, m.cM);
     }
-    m->pos.push_back(p);
-    m->cM.push_back(g);
   }
   if (dataLines > 0 && placed == 0)
     trevasc::fatal("ERROR: Genetic map %s, read in the layout %s, names no chromosome on any line. Known layouts "

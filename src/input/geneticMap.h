@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/parallel.h"
 #include "input/chromosomeName.h"
 
 namespace trevasc {
@@ -71,7 +72,8 @@ class GeneticMap {
  public:
   // location: a file (all chromosomes), a folder (every file in it, one chromosome each at most),
   // or a pattern holding "{chr}" (replaced by the chromosome label: 1..22, X).
-  void open(const std::string& location, MapLayout layout);
+  // With a pool, the files' lines are cut and their numbers read on its threads, batch by batch.
+  void open(const std::string& location, MapLayout layout, WorkerPool* pool = nullptr);
   // The map of a chromosome; ends the run when the map does not cover it.
   ChromMap& forChromosome(const Chrom& c);
   const std::string& location() const { return location_; }
@@ -83,6 +85,7 @@ class GeneticMap {
   bool pattern_ = false;
   std::map<int, ChromMap> chroms_;
   std::map<int, bool> tried_;
+  WorkerPool* pool_ = nullptr;
 };
 
 }  // namespace trevasc

@@ -231,11 +231,12 @@ void BedFileset::readSideBySide(VariantCollector& sink, const ReadFilters& filte
   PlinkVariantFilter filter(sink, filters);
   unsigned char table[256][4];
   for (int b = 0; b < 256; ++b) decodeBedByte((unsigned char)b, table[b]);
-  // A part is one thread's share of a batch; a batch holds up to four parts a thread and
-  // about 32 MB of .bed rows.
-  constexpr size_t kPartLines = 4096;
-  const size_t partsByMemory = std::max<size_t>(1, (size_t(32) << 20) / (kPartLines * bytesPer));
-  const size_t parts = std::min(size_t(pool.threads()) * 4, partsByMemory);
+  // A part is one thread's share of a batch; a batch holds two parts a thread, small enough
+  // for the batch to stay in the caches between its preparation and its handing on, and at
+  // most about 16 MB of .bed rows.
+  constexpr size_t kPartLines = 1024;
+  const size_t partsByMemory = std::max<size_t>(1, (size_t(16) << 20) / (kPartLines * bytesPer));
+  const size_t parts = std::min(size_t(pool.threads()) * 2, partsByMemory);
   const size_t batchLines = parts * kPartLines;
   LineReader in;
   if (!in.openTable(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());

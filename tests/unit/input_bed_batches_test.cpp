@@ -115,8 +115,8 @@ void writeFileset(const testkit::TempDir& dir, int lines, Edit edit) {
 
 TEST(BedBatches, SameVariantsCodesAndCountsAsTheReadingInOrder) {
   testkit::TempDir dir;
-  // 40,000 lines: at one thread a batch holds 16,384 (four parts of 4,096), so that the
-  // variants cross several batches and, at more threads, many parts.
+  // 40,000 lines: at one thread a batch holds 2,048 (two parts of 1,024), so that the
+  // variants cross many batches and parts at every thread count.
   writeFileset(dir, 40000, [](int, const std::string& line) { return line; });
   const Reading inOrder = readFileset(dir / "set", dir / "map.txt", 0);
   ASSERT_EQ(inOrder.error, "");

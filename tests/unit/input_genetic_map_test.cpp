@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "common/error.h"
+#include "common/parallel.h"
 #include "input/geneticMap.h"
 
 using namespace trevasc;
@@ -87,4 +91,49 @@ TEST(GeneticMapFile, ChromosomeFromTheFileName) {
     EXPECT_EQ(got.kind, c.kind) << c.path;
     EXPECT_EQ(got.number, c.number) << c.path;
   }
+}
+
+// A map file read on a pool's threads, batch by batch, gives the points and the first error
+// of the reading on one thread: comments, blank lines and a header before the points, every
+// chromosome of the layout, and a malformed line far into the file.
+TEST(GeneticMapFile, ReadOnThreadsAsOnOne) {
+  char folder[] = "/tmp/trevasc-mapXXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string good = std::string(folder) + "/good.txt", bad = std::string(folder) + "/bad.txt";
+  for (const bool broken : {false, true}) {
+    FILE* f = std::fopen((broken ? bad : good).c_str(), "w");
+    std::fputs("# a map\n\npos\tchr\tcM\n", f);
+    for (int i = 1; i <= 30000; ++i) {
+      if (i % 700 == 0) std::fputs("# between\n  \n", f);
+      const char* chr = i <= 12000 ? "1" : i <= 20000 ? "chr2" : i <= 29000 ? "X" : "Y";
+      if (broken && i == 25001) std::fputs("2500100\tX\tnot-a-cM\n", f);
+      std::fprintf(f, "%d\t%s\t%.6f\n", 100 * i, chr, i * 0.001);
+    }
+    std::fclose(f);
+  }
+  const Chrom chromosomes[] = {parseChrom("1", false), parseChrom("2", false), parseChrom("X", false)};
+  GeneticMap alone;
+  alone.open(good, MapLayout::Auto);
+  for (int threads : {1, 3, 8}) {
+    WorkerPool pool(threads);
+    GeneticMap shared;
+    shared.open(good, MapLayout::Auto, &pool);
+    for (const Chrom& c : chromosomes) {
+      EXPECT_EQ(shared.forChromosome(c).pos, alone.forChromosome(c).pos) << c.label() << ", " << threads;
+      EXPECT_EQ(shared.forChromosome(c).cM, alone.forChromosome(c).cM) << c.label() << ", " << threads;
+    }
+    EXPECT_EQ(shared.forChromosome(chromosomes[1]).pos.size(), 8000u);
+    std::string error;
+    try {
+      GeneticMap broken;
+      broken.open(bad, MapLayout::Auto, &pool);
+    } catch (const FatalError& e) {
+      error = e.message();
+    }
+    // Line 25,001 of the points comes after 3 header lines and 35 comment-and-blank pairs.
+    EXPECT_EQ(error, "ERROR: Malformed line 25074 in genetic map " + bad + ".\n") << threads;
+  }
+  std::remove(good.c_str());
+  std::remove(bad.c_str());
+  rmdir(folder);
 }
