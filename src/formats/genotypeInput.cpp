@@ -279,6 +279,9 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   const ReadFilters filters{};
   if constexpr (requires { reader.readSideBySide(sink, filters, store.workers); }) {
     reader.readSideBySide(sink, filters, store.workers);
+  } else if constexpr (requires(CallFilterCounts& calls) { reader.readSideBySide(sink, filters, calls, store.workers); }) {
+    CallFilterCounts calls;
+    reader.readSideBySide(sink, filters, calls, store.workers);
   } else if constexpr (requires(CallFilterCounts& calls) { reader.read(sink, filters, calls); }) {
     CallFilterCounts calls;
     reader.read(sink, filters, calls);

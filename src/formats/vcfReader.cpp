@@ -172,10 +172,84 @@ void filterCalls(bcf_hdr_t* hdr, bcf1_t* rec, VcfReader::FormatBuffers& b, const
   }
 }
 
+
+// The second allele as the variant is handed on: "." when the record has none.
+const char* secondAllele(const bcf1_t* rec) {
+  return rec->n_allele < 2 || std::strcmp(rec->d.allele[1], ".") == 0 ? "." : rec->d.allele[1];
+}
+
+// Why a record (unpacked to its alleles) on chromosome c is skipped, or kReasons when its
+// calls are handed on.
+SkipReason siteSkip(const bcf1_t* rec, const Chrom& c, const ReadFilters& filters) {
+  if (c.kind == ChromKind::Y) return kChrY;
+  if (c.kind == ChromKind::MT) return kChrMT;
+  if (c.kind == ChromKind::Other) return kOtherContig;
+  if (rec->n_allele > 2) return kMultiAllelic;
+  const char* ref = rec->d.allele[0];
+  const char* alt = rec->n_allele > 1 ? rec->d.allele[1] : ".";
+  const bool altMissing = rec->n_allele < 2 || std::strcmp(alt, ".") == 0;
+  const bool snp = std::strlen(ref) == 1 && (altMissing || std::strlen(alt) == 1) && !isSymbolic(ref) &&
+                   (altMissing || !isSymbolic(alt));
+  if (!snp && (!filters.keepIndels || isSymbolic(ref) || (!altMissing && isSymbolic(alt)))) return kIndel;
+  if (filters.mask && filters.mask->contains(c, int64_t(rec->pos) + 1)) return kMasked;
+  return kReasons;
+}
+
+// The record's genotype codes into row (nRow codes); gt and gtCap: htslib's buffer.
+void decodeCalls(const bcf_hdr_t* hdr, bcf1_t* rec, int32_t*& gt, int& gtCap, uint8_t* row, int nRow) {
+  const int ngt = bcf_get_genotypes(hdr, rec, &gt, &gtCap);
+  if (ngt <= 0 || nRow == 0) {
+    std::memset(row, kNoCallCode, size_t(nRow));
+  } else {
+    const int ploidy = ngt / nRow;
+    const int32_t* g = gt;
+    if (ploidy == 2) {  // the common case, also with haploid calls padded by a vector end
+      for (int i = 0; i < nRow; ++i, g += 2) {
+        const int32_t a = g[0], b = g[1];
+        if (a == bcf_int32_vector_end || bcf_gt_is_missing(a)) row[i] = kNoCallCode;
+        else if (b == bcf_int32_vector_end) row[i] = bcf_gt_allele(a) == 0 ? kAA : kBB;
+        else if (bcf_gt_is_missing(b)) row[i] = kNoCallCode;
+        else {
+          const bool bA = bcf_gt_allele(a) != 0, bB = bcf_gt_allele(b) != 0;
+          row[i] = bA == bB ? (bA ? kBB : kAA) : kAB;
+        }
+      }
+    } else {
+      for (int i = 0; i < nRow; ++i, g += ploidy) {
+        int nA = 0, nB = 0, missing = 0;
+        for (int k = 0; k < ploidy; ++k) {
+          if (g[k] == bcf_int32_vector_end) break;
+          if (bcf_gt_is_missing(g[k])) { missing = 1; break; }
+          if (bcf_gt_allele(g[k]) == 0) ++nA;
+          else ++nB;
+        }
+        // Haploid calls are homozygous.
+        row[i] = missing || nA + nB == 0 ? kNoCallCode : nB == 0 ? kAA : nA == 0 ? kBB : kAB;
+      }
+    }
+  }
+}
+
 }  // namespace
 
+void VcfReader::endOfRecords(int r, const VariantSink& exp, int64_t lastPos) const {
+  const std::string& vcfPath = path_;
+  const Handles& h = *h_;
+  // A damaged or cut compressed stream reads like an early end of file: never export half a file.
+  if (h.fp->format.compression != no_compression && h.fp->fp.bgzf && h.fp->fp.bgzf->errcode) {
+    if (exp.recordsRead() == 0) trevasc::fatal("ERROR: %s is truncated or damaged before its first record.\n", vcfPath.c_str());
+    trevasc::fatal("ERROR: %s is truncated or damaged after record %ld (%s:%lld).\n", vcfPath.c_str(), exp.recordsRead(),
+          exp.lastContigName().c_str(), (long long)lastPos);
+  }
+  if (r < -1 || r == 0) {
+    if (exp.recordsRead() == 0)
+      trevasc::fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", vcfPath.c_str());
+    trevasc::fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", vcfPath.c_str(), exp.recordsRead(),
+          exp.lastContigName().c_str(), (long long)lastPos);
+  }
+}
+
 void VcfReader::read(VariantSink& exp, const ReadFilters& filters, CallFilterCounts& counts) {
-  const bool keepIndels = filters.keepIndels;
   const std::string& vcfPath = path_;
   Handles& h = *h_;
   const int nRow = int(samples_.rowSize);
@@ -211,70 +285,154 @@ void VcfReader::read(VariantSink& exp, const ReadFilters& filters, CallFilterCou
       chromKnown[rid] = 1;
     }
     const Chrom& c = chromOf[rid];
-    if (c.kind == ChromKind::Y) { exp.skip(kChrY); continue; }
-    if (c.kind == ChromKind::MT) { exp.skip(kChrMT); continue; }
-    if (c.kind == ChromKind::Other) { exp.skip(kOtherContig); continue; }
-    if (rec->n_allele > 2) { exp.skip(kMultiAllelic); continue; }
-    const char* ref = rec->d.allele[0];
-    const char* alt = rec->n_allele > 1 ? rec->d.allele[1] : ".";
-    const bool altMissing = rec->n_allele < 2 || std::strcmp(alt, ".") == 0;
-    const bool snp = std::strlen(ref) == 1 && (altMissing || std::strlen(alt) == 1) && !isSymbolic(ref) &&
-                     (altMissing || !isSymbolic(alt));
-    if (!snp && (!keepIndels || isSymbolic(ref) || (!altMissing && isSymbolic(alt)))) {
-      exp.skip(kIndel);
-      continue;
-    }
-    if (filters.mask && filters.mask->contains(c, pos)) {
-      exp.skip(kMasked);
+    const SkipReason skip = siteSkip(rec, c, filters);
+    if (skip != kReasons) {
+      exp.skip(skip);
       continue;
     }
     uint8_t* row = exp.codeRow();
-    const int ngt = bcf_get_genotypes(h.hdr, rec, &h.gt, &gtCap);
-    if (ngt <= 0 || nRow == 0) {
-      std::memset(row, kNoCallCode, size_t(nRow));
-    } else {
-      const int ploidy = ngt / nRow;
-      const int32_t* g = h.gt;
-      if (ploidy == 2) {  // the common case, also with haploid calls padded by a vector end
-        for (int i = 0; i < nRow; ++i, g += 2) {
-          const int32_t a = g[0], b = g[1];
-          if (a == bcf_int32_vector_end || bcf_gt_is_missing(a)) row[i] = kNoCallCode;
-          else if (b == bcf_int32_vector_end) row[i] = bcf_gt_allele(a) == 0 ? kAA : kBB;
-          else if (bcf_gt_is_missing(b)) row[i] = kNoCallCode;
-          else {
-            const bool bA = bcf_gt_allele(a) != 0, bB = bcf_gt_allele(b) != 0;
-            row[i] = bA == bB ? (bA ? kBB : kAA) : kAB;
-          }
-        }
-      } else {
-        for (int i = 0; i < nRow; ++i, g += ploidy) {
-          int nA = 0, nB = 0, missing = 0;
-          for (int k = 0; k < ploidy; ++k) {
-            if (g[k] == bcf_int32_vector_end) break;
-            if (bcf_gt_is_missing(g[k])) { missing = 1; break; }
-            if (bcf_gt_allele(g[k]) == 0) ++nA;
-            else ++nB;
-          }
-          // Haploid calls are homozygous.
-          row[i] = missing || nA + nB == 0 ? kNoCallCode : nB == 0 ? kAA : nA == 0 ? kBB : kAB;
-        }
-      }
-    }
+    decodeCalls(h.hdr, rec, h.gt, gtCap, row, nRow);
     if (filters.calls.any() && nRow > 0) filterCalls(h.hdr, rec, h.buffers, filters.calls, row, nRow, counts);
-    exp.add(c, pos, rec->d.id, ref, altMissing ? "." : alt);
+    exp.add(c, pos, rec->d.id, rec->d.allele[0], secondAllele(rec));
   }
-  // A damaged or cut compressed stream reads like an early end of file: never export half a file.
-  if (h.fp->format.compression != no_compression && h.fp->fp.bgzf && h.fp->fp.bgzf->errcode) {
-    if (exp.recordsRead() == 0) trevasc::fatal("ERROR: %s is truncated or damaged before its first record.\n", vcfPath.c_str());
-    trevasc::fatal("ERROR: %s is truncated or damaged after record %ld (%s:%lld).\n", vcfPath.c_str(), exp.recordsRead(),
-          exp.lastContigName().c_str(), (long long)lastPos);
+  endOfRecords(r, exp, lastPos);
+}
+
+}  // namespace trevasc
+
+namespace trevasc {
+
+namespace {
+
+// One thread's buffers for the records of its parts, reused from batch to batch.
+struct RecordPartBuffers {
+  int32_t* gt = nullptr;
+  int gtCap = 0;
+  VcfReader::FormatBuffers format;
+  CallFilterCounts counts;
+  std::vector<uint8_t> row;
+  std::vector<Chrom> chromOf;  // by contig id
+  std::vector<char> chromKnown;
+  RecordPartBuffers() = default;
+  RecordPartBuffers(const RecordPartBuffers&) = delete;
+  RecordPartBuffers& operator=(const RecordPartBuffers&) = delete;
+  ~RecordPartBuffers() { std::free(gt); }
+  const Chrom& chromosome(const bcf_hdr_t* hdr, int rid) {
+    if (size_t(rid) >= chromOf.size()) {
+      chromOf.resize(size_t(rid) + 1);
+      chromKnown.resize(size_t(rid) + 1, 0);
+    }
+    if (!chromKnown[size_t(rid)]) {
+      chromOf[size_t(rid)] = parseChrom(bcf_hdr_id2name(hdr, rid), false);
+      chromKnown[size_t(rid)] = 1;
+    }
+    return chromOf[size_t(rid)];
   }
-  if (r < -1 || r == 0) {
-    if (exp.recordsRead() == 0)
-      trevasc::fatal("ERROR: Malformed record in %s: the first record cannot be read.\n", vcfPath.c_str());
-    trevasc::fatal("ERROR: Malformed record in %s after record %ld (%s:%lld).\n", vcfPath.c_str(), exp.recordsRead(),
-          exp.lastContigName().c_str(), (long long)lastPos);
+};
+
+bool unreadable(const bcf1_t* rec) { return rec->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF); }
+
+}  // namespace
+
+void VcfReader::readSideBySide(VariantCollector& exp, const ReadFilters& filters, CallFilterCounts& counts,
+                               WorkerPool& pool) {
+  const std::string& vcfPath = path_;
+  Handles& h = *h_;
+  const int nRow = int(samples_.rowSize);
+  const int nAll = int(samples_.samples.size());
+  // A part is one thread's share of a batch of records; a batch holds two parts a thread.
+  constexpr size_t kPartRecords = 256;
+  const size_t parts = size_t(pool.threads()) * 2;
+  const size_t batchRecords = parts * kPartRecords;
+  std::vector<bcf1_t*> records(batchRecords, nullptr);
+  struct Records {
+    std::vector<bcf1_t*>& all;
+    ~Records() {
+      for (bcf1_t* rec : all)
+        if (rec) bcf_destroy(rec);
+    }
+  } owner{records};
+  for (bcf1_t*& rec : records) {
+    rec = bcf_init();
+    if (!rec) trevasc::fatal("ERROR: Cannot allocate memory.\n");
   }
+  std::unique_ptr<RecordPartBuffers[]> buffers(new RecordPartBuffers[parts]);
+  for (size_t p = 0; p < parts; ++p) buffers[p].row.assign(size_t(std::max(nRow, 1)), 0);
+  std::vector<Chrom> chromOf;  // by contig id, for the records in order
+  std::vector<char> chromKnown;
+  int r = 0;
+  int64_t lastPos = 0;
+  bool broken = false;
+  while (r == 0 && !broken) {
+    // The batch's records, read in order (htslib parses each).
+    size_t count = 0;
+    while (count < batchRecords && (r = bcf_read(h.fp, h.hdr, records[count])) == 0) {
+      ++count;
+      if (unreadable(records[count - 1])) break;
+    }
+    if (count == 0) break;
+    exp.startBatch(count, parts);
+    // Their alleles unpacked and the calls of every record handed on decoded, filtered and
+    // prepared on the threads, part by part.
+    parallelFor(pool, long((count + kPartRecords - 1) / kPartRecords), [&](long p) {
+      RecordPartBuffers& b = buffers[size_t(p)];
+      const size_t end = std::min(count, size_t(p + 1) * kPartRecords);
+      for (size_t i = size_t(p) * kPartRecords; i < end; ++i) {
+        bcf1_t* rec = records[i];
+        if (unreadable(rec)) continue;
+        bcf_unpack(rec, BCF_UN_STR);
+        if (rec->pos < 0 || rec->n_sample != uint32_t(nRow)) continue;
+        const Chrom& c = b.chromosome(h.hdr, rec->rid);
+        if (siteSkip(rec, c, filters) != kReasons) continue;
+        uint8_t* row = b.row.data();
+        decodeCalls(h.hdr, rec, b.gt, b.gtCap, row, nRow);
+        if (filters.calls.any() && nRow > 0) filterCalls(h.hdr, rec, b.format, filters.calls, row, nRow, b.counts);
+        exp.prepare(size_t(p), i, c, int64_t(rec->pos) + 1, rec->d.id, rec->d.allele[0], secondAllele(rec), row);
+      }
+    });
+    // In input order, with the checks and skips of read().
+    for (size_t i = 0; i < count; ++i) {
+      bcf1_t* rec = records[i];
+      if (unreadable(rec)) {
+        broken = true;
+        r = 0;
+        break;
+      }
+      const int rid = rec->rid;
+      const char* cname = bcf_hdr_id2name(h.hdr, rid);
+      const int64_t pos = int64_t(rec->pos) + 1;
+      if (pos < 1)
+        trevasc::fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
+              exp.recordsRead() + 1, vcfPath.c_str(), cname);
+      if (rec->n_sample != uint32_t(nRow))
+        trevasc::fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
+              exp.recordsRead() + 1, vcfPath.c_str(), cname, (long long)pos, rec->n_sample, nAll);
+      exp.record(rid, cname, pos);
+      lastPos = pos;
+      if (size_t(rid) >= chromOf.size()) {
+        chromOf.resize(size_t(rid) + 1);
+        chromKnown.resize(size_t(rid) + 1, 0);
+      }
+      if (!chromKnown[size_t(rid)]) {
+        chromOf[size_t(rid)] = parseChrom(cname, false);
+        chromKnown[size_t(rid)] = 1;
+      }
+      const Chrom& c = chromOf[size_t(rid)];
+      const SkipReason skip = siteSkip(rec, c, filters);
+      if (skip != kReasons) exp.skip(skip);
+      else exp.addPrepared(c, i);
+    }
+  }
+  for (size_t p = 0; p < parts; ++p) {
+    const CallFilterCounts& b = buffers[p].counts;
+    counts.lowQuality += b.lowQuality;
+    counts.lowDepth += b.lowDepth;
+    counts.offBalance += b.offBalance;
+    counts.recordsWithoutQuality += b.recordsWithoutQuality;
+    counts.recordsWithoutDepth += b.recordsWithoutDepth;
+    counts.recordsWithoutAlleleDepth += b.recordsWithoutAlleleDepth;
+  }
+  endOfRecords(r, exp, lastPos);
 }
 
 }  // namespace trevasc

@@ -6,7 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "common/parallel.h"
 #include "input/readFilters.h"
+#include "input/variantCollector.h"
 #include "input/variantSink.h"
 
 namespace trevasc {
@@ -25,6 +27,11 @@ class VcfReader {
   // The filters skip sites (indels, the mask) and turn calls into no-calls (GQ, DP, the
   // allele balance of heterozygous calls from AD); counts takes the calls they took out.
   void read(VariantSink& sink, const ReadFilters& filters, CallFilterCounts& counts);
+  // The same into a collector, in batches: each batch's records read (and parsed by htslib) in
+  // order, their calls decoded, filtered and prepared (VariantCollector::prepare) on the pool's
+  // threads part by part, then handed on in input order with the checks and messages of read().
+  void readSideBySide(VariantCollector& sink, const ReadFilters& filters, CallFilterCounts& counts,
+                      WorkerPool& pool);
 
  public:
   // The buffers htslib fills with a record's GQ, DP and AD, reused from record to record.
@@ -41,6 +48,8 @@ class VcfReader {
   };
 
  private:
+  // Ends the run when the records ended on a fault (r: bcf_read's last result).
+  void endOfRecords(int r, const VariantSink& sink, int64_t lastPos) const;
   struct Handles;  // the htslib file, header, record and genotype buffer
   std::unique_ptr<Handles> h_;
   std::string path_;

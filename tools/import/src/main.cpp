@@ -53,7 +53,7 @@ ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples,
 // Reads the input with the format reader: its samples, then the exporter over them takes its
 // variants and writes the files.
 template <class Reader>
-void importWith(Reader& reader, const std::string& input, const Options& o, GeneticMap& map) {
+void importWith(Reader& reader, const std::string& input, const Options& o, GeneticMap& map, WorkerPool& pool) {
   SiteMask mask;
   if (!o.mask.empty()) mask.read(o.mask);
   reader.open(input, SampleLists{o.patients, o.controls, o.freqFrom});
@@ -63,7 +63,9 @@ void importWith(Reader& reader, const std::string& input, const Options& o, Gene
   Exporter exp(std::move(setup), map);
   const ReadFilters filters{.keepIndels = o.keepIndels, .calls = o.callFilters, .mask = o.mask.empty() ? nullptr : &mask};
   CallFilterCounts calls;
-  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(exp, filters, calls);
+  // The records decoded on the threads in batches where the reader can, handed on in order.
+  if constexpr (std::is_same_v<Reader, VcfReader>) reader.readSideBySide(exp, filters, calls, pool);
+  else if constexpr (std::is_same_v<Reader, BedFileset>) reader.readSideBySide(exp, filters, pool);
   else reader.read(exp, filters);
   exp.finish(calls);
 }
@@ -80,17 +82,18 @@ int main(int argc, char** argv) {
     // An analysis file left by an earlier run must not point at a half-written new one.
     std::string oldAnalysis = o.out + "/analysis.txt";
     std::remove(oldAnalysis.c_str());
+    trevasc::WorkerPool pool(trevasc::availableCores());
     trevasc::GeneticMap map;
-    map.open(o.map, o.mapLayout);
+    map.open(o.map, o.mapLayout, &pool);
     if (!o.vcf.empty()) {
       trevasc::VcfReader reader;
-      imp::importWith(reader, o.vcf, o, map);
+      imp::importWith(reader, o.vcf, o, map, pool);
     } else if (!o.bfile.empty()) {
       trevasc::BedFileset reader;
-      imp::importWith(reader, o.bfile, o, map);
+      imp::importWith(reader, o.bfile, o, map, pool);
     } else {
       trevasc::PedFileset reader;
-      imp::importWith(reader, o.file, o, map);
+      imp::importWith(reader, o.file, o, map, pool);
     }
   });
 }
