@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         const long at = static_cast<long>(rng() % static_cast<unsigned long>(snps));
         genes.push_back(Gene{table.chr[static_cast<size_t>(at)], table.pos[static_cast<size_t>(at)],
                              table.pos[static_cast<size_t>(at)] + 20000 + static_cast<long>(rng() % 200000),
-                             "GENE" + std::to_string(g)});
+                             "GENE" + std::to_string(g), ""});
     }
 
     RegionSettings settings;

@@ -49,20 +49,71 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
     }
 }
 
+// A variants file's header read before anything is written, so that a
+// wrong file or tag stops the run at once.
+struct HeaderCheck : VariantCallsSink {
+    void header(const VariantFileHeader&) override {}
+    void record(const VariantRecordView&) override {}
+};
+
+// The options of the variants and the genes checked together, the gene
+// table chosen (the analysis file's, --genes, or the build's shipped one)
+// and read, of the types asked for.
+void readGenesAndCheckVariants(Store& store, const RunOptions& options, VariantCallsReader variantReader,
+                               report::GeneTable& genes, std::vector<std::string>& warnings) {
+    AnalysisSettings& settings = store.settings;
+    if (options.genesPath) settings.geneTablePath = *options.genesPath;
+    if (options.genomeBuild) settings.genomeBuild = *options.genomeBuild;
+    if (settings.geneTablePath.empty() && !settings.genomeBuild.empty()) {
+        settings.geneTablePath = report::shippedGeneTable(settings.genomeBuild);
+        if (settings.geneTablePath.empty()) {
+            const std::string line = "Warning: no gene table of " + settings.genomeBuild +
+                                     " is installed with this program (see docs/guide/genes-and-variants.md); the "
+                                     "regions list no genes\n";
+            std::fputs(line.c_str(), store.warnings());
+            warnings.push_back(line);
+        }
+    }
+    if (!settings.geneTablePath.empty()) {
+        std::string error;
+        if (!report::readGeneTable(settings.geneTablePath, genes, error)) fatal("%s", error.c_str());
+        std::fprintf(store.err, "Gene table:\t%s\n", settings.geneTablePath.c_str());
+        if (options.geneTypes) settings.geneTypes = *options.geneTypes;
+        else if (genes.withTypes) settings.geneTypes = report::kDefaultGeneTypes;
+        if (!settings.geneTypes.empty()) report::keepGeneTypes(settings.geneTypes, genes.genes);
+    }
+    if (options.maxFrequency && !options.frequencyTag)
+        fatal("ERROR: --max-af needs --af-tag, the INFO field that holds the allele frequency\n");
+    if (!options.variantsPath) {
+        if (options.frequencyTag) fatal("ERROR: --af-tag applies only with --variants\n");
+        return;
+    }
+    settings.variantsPath = *options.variantsPath;
+    settings.frequencyTag = options.frequencyTag.value_or("");
+    if (options.maxFrequency) settings.maxFrequency = *options.maxFrequency;
+    if (variantReader == nullptr)
+        fatal("ERROR: --variants needs a trevasc built with htslib; this one was built without it\n");
+    HeaderCheck check;
+    variantReader(*options.variantsPath, options.frequencyTag.value_or(""), {}, check);
+}
+
+// The chromosome numbers of the analysed chromosomes that hold SNPs.
+std::vector<int32_t> annotatedChromosomes(const SnpTable& snps) {
+    std::vector<int32_t> numbers;
+    for (int c = 0; c < snps.analysedChromosomes(); ++c)
+        if (!snps.chrEmpty(c)) numbers.push_back(c + 1);
+    return numbers;
+}
+
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
-                 const RunOptions& options, FILE* in) {
+                 const RunOptions& options, FILE* in, VariantCallsReader variantReader) {
     FILE* err = store.err;
     // Analysis file and command line.
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
     journal.checkFolder();
     AnalysisSettings& settings = store.settings;
-    if (options.genesPath) settings.geneTablePath = *options.genesPath;
-    std::vector<report::Gene> genes;
-    if (!settings.geneTablePath.empty()) {
-        std::string error;
-        if (!report::readGeneTable(settings.geneTablePath, genes, error)) fatal("%s", error.c_str());
-        std::fprintf(err, "Gene table:\t%s\n", settings.geneTablePath.c_str());
-    }
+    report::GeneTable genes;
+    readGenesAndCheckVariants(store, options, variantReader, genes, run.warnings);
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
 
@@ -102,6 +153,14 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     readAnnotation(store, store.settings.annotationPath);
     buildBackgroundStretches(store);
     buildIncludedRegions(store);
+    if (!settings.geneTablePath.empty()) {
+        const std::string warning =
+            report::geneChromosomeWarning(settings.geneTablePath, genes, annotatedChromosomes(store.snps));
+        if (!warning.empty()) {
+            std::fputs(warning.c_str(), store.warnings());
+            run.warnings.push_back(warning);
+        }
+    }
 
     // Genotypes.
     for (int pool = 0; pool < 2; ++pool)
@@ -145,8 +204,23 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // The result tables, from both pools' own runs.
     report::collectRunResults(store, store.workers, {run.poolRhs[kPatients], run.poolRhs[kControls]},
-                              settings.geneTablePath.empty() ? nullptr : &genes, results);
+                              settings.geneTablePath.empty() ? nullptr : &genes.genes, results);
     report::writeRunResults(store.settings, store.output, results);
+
+    // The candidate variants of the loci.
+    if (!settings.variantsPath.empty()) {
+        report::VariantSettings variantSettings{settings.variantsPath, settings.frequencyTag, options.maxFrequency};
+        results.variants = report::findCandidateVariants(
+            variantReader, variantSettings, report::variantLociOfRegions(results.snps, results.regions),
+            results.pools[kPatients], results.withControls ? &results.pools[kControls] : nullptr);
+        for (const std::string& w : results.variants->warnings) {
+            std::fputs(w.c_str(), store.warnings());
+            run.warnings.push_back(w);
+        }
+        report::writeCandidateVariants(store.settings, store.output, *results.variants);
+        std::fprintf(err, "Candidate variants:\t%zu in %s\n", results.variants->variants.size(),
+                     outputNames::kCandidateVariants);
+    }
 
     // Significance, or the interactive selections.
     if (store.settings.poolSize[kControls] > 0) {
@@ -183,7 +257,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
 }  // namespace
 
-int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
+int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err, VariantCallsReader variantReader) {
     Console console(err, options.quiet);
     Store store;
     Run run;
@@ -191,7 +265,7 @@ int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
     report::RunResults results;
     report::RunJournal journal(store.output, console.messages(), console.warnings());
     const int status =
-        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in); });
+        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in, variantReader); });
     if (status != 0) journal.abandon();
     if (status == 0) console.quietFinalLine("Completed!\n");
     return status;

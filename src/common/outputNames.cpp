@@ -51,6 +51,11 @@ std::string candidateRegions(const char* extension) { return std::string("candid
 
 std::string runsTable(const std::string& pool, const char* extension) { return "runs_" + pool + "." + extension; }
 
+std::string plainBed(const std::string& track) {
+    const std::string stem = track.size() > 4 && track.ends_with(".bed") ? track.substr(0, track.size() - 4) : track;
+    return stem + ".plain.bed";
+}
+
 bool isTemporaryName(const std::string& name) {
     if (name.rfind(kTempStem, 0) == 0) return true;
     const size_t n = name.size();

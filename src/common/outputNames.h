@@ -49,6 +49,10 @@ inline constexpr const char* kJournal = "trevasc_run.journal";
 // The candidate regions ("tsv" or "bed") and a pool's runs.
 std::string candidateRegions(const char* extension);
 std::string runsTable(const std::string& pool, const char* extension);
+// The plain BED beside a browser track ("candidate_regions.bed" gives
+// "candidate_regions.plain.bed").
+std::string plainBed(const std::string& track);
+inline constexpr const char* kCandidateVariants = "candidate_variants.tsv";
 
 // True for the names of a run's temporary files: the RHS files, the
 // chromosome parts and the part files renamed into place at the end.
@@ -58,6 +62,6 @@ bool isTemporaryName(const std::string& name);
 // versions, "____temp____").
 inline constexpr const char* kOutputNamePrefixes[] = {
     "QZ_",           "Probability_GeneIsInRegionFor", "GraphOfErrors.ps", "cutoff_sweep.", "candidate_regions.",
-    "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
+    "candidate_variants.", "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
 
 }  // namespace trevasc::outputNames

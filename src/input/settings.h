@@ -41,6 +41,11 @@ struct AnalysisSettings {
     int32_t largeGap = 300000;     // bp at which neighbouring SNPs cut every run
     double errorRate = 0;          // suspected genotyping error rate; 0: no screening
     std::string geneTablePath;     // empty: no gene table
+    std::string genomeBuild;       // "GRCh37", "GRCh38"; empty when not given
+    std::string geneTypes;         // the gene types listed; empty: every gene
+    std::string variantsPath;      // the variants file; empty: none
+    std::string frequencyTag;      // its INFO field of the allele frequency; empty: none
+    double maxFrequency = -1;      // variants more frequent are left out; below 0: none
     // Minimum size of an RHS besides its genetic length: SNPs from its first
     // to its last SNP, both included, and kb between their positions.  0: no
     // limit.

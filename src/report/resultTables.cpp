@@ -177,8 +177,8 @@ void putSpan(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t la
     putText(out, snps.rsId[last]);
 }
 
-void putBedStart(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last) {
-    out.write("chr", 3);
+void putBedStart(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last, BedKind kind) {
+    if (kind == BedKind::browserTrack) out.write("chr", 3);
     putLong(out, snps.chr[first]);
     tab(out);
     putLong(out, static_cast<long long>(snps.pos[first]) - 1);
@@ -359,15 +359,16 @@ bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector
 }
 
 bool writeCandidateRegionsBed(FILE* f, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients) {
+                              const PoolRuns& patients, BedKind kind) {
     BufferedOut out(f, size_t{1} << 20);
-    out.write("track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients "
+    if (kind == BedKind::browserTrack)
+        out.write("track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients "
               "sharing)\" useScore=1\n");
     const long poolSize = static_cast<long>(patients.samples.size());
     long rank = 0;
     for (const CandidateRegion& r : regions) {
         ++rank;
-        putBedStart(out, snps, r.first, r.last);
+        putBedStart(out, snps, r.first, r.last, kind);
         out.write("rank", 4);
         putLong(out, rank);
         out.write("_", 1);
@@ -399,20 +400,22 @@ bool writeRunsTsv(FILE* f, const SnpColumns& snps, const PoolRuns& pool) {
     return finish(out);
 }
 
-bool writeRunsBed(FILE* f, const SnpColumns& snps, const PoolRuns& pool) {
+bool writeRunsBed(FILE* f, const SnpColumns& snps, const PoolRuns& pool, BedKind kind) {
     std::vector<RhsRow> rows(pool.runs);
     std::sort(rows.begin(), rows.end(), [](const RhsRow& a, const RhsRow& b) {
         return a.first != b.first ? a.first < b.first : a.subject < b.subject;
     });
     BufferedOut out(f);
-    out.write("track name=\"");
-    putText(out, pool.name);
-    out.write(" runs\" description=\"trevasc runs of homozygous SNPs, ");
-    putText(out, pool.name);
-    out.write("\"\n");
+    if (kind == BedKind::browserTrack) {
+        out.write("track name=\"");
+        putText(out, pool.name);
+        out.write(" runs\" description=\"trevasc runs of homozygous SNPs, ");
+        putText(out, pool.name);
+        out.write("\"\n");
+    }
     for (const RhsRow& r : rows) {
         if (r.subject < 0 || static_cast<size_t>(r.subject) >= pool.samples.size()) continue;
-        putBedStart(out, snps, r.first, r.last);
+        putBedStart(out, snps, r.first, r.last, kind);
         putText(out, pool.samples[static_cast<size_t>(r.subject)]);
         out.write("\n", 1);
     }

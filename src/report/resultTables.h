@@ -99,14 +99,27 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
 // column only when `withGenes` is set.  Returns false when a write failed.
 bool writeCandidateRegionsTsv(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
                               const PoolRuns& patients, const PoolRuns* controls, bool withGenes);
-// The same regions as a BED track.
+// The two kinds of BED file: a track for genome browsers (a track line,
+// chromosomes written chr1, chr2, ...), and the plain BED other tools take as
+// it is (bcftools view -R, bedtools intersect): no track line, the
+// chromosomes named as the annotation names them.
+enum class BedKind { browserTrack, plain };
+
+// The same regions as a BED file of either kind.
 bool writeCandidateRegionsBed(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients);
+                              const PoolRuns& patients, BedKind kind);
+inline bool writeCandidateRegionsBed(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
+                                     const PoolRuns& patients) {
+    return writeCandidateRegionsBed(out, snps, regions, patients, BedKind::browserTrack);
+}
 
 // runs_<pool>.tsv: one row per RHS, by sample (pool order) and position.
 bool writeRunsTsv(FILE* out, const SnpColumns& snps, const PoolRuns& pool);
 // runs_<pool>.bed: the same runs as one BED track, by position.
-bool writeRunsBed(FILE* out, const SnpColumns& snps, const PoolRuns& pool);
+bool writeRunsBed(FILE* out, const SnpColumns& snps, const PoolRuns& pool, BedKind kind);
+inline bool writeRunsBed(FILE* out, const SnpColumns& snps, const PoolRuns& pool) {
+    return writeRunsBed(out, snps, pool, BedKind::browserTrack);
+}
 
 // The flags of a region as written in the tables ("few_snps,map_jump").
 std::string flagText(unsigned flags);

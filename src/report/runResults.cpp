@@ -94,6 +94,9 @@ void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, con
     writeResultFile(settings, output, outputNames::candidateRegions("bed"), [&](FILE* f) {
         return writeCandidateRegionsBed(f, results.snps, results.regions, patients);
     });
+    writeResultFile(settings, output, outputNames::plainBed(outputNames::candidateRegions("bed")), [&](FILE* f) {
+        return writeCandidateRegionsBed(f, results.snps, results.regions, patients, BedKind::plain);
+    });
     for (int pool = 0; pool < 2; ++pool) {
         if (settings.poolSize[pool] == 0) continue;
         const PoolRuns& p = results.pools[pool];
@@ -101,7 +104,14 @@ void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, con
                         [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
         writeResultFile(settings, output, outputNames::runsTable(p.name, "bed"),
                         [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
+        writeResultFile(settings, output, outputNames::plainBed(outputNames::runsTable(p.name, "bed")),
+                        [&](FILE* f) { return writeRunsBed(f, results.snps, p, BedKind::plain); });
     }
+}
+
+void writeCandidateVariants(const AnalysisSettings& settings, OutputFolder& output, const CandidateVariants& variants) {
+    writeResultFile(settings, output, outputNames::kCandidateVariants,
+                    [&](FILE* f) { return writeCandidateVariantsTsv(f, variants); });
 }
 
 RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std::vector<std::string>& warnings,
@@ -134,6 +144,15 @@ RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std
     // Runs crossing large gaps, only when they do.
     if (settings.rhsCrossLargeGaps) r.settings.push_back(V::str("RHSs cross large gaps", "YES"));
     r.settings.push_back(V::str("gene table", settings.geneTablePath));
+    // The genome build and the gene types, only when given.
+    if (!settings.genomeBuild.empty()) r.settings.push_back(V::str("genome build", settings.genomeBuild));
+    if (!settings.geneTypes.empty()) r.settings.push_back(V::str("gene types", settings.geneTypes));
+    // The variants file and its options, only with one.
+    if (!settings.variantsPath.empty()) {
+        r.settings.push_back(V::str("variants file", settings.variantsPath));
+        if (!settings.frequencyTag.empty()) r.settings.push_back(V::str("allele frequency tag", settings.frequencyTag));
+        if (settings.maxFrequency >= 0) r.settings.push_back(V::num("largest allele frequency", settings.maxFrequency));
+    }
     r.settings.push_back(V::num("threads", static_cast<long long>(settings.threads)));
     r.cutoff = cutoff;
     auto input = [&](const char* role, const std::string& path) {
@@ -144,6 +163,7 @@ RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std
     input("excluded area file", settings.excludedAreaPath);
     input("target area file", settings.targetAreaPath);
     input("gene table", settings.geneTablePath);
+    input("variants file", settings.variantsPath);
     for (int pool = 0; pool < 2; ++pool)
         for (const std::string& file : settings.genotypeFiles[pool])
             input(pool == kPatients ? "patient genotypes" : "control genotypes", file);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "input/runInput.h"
 #include "input/settings.h"
 #include "input/subjectRhs.h"
+#include "report/candidateVariants.h"
 #include "report/geneTable.h"
 #include "report/resultTables.h"
 #include "report/runRecord.h"
@@ -26,6 +28,7 @@ struct RunResults {
     bool withControls = false;
     bool withGenes = false;
     std::vector<CandidateRegion> regions;   // ranked, with their genes when a gene table was given
+    std::optional<CandidateVariants> variants;  // with a variants file
 };
 
 // Every RHS that each pool's own run kept (by chromosome and subject), as
@@ -42,11 +45,14 @@ struct PoolRhsLists {
 void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
                        const std::vector<Gene>* genes, RunResults& results);
 
-// Writes candidate_regions.tsv/.bed and runs_<pool>.tsv/.bed of every pool
+// Writes candidate_regions.tsv/.bed/.plain.bed and runs_<pool>.tsv/.bed/.plain.bed of every pool
 // into the output directory of `settings`, through `output`.  Every file is
 // noted in the output journal before it is created; a file that cannot be
 // written ends the run ("ERROR: Can't output PATH\n").
 void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, const RunResults& results);
+
+// Writes candidate_variants.tsv the same way.
+void writeCandidateVariants(const AnalysisSettings& settings, OutputFolder& output, const CandidateVariants& variants);
 
 // The record of a finished run: program, version, date, command line, the
 // analysis file's settings, the cutoff (cM), inputs with sizes, pools,
