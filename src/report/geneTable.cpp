@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "input/textReader.h"
+#include "input/lineReader.h"
 
 namespace trevasc::report {
 
@@ -129,8 +129,8 @@ bool readGeneTable(const std::string& path, GeneTable& table, std::string& error
     std::string lastName;
     struct stat st;
     const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    TextReader source;
-    if (!regular || !source.open(path, geneTableRules())) {
+    LineReader source;
+    if (!regular || !source.openTable(path, geneTableRules())) {
         error = "ERROR: Cannot read the gene table " + path + "\n";
         return false;
     }
