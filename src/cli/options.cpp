@@ -335,8 +335,8 @@ const CommandLineRules kPellunRules{
                  "\n",
     .helpEnd = "\n"
                "An option's value may also follow an equals sign: --min-snps=20.\n"
-               "The cutoffs of the sweep are fixed: --cutoff, --select, --genes, --build,\n"
-               "--gene-types, --variants, --af-tag and --max-af are refused.\n"
+               "The cutoffs of the sweep are fixed: --cutoff and --select are refused, and so\n"
+               "are --genes, --build, --gene-types, --variants, --af-tag and --max-af.\n"
                "Exit status: 0 when the run is completed, 1 on any error.\n",
     .layout = kLayout,
 };
