@@ -20,6 +20,8 @@
 #include "common/numberFormat.h"
 #include "common/numberText.h"
 #include "common/outputNames.h"
+#include "formats/genotypeInput.h"
+#include "formats/variantCalls.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -59,8 +61,8 @@ struct HeaderCheck : VariantCallsSink {
 // The options of the variants and the genes checked together, the gene
 // table chosen (the analysis file's, --genes, or the build's shipped one)
 // and read, of the types asked for.
-void readGenesAndCheckVariants(Store& store, const RunOptions& options, VariantCallsReader variantReader,
-                               report::GeneTable& genes, std::vector<std::string>& warnings) {
+void readGenesAndCheckVariants(Store& store, const RunOptions& options, report::GeneTable& genes,
+                                std::vector<std::string>& warnings) {
     AnalysisSettings& settings = store.settings;
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     if (options.genomeBuild) settings.genomeBuild = *options.genomeBuild;
@@ -91,10 +93,9 @@ void readGenesAndCheckVariants(Store& store, const RunOptions& options, VariantC
     settings.variantsPath = *options.variantsPath;
     settings.frequencyTag = options.frequencyTag.value_or("");
     if (options.maxFrequency) settings.maxFrequency = *options.maxFrequency;
-    if (variantReader == nullptr)
-        fatal("ERROR: --variants needs a trevasc built with htslib; this one was built without it\n");
+    if (!readsVcf()) fatal("ERROR: --variants needs a trevasc built with htslib; this one was built without it\n");
     HeaderCheck check;
-    variantReader(*options.variantsPath, options.frequencyTag.value_or(""), {}, check);
+    readVariantCalls(*options.variantsPath, options.frequencyTag.value_or(""), {}, check);
 }
 
 // The chromosome numbers of the analysed chromosomes that hold SNPs.
@@ -106,14 +107,18 @@ std::vector<int32_t> annotatedChromosomes(const SnpTable& snps) {
 }
 
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
-                 const RunOptions& options, FILE* in, VariantCallsReader variantReader) {
+                 const RunOptions& options, FILE* in) {
     FILE* err = store.err;
     // Analysis file and command line.
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
     journal.checkFolder();
     AnalysisSettings& settings = store.settings;
+    // Genotypes read straight from the user's files: the SNP table and both
+    // pools at once, before the cutoff is asked for.
+    const bool straightIn = settings.genotypeInput.given();
+    if (straightIn) readGenotypeInput(store, InputOptions::analysis());
     report::GeneTable genes;
-    readGenesAndCheckVariants(store, options, variantReader, genes, run.warnings);
+    readGenesAndCheckVariants(store, options, genes, run.warnings);
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
 
@@ -150,7 +155,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     std::fprintf(err, "Cutoff is %.2f cM\n", run.cutoff);
 
     // Annotation, background stretches, regions.
-    readAnnotation(store, store.settings.annotationPath);
+    if (!straightIn) readAnnotation(store, store.settings.annotationPath);
     buildBackgroundStretches(store);
     buildIncludedRegions(store);
     if (!settings.geneTablePath.empty()) {
@@ -163,8 +168,9 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     }
 
     // Genotypes.
-    for (int pool = 0; pool < 2; ++pool)
-        if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+    if (!straightIn)
+        for (int pool = 0; pool < 2; ++pool)
+            if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
     for (const std::vector<std::string>& warnings : store.genotypes.warnings)
         run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();
@@ -211,7 +217,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     if (!settings.variantsPath.empty()) {
         report::VariantSettings variantSettings{settings.variantsPath, settings.frequencyTag, options.maxFrequency};
         results.variants = report::findCandidateVariants(
-            variantReader, variantSettings, report::variantLociOfRegions(results.snps, results.regions),
+            readVariantCalls, variantSettings, report::variantLociOfRegions(results.snps, results.regions),
             results.pools[kPatients], results.withControls ? &results.pools[kControls] : nullptr);
         for (const std::string& w : results.variants->warnings) {
             std::fputs(w.c_str(), store.warnings());
@@ -257,7 +263,7 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
 }  // namespace
 
-int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err, VariantCallsReader variantReader) {
+int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
     Console console(err, options.quiet);
     Store store;
     Run run;
@@ -265,7 +271,7 @@ int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err, VariantCa
     report::RunResults results;
     report::RunJournal journal(store.output, console.messages(), console.warnings());
     const int status =
-        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in, variantReader); });
+        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in); });
     if (status != 0) journal.abandon();
     if (status == 0) console.quietFinalLine("Completed!\n");
     return status;

@@ -11,6 +11,7 @@
 #include "cutoff/stepRates.h"
 #include "cutoff/sweep.h"
 #include "cutoff/sweepFiles.h"
+#include "formats/genotypeInput.h"
 #include "input/runStart.h"
 #include "input/store.h"
 #include "rhs/runState.h"
@@ -23,10 +24,12 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     FILE* err = store.err;
     const InputOptions input = InputOptions::cutoffSweep();
     readRunSettings(store, options, input, "PellunProg");
-    readAnnotation(store, store.settings.annotationPath, input);
+    const bool straightIn = store.settings.genotypeInput.given();
+    if (straightIn) readGenotypeInput(store, input);
+    else readAnnotation(store, store.settings.annotationPath, input);
     buildIncludedRegions(store);
 
-    readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
+    if (!straightIn) readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
     store.snps.rsIndex.release();
 
     assignOr(run.selected[kPatients], static_cast<size_t>(store.settings.poolSize[kPatients]), uint8_t{0},

@@ -1,9 +1,11 @@
 // The variants file read through htslib (see variantCalls.h).
 #include "formats/variantCalls.h"
 
+#if TREVASC_READS_VCF
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +26,11 @@ std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
 }
+
+}  // namespace
+
+#if TREVASC_READS_VCF
+namespace {
 
 // The description of an INFO field of the header, without its quotes; empty
 // when the header does not declare the field.
@@ -89,31 +96,6 @@ struct Handles {
 };
 
 }  // namespace
-
-std::vector<std::string> annotationFieldNames(const std::string& description) {
-    std::string_view list;
-    const size_t format = description.find("Format:");
-    if (format != std::string::npos) {
-        list = std::string_view(description).substr(format + 7);
-    } else {
-        const size_t open = description.find('\'');
-        const size_t close = description.rfind('\'');
-        if (open == std::string::npos || close <= open) return {};
-        list = std::string_view(description).substr(open + 1, close - open - 1);
-    }
-    list = trimmed(list);
-    if (!list.empty() && (list.back() == '\'' || list.back() == '"')) list.remove_suffix(1);
-    std::vector<std::string> names;
-    if (list.empty()) return names;
-    size_t from = 0;
-    for (;;) {
-        const size_t bar = list.find('|', from);
-        names.emplace_back(trimmed(list.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from)));
-        if (bar == std::string_view::npos) break;
-        from = bar + 1;
-    }
-    return names;
-}
 
 void readVariantCalls(const std::string& path, const std::string& frequencyTag,
                       const std::vector<GenomeInterval>& wanted, VariantCallsSink& sink) {
@@ -252,6 +234,39 @@ void readVariantCalls(const std::string& path, const std::string& frequencyTag,
     if (h.fp->format.compression != no_compression && h.fp->fp.bgzf && h.fp->fp.bgzf->errcode)
         fatal("ERROR: The variants file %s is truncated or damaged after record %ld.\n", path.c_str(), records);
     if (r < -1 || r == 0) fatal("ERROR: Malformed record %ld in the variants file %s.\n", records + 1, path.c_str());
+}
+
+#else
+
+void readVariantCalls(const std::string&, const std::string&, const std::vector<GenomeInterval>&, VariantCallsSink&) {
+    fatal("ERROR: --variants needs a trevasc built with htslib; this one was built without it\n");
+}
+
+#endif
+
+std::vector<std::string> annotationFieldNames(const std::string& description) {
+    std::string_view list;
+    const size_t format = description.find("Format:");
+    if (format != std::string::npos) {
+        list = std::string_view(description).substr(format + 7);
+    } else {
+        const size_t open = description.find('\'');
+        const size_t close = description.rfind('\'');
+        if (open == std::string::npos || close <= open) return {};
+        list = std::string_view(description).substr(open + 1, close - open - 1);
+    }
+    list = trimmed(list);
+    if (!list.empty() && (list.back() == '\'' || list.back() == '"')) list.remove_suffix(1);
+    std::vector<std::string> names;
+    if (list.empty()) return names;
+    size_t from = 0;
+    for (;;) {
+        const size_t bar = list.find('|', from);
+        names.emplace_back(trimmed(list.substr(from, bar == std::string_view::npos ? std::string_view::npos : bar - from)));
+        if (bar == std::string_view::npos) break;
+        from = bar + 1;
+    }
+    return names;
 }
 
 }  // namespace trevasc

@@ -51,6 +51,14 @@ const Label kHetCalls = {"::heterozygous calls per RHS", 28};
 const Label kHetMargin = {"::heterozygous call margin", 26};
 const Label kCrossGaps = {"::RHSs cross large gaps", 23};
 const Label kThreads = {"::threads", 9};
+// Genotypes read straight from the user's files, in place of the annotation
+// and the pools; their paths, when relative, from the analysis file's folder.
+const Label kVcfFile = {"::vcf file", 10};
+const Label kPlinkBinary = {"::plink binary fileset", 22};
+const Label kPlinkText = {"::plink text fileset", 20};
+const Label kGeneticMap = {"::genetic map", 13};
+const Label kPatientList = {"::patient list", 14};
+const Label kControlList = {"::control list", 14};
 
 bool isLabelLine(const char* line, const Label& label) {
     return std::strncmp(line, label.text, label.compared) == 0;
@@ -320,7 +328,77 @@ void readCrossGaps(Store& store, const std::string& path) {
     store.settings.rhsCrossLargeGaps = *answer;
 }
 
+// A path named by the analysis file at `path`: relative ones from the file's folder.
+std::string besideAnalysisFile(const std::string& path, const std::string& named) {
+    if (named.empty() || named[0] == '/') return named;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? named : path.substr(0, slash + 1) + named;
+}
+
+// The first value of a label's section, from the analysis file's folder; empty when absent.
+std::string besideValue(const std::string& path, const Label& label) {
+    std::vector<std::string> values;
+    if (!sectionValues(path, label, values) || values.empty()) return {};
+    return besideAnalysisFile(path, values[0]);
+}
+
+// The genotype input labels: the command line's input (already in the
+// settings) stands in for the file's, and its map and lists for the file's.
+void readGenotypeInputLabels(Store& store, const std::string& path) {
+    GenotypeInput& input = store.settings.genotypeInput;
+    if (!input.given()) {
+        const struct {
+            const Label& label;
+            GenotypeInput::Format format;
+        } kinds[] = {{kVcfFile, GenotypeInput::Format::vcf},
+                     {kPlinkBinary, GenotypeInput::Format::bedFileset},
+                     {kPlinkText, GenotypeInput::Format::pedFileset}};
+        for (const auto& kind : kinds) {
+            std::string named = besideValue(path, kind.label);
+            if (named.empty()) continue;
+            if (input.given())
+                fatal("ERROR: Analysis file %s names two genotype inputs: give one of '::vcf file', '::plink binary "
+                      "fileset' and '::plink text fileset'.\n",
+                      path.c_str());
+            input.format = kind.format;
+            input.path = std::move(named);
+        }
+    }
+    if (input.map.empty()) input.map = besideValue(path, kGeneticMap);
+    if (input.patients.empty()) input.patients = besideValue(path, kPatientList);
+    if (input.controls.empty()) input.controls = besideValue(path, kControlList);
+}
+
 }  // namespace
+
+std::string importedSettingsText(double errorRate) {
+    using D = ImportedDefaults;
+    return formatText(
+        "::use large gap\nYES\n::suspected genotyping error rate\n%g\n"
+        "::minimum SNPs per RHS\n%ld\n::minimum kb per RHS\n%g\n::heterozygous calls per RHS\n%ld\n"
+        "::heterozygous call margin\n%ld\n::RHS length in kb that passes the cutoff\n%g\n"
+        "::RHSs cross large gaps\n%s\n",
+        errorRate, D::minSnps, D::minKb, D::hetCalls, D::hetMargin, D::passKb, D::crossGaps ? "YES" : "NO");
+}
+
+void useImportedDefaults(Store& store, const InputOptions& options) {
+    using D = ImportedDefaults;
+    if (!options.outputDir)
+        fatal("ERROR: Without an analysis file, give the output folder with --output-dir DIR.\n");
+    readOutputDirectory(store, "", options.outputDir);
+    AnalysisSettings& settings = store.settings;
+    settings.largeGap = 300000;
+    // As the analysis file's rate is read: single precision.
+    settings.errorRate = options.errorRate ? static_cast<float>(D::errorRate) : 0;
+    if (options.errorRate) std::fprintf(store.err, "Susected genotyping error rate:\t%0.3f\n", settings.errorRate);
+    settings.geneTablePath.clear();
+    settings.minSnpsPerRhs = D::minSnps;
+    settings.minKbPerRhs = D::minKb;
+    settings.passKbPerRhs = D::passKb;
+    settings.hetCallsPerRhs = D::hetCalls;
+    settings.hetCallMargin = D::hetMargin;
+    settings.rhsCrossLargeGaps = D::crossGaps;
+}
 
 std::optional<bool> yesOrNo(std::string_view text) {
     auto same = [&](std::string_view word) {
@@ -362,21 +440,23 @@ void setMinimumSize(Store& store, std::optional<long> minSnps, std::optional<dou
 
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
     if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
-    readAnnotationLabel(store, path);
+    readGenotypeInputLabels(store, path);
+    const bool straightIn = store.settings.genotypeInput.given();
+    if (!straightIn) readAnnotationLabel(store, path);
     if (options.areas) {
         readAreaLabels(store, path);
     } else {
         store.settings.excludedAreaPath.clear();
         store.settings.targetAreaPath.clear();
     }
-    readPatientPool(store, path);
-    if (options.controls) {
+    if (!straightIn) readPatientPool(store, path);
+    if (options.controls && !straightIn) {
         readControlPool(store, path);
     } else {
         store.settings.genotypeFiles[kControls].clear();
         store.settings.poolSize[kControls] = 0;
     }
-    checkSubjectsOnce(store, path);
+    if (!straightIn) checkSubjectsOnce(store, path);
     readOutputDirectory(store, path, options.outputDir);
     readLargeGap(store, path);
     if (options.errorRate) readErrorRate(store, path);

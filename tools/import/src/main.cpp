@@ -61,9 +61,7 @@ template <class Reader>
 void importWith(Reader& reader, const std::string& input, const Options& o, GeneticMap& map) {
   reader.open(input, SampleLists{o.patients, o.controls, o.freqFrom});
   const GenotypeSamples& g = reader.samples();
-  char desc[512];
-  std::snprintf(desc, sizeof desc, "Input: %s (%s, %zu samples)", input.c_str(), g.kind.c_str(), g.samples.size());
-  Exporter exp(makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, desc), map);
+  Exporter exp(makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, inputDescription(input, g)), map);
   reader.read(exp, o.keepIndels);
   exp.finish();
 }
