@@ -370,7 +370,7 @@ std::string genotypeText(std::span<const int32_t> alleles, std::span<const uint8
 std::string frequencyText(double frequency) {
     if (std::isnan(frequency)) return ".";
     char text[64];
-    const auto result = std::to_chars(text, text + sizeof text, static_cast<float>(frequency));
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<float>(frequency), std::chars_format::fixed);
     return std::string(text, result.ptr);
 }
 

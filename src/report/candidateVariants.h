@@ -108,8 +108,8 @@ CandidateVariants findCandidateVariants(VariantCallsReader reader, const Variant
 // candidate_variants.tsv: header line, one row per variant.
 bool writeCandidateVariantsTsv(FILE* out, const CandidateVariants& variants);
 
-// An allele frequency as the table writes it: the shortest text that reads
-// back as the same single-precision value, "." when unknown.
+// An allele frequency as the table writes it: the shortest plain decimal that
+// reads back as the same single-precision value (0.0001), "." when unknown.
 std::string frequencyText(double frequency);
 
 }  // namespace trevasc::report
