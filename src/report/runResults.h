@@ -15,6 +15,7 @@
 #include "input/settings.h"
 #include "input/subjectRhs.h"
 #include "report/geneTable.h"
+#include "report/loci.h"
 #include "report/resultTables.h"
 #include "report/runRecord.h"
 
@@ -26,6 +27,9 @@ struct RunResults {
     bool withControls = false;
     bool withGenes = false;
     std::vector<CandidateRegion> regions;   // ranked, with their genes when a gene table was given
+    std::vector<CandidateLocus> loci;       // ranked; each names its regions by their index in `regions`
+    RankOrder order = RankOrder::haplotype; // how regions and loci were ranked
+    bool withFamilies = false;              // a family list was given
 };
 
 // Every RHS that each pool's own run kept (by chromosome and subject), as
