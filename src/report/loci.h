@@ -56,12 +56,19 @@ struct LocusSettings {
     PoolCalls controlCalls;
 };
 
-// Fills every region's haplotype identity, exact P, haplotype evidence and
-// chance-run flag, reorders `regions` by `settings.order` (loci by rank, each
-// locus's regions by their own order), finds the loci and sets every region's
-// `locus` (its locus's rank, from 1).  `nControls` is 0 without controls.
+// Fills every region's families, haplotype identity, haplotype evidence and
+// the flags several_haplotypes and kb_rule_only (from the runs' flags),
+// reorders `regions` by `settings.order`, finds the loci (in the same order:
+// the best region not yet in a locus starts the next one) and sets every
+// region's `locus` (its locus's rank, from 1).  `controls` is null without a
+// control pool.
 std::vector<CandidateLocus> findCandidateLoci(const SnpColumns& snps, std::vector<CandidateRegion>& regions,
-                                              int nPatients, int nControls, const LocusSettings& settings);
+                                              const PoolRuns& patients, const PoolRuns* controls,
+                                              const LocusSettings& settings);
+
+// The flag runKbRuleOnly of every run of `pool`: set when the run is shorter
+// than `cutoff` in cM, so that only the kb rule (`passKb` > 0) let it pass.
+void flagKbRuleRuns(const SnpColumns& snps, double cutoff, double passKb, PoolRuns& pool);
 
 // The locus flags as written in the table ("narrow_core,several_haplotypes").
 std::string locusFlagText(unsigned flags);

@@ -104,8 +104,8 @@ struct RegionSettings {
 // fewest controls cover, where the locus is the likeliest.
 // Listed are the regions shared by at least two patients (by the one patient
 // of a one-patient pool), ranked by -log10 P when there is a control pool
-// (as printed, six decimals; of equal P the region more patients share comes
-// first, then the one fewer controls share), else by the number of patients;
+// (as printed, six decimals; of equal P the one of the larger exact -log10 P,
+// then the region more patients share, then the one fewer controls share), else by the number of patients;
 // further ties go to the longer region in cM, then in bp, then to the one that
 // comes first in the genome.  Only the first
 // `maxRegions` are kept.  `controls` is null without a control pool.
@@ -113,10 +113,12 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
                                                   const PoolRuns* controls, const RegionSettings& settings);
 
 // Writes candidate_regions.tsv into `out` (header line, one row per region).
-// The control columns and -log10 P come only with a control pool, the gene
-// column only when `withGenes` is set.  Returns false when a write failed.
+// The control columns, the P values and the haplotype's controls come only
+// with a control pool, the families only with a family list (`withFamilies`),
+// the gene column only when `withGenes` is set.  Returns false when a write failed.
 bool writeCandidateRegionsTsv(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes);
+                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes,
+                              bool withFamilies = false);
 // The same regions as a BED track.
 bool writeCandidateRegionsBed(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
                               const PoolRuns& patients);
