@@ -7,14 +7,16 @@ recommended settings of bench/recovery.py, and judged by:
   region rank 1        rank 1 of candidate_regions.tsv holds the locus SNP
   locus 1 critical     the critical interval of locus 1 (candidate_loci.tsv) holds it
   locus 1 extent       the extent of locus 1 holds it
-  slivers              loci among the first ten that overlap the planted core (1 is one locus per
-                       peak; more are slivers of the peak listed apart)
+  slivers              loci among the first ten that overlap the planted locus's peak (from the
+                       first to the last SNP of the carriers' autozygous stretches around it; 1
+                       is one locus per peak, more are slivers of the peak listed apart)
   several haplotypes   locus 1 is flagged several_haplotypes
 
 Beside trevasc's own rule (a touching region joins when at least half its patients share the
 best region), the same regions are grouped here by other rules, to show why: every touching
 region joins ("touching"), only regions whose patients all share the best region ("subset"),
-and none ("regions", every region its own locus).  For each rule: the cohorts where locus 1's
+none ("regions", every region its own locus), and trevasc's rule with the region also shared
+by at least half as many patients as the best region ("half_height").  For each rule: the cohorts where locus 1's
 extent holds the locus, the mean slivers, and the median extent of the locus that holds it.
 
 Sets: "wide" and "founder" are bench/recovery.py's simulated cohorts (trevasc-sim), "ld" the
@@ -35,7 +37,26 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import recovery  # noqa: E402
 
 REC = dict(rate=0.01, min_snps=50, min_kb=300, het_calls=10, het_margin=15, pass_kb=3000, cross_gaps=True)
-RULES = ("half", "touching", "subset", "regions")
+RULES = ("half", "half_height", "touching", "subset", "regions")
+
+
+def minus_log10_exact(nP, nC, kP, kC):
+    """The one-sided Fisher exact test, as trevasc's stats/fisherExact (exact fractions here)."""
+    from math import comb, log10
+    if kP <= 0:
+        return 0.0
+    N, K = nP + nC, kP + kC
+    top = sum(comb(K, x) * comb(N - K, nP - x) for x in range(kP, min(K, nP) + 1))
+    return max(0.0, log10(comb(N, nP)) - log10(top))
+
+
+def all_patients_order(regions, nP, nC):
+    """A third order, computed here from the haplotype run's region table: every sharing patient
+    against the controls of the patients' haplotype (the largest group not used)."""
+    def key(r):
+        score = round(minus_log10_exact(nP, nC, int(r["patients"]), int(r.get("controls_same_haplotype", 0) or 0)), 6)
+        return (-score, -float(r.get("minus_log10_P", 0) or 0))
+    return sorted(regions, key=key)
 
 
 def read_table(path):
@@ -90,6 +111,8 @@ def group(regions, rule, ann):
                 return True
             if rule == "subset":
                 return s <= core
+            if rule == "half_height":
+                return 2 * len(s & core) >= len(s) and 2 * len(s) >= len(core)
             return 2 * len(s & core) >= len(s)
 
         i = place[k]
@@ -106,6 +129,11 @@ def group(regions, rule, ann):
     return loci
 
 
+def recovery_samples(work, pool):
+    folder = os.path.join(work, pool)
+    return [n for n in os.listdir(folder)] if os.path.isdir(folder) else []
+
+
 def run(bins, work, name, analysis, ranking):
     with open(os.path.join(work, f"analysis_{name}.txt"), "w") as f:
         f.write(analysis.replace("\nout\n", f"\nout_{name}\n"))
@@ -116,7 +144,9 @@ def run(bins, work, name, analysis, ranking):
         r = subprocess.run([bins["trevasc"], "--quiet", "--cutoff", "1", "--ranking", ranking,
                             f"analysis_{name}.txt"], cwd=work, stdout=log, stderr=subprocess.STDOUT)
     if r.returncode != 0:
-        raise RuntimeError(f"trevasc ({name}) ended with status {r.returncode} in {work}")
+        with open(os.path.join(work, f"trevasc_{name}.log"), errors="replace") as log:
+            tail = log.read()[-2000:]
+        raise RuntimeError(f"trevasc ({name}) ended with status {r.returncode} in {work}:\n{tail}")
     return out
 
 
@@ -139,9 +169,25 @@ def make_cohort(which, i, args, bins):
     return work, heterogeneity
 
 
+def locus_peak(path, core):
+    """The stretch of the genome the planted locus makes the patients share: from the first to the
+    last SNP of the carriers' autozygous stretches around it (truth lines "patient ... locus"), or
+    the core when the truth lists none."""
+    spans = []
+    with open(path) as f:
+        for line in f:
+            x = line.rstrip("\n").split("\t")
+            if len(x) >= 5 and x[0] == "patient" and x[2] == "locus" and x[3] == core[0]:
+                spans.append((int(x[4]), int(x[5])))
+    if not spans:
+        return core
+    return (core[0], min(a for a, _ in spans), max(b for _, b in spans))
+
+
 def cohort(which, i, args, bins):
     work, heterogeneity = make_cohort(which, i, args, bins)
     core, locus = recovery.read_truth(os.path.join(work, "truth.txt"))
+    peak = locus_peak(os.path.join(work, "truth.txt"), core)
     with open(os.path.join(work, "analysis.txt")) as f:
         analysis = recovery.set_labels(f.read(), REC["rate"], REC["min_snps"], REC["min_kb"], REC["het_calls"],
                                        REC["het_margin"], REC["pass_kb"], REC["cross_gaps"])
@@ -160,17 +206,26 @@ def cohort(which, i, args, bins):
             "extent": bool(l1) and holds(l1["chromosome"], int(l1["start_bp"]), int(l1["end_bp"]), locus),
             "critical_size": (int(l1["critical_end_bp"]) - int(l1["critical_start_bp"])) if l1 else None,
             "slivers": sum(1 for r in loci[:10]
-                           if overlaps(r["chromosome"], int(r["start_bp"]), int(r["end_bp"]), core)),
+                           if overlaps(r["chromosome"], int(r["start_bp"]), int(r["end_bp"]), peak)),
             "several": bool(l1) and "several_haplotypes" in l1["flags"].split(","),
             "rules": {},
         }
+        if ranking == "haplotype" and regions and "controls_same_haplotype" in regions[0]:
+            nP = len(recovery_samples(work, "patients"))
+            nC = len(recovery_samples(work, "controls"))
+            ordered = all_patients_order(regions, nP, nC)
+            top = ordered[0]
+            res["all_patients"] = {
+                "region1": holds(top["chromosome"], int(top["start_bp"]), int(top["end_bp"]), locus),
+                "size": int(top["end_bp"]) - int(top["start_bp"]),
+            }
         for rule in RULES:
             grouped = group(regions, rule, ann)
             first = grouped[0] if grouped else None
             holding = [g for g in grouped if holds(g[0], g[1], g[2], locus)]
             res[ranking]["rules"][rule] = {
                 "extent": bool(first) and holds(first[0], first[1], first[2], locus),
-                "slivers": sum(1 for g in grouped[:10] if overlaps(g[0], g[1], g[2], core)),
+                "slivers": sum(1 for g in grouped[:10] if overlaps(g[0], g[1], g[2], peak)),
                 "size": (holding[0][2] - holding[0][1]) if holding else None,
             }
     if not args.keep:
@@ -197,6 +252,11 @@ def report(results):
                          f"{count('extent'):3d}   median critical {median_mb(r[ranking]['critical_size'] for r in rows)}"
                          f"   mean slivers {statistics.mean(r[ranking]['slivers'] for r in rows):.2f}"
                          f"   several_haplotypes {count('several')}")
+            if ranking == "haplotype" and all("all_patients" in r for r in rows):
+                hits = sum(1 for r in rows if r["all_patients"]["region1"])
+                hits_het = sum(1 for r in het if r["all_patients"]["region1"])
+                lines.append(f"  every sharing patient against the same-haplotype controls: region rank 1 {hits:3d} "
+                             f"(het {hits_het}/{len(het)})   median {median_mb(r['all_patients']['size'] for r in rows if r['all_patients']['region1'])}")
             for rule in RULES:
                 got = [r[ranking]["rules"][rule] for r in rows]
                 lines.append(f"      rule {rule:9s} locus 1 extent {sum(1 for g in got if g['extent']):3d}   "

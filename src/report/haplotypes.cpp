@@ -11,24 +11,57 @@ namespace {
 
 bool homozygous(int code) { return code == 1 || code == 2; }
 
-// Opposite homozygous calls of two patients over [first, last], and the SNPs
-// where both are homozygous.
-struct Agreement {
-    int32_t opposite = 0;
-    int32_t both = 0;
-    bool concordant(double errorRate) const { return opposite <= toleratedOppositeCalls(errorRate, both); }
+// Two call sequences over a stretch: the SNPs where both are homozygous, the
+// opposite calls among them, and the longest window of those SNPs that holds
+// no more opposite calls than the whole stretch tolerates.  Two subjects of
+// one haplotype near a locus may part towards the ends of the stretch (their
+// families' haplotypes differ beyond the shared core), so one window of
+// concordance over at least half the compared SNPs is enough; subjects of
+// unrelated haplotypes differ all along.
+class Agreement {
+public:
+    explicit Agreement(double errorRate) : errorRate_(errorRate) {}
+    // The next SNP where both are homozygous.
+    void add(bool opposite) {
+        if (opposite) oppositeAt_.push_back(both_);
+        ++both_;
+    }
+    int32_t both() const { return both_; }
+    int32_t opposite() const { return static_cast<int32_t>(oppositeAt_.size()); }
+    bool concordant() const {
+        const int32_t tolerated = toleratedOppositeCalls(errorRate_, both_);
+        if (opposite() <= tolerated) return true;
+        // The windows after the opposite call k - 1 and before the call
+        // k + tolerated: each holds `tolerated` opposite calls.
+        int32_t longest = 0;
+        const size_t n = oppositeAt_.size();
+        const size_t step = static_cast<size_t>(tolerated);
+        for (size_t k = 0; k + step <= n; ++k) {
+            const int32_t from = k == 0 ? 0 : oppositeAt_[k - 1] + 1;
+            const int32_t to = k + step < n ? oppositeAt_[k + step] : both_;
+            longest = std::max(longest, to - from);
+        }
+        return 2 * static_cast<int64_t>(longest) >= both_;
+    }
+    void clear() {
+        both_ = 0;
+        oppositeAt_.clear();
+    }
+
+private:
+    double errorRate_;
+    int32_t both_ = 0;
+    std::vector<int32_t> oppositeAt_;  // the opposite calls, as counts of compared SNPs before them
 };
 
-Agreement compare(const PoolCalls& calls, int a, int b, int32_t first, int32_t last) {
-    Agreement out;
+void compare(const PoolCalls& calls, int a, int b, int32_t first, int32_t last, Agreement& out) {
+    out.clear();
     for (int32_t i = first; i <= last; ++i) {
         const int x = calls.code(i, a);
         const int y = calls.code(i, b);
         if (!homozygous(x) || !homozygous(y)) continue;
-        ++out.both;
-        if (x != y) ++out.opposite;
+        out.add(x != y);
     }
-    return out;
 }
 
 }  // namespace
@@ -71,10 +104,12 @@ HaplotypeIdentity groupHaplotypes(const PoolCalls& patientCalls, const PoolCalls
               [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
 
     std::vector<std::vector<int>> groups;
+    Agreement agreement(inputs.errorRate);
     for (const auto& [calls, p] : order) {
         bool placed = false;
         for (auto& group : groups) {
-            if (compare(patientCalls, group.front(), p, first, last).concordant(inputs.errorRate)) {
+            compare(patientCalls, group.front(), p, first, last, agreement);
+            if (agreement.concordant()) {
                 group.push_back(p);
                 placed = true;
                 break;
@@ -117,17 +152,16 @@ HaplotypeIdentity groupHaplotypes(const PoolCalls& patientCalls, const PoolCalls
     out.members = std::move(groups);
 
     for (const ControlStretch& c : controls) {
-        Agreement agreement;
+        agreement.clear();
         const int32_t from = std::max(first, c.first);
         const int32_t to = std::min(last, c.last);
         for (int32_t i = from; i <= to; ++i) {
             const int code = controlCalls.code(i, c.subject);
             const uint8_t consensus = largestConsensus[static_cast<size_t>(i - first)];
             if (!homozygous(code) || consensus == 0) continue;
-            ++agreement.both;
-            if (code != consensus) ++agreement.opposite;
+            agreement.add(code != consensus);
         }
-        (agreement.concordant(inputs.errorRate) ? out.sameHaplotypeControls : out.otherHaplotypeControls)
+        (agreement.concordant() ? out.sameHaplotypeControls : out.otherHaplotypeControls)
             .push_back(c.subject);
     }
     std::sort(out.sameHaplotypeControls.begin(), out.sameHaplotypeControls.end());

@@ -144,7 +144,7 @@ std::vector<CandidateLocus> findCandidateLoci(const SnpColumns& snps, std::vecto
         if (byLength < minPatients) r.flags |= flagKbRuleOnly;
         r.haplotypeMinusLog10P =
             controls != nullptr
-                ? sixDecimalValue(minusLog10FisherExact(nFamilies, nControls, r.haplotype.largestFamilies,
+                ? sixDecimalValue(minusLog10FisherExact(nFamilies, nControls, r.families,
                                                         static_cast<int>(r.haplotype.sameHaplotypeControls.size())))
                 : 0;
     }
@@ -164,8 +164,8 @@ std::vector<CandidateLocus> findCandidateLoci(const SnpColumns& snps, std::vecto
     auto haplotypeBetter = [&](const CandidateRegion& a, const CandidateRegion& b) {
         if (withControls) {
             if (a.haplotypeMinusLog10P != b.haplotypeMinusLog10P) return a.haplotypeMinusLog10P > b.haplotypeMinusLog10P;
-        } else if (a.haplotype.largestFamilies != b.haplotype.largestFamilies) {
-            return a.haplotype.largestFamilies > b.haplotype.largestFamilies;
+        } else if (a.families != b.families) {
+            return a.families > b.families;
         }
         return classicBetter(a, b);
     };
@@ -218,7 +218,7 @@ std::vector<CandidateLocus> findCandidateLoci(const SnpColumns& snps, std::vecto
         std::sort(locus.patientList.begin(), locus.patientList.end());
         locus.patientList.erase(std::unique(locus.patientList.begin(), locus.patientList.end()),
                                 locus.patientList.end());
-        locus.score = withControls ? core.haplotypeMinusLog10P : core.haplotype.largestFamilies;
+        locus.score = withControls ? core.haplotypeMinusLog10P : core.families;
         if (locus.last - locus.first + 1 < kFewSnps)
             locus.flags |= locusFewSnps;
         else if (core.last - core.first + 1 < kFewSnps)

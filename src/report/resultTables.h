@@ -80,8 +80,8 @@ struct CandidateRegion {
     double minusLog10PExact = 0;       // one-sided Fisher exact test, with a control pool (0: no patient shares)
     int families = 0;                  // families among its patients (each patient its own without a family list)
     HaplotypeIdentity haplotype;       // its patients' haplotype groups, its controls by haplotype
-    // -log10 of the exact P of the largest haplotype group's families against
-    // the controls homozygous for its haplotype (against all families and
+    // -log10 of the exact P of its patients' families against the controls
+    // homozygous for the largest group's haplotype (of all families and
     // controls): what ranks by default.
     double haplotypeMinusLog10P = 0;
 };
