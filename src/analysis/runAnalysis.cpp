@@ -22,6 +22,7 @@
 #include "common/outputNames.h"
 #include "formats/genotypeInput.h"
 #include "formats/variantCalls.h"
+#include "input/familyList.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -119,6 +120,15 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     if (straightIn) readGenotypeInput(store, InputOptions::analysis());
     report::GeneTable genes;
     readGenesAndCheckVariants(store, options, genes, run.warnings);
+    if (options.familiesPath) settings.familyListPath = *options.familiesPath;
+    if (options.classicRanking) settings.classicRanking = *options.classicRanking;
+    std::vector<int> familyOfPatient;
+    if (!settings.familyListPath.empty()) {
+        std::vector<std::string> patients;
+        for (const std::string& file : settings.genotypeFiles[kPatients]) patients.push_back(report::sampleName(file));
+        familyOfPatient = readFamilyList(settings.familyListPath, patients);
+        std::fprintf(err, "Family list:\t%s\n", settings.familyListPath.c_str());
+    }
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
 
@@ -210,14 +220,15 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // The result tables, from both pools' own runs.
     report::collectRunResults(store, store.workers, {run.poolRhs[kPatients], run.poolRhs[kControls]},
-                              settings.geneTablePath.empty() ? nullptr : &genes.genes, results);
+                              settings.geneTablePath.empty() ? nullptr : &genes.genes, results,
+                              {run.cutoff, settings.familyListPath.empty() ? nullptr : &familyOfPatient});
     report::writeRunResults(store.settings, store.output, results);
 
     // The candidate variants of the loci.
     if (!settings.variantsPath.empty()) {
         report::VariantSettings variantSettings{settings.variantsPath, settings.frequencyTag, options.maxFrequency};
         results.variants = report::findCandidateVariants(
-            readVariantCalls, variantSettings, report::variantLociOfRegions(results.snps, results.regions),
+            readVariantCalls, variantSettings, report::variantLociOf(results.snps, results.loci, results.regions),
             results.pools[kPatients], results.withControls ? &results.pools[kControls] : nullptr);
         for (const std::string& w : results.variants->warnings) {
             std::fputs(w.c_str(), store.warnings());

@@ -62,6 +62,8 @@ struct AnalysisSettings {
     std::string variantsPath;      // the variants file; empty: none
     std::string frequencyTag;      // its INFO field of the allele frequency; empty: none
     double maxFrequency = -1;      // variants more frequent are left out; below 0: none
+    std::string familyListPath;    // patients' families (sample, family per line); empty: none
+    bool classicRanking = false;   // rank regions and loci as before loci (classic P), not by haplotype
     // Minimum size of an RHS besides its genetic length: SNPs from its first
     // to its last SNP, both included, and kb between their positions.  0: no
     // limit.

@@ -273,10 +273,23 @@ void putLong(BufferedOut& out, long long v) {
 
 }  // namespace
 
-std::vector<VariantLocus> variantLociOfRegions(const SnpColumns& snps, const std::vector<CandidateRegion>& regions) {
+std::vector<VariantLocus> variantLociOf(const SnpColumns& snps, const std::vector<CandidateLocus>& candidates,
+                                        const std::vector<CandidateRegion>& regions) {
     std::vector<VariantLocus> loci;
-    loci.reserve(regions.size());
     long rank = 0;
+    if (!candidates.empty()) {
+        loci.reserve(candidates.size());
+        for (const CandidateLocus& c : candidates) {
+            VariantLocus locus;
+            locus.rank = ++rank;
+            locus.stretch = GenomeInterval{snps.chr[static_cast<size_t>(c.first)], snps.pos[static_cast<size_t>(c.first)],
+                                           snps.pos[static_cast<size_t>(c.last)]};
+            if (c.criticalRegion < regions.size()) locus.patients = regions[c.criticalRegion].patientList;
+            loci.push_back(std::move(locus));
+        }
+        return loci;
+    }
+    loci.reserve(regions.size());
     for (const CandidateRegion& r : regions) {
         VariantLocus locus;
         locus.rank = ++rank;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/variantCalls.h"
+#include "report/loci.h"
 #include "report/resultTables.h"
 
 namespace trevasc::report {
@@ -26,9 +27,12 @@ struct VariantLocus {
     std::vector<int> patients;
 };
 
-// The loci of a run's candidate regions: every listed region, from its first
-// to its last SNP, with its sharing patients.
-std::vector<VariantLocus> variantLociOfRegions(const SnpColumns& snps, const std::vector<CandidateRegion>& regions);
+// The loci of a run as the variants are looked for in them: every locus, in
+// rank order, from its first to its last SNP, with the patients sharing its
+// critical interval (its best region).  Without loci, every candidate region
+// stands for one (from its first to its last SNP, with its sharing patients).
+std::vector<VariantLocus> variantLociOf(const SnpColumns& snps, const std::vector<CandidateLocus>& loci,
+                                        const std::vector<CandidateRegion>& regions);
 
 struct VariantSettings {
     std::string path;                     // the variants file
