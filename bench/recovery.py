@@ -822,7 +822,7 @@ def report(results, args, seconds, real_lines=()):
         say("")
         listed = sum(1 for r in rs if r["variant_listed"])
         first = sum(1 for r in rs if r["variant_first"])
-        say(f"planted causal variant (trevasc --variants, recommended settings): listed in the top region in "
+        say(f"planted causal variant (trevasc --variants, recommended settings): listed in the top locus in "
             f"{listed} / {n}, first in it in {first} / {n} ({100 * first / n:.0f}%)")
         say("")
         for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):

@@ -4,12 +4,13 @@ shipped by Debian's shapeit4-example (installed by scripts/setup.sh), imported w
 genetic map, run through trevasc with the same VCF as its variants file.
 
 bcftools is the reference throughout:
-- `bcftools view -R candidate_regions.plain.bed` on the VCF takes the plain BED as it is, and
-  keeps exactly the records whose position lies in a region (checked against the records of
-  the whole slice);
-- the variants that should be listed, from bcftools' calls of the records in the regions: per
-  region and alternative allele, every sharing patient homozygous for it or without a call, one
-  at least homozygous; they are the rows of candidate_variants.tsv;
+- `bcftools view -R` on the VCF takes the plain BED files of the regions and of the loci as they
+  are, and keeps exactly the records whose position lies in a region or locus (checked against
+  the records of the whole slice);
+- the variants that should be listed, from bcftools' calls of the records in the loci: per
+  locus (its whole extent) and alternative allele, every patient sharing its critical interval
+  homozygous for it or without a call, one at least homozygous; they are the rows of
+  candidate_variants.tsv;
 - the genotype matrix of every listed variant equals `bcftools query -f '[\t%GT]'` of the same
   samples, and the controls homozygous for it are counted from it.
 Without the example data or bcftools the test reports itself skipped (exit status 77).
@@ -92,32 +93,36 @@ def main():
         expect("trevasc --variants", t.returncode == 0 and t.stderr == b"Completed!\n", t.stderr.decode()[-2000:])
         out = os.path.join(work, "chr20", "results")
         regions = table(os.path.join(out, "candidate_regions.tsv"))
+        loci = table(os.path.join(out, "candidate_loci.tsv"))
         listed = table(os.path.join(out, "candidate_variants.tsv"))
-        if not regions or not listed:
-            expect("the slice has a candidate region with variants to compare", False,
-                   f"{len(regions)} regions, {len(listed)} variants")
+        if not loci or not listed:
+            expect("the slice has a candidate locus with variants to compare", False,
+                   f"{len(loci)} loci, {len(listed)} variants")
             print(f"{passed} passed, {failed} failed")
             return 1
 
-        # bcftools takes the plain BED as it is and keeps the records inside the regions.
+        # bcftools takes the plain BED files as they are and keeps the records inside.
         fmt = "%CHROM\t%POS\t%ID\t%REF\t%ALT[\t%GT]\n"
         everything = query(work, ["-f", fmt, "slice.vcf.gz"])
-        spans = [(x["chromosome"], int(x["start_bp"]), int(x["end_bp"])) for x in regions]
-        inside = [row for row in everything if any(row[0] == c and a <= int(row[1]) <= b for c, a, b in spans)]
-        r = sh(["bcftools", "view", "--no-version", "-R", os.path.join(out, "candidate_regions.plain.bed"),
-                "-Ov", "-o", "in_regions.vcf", "slice.vcf.gz"], work)
-        expect("bcftools view -R candidate_regions.plain.bed", r.returncode == 0, r.stderr.decode())
-        by_bed = query(work, ["-f", fmt, "in_regions.vcf"]) if r.returncode == 0 else []
-        expect("the plain BED keeps exactly the records inside the regions", by_bed == inside,
-               f"{len(by_bed)} records through the BED, {len(inside)} inside the regions")
+        by_bed = {}
+        for name, rows in (("candidate_regions", regions), ("candidate_loci", loci)):
+            spans = [(x["chromosome"], int(x["start_bp"]), int(x["end_bp"])) for x in rows]
+            inside = [row for row in everything if any(row[0] == c and a <= int(row[1]) <= b for c, a, b in spans)]
+            r = sh(["bcftools", "view", "--no-version", "-R", os.path.join(out, f"{name}.plain.bed"),
+                    "-Ov", "-o", f"in_{name}.vcf", "slice.vcf.gz"], work)
+            expect(f"bcftools view -R {name}.plain.bed", r.returncode == 0, r.stderr.decode())
+            by_bed[name] = query(work, ["-f", fmt, f"in_{name}.vcf"]) if r.returncode == 0 else []
+            expect(f"{name}.plain.bed keeps exactly the records inside", by_bed[name] == inside,
+                   f"{len(by_bed[name])} records through the BED, {len(inside)} inside")
 
         # The variants that should be listed, from bcftools' calls.
         column = {s: 5 + k for k, s in enumerate(samples)}
         expected = []
-        for rank, region in enumerate(regions, start=1):
-            sharing = region["patient_samples"].split(",")
-            chrom, first, last = region["chromosome"], int(region["start_bp"]), int(region["end_bp"])
-            for row in by_bed:
+        for locus in loci:
+            rank = locus["locus"]
+            sharing = locus["patient_samples"].split(",")
+            chrom, first, last = locus["chromosome"], int(locus["start_bp"]), int(locus["end_bp"])
+            for row in by_bed["candidate_loci"]:
                 if row[0] != chrom or not first <= int(row[1]) <= last:
                     continue
                 for k, alt in enumerate(row[4].split(","), start=1):
@@ -125,7 +130,7 @@ def main():
                     no_call = [c for c in calls if "." in c]
                     hom = [c for c in calls if "." not in c and all(a == str(k) for a in c)]
                     if hom and len(hom) + len(no_call) == len(calls):
-                        expected.append((str(rank), row[1], row[3], alt))
+                        expected.append((rank, row[1], row[3], alt))
         have = [(x["locus_rank"], x["position"], x["ref"], x["alt"]) for x in listed]
         expect("the listed variants are those bcftools' calls give", sorted(have) == sorted(expected),
                f"{len(have)} listed, {len(expected)} expected; only listed {sorted(set(have) - set(expected))[:3]}, "
@@ -137,7 +142,7 @@ def main():
         with open(os.path.join(work, "matrix_samples.txt"), "w") as f:
             f.write("\n".join(matrix) + "\n")
         rows = {(row[0], row[1], row[3], row[4]): row
-                for row in query(work, ["-S", "matrix_samples.txt", "-R", os.path.join(out, "candidate_regions.plain.bed"),
+                for row in query(work, ["-S", "matrix_samples.txt", "-R", os.path.join(out, "candidate_loci.plain.bed"),
                                         "-f", fmt, "slice.vcf.gz"])}
         bad = []
         for x in listed:
