@@ -30,7 +30,11 @@
 
 namespace trevasc {
 
-bool readsVcf() { return TREVASC_READS_VCF + 0 != 0; }
+#if TREVASC_READS_VCF
+bool readsVcf() { return true; }
+#else
+bool readsVcf() { return false; }
+#endif
 
 namespace {
 
