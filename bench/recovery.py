@@ -674,12 +674,15 @@ def cohort(i, which, args, bins):
     res["top_source"] = (top_locus(out, locus) or {}).get("source", "-")
     if not m["rec_locus"][0]:
         res["losses"]["rec_locus"] = trevasc_loss(out, core, locus)
-    # The same cohort's VCF with a planted causal variant, for trevasc --variants.
-    subprocess.run([bins["sim"], "--out", os.path.join(work, "variants"), "--snps", str(args.snps), "--genetic-map",
-                    args.map, "--patients", str(patients), "--controls", str(controls), "--inbreeding", kin,
-                    "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "vcf", "--causal-variant"] + side,
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    res["variant_listed"], res["variant_first"] = causal_variant_rank(bins, work, "recommended", args.cutoff)
+    # The same cohort's VCF with a planted causal variant, for trevasc --variants (the
+    # simulator's sets; the ld set's cohorts come from another generator).
+    res["variant_listed"] = res["variant_first"] = None
+    if which != "ld":
+        subprocess.run([bins["sim"], "--out", os.path.join(work, "variants"), "--snps", str(args.snps),
+                        "--genetic-map", args.map, "--patients", str(patients), "--controls", str(controls),
+                        "--inbreeding", kin, "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "vcf",
+                        "--causal-variant"] + side, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        res["variant_listed"], res["variant_first"] = causal_variant_rank(bins, work, "recommended", args.cutoff)
     if args.rank_what_if:
         ann = Annotation(os.path.join(work, "annotation.txt"))
         ranked = rank_what_if(ann, read_runs_table(os.path.join(out, "runs_PatientPool.tsv")),
@@ -820,11 +823,12 @@ def report(results, args, seconds, real_lines=()):
         sources = sorted({r.get("top_source", "-") for r in rs})
         say(f"top locus read from: {', '.join(sources)}")
         say("")
-        listed = sum(1 for r in rs if r["variant_listed"])
-        first = sum(1 for r in rs if r["variant_first"])
-        say(f"planted causal variant (trevasc --variants, recommended settings): listed in the top locus in "
-            f"{listed} / {n}, first in it in {first} / {n} ({100 * first / n:.0f}%)")
-        say("")
+        if all(r["variant_listed"] is not None for r in rs):
+            listed = sum(1 for r in rs if r["variant_listed"])
+            first = sum(1 for r in rs if r["variant_first"])
+            say(f"planted causal variant (trevasc --variants, recommended settings): listed in the top locus in "
+                f"{listed} / {n}, first in it in {first} / {n} ({100 * first / n:.0f}%)")
+            say("")
         for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):
             w = [r[key] for r in rs]
             say(f"map-jump warnings of trevasc on {title} settings: {sum(w)} in {sum(1 for x in w if x)} of {n} runs")
@@ -861,7 +865,8 @@ def report(results, args, seconds, real_lines=()):
                     f"{r['kin']}\t{c[0]}:{c[1]}-{c[2]}\t" +
                     "\t".join(f"{int(r['m'][k][0])}\t{int(r['m'][k][1])}\t{r['m'][k][2] if r['m'][k][2] is not None else ''}"
                               f"\t{int(r['m'][k][3])}" for k in keys) +
-                    f"\t{int(r['variant_listed'])}\t{int(r['variant_first'])}\n")
+                    "\t" + "\t".join("" if r[k] is None else str(int(r[k])) for k in ("variant_listed", "variant_first")) +
+                    "\n")
 
 
 def b37_maps(work):

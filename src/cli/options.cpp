@@ -272,8 +272,8 @@ const OptionTable<RunOptions>& runOptionTable() {
          storeGeneTypes},
         {{.name = "--variants",
           .valueName = "FILE",
-          .help = "VCF or BCF of the subjects' calls: lists each candidate region's variants for which its patients "
-                  "are homozygous for the alternative allele in candidate_variants.tsv",
+          .help = "VCF or BCF of the subjects' calls: lists each locus's variants for which the patients of its "
+                  "critical interval are homozygous for the alternative allele in candidate_variants.tsv",
           .programs = kTrevasc,
           .refusal = {Program::pellun, "it lists no candidate regions"},
           .emptyIsMissing = true},

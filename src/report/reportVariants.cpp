@@ -47,22 +47,23 @@ constexpr const char* kSortScript =
 
 }  // namespace
 
-void variantsSection(HtmlWriter& w, const CandidateVariants& v, size_t shownPerRegion) {
+void variantsSection(HtmlWriter& w, const CandidateVariants& v, size_t shownPerLocus) {
     w.tag("section").attr("id", "variants").open();
     w.element("h2", "Candidate variants");
-    w.raw("<p class=\"note\">Variants of ").text(v.path).raw(" inside the regions for which every patient sharing "
-                                                           "the region is homozygous for the alternative allele or "
-                                                           "has no call, ranked by consequence, then frequency");
+    w.raw("<p class=\"note\">Variants of ").text(v.path).raw(" inside the loci for which every patient sharing "
+                                                           "the locus's critical interval is homozygous for the "
+                                                           "alternative allele or has no call, ranked by "
+                                                           "consequence, then frequency");
     if (!v.frequencyTag.empty()) w.raw(" (").text(v.frequencyTag).raw(")");
     w.raw(". Click a column title to sort; candidate_variants.tsv lists them all.</p>");
-    if (v.variants.empty()) w.raw("<p>No region holds such a variant.</p>");
+    if (v.variants.empty()) w.raw("<p>No locus holds such a variant.</p>");
     size_t k = 0;
     while (k < v.variants.size()) {
         const size_t locus = v.variants[k].locus;
         size_t end = k;
         while (end < v.variants.size() && v.variants[end].locus == locus) ++end;
         const VariantLocus& l = v.loci[locus];
-        w.tag("h3").open().raw("Region ").integer(l.rank).raw(": ").text(v.variants[k].contig).raw(":").bp(l.stretch.from);
+        w.tag("h3").open().raw("Locus ").integer(l.rank).raw(": ").text(v.variants[k].contig).raw(":").bp(l.stretch.from);
         w.raw("\xE2\x80\x93").bp(l.stretch.to).raw(", ").integer(static_cast<long long>(l.patients.size()));
         w.raw(l.patients.size() == 1 ? " patient, " : " patients, ").integer(static_cast<long long>(end - k));
         w.raw(end - k == 1 ? " variant" : " variants").close("h3");
@@ -75,7 +76,7 @@ void variantsSection(HtmlWriter& w, const CandidateVariants& v, size_t shownPerR
         for (size_t s = 0; s < v.subjects.size(); ++s)
             w.tag("th").attr("class", v.subjectPool[s] == 0 ? "pt" : "ct").open().text(v.subjects[s]).close("th");
         w.raw("</tr></thead><tbody>");
-        for (size_t j = k; j < end && j - k < shownPerRegion; ++j) {
+        for (size_t j = k; j < end && j - k < shownPerLocus; ++j) {
             const CandidateVariant& c = v.variants[j];
             w.raw("<tr>");
             numberCell(w, static_cast<long long>(j - k + 1));
@@ -101,8 +102,8 @@ void variantsSection(HtmlWriter& w, const CandidateVariants& v, size_t shownPerR
             w.raw("</tr>");
         }
         w.raw("</tbody></table></div>");
-        if (end - k > shownPerRegion)
-            w.raw("<p class=\"note\">").integer(static_cast<long long>(end - k - shownPerRegion)).raw(
+        if (end - k > shownPerLocus)
+            w.raw("<p class=\"note\">").integer(static_cast<long long>(end - k - shownPerLocus)).raw(
                 " more in candidate_variants.tsv.</p>");
         k = end;
     }

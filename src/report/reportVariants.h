@@ -1,4 +1,4 @@
-// The candidate variants on the report page: per region with variants, a
+// The candidate variants on the report page: per locus with variants, a
 // table of them with the genotype matrix, sortable by any column.  A part of
 // the page (its frame, reportPage.cpp, puts it in order).
 #pragma once
@@ -10,12 +10,12 @@
 
 namespace trevasc::report::page {
 
-// At most this many variants of a region are shown; candidate_variants.tsv
+// At most this many variants of a locus are shown; candidate_variants.tsv
 // lists them all.
-inline constexpr size_t kShownVariantsPerRegion = 100;
+inline constexpr size_t kShownVariantsPerLocus = 100;
 
 // The whole <section id="variants">, with the small script that sorts its
 // tables (self-contained: it touches only table.variants).
-void variantsSection(HtmlWriter& w, const CandidateVariants& variants, size_t shownPerRegion = kShownVariantsPerRegion);
+void variantsSection(HtmlWriter& w, const CandidateVariants& variants, size_t shownPerLocus = kShownVariantsPerLocus);
 
 }  // namespace trevasc::report::page

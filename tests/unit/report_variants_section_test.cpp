@@ -1,4 +1,4 @@
-// The candidate variants on the report page: one table per region with its
+// The candidate variants on the report page: one table per locus with its
 // variants, names escaped, the calls classed for colour, the rows beyond the
 // shown ones left to the table.
 #include "report/reportVariants.h"
@@ -33,7 +33,7 @@ CandidateVariants twoRegions() {
     return v;
 }
 
-TEST(ReportVariants, OneTablePerRegionWithItsMatrix) {
+TEST(ReportVariants, OneTablePerLocusWithItsMatrix) {
     std::string page;
     HtmlWriter w(page);
     page::variantsSection(w, twoRegions(), 1);
@@ -41,23 +41,23 @@ TEST(ReportVariants, OneTablePerRegionWithItsMatrix) {
     EXPECT_NE(page.find("<th class=\"pt\">P&lt;1&gt;</th>"), std::string::npos);
     EXPECT_EQ(page.find("P<1>"), std::string::npos);
     EXPECT_NE(page.find("<td>G&amp;&lt;x&gt;</td>"), std::string::npos);
-    // Region 1 shows one of its two variants, then says how many more.
-    EXPECT_NE(page.find("<h3>Region 1: chr7:1,000\xE2\x80\x93" "2,000, 2 patients, 2 variants</h3>"), std::string::npos);
+    // Locus 1 shows one of its two variants, then says how many more.
+    EXPECT_NE(page.find("<h3>Locus 1: chr7:1,000\xE2\x80\x93" "2,000, 2 patients, 2 variants</h3>"), std::string::npos);
     EXPECT_NE(page.find("1 more in candidate_variants.tsv."), std::string::npos);
     EXPECT_EQ(page.find("rs1"), std::string::npos);
-    EXPECT_NE(page.find("<h3>Region 2: chr8:"), std::string::npos);
+    EXPECT_NE(page.find("<h3>Locus 2: chr8:"), std::string::npos);
     // Calls: homozygous alternative, no call, heterozygous.
     EXPECT_NE(page.find("<td class=\"hom\">1/1</td><td class=\"nc\">./.</td><td>0|1</td>"), std::string::npos);
     EXPECT_NE(page.find("table.variants"), std::string::npos);
 }
 
-TEST(ReportVariants, SaysWhenNoRegionHoldsAVariant) {
+TEST(ReportVariants, SaysWhenNoLocusHoldsAVariant) {
     CandidateVariants v = twoRegions();
     v.variants.clear();
     std::string page;
     HtmlWriter w(page);
     page::variantsSection(w, v);
-    EXPECT_NE(page.find("<p>No region holds such a variant.</p>"), std::string::npos);
+    EXPECT_NE(page.find("<p>No locus holds such a variant.</p>"), std::string::npos);
 }
 
 }  // namespace
