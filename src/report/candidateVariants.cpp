@@ -230,11 +230,12 @@ private:
             v.annotation = annotationOf(r.annotation, layout_, r.alleles[0], altText, r.alleles.size() == 2);
         for (const int column : controlColumn_)
             if (column >= 0 && callKind(callOf(r, column), alt) == CallKind::homozygousFor) ++v.homAltControls;
-        v.genotypes.reserve(matrix_.size());
-        for (const int column : matrix_)
-            v.genotypes.push_back(genotypeText(callOf(r, column),
-                                               r.phased.subspan(static_cast<size_t>(column) * static_cast<size_t>(r.ploidy),
-                                                                static_cast<size_t>(r.ploidy))));
+        v.genotypes.reserve(matrix_.size() * 4);
+        for (size_t k = 0; k < matrix_.size(); ++k) {
+            if (k > 0) v.genotypes.push_back('\t');
+            const size_t at = static_cast<size_t>(matrix_[k]) * static_cast<size_t>(r.ploidy);
+            appendGenotypeText(v.genotypes, callOf(r, matrix_[k]), r.phased.subspan(at, static_cast<size_t>(r.ploidy)));
+        }
         out_.variants.push_back(std::move(v));
     }
 
@@ -364,8 +365,13 @@ AlleleAnnotation annotationOf(std::string_view text, const AnnotationLayout& lay
 }
 
 std::string genotypeText(std::span<const int32_t> alleles, std::span<const uint8_t> phased) {
-    char text[16];
     std::string out;
+    appendGenotypeText(out, alleles, phased);
+    return out;
+}
+
+void appendGenotypeText(std::string& out, std::span<const int32_t> alleles, std::span<const uint8_t> phased) {
+    char text[16];
     size_t k = 0;
     for (; k < alleles.size(); ++k) {
         const int32_t a = alleles[k];
@@ -376,8 +382,7 @@ std::string genotypeText(std::span<const int32_t> alleles, std::span<const uint8
         else p = appendLong(p, a);
         out.append(text, static_cast<size_t>(p - text));
     }
-    if (k == 0) out.assign(1, '.');
-    return out;
+    if (k == 0) out.push_back('.');
 }
 
 std::string frequencyText(double frequency) {
@@ -465,9 +470,9 @@ bool writeCandidateVariantsTsv(FILE* f, const CandidateVariants& v) {
             out.write("\t", 1);
             putLong(out, c.homAltControls);
         }
-        for (const std::string& g : c.genotypes) {
+        if (!v.subjects.empty()) {
             out.write("\t", 1);
-            putText(out, g);
+            out.write(c.genotypes.data(), c.genotypes.size());
         }
         out.write("\n", 1);
     }

@@ -75,6 +75,8 @@ AlleleAnnotation annotationOf(std::string_view text, const AnnotationLayout& lay
 
 // A call as `bcftools query -f '[%GT]'` writes it ("0/1", "1|1", "./.", ".").
 std::string genotypeText(std::span<const int32_t> alleles, std::span<const uint8_t> phased);
+// The same, appended to `out`.
+void appendGenotypeText(std::string& out, std::span<const int32_t> alleles, std::span<const uint8_t> phased);
 
 struct CandidateVariant {
     size_t locus = 0;               // index into CandidateVariants::loci
@@ -86,7 +88,9 @@ struct CandidateVariant {
     int homAltPatients = 0;         // sharing patients homozygous for the allele
     int noCallPatients = 0;         // sharing patients without a call
     int homAltControls = 0;         // controls homozygous for the allele
-    std::vector<std::string> genotypes;  // per matrix subject
+    // The calls of the matrix subjects, in their order, tab-separated (one
+    // string a variant, not one a call: thousands of subjects fit).
+    std::string genotypes;
 };
 
 struct CandidateVariants {

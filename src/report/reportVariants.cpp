@@ -93,7 +93,11 @@ void variantsSection(HtmlWriter& w, const CandidateVariants& v, size_t shownPerL
             numberCell(w, c.homAltPatients);
             numberCell(w, c.noCallPatients);
             if (v.withControls) numberCell(w, c.homAltControls);
-            for (const std::string& g : c.genotypes) {
+            for (size_t from = 0; from <= c.genotypes.size() && !v.subjects.empty();) {
+                size_t end = c.genotypes.find('\t', from);
+                if (end == std::string::npos) end = c.genotypes.size();
+                const std::string_view g = std::string_view(c.genotypes).substr(from, end - from);
+                from = end + 1;
                 const char* cls = callClass(g);
                 w.tag("td");
                 if (*cls != '\0') w.attr("class", cls);

@@ -172,14 +172,14 @@ TEST(CandidateVariants, ListsPerLocusTheVariantsItsPatientsAreHomozygousFor) {
         std::string row = std::to_string(found.loci[v.locus].rank) + " " + std::to_string(v.pos) + " " +
                           v.annotation.gene + " " + std::to_string(v.homAltPatients) + "/" +
                           std::to_string(v.noCallPatients) + "/" + std::to_string(v.homAltControls);
-        for (const std::string& g : v.genotypes) row += " " + g;
+        row += " " + v.genotypes;
         rows.push_back(row);
     }
     EXPECT_EQ(rows, (std::vector<std::string>{
-                        "1 130 GC 3/0/0 1/1 1/1 1/1 0/0",
-                        "1 110 GD 3/0/0 1/1 1/1 1/1 0/0",
-                        "1 120 GB 2/1/1 1/1 ./. 1/1 1/1",
-                        "2 150 GA 2/0/0 1/1 1/1 0/1 0/0",
+                        "1 130 GC 3/0/0 1/1\t1/1\t1/1\t0/0",
+                        "1 110 GD 3/0/0 1/1\t1/1\t1/1\t0/0",
+                        "1 120 GB 2/1/1 1/1\t./.\t1/1\t1/1",
+                        "2 150 GA 2/0/0 1/1\t1/1\t0/1\t0/0",
                     }));
 }
 

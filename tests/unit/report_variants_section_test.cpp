@@ -21,7 +21,7 @@ CandidateVariants twoRegions() {
     v.subjectPool = {0, 0, 1};
     v.loci = {{1, {7, 1000, 2000}, {0, 1}}, {2, {8, 5000, 6000}, {0, 1}}};
     const AlleleAnnotation gene{.gene = "G&<x>", .consequence = "missense_variant", .impact = "MODERATE", .severity = 13};
-    const std::vector<std::string> calls = {"1/1", "./.", "0|1"};
+    const std::string calls = "1/1\t./.\t0|1";
     v.variants = {
         {.locus = 0, .contig = "chr7", .pos = 1500, .id = ".", .ref = "A", .alt = "G", .annotation = gene,
          .homAltPatients = 2, .genotypes = calls},
