@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "buildInfo.h"  // TREVASC_VERSION
 #include "common/outputFile.h"
 #include "common/outputNames.h"
 
@@ -47,11 +48,59 @@ std::string minimumSizeText(long snps, double kb) {
 
 }  // namespace
 
-ReportData runReportData(const RunInput& input, WorkerPool& workers, double cutoff, const SnpColumns& snps,
-                         const PoolRuns& patients, const PoolRuns* controls,
-                         const std::vector<CandidateRegion>& regions, const std::vector<std::string>& warnings) {
+SelectionView selectionView(const SnpColumns& snps, const PoolRuns& patients,
+                            const std::vector<int>& chosen, int32_t largeGap) {
+    // The chosen patients as a pool of their own.
+    PoolRuns pool;
+    pool.name = patients.name;
+    std::vector<int> indexOf(patients.samples.size(), -1);
+    for (int p : chosen) {
+        if (p < 0 || static_cast<size_t>(p) >= patients.samples.size()) continue;
+        indexOf[static_cast<size_t>(p)] = static_cast<int>(pool.samples.size());
+        pool.samples.push_back(patients.samples[static_cast<size_t>(p)]);
+    }
+    for (const RhsRow& r : patients.runs) {
+        if (r.subject < 0 || static_cast<size_t>(r.subject) >= indexOf.size() || indexOf[static_cast<size_t>(r.subject)] < 0)
+            continue;
+        RhsRow row = r;
+        row.subject = indexOf[static_cast<size_t>(r.subject)];
+        pool.runs.push_back(row);
+    }
+    RegionSettings settings;
+    settings.largeGap = largeGap;
+    std::vector<CandidateRegion> regions = findCandidateRegions(snps, pool, nullptr, settings);
+    // Only what all of them share.
+    std::erase_if(regions, [&](const CandidateRegion& r) { return r.patients != static_cast<int>(pool.samples.size()); });
+    // Their indexes back in the whole pool, for the names.
+    for (CandidateRegion& r : regions) r.patientList = chosen;
+    SelectionView view;
+    view.patients = pool.samples;
+    view.regions = regionViews(snps, patients, nullptr, regions);
+    view.loci = locusViews(snps, patients, view.regions, {});
+    return view;
+}
+
+ReportData runReportData(const RunInput& input, WorkerPool& workers, double cutoff, const RunResults& results,
+                         const std::vector<std::vector<int>>& selections, RunFacts facts,
+                         const std::vector<std::string>& warnings) {
+    const PoolRuns& patients = results.pools[kPatients];
+    const PoolRuns* controls = results.withControls ? &results.pools[kControls] : nullptr;
     ReportData data;
-    fillFromResults(data, snps, patients, controls, regions, minusLog10PValue, &workers);
+    fillFromResults(data, results.snps, patients, controls, results.regions, results.loci, minusLog10PValue,
+                    &workers);
+    const PoolCalls calls[2] = {{input.genotypes.packed[kPatients].data(), input.genotypes.stride[kPatients]},
+                                {input.genotypes.packed[kControls].data(), input.genotypes.stride[kControls]}};
+    if (!input.genotypes.packed[kPatients].empty())
+        fillZoomAlleles(data, results.snps, patients, controls, results.regions, calls[kPatients],
+                        controls != nullptr && !input.genotypes.packed[kControls].empty() ? calls[kControls]
+                                                                                         : PoolCalls{},
+                        &workers);
+    for (const std::vector<int>& chosen : selections)
+        data.selections.push_back(selectionView(results.snps, patients, chosen, input.settings.largeGap));
+    data.version = TREVASC_VERSION;
+    data.date = std::move(facts.date);
+    data.commandLine = std::move(facts.commandLine);
+    data.genomeBuild = std::move(facts.genomeBuild);
 
     data.settings = {
         {"RHS cutoff", number(cutoff) + " cM"},
