@@ -42,13 +42,13 @@ constexpr double kPictureTop = 26;
 // Colour of a call homozygous for the other allele.
 constexpr const char* kOtherAllele = "#d4148c";
 
-// The left margin: room for the longest name shown (at about 5.6 units a
-// character of the names' font), from 150 to 420 units.
+// The left margin: room for the longest name shown (at most 6.6 units a
+// character of the names' bold font), from 150 to 420 units.
 double pictureLeft(const std::vector<const SubjectView*>* shown) {
     size_t longest = 0;
     for (int g = 0; g < 2; ++g)
         for (const SubjectView* s : shown[g]) longest = std::max(longest, s->name.size());
-    return std::clamp(12 + 5.6 * static_cast<double>(longest), 150.0, 420.0);
+    return std::clamp(16 + 6.6 * static_cast<double>(longest), 150.0, 420.0);
 }
 
 // The subjects of each pool (patients 0, controls 1) with an RHS in the
@@ -242,7 +242,7 @@ void summaryRowStart(HtmlWriter& w, const LocusView& l, bool first) {
 // open.
 void sharingCell(HtmlWriter& w, const ReportData& data, const std::vector<std::string>& names, bool controls) {
     const long long count = static_cast<long long>(names.size());
-    w.raw("</td>").tag("td").attr("class", "n").attrInt("data-v", count).open();
+    w.raw("</td>").tag("td").attr("class", "share").attrInt("data-v", count).open();
     w.raw("<b>").integer(count).raw("</b> <span class=\"names\">");
     sharingNames(w, data, names, controls, 3);
     w.raw("</span>");

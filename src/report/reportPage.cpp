@@ -59,8 +59,9 @@ svg a.rank1 rect.label{stroke:#d62828}
 .regions th[aria-sort=descending]::after{content:" \25BC"}
 .regions td{padding:4px 6px;border-bottom:1px solid #e3e3e3;vertical-align:top;overflow-wrap:anywhere}
 .regions td.genes{min-width:8em}
+.regions td.share{min-width:7em}
 .sub{font-size:12px;margin:8px 0 4px;width:100%}
-.sub th{background:#e4e9f0;padding:3px 5px;text-align:left;font-weight:600;vertical-align:bottom}
+.sub th{background:#e4e9f0;padding:3px 5px;text-align:left;font-weight:600;vertical-align:bottom;overflow-wrap:normal}
 .sub td{padding:2px 5px;border-bottom:1px solid #e3e3e3;vertical-align:top;overflow-wrap:anywhere}
 .sub td.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 .sub tr.critical{background:#fff4d6}
@@ -76,7 +77,7 @@ tr.locus:focus{outline:2px solid var(--ink);outline-offset:-2px}
 tr.detail>td{background:#fafafa;padding:8px 12px 14px;border-bottom:2px solid #cfd6e0}
 .tog{display:inline-block;width:1em;color:var(--ink);transition:transform .1s}
 tr.locus.open .tog{transform:rotate(90deg)}
-.flag{display:inline-block;background:#f8d7da;color:#721c24;border-radius:3px;padding:0 4px;margin:0 2px 2px 0;font-size:12px}
+.flag{display:inline-block;background:#f8d7da;color:#721c24;border-radius:3px;padding:0 4px;margin:0 2px 2px 0;font-size:12px;white-space:nowrap;overflow-wrap:normal}
 .names{color:#555}
 .det p{margin:2px 0}
 .warn{background:#fff3cd;border:1px solid #e0c46c;padding:8px 12px 8px 28px;border-radius:4px;margin:0}
