@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "common/error.h"
+#include "input/lineReader.h"
 #include "input/textFields.h"
-#include "input/textReader.h"
 
 namespace trevasc {
 
@@ -17,8 +17,8 @@ std::vector<int> readFamilyList(const std::string& path, const std::vector<std::
     std::unordered_map<std::string, int> numberOf;
     TextRules rules;
     rules.maxLineBytes = 1 << 16;
-    TextReader in;
-    if (!in.open(path, rules)) fatal("ERROR: Cannot read the family list %s\n", path.c_str());
+    LineReader in;
+    if (!in.openTable(path, rules)) fatal("ERROR: Cannot read the family list %s\n", path.c_str());
     std::string_view line;
     std::vector<std::string_view> fields;
     while (in.next(line)) {
