@@ -46,8 +46,9 @@ inline constexpr const char* kCutoffSweepPage = "cutoff_sweep.html";
 inline constexpr const char* kReport = "report.html";
 inline constexpr const char* kRecord = "trevasc_run.json";
 inline constexpr const char* kJournal = "trevasc_run.journal";
-// The candidate regions ("tsv" or "bed") and a pool's runs.
+// The candidate regions and loci ("tsv" or "bed") and a pool's runs.
 std::string candidateRegions(const char* extension);
+std::string candidateLoci(const char* extension);
 std::string runsTable(const std::string& pool, const char* extension);
 
 // True for the names of a run's temporary files: the RHS files, the
@@ -58,6 +59,6 @@ bool isTemporaryName(const std::string& name);
 // versions, "____temp____").
 inline constexpr const char* kOutputNamePrefixes[] = {
     "QZ_",           "Probability_GeneIsInRegionFor", "GraphOfErrors.ps", "cutoff_sweep.", "candidate_regions.",
-    "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
+    "candidate_loci.", "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
 
 }  // namespace trevasc::outputNames

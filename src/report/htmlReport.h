@@ -101,14 +101,19 @@ struct LocusView {
     ZoomAlleles alleles;
 };
 
-// The stretch a locus picture shows: from startBp to endBp with half their
-// distance on each side (at least 250 kb), within the chromosome's drawn
-// length.
+// A stretch from startBp to endBp with half their distance on each side (at
+// least 250 kb), within the chromosome's drawn length.
 struct ZoomWindow {
     int64_t from = 0;
     int64_t to = 1;
 };
 ZoomWindow zoomWindow(int64_t chromosomeLengthBp, int64_t startBp, int64_t endBp);
+// The stretch a locus picture shows: the zoomWindow of the locus's extent,
+// or of its critical interval when the extent is more than four times as
+// long as the critical interval and longer than 2 Mb (a locus of many
+// regions, where the whole extent would shrink the critical interval to a
+// sliver).
+ZoomWindow locusWindow(int64_t chromosomeLengthBp, const LocusView& locus, const RegionView& critical);
 
 // One RHS of a subject; `chromosome` indexes ReportData::chromosomes.
 struct RunView {

@@ -256,7 +256,7 @@ std::vector<LocusView> locusViews(const SnpColumns& snps, const PoolRuns& patien
             if (r < regionViews.size()) v.regions.push_back(r);
         names(patients, l.patientList, v.patients);
         v.genes = l.genes;
-        v.flags = {};  // LOCUS-FLAGS: flagWords(locusFlagText(l.flags)) once the loci step defines it
+        v.flags = flagWords(locusFlagText(l.flags));
         views.push_back(std::move(v));
     }
     return views;
@@ -354,6 +354,13 @@ ZoomWindow zoomWindow(int64_t chromosomeLengthBp, int64_t startBp, int64_t endBp
     const int64_t from = std::max<int64_t>(0, startBp - pad);
     const int64_t to = std::max(std::min(chromosomeLengthBp, endBp + pad), std::max(from + 1, endBp));
     return {from, to};
+}
+
+ZoomWindow locusWindow(int64_t chromosomeLengthBp, const LocusView& locus, const RegionView& critical) {
+    const int64_t extent = locus.endBp - locus.startBp;
+    const int64_t core = std::max<int64_t>(critical.endBp - critical.startBp, 0);
+    if (extent > 2'000'000 && extent > 4 * core) return zoomWindow(chromosomeLengthBp, critical.startBp, critical.endBp);
+    return zoomWindow(chromosomeLengthBp, locus.startBp, locus.endBp);
 }
 
 namespace {
@@ -490,8 +497,9 @@ void fillZoomAlleles(ReportData& data, const SnpColumns& snps, const PoolRuns& p
             return;
         const CandidateRegion& critical = regions[locus.criticalRegion];
         if (critical.first < 0 || static_cast<size_t>(critical.first) >= snps.size()) return;
-        const ZoomWindow window =
-            zoomWindow(data.chromosomes[static_cast<size_t>(locus.chromosome)].lengthBp, locus.startBp, locus.endBp);
+        if (locus.criticalRegion >= data.regions.size()) return;
+        const ZoomWindow window = locusWindow(data.chromosomes[static_cast<size_t>(locus.chromosome)].lengthBp, locus,
+                                              data.regions[locus.criticalRegion]);
         const auto [first, last] =
             snpsBetween(snps, snps.chr[static_cast<size_t>(critical.first)], window.from, window.to);
         if (first > last) return;

@@ -59,6 +59,13 @@ void sharingNames(HtmlWriter& w, const ReportData& data, const std::vector<std::
     nameList(w, names, shown);
 }
 
+void flagTags(HtmlWriter& w, const std::vector<std::string>& locusFlags, const std::vector<std::string>& regionFlags) {
+    for (const std::string& f : locusFlags) w.tag("span").attr("class", "flag").open().text(f).close("span");
+    for (const std::string& f : regionFlags)
+        if (std::find(locusFlags.begin(), locusFlags.end(), f) == locusFlags.end())
+            w.tag("span").attr("class", "flag").open().text(f).close("span");
+}
+
 void joined(HtmlWriter& w, const std::vector<std::string>& names, const char* separator) {
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) w.raw(separator);

@@ -114,6 +114,11 @@ void windowNote(HtmlWriter& w, const ReportData& data, const LocusView& l, const
         w.raw(" of ").integer(ws.total[1]).raw(" controls");
     }
     w.raw("; names in bold share the critical interval (the darker band; the lighter one is the locus).");
+    if (l.startBp < win.from || l.endBp > win.to) {
+        w.raw(" The locus reaches beyond the window, which is drawn around its critical interval: ");
+        locusLabel(w, data, l);
+        w.raw('.');
+    }
     if (!l.alleles.subjects.empty()) {
         w.raw(" Inside each RHS the homozygous calls: <span class=\"sw pat\"></span>the allele most patients of "
               "the critical interval are homozygous for there, <span class=\"sw other\"></span>the other allele; "
@@ -144,7 +149,8 @@ void alleleBars(HtmlWriter& w, const std::vector<ColumnRun>& columns, double val
 // its critical interval in bold, their homozygous alleles inside their RHSs.
 void locusPicture(HtmlWriter& w, const ReportData& data, const LocusView& l) {
     const RegionView* critical = l.criticalRegion < data.regions.size() ? &data.regions[l.criticalRegion] : nullptr;
-    const ZoomWindow win = zoomWindow(chromosomeLength(data, l.chromosome), l.startBp, l.endBp);
+    static const RegionView none;
+    const ZoomWindow win = locusWindow(chromosomeLength(data, l.chromosome), l, critical != nullptr ? *critical : none);
     const int64_t from = win.from;
     const int64_t to = win.to;
     std::vector<std::string> sharing[2];
@@ -174,8 +180,8 @@ void locusPicture(HtmlWriter& w, const ReportData& data, const LocusView& l) {
     w.tag("svg").attr("class", "locus-svg").attr("xmlns", "http://www.w3.org/2000/svg");
     w.attrBegin("viewBox").raw("0 0 ").coord(kPictureWidth).raw(' ').coord(height).attrEnd();
     w.attr("role", "img").attr("aria-label", "RHSs and homozygous alleles of every subject around the locus").open();
-    const double locusX0 = scale.x(l.startBp - from);
-    const double locusX1 = scale.x(l.endBp - from);
+    const double locusX0 = scale.x(std::max(l.startBp, from) - from);
+    const double locusX1 = scale.x(std::min(l.endBp, to) - from);
     w.rect(locusX0, top - 6, std::max(locusX1 - locusX0, 1.0), bottom - top + 6, "#ffe08a", "0.3");
     double criticalX0 = locusX0;
     double criticalX1 = locusX1;
@@ -264,8 +270,7 @@ void haplotypeCell(HtmlWriter& w, const RegionView& r) {
 // The flags of a row as tags; the cell left open.
 void flagCell(HtmlWriter& w, const std::vector<std::string>& a, const std::vector<std::string>& b) {
     w.raw("</td><td class=\"flags\">");
-    for (const std::vector<std::string>* flags : {&a, &b})
-        for (const std::string& f : *flags) w.tag("span").attr("class", "flag").open().text(f).close("span");
+    flagTags(w, a, b);
 }
 
 // The row of locus k: rank, chromosome, critical interval, extent, sharing,

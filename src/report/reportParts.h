@@ -48,6 +48,9 @@ void nameList(HtmlWriter& w, const std::vector<std::string>& names, size_t shown
 // then how many more.
 void sharingNames(HtmlWriter& w, const ReportData& data, const std::vector<std::string>& names, bool controls,
                   size_t shown);
+// The flags of a locus and then those of its critical interval that the
+// locus does not carry too, as tags.
+void flagTags(HtmlWriter& w, const std::vector<std::string>& locusFlags, const std::vector<std::string>& regionFlags);
 // Every name, escaped, between separators.
 void joined(HtmlWriter& w, const std::vector<std::string>& names, const char* separator);
 

@@ -26,8 +26,7 @@ void selectionLoci(HtmlWriter& w, const ReportData& data, const SelectionView& s
         w.raw("</td><td class=\"genes\">");
         nameList(w, l.genes, 5);
         w.raw("</td><td class=\"flags\">");
-        for (const std::vector<std::string>* flags : {&l.flags, &r.flags})
-            for (const std::string& f : *flags) w.tag("span").attr("class", "flag").open().text(f).close("span");
+        flagTags(w, l.flags, r.flags);
         w.raw("</td></tr>");
     }
     w.raw("</tbody></table>");

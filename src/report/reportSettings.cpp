@@ -98,8 +98,7 @@ void topLocusBox(HtmlWriter& w, const ReportData& data) {
     w.raw('.');
     if (!l.flags.empty() || !r.flags.empty()) {
         w.raw(" Flags: ");
-        for (const std::vector<std::string>* flags : {&l.flags, &r.flags})
-            for (const std::string& f : *flags) w.tag("span").attr("class", "flag").open().text(f).close("span");
+        flagTags(w, l.flags, r.flags);
     }
     w.raw("</div>");
 }

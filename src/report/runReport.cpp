@@ -129,6 +129,13 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
         // Only when they do: runs go on across the large gaps between SNPs.
         data.settings.push_back({"Large gaps between SNPs",
                                  "crossed by RHSs; an RHS's length in kb leaves them out"});
+    data.settings.push_back({"Ranking of loci and regions",
+                             results.order == RankOrder::classic
+                                 ? "classic: by \xE2\x88\x92log10 P (with controls) or the patients sharing"
+                                 : "haplotype: by the exact test of the families of the patients' haplotype "
+                                   "against the controls homozygous for it"});
+    if (!input.settings.familyListPath.empty())
+        data.settings.push_back({"Family list", input.settings.familyListPath});
     data.settings.push_back({"Gene table", orNone(input.settings.geneTablePath)});
     data.settings.push_back({"Excluded area file", orNone(input.settings.excludedAreaPath)});
     data.settings.push_back({"Target area file", orNone(input.settings.targetAreaPath)});
@@ -140,6 +147,7 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
     addInput("excluded areas", input.settings.excludedAreaPath);
     addInput("target areas", input.settings.targetAreaPath);
     addInput("gene table", input.settings.geneTablePath);
+    addInput("family list", input.settings.familyListPath);
     for (int pool = 0; pool < 2; ++pool)
         for (const std::string& file : input.settings.genotypeFiles[pool])
             addInput(pool == kPatients ? "patient genotypes" : "control genotypes", file);

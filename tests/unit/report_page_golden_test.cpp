@@ -126,7 +126,7 @@ ReportData oddInputs() {
     d.loci[0].endBp = 3'100'000;
     d.loci[0].flags = {"several_haplotypes"};
     d.loci[0].alleles.fromBp = 0;
-    d.loci[0].alleles.toBp = 4'649'991;  // its window
+    d.loci[0].alleles.toBp = 696'929;  // its window: around the critical interval
     d.loci[0].alleles.subjects = {{0, {{0, 300, 1}, {301, 305, 2}, {306, 600, 1}}}, {9, {{0, 2, 2}}}};
     d.loci.erase(d.loci.begin() + 4);
     d.loci.erase(d.loci.begin() + 1);
