@@ -1,6 +1,7 @@
 // Benchmark of the HTML report on a synthetic cohort built in memory: SNPs
 // spread over 22 chromosomes of human lengths, every subject with RHSs of
-// random length at random distances, the candidate regions of the pools.
+// random length at random distances, the candidate regions and loci of the
+// pools.
 // Every subject has calls: inside its RHSs homozygous, for one of two
 // haplotypes of each stretch, elsewhere drawn by the allele frequency.
 // Reports the time to build the page's data (with the alleles of the loci
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "report/htmlReport.h"
+#include "report/loci.h"
 #include "report/reportData.h"
 #include "report/resultTables.h"
 #include "stats/distributions.h"
@@ -111,15 +113,21 @@ int main(int argc, char** argv) {
 
     RegionSettings settings;
     settings.minusLog10P = trevasc::minusLog10PValue;
-    const std::vector<CandidateRegion> regions =
+    std::vector<CandidateRegion> regions =
         findCandidateRegions(snps, pools[0], controls > 0 ? &pools[1] : nullptr, settings);
+    // The loci of the run (not timed: the run makes them before the report).
+    LocusSettings locusSettings;
+    locusSettings.patientCalls = calls[0];
+    locusSettings.controlCalls = calls[1];
+    const std::vector<CandidateLocus> loci =
+        findCandidateLoci(snps, regions, pools[0], controls > 0 ? &pools[1] : nullptr, locusSettings);
 
     double best = 1e300;
     size_t bytes = 0;
     for (int r = 0; r < repeat; ++r) {
         const auto t0 = std::chrono::steady_clock::now();
         ReportData data;
-        fillFromResults(data, snps, pools[0], controls > 0 ? &pools[1] : nullptr, regions, {},
+        fillFromResults(data, snps, pools[0], controls > 0 ? &pools[1] : nullptr, regions, loci,
                         trevasc::minusLog10PValue);
         if (alleles)
             fillZoomAlleles(data, snps, pools[0], controls > 0 ? &pools[1] : nullptr, regions, calls[0], calls[1]);
@@ -128,8 +136,8 @@ int main(int argc, char** argv) {
         best = std::min(best, ms);
         bytes = page.size();
     }
-    std::printf("report of %ld SNPs x %d+%d subjects (%zu+%zu RHSs, %zu regions)%s: %.1f ms, %zu bytes\n",
-                snpCount, patients, controls, pools[0].runs.size(), pools[1].runs.size(), regions.size(),
+    std::printf("report of %ld SNPs x %d+%d subjects (%zu+%zu RHSs, %zu regions, %zu loci)%s: %.1f ms, %zu bytes\n",
+                snpCount, patients, controls, pools[0].runs.size(), pools[1].runs.size(), regions.size(), loci.size(),
                 alleles ? "" : " without alleles", best, bytes);
     return 0;
 }

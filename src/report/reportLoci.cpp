@@ -363,7 +363,8 @@ void locusRegions(HtmlWriter& w, const ReportData& data, const LocusView& l) {
         w.raw("</td><td class=\"n\">").bp(r.startBp).raw("</td><td class=\"n\">").bp(r.endBp);
         w.raw("</td><td class=\"n\">").fixed(mb(r.endBp - r.startBp), 3);
         w.raw("</td><td class=\"n\">").fixed(r.endCm - r.startCm, 3).raw("</td><td class=\"n\">").integer(r.snps);
-        w.raw("</td>").element("td", r.firstRs).element("td", r.lastRs).tag("td").open();
+        w.raw("</td><td class=\"id\">").text(r.firstRs).raw("</td><td class=\"id\">").text(r.lastRs);
+        w.raw("</td>").tag("td").open();
         w.raw("<b>").integer(static_cast<long long>(r.patients.size())).raw("</b> <span class=\"names\">");
         sharingNames(w, data, r.patients, false, 3);
         w.raw("</span>");

@@ -64,6 +64,7 @@ svg a.rank1 rect.label{stroke:#d62828}
 .sub th{background:#e4e9f0;padding:3px 5px;text-align:left;font-weight:600;vertical-align:bottom;overflow-wrap:normal}
 .sub td{padding:2px 5px;border-bottom:1px solid #e3e3e3;vertical-align:top;overflow-wrap:anywhere}
 .sub td.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
+.sub td.id{white-space:nowrap;overflow-wrap:normal}
 .sub tr.critical{background:#fff4d6}
 .hap{font-weight:600;color:var(--ink)}
 .facts{font-size:12px;opacity:.85;overflow-wrap:anywhere}
