@@ -256,17 +256,14 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     removeTempFiles(store, store.output, run.tempFileStem);
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
-    // The HTML report, from the result data and the run's warnings.
+    // The HTML report, from the result data and the run's warnings, and the
+    // run record, listing what the run wrote; both give the same date.
+    report::RunRecord record = report::runRecordOf(store.settings, run.cutoff, run.warnings, options.commandLine,
+                                                   options.analysisFile, removed);
     report::writeRunReport(store.settings, store.output, store.workers,
-                           report::runReportData(store, store.workers, run.cutoff, results.snps,
-                                                 results.pools[kPatients],
-                                                 results.withControls ? &results.pools[kControls] : nullptr,
-                                                 results.regions, run.warnings));
-
-    // The run record, listing what the run wrote.
-    journal.finish(report::runRecordOf(store.settings, run.cutoff, run.warnings, options.commandLine,
-                                       options.analysisFile, removed),
-                   store.settings);
+                           report::runReportData(store, store.workers, run.cutoff, results, run.answeredSelections,
+                                                 {record.date, options.commandLine, store.settings.genomeBuild}, run.warnings));
+    journal.finish(std::move(record), store.settings);
 
     // Done.
     std::fputs("\nCompleted!\n", err);

@@ -22,6 +22,7 @@ Usage: cross_gaps_settings.py --bin-dir BUILD_DIR
 import argparse
 import json
 import os
+import re
 import shutil
 import tempfile
 
@@ -72,7 +73,8 @@ def expected(case, name):
 
 def outputs(work):
     """Every file of the run's output folder: its content; the run record's without its command line,
-    its date and the size of its analysis file (the files differ by the label)."""
+    its date and the size of its analysis file (the files differ by the label), the report's without
+    its date and command line."""
     files = {}
     folder = os.path.join(work, "out")
     for name in sorted(os.listdir(folder)):
@@ -83,6 +85,8 @@ def outputs(work):
                 record.pop(key)
             record["inputs"] = [i for i in record["inputs"] if i["role"] != "analysis file"]
             data = json.dumps(record, sort_keys=True).encode()
+        if name == "report.html":
+            data = re.sub(rb'<p class="facts" id="run-facts">.*?</p>', b"", data)
         files[name] = data
     return files
 
