@@ -146,6 +146,8 @@ struct SelectionView {
     std::vector<RegionView> regions;    // every region all of them share
 };
 
+struct CandidateVariants;  // report/candidateVariants.h
+
 struct ReportData {
     std::string program = "trevasc";
     std::string version;
@@ -163,6 +165,7 @@ struct ReportData {
     std::vector<SelectionView> selections;
     std::vector<SubjectView> subjects;  // patients first, then controls
     std::vector<std::string> warnings;
+    const CandidateVariants* variants = nullptr;  // with a variants file: shown after the loci
 };
 
 // Loci after this many (in rank order) get no picture of their own, so a

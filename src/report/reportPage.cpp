@@ -5,6 +5,7 @@
 #include <string>
 
 #include "report/reportParts.h"
+#include "report/reportVariants.h"
 
 namespace trevasc::report {
 
@@ -239,6 +240,7 @@ void pageHeader(HtmlWriter& w, const ReportData& data) {
 void navigation(HtmlWriter& w, const ReportData& data) {
     w.raw("<nav><a href=\"#settings\">Settings</a><a href=\"#genome\">Genome</a>"
           "<a href=\"#loci\">Candidate loci</a>");
+    if (data.variants != nullptr) w.raw("<a href=\"#variants\">Variants</a>");
     if (!data.selections.empty()) w.raw("<a href=\"#selections\">Selections</a>");
     w.raw("<a href=\"#subjects\">Subjects</a><a href=\"#warnings\">Warnings</a></nav>\n");
 }
@@ -270,6 +272,7 @@ std::string renderReport(const ReportData& data, WorkerPool* workers) {
     genomeSection(w, data);
     WorkerPool alone;
     lociSection(w, data, workers != nullptr ? *workers : alone);
+    if (data.variants != nullptr) variantsSection(w, *data.variants);
     selectionsSection(w, data);
     subjectsSection(w, data);
     warningsSection(w, data);

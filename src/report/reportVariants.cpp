@@ -47,8 +47,18 @@ constexpr const char* kSortScript =
 
 }  // namespace
 
+// The section's own styles, so that pages without it stay as they are.
+constexpr const char* kStyle =
+    "<style>.scroll{overflow-x:auto}.variants{border-collapse:collapse;font-size:13px}"
+    ".variants th,.variants td{border-bottom:1px solid #ddd;padding:2px 6px;white-space:nowrap}"
+    ".variants th{cursor:pointer;text-align:left}.variants th[aria-sort=ascending]::after{content:\" \\25B2\"}"
+    ".variants th[aria-sort=descending]::after{content:\" \\25BC\"}.variants th.pt{color:var(--pat)}"
+    ".variants th.ct{color:var(--ctl)}.variants td.n{text-align:right;font-variant-numeric:tabular-nums}"
+    ".variants td.hom{background:#f4d6d6}.variants td.nc{color:#999}</style>";
+
 void variantsSection(HtmlWriter& w, const CandidateVariants& v, size_t shownPerLocus) {
     w.tag("section").attr("id", "variants").open();
+    w.raw(kStyle);
     w.element("h2", "Candidate variants");
     w.raw("<p class=\"note\">Variants of ").text(v.path).raw(" inside the loci for which every patient sharing "
                                                            "the locus's critical interval is homozygous for the "

@@ -176,6 +176,7 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
     }
 
     data.warnings = warnings;
+    data.variants = results.variants ? &*results.variants : nullptr;
     for (std::string& w : derivedWarnings(data)) data.warnings.push_back(std::move(w));
     return data;
 }
