@@ -4,6 +4,7 @@
 #if TREVASC_READS_VCF
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
+#include <htslib/tbx.h>
 #include <htslib/vcf.h>
 #endif
 
@@ -97,6 +98,64 @@ struct Handles {
 
 }  // namespace
 
+// Reads the wanted stretches through the file's index (a .csi of a BCF, a .tbi
+// or .csi of a bgzipped VCF), each stretch's records in turn; false, having
+// read nothing, when the file has no index.  Every record lies in one merged
+// stretch by its position, so none is taken twice.
+template <class Take>
+bool readThroughIndex(Handles& h, const std::string& path, const WantedStretches& stretches, long& records,
+                      Take& take) {
+    const htsFormat* format = hts_get_format(h.fp);
+    if (format->compression != bgzf) return false;
+    const bool isBcf = format->format == bcf;
+    hts_idx_t* idx = isBcf ? bcf_index_load(path.c_str()) : nullptr;
+    tbx_t* tbx = isBcf ? nullptr : tbx_index_load(path.c_str());
+    if (idx == nullptr && tbx == nullptr) return false;
+    kstring_t line = {0, 0, nullptr};
+    // The contigs of the header by chromosome number.
+    std::vector<std::vector<int>> contigsOf(stretches.byChr.size());
+    int contigs = 0;
+    const char** names = bcf_hdr_seqnames(h.hdr, &contigs);
+    for (int k = 0; k < contigs; ++k) {
+        const Chrom c = parseChrom(names[k], false);
+        if (c.kind == ChromKind::Autosome && static_cast<size_t>(c.number) < contigsOf.size())
+            contigsOf[static_cast<size_t>(c.number)].push_back(k);
+    }
+    bool failed = false;
+    for (size_t chr = 0; chr < stretches.byChr.size() && !failed; ++chr)
+        for (const int rid : contigsOf[chr])
+            for (const GenomeInterval& w : stretches.byChr[chr]) {
+                const int tid = isBcf ? rid : tbx_name2id(tbx, names[rid]);
+                if (tid < 0) continue;
+                hts_itr_t* itr = isBcf ? bcf_itr_queryi(idx, tid, w.from - 1, w.to) : tbx_itr_queryi(tbx, tid, w.from - 1, w.to);
+                if (itr == nullptr) continue;
+                int r = 0;
+                for (;;) {
+                    if (isBcf) {
+                        r = bcf_itr_next(h.fp, itr, h.rec);
+                    } else {
+                        r = tbx_itr_next(h.fp, tbx, itr, &line);
+                        if (r >= 0 && vcf_parse1(&line, h.hdr, h.rec) < 0) r = -2;
+                    }
+                    if (r < 0) break;
+                    if (h.rec->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF)) {
+                        r = -2;
+                        break;
+                    }
+                    ++records;
+                    take(h.rec, &w);
+                }
+                hts_itr_destroy(itr);
+                if (r < -1) failed = true;
+            }
+    std::free(names);
+    std::free(line.s);
+    if (idx != nullptr) hts_idx_destroy(idx);
+    if (tbx != nullptr) tbx_destroy(tbx);
+    if (failed) fatal("ERROR: The variants file %s is truncated or damaged after record %ld.\n", path.c_str(), records);
+    return true;
+}
+
 void readVariantCalls(const std::string& path, const std::string& frequencyTag,
                       const std::vector<GenomeInterval>& wanted, VariantCallsSink& sink) {
     Handles h;
@@ -155,13 +214,11 @@ void readVariantCalls(const std::string& path, const std::string& frequencyTag,
     int textCapacity = 0;
     const std::string annotationTag = header.annotationTag;
     long records = 0;
-    int r = 0;
-    while ((r = bcf_read(h.fp, h.hdr, h.rec)) == 0) {
-        bcf1_t* rec = h.rec;
-        if (rec->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF)) break;
-        ++records;
+    // One record: taken when its position lies in `only` (a stretch read
+    // through the index) or, reading the whole file, in a wanted stretch.
+    auto take = [&](bcf1_t* rec, const GenomeInterval* only) {
         const int rid = rec->rid;
-        if (rid < 0) continue;
+        if (rid < 0) return;
         if (static_cast<size_t>(rid) >= chrOf.size()) chrOf.resize(static_cast<size_t>(rid) + 1, -1);
         if (chrOf[static_cast<size_t>(rid)] < 0) {
             const Chrom c = parseChrom(bcf_hdr_id2name(h.hdr, rid), false);
@@ -169,7 +226,8 @@ void readVariantCalls(const std::string& path, const std::string& frequencyTag,
         }
         const int32_t chr = chrOf[static_cast<size_t>(rid)];
         const int64_t pos = static_cast<int64_t>(rec->pos) + 1;
-        if (!stretches.holds(chr, pos)) continue;
+        if (only != nullptr ? chr != only->chr || pos < only->from || pos > only->to : !stretches.holds(chr, pos))
+            return;
         if (bcf_unpack(rec, BCF_UN_ALL) != 0)
             fatal("ERROR: Malformed record %ld in the variants file %s.\n", records, path.c_str());
         if (rec->n_sample != static_cast<uint32_t>(samples))
@@ -230,6 +288,13 @@ void readVariantCalls(const std::string& path, const std::string& frequencyTag,
         view.calls = calls;
         view.phased = phased;
         sink.record(view);
+    };
+    int r = 0;
+    if (readThroughIndex(h, path, stretches, records, take)) return;
+    while ((r = bcf_read(h.fp, h.hdr, h.rec)) == 0) {
+        if (h.rec->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF)) break;
+        ++records;
+        take(h.rec, nullptr);
     }
     if (h.fp->format.compression != no_compression && h.fp->fp.bgzf && h.fp->fp.bgzf->errcode)
         fatal("ERROR: The variants file %s is truncated or damaged after record %ld.\n", path.c_str(), records);

@@ -154,6 +154,20 @@ def main():
             if row is None or [x[s] for s in matrix] != row[5:] or int(x["hom_alt_controls"]) != homs:
                 bad.append(x["position"])
         expect("every matrix equals bcftools query of the same samples", not bad, f"differ at {bad[:5]}")
+
+        # Read through its index (slice.vcf.gz has one) or whole (the same calls as a plain VCF, and
+        # a bgzipped BCF with an index): the same table.
+        sh(["bcftools", "view", "--no-version", "-Ov", "-o", "slice.vcf", "slice.vcf.gz"], work)
+        sh(["bcftools", "view", "--no-version", "-Ob", "-o", "slice.bcf", "slice.vcf.gz"], work)
+        sh(["bcftools", "index", "slice.bcf"], work)
+        for other in ("slice.vcf", "slice.bcf"):
+            again = os.path.join(work, "again_" + other.replace(".", "_"))
+            os.makedirs(again)
+            t = sh([trevasc, "--quiet", "--cutoff", CUTOFF, "--variants", other, "--output-dir", again,
+                    "chr20/analysis.txt"], work)
+            same = t.returncode == 0 and open(os.path.join(again, "candidate_variants.tsv"), "rb").read() == \
+                open(os.path.join(out, "candidate_variants.tsv"), "rb").read()
+            expect(f"the same candidate variants from {other}", same, t.stderr.decode()[-500:])
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 
