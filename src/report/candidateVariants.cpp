@@ -371,7 +371,7 @@ std::string genotypeText(std::span<const int32_t> alleles, std::span<const uint8
 }
 
 void appendGenotypeText(std::string& out, std::span<const int32_t> alleles, std::span<const uint8_t> phased) {
-    char text[16];
+    char text[32];  // a separator and a number of up to 20 characters
     size_t k = 0;
     for (; k < alleles.size(); ++k) {
         const int32_t a = alleles[k];
