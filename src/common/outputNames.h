@@ -46,9 +46,14 @@ inline constexpr const char* kCutoffSweepPage = "cutoff_sweep.html";
 inline constexpr const char* kReport = "report.html";
 inline constexpr const char* kRecord = "trevasc_run.json";
 inline constexpr const char* kJournal = "trevasc_run.journal";
-// The candidate regions ("tsv" or "bed") and a pool's runs.
+// The candidate regions and loci ("tsv" or "bed") and a pool's runs.
 std::string candidateRegions(const char* extension);
+std::string candidateLoci(const char* extension);
 std::string runsTable(const std::string& pool, const char* extension);
+// The plain BED beside a browser track ("candidate_regions.bed" gives
+// "candidate_regions.plain.bed").
+std::string plainBed(const std::string& track);
+inline constexpr const char* kCandidateVariants = "candidate_variants.tsv";
 
 // True for the names of a run's temporary files: the RHS files, the
 // chromosome parts and the part files renamed into place at the end.
@@ -64,6 +69,6 @@ bool isBulkClassicName(const std::string& name);
 // versions, "____temp____").
 inline constexpr const char* kOutputNamePrefixes[] = {
     "QZ_",           "Probability_GeneIsInRegionFor", "GraphOfErrors.ps", "cutoff_sweep.", "candidate_regions.",
-    "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
+    "candidate_loci.", "candidate_variants.", "runs_", "report.html", "tempFile", "trevasc_run.", "____temp____"};
 
 }  // namespace trevasc::outputNames

@@ -46,6 +46,7 @@ TEST(OutputNames, TemporaryNamesAndResults) {
         kRecord,
         kJournal,
         candidateRegions("bed"),
+        candidateLoci("tsv"),
         runsTable("ControlPool", "tsv"),
     };
     for (const std::string& name : temporary) {

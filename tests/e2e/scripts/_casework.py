@@ -2,6 +2,7 @@
 one program there.  A module, not a test (ctest runs no script whose name begins with '_')."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -37,6 +38,15 @@ def copy_inputs(case_dir, work):
         os.remove(os.path.join(work, "setup.sh"))
     else:
         os.makedirs(os.path.join(work, "out"), exist_ok=True)
+
+
+def mask_report(data):
+    """report.html with what differs between runs of the same inputs masked, as the case runner
+    masks it: the version in its header, the date of the run, the folder of the program in its
+    command line."""
+    data = re.sub(rb"(<header><h1>[^<]*</h1><p>[^ <\xc2]+) [^ <\xc2]+ \xc2\xb7", b"\\1 <version> \xc2\xb7", data)
+    data = re.sub(rb'(<p class="facts" id="run-facts">run )[^ <\xc2]+', rb"\1<date>", data)
+    return re.sub(rb"<code>[^ <]*/([^ /<]+)", rb"<code>\1", data)
 
 
 def run(bin_dir, argv, work, stdin=b""):

@@ -213,6 +213,15 @@ def main():
                "see 'pellun --help'\n")),
         ("pellun", ["analysis.txt", "--genes=genes.bed"], "accept_pellun", None,
          error("ERROR: Option '--genes' does not apply to pellun (it writes no gene table); see 'pellun --help'\n")),
+        ("pellun", ["--variants", "calls.vcf", "analysis.txt"], "accept_pellun", None,
+         error("ERROR: Option '--variants' does not apply to pellun (it lists no candidate regions); "
+               "see 'pellun --help'\n")),
+        ("pellun", ["--build=GRCh38", "analysis.txt"], "accept_pellun", None,
+         error("ERROR: Option '--build' does not apply to pellun (it writes no gene table); see 'pellun --help'\n")),
+        ("trevasc", ["--gene-types", " , ", "--cutoff", "4", "analysis.txt"], "accept_controls", ignored,
+         error("ERROR: --gene-types ' , ' names no gene type\n")),
+        ("trevasc", ["--af-tag", "AF;x", "--cutoff", "4", "analysis.txt"], "accept_controls", ignored,
+         error("ERROR: --af-tag 'AF;x' is not an INFO field name (letters, digits, '_' and '.')\n")),
 
         # No analysis file, or more than one: the classic usage message.
         ("trevasc", [], "accept_controls", ignored, dict(status=1, stderr=usage_trevasc, out={})),

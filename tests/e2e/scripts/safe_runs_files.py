@@ -36,14 +36,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from _casework import CASES, Checks, case_stdin, copy_inputs  # noqa: E402
+from _casework import CASES, Checks, case_stdin, copy_inputs, mask_report  # noqa: E402
 
 TIMEOUT = 60
 NOBODY = 65534
 
 
 def snapshot(folder, mask_dates=True):
-    """Every entry of the folder: a file's bytes (the record's date masked), a link's target."""
+    """Every entry of the folder: a file's bytes (the record's and the report's dates masked), a link's
+    target."""
     out = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
@@ -55,6 +56,8 @@ def snapshot(folder, mask_dates=True):
         elif stat.S_ISREG(st.st_mode):
             with open(path, "rb") as f:
                 data = f.read()
+            if mask_dates and name == "report.html":
+                data = mask_report(data)
             if mask_dates and name == "trevasc_run.json":
                 data = re.sub(rb'"date": "[^"]*"', b'"date": ""', data)
                 data = re.sub(rb'"command_line": \[[^\]]*\]', b'"command_line": []', data)

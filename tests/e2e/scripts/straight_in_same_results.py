@@ -41,8 +41,10 @@ def record_without_inputs(data):
 
 def report_without_inputs(data):
     text = data.decode()
-    # The input table of the settings section and the output folder's row.
+    # The input table of the settings section, the output folder's row and the run's facts.
     text = re.sub(r'<table class="kv" id="inputs">.*?</table>', "", text, flags=re.S)
+    # The run's facts: its date and command line.
+    text = re.sub(r'<p class="facts" id="run-facts">.*?</p>', "", text, flags=re.S)
     return re.sub(r"<tr><th>Output directory</th><td>[^<]*</td></tr>", "", text)
 
 

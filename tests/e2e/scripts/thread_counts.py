@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from _casework import CASES, case_stdin, copy_inputs, read, run
+from _casework import CASES, case_stdin, copy_inputs, mask_report, read, run
 
 COUNTS = (1, 2, 7)
 FAILS = []
@@ -41,8 +41,11 @@ def masked(name, data):
         data = re.sub(rb'[^"]*analysis_\w+?_\d+\.txt', b"<analysis>", data)
         data = re.sub(rb'[^"]*out_\w+?_\d+', b"<out>", data)
     elif os.path.basename(name) == "report.html":
-        # The report names the output folder of its run among the settings.
+        # The report names the output folder of its run among the settings,
+        # and its analysis file in the command line.
+        data = mask_report(data)
         data = re.sub(rb'out_\w+?_\d+', b"<out>", data)
+        data = re.sub(rb'(<code>[^<]*)analysis(_\w+?_\d+)?\.txt', rb"\1<analysis>", data)
     return data
 
 
