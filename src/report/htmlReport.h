@@ -25,7 +25,7 @@ struct Step {
 
 // One analysed chromosome of the genome-wide picture.
 struct ChromosomeView {
-    std::string name;      // "1" .. "22", "X"
+    std::string name;      // "1" .. "22", "X", or the input's own name ("chr7")
     int64_t lengthBp = 0;  // drawn length (the position of its last SNP)
     std::vector<Step> patients;     // number of patients sharing an RHS
     std::vector<Step> controls;     // number of controls sharing an RHS
@@ -147,6 +147,7 @@ struct SelectionView {
 };
 
 struct CandidateVariants;  // report/candidateVariants.h
+struct SubjectCheck;       // report/subjectCheck.h
 
 struct ReportData {
     std::string program = "trevasc";
@@ -166,6 +167,7 @@ struct ReportData {
     std::vector<SubjectView> subjects;  // patients first, then controls
     std::vector<std::string> warnings;
     const CandidateVariants* variants = nullptr;  // with a variants file: shown after the loci
+    const SubjectCheck* subjectCheck = nullptr;   // the check of every subject, when the run made one
 };
 
 // Loci after this many (in rank order) get no picture of their own, so a
