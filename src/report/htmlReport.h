@@ -41,19 +41,21 @@ struct ColumnRun {
 
 // The homozygous calls of the subjects drawn in a locus picture, reduced
 // to kZoomColumns columns over the window [fromBp, toBp]: inside each RHS of
-// a subject, the columns of its calls homozygous for the allele most of the
-// critical interval's patients are homozygous for at that SNP (value 1), and those of a
-// call homozygous for the other allele (value 2, which wins a column both
-// touch).  Column k covers fromBp + k * span / kZoomColumns onwards.
+// a subject, the columns where it is homozygous for the other allele than
+// the one most of the critical interval's patients are homozygous for at
+// that SNP (each call holds from halfway to the SNP before to halfway to the
+// one after; a column that a call for the patients' allele touches too
+// still counts).  Column k covers fromBp + k * span / kZoomColumns onwards.
 inline constexpr int kZoomColumns = 938;
 struct SubjectAlleles {
     size_t subject = 0;              // index in ReportData::subjects
-    std::vector<ColumnRun> columns;  // in order, values 1 and 2
+    std::vector<ColumnRun> columns;  // in order, value 1
 };
 struct ZoomAlleles {
+    bool computed = false;  // the calls were read (false: the picture draws bars only)
     int64_t fromBp = 0;
     int64_t toBp = 0;
-    std::vector<SubjectAlleles> subjects;  // those with calls drawn, in subject order
+    std::vector<SubjectAlleles> subjects;  // those with such columns, in subject order
 };
 
 // One row of the candidate-region table; `chromosome` indexes

@@ -404,7 +404,8 @@ public:
         }
     }
 
-    // The columns of subject s of a pool from its stretches in the window.
+    // The columns of subject s of a pool where a call inside its stretches in
+    // the window is homozygous for the other allele.
     std::vector<ColumnRun> subject(const PoolCalls& calls, const PoolStretches& pool, size_t s) {
         int lo = kZoomColumns;
         int hi = -1;
@@ -416,7 +417,7 @@ public:
                 const int code = calls.code(j, static_cast<int>(s));
                 if (code != 1 && code != 2) continue;
                 const uint8_t ref = reference_[static_cast<size_t>(j - first_)];
-                const uint8_t mark = ref == 0 || code == ref ? 1 : 2;
+                if (ref == 0 || code == ref) continue;
                 // The call holds from halfway to the SNP before to halfway to
                 // the one after, within the stretch.
                 const auto i = static_cast<size_t>(j);
@@ -424,20 +425,20 @@ public:
                 const int64_t to = j == it->last ? snps_.pos[i] : (int64_t{snps_.pos[i]} + snps_.pos[i + 1]) / 2;
                 const int c0 = column(from);
                 const int c1 = column(to);
-                for (int c = c0; c <= c1; ++c) marks_[static_cast<size_t>(c)] = std::max(marks_[static_cast<size_t>(c)], mark);
+                for (int c = c0; c <= c1; ++c) marks_[static_cast<size_t>(c)] = 1;
                 lo = std::min(lo, c0);
                 hi = std::max(hi, c1);
             }
         }
         std::vector<ColumnRun> runs;
         for (int c = lo; c <= hi; ++c) {
-            const uint8_t mark = marks_[static_cast<size_t>(c)];
+            const bool other = marks_[static_cast<size_t>(c)] != 0;
             marks_[static_cast<size_t>(c)] = 0;
-            if (mark == 0) continue;
-            if (!runs.empty() && runs.back().last + 1 == c && runs.back().value == mark) {
+            if (!other) continue;
+            if (!runs.empty() && runs.back().last + 1 == c) {
                 runs.back().last = c;
             } else {
-                runs.push_back({c, c, static_cast<double>(mark)});
+                runs.push_back({c, c, 1});
             }
         }
         return runs;
@@ -455,7 +456,7 @@ private:
     int32_t last_;
     ZoomWindow window_;
     std::vector<uint8_t> reference_;
-    std::vector<uint8_t> marks_;  // all 0 between subjects
+    std::vector<uint8_t> marks_;  // 1: a column of the other allele; all 0 between subjects
 };
 
 // The table indexes [first, last] of chromosome `chr` from fromBp to toBp
@@ -505,6 +506,7 @@ void fillZoomAlleles(ReportData& data, const SnpColumns& snps, const PoolRuns& p
         const auto [first, last] =
             snpsBetween(snps, snps.chr[static_cast<size_t>(critical.first)], window.from, window.to);
         if (first > last) return;
+        locus.alleles.computed = true;
         locus.alleles.fromBp = window.from;
         locus.alleles.toBp = window.to;
         ZoomColumns columns(snps, first, last, window);

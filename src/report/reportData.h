@@ -44,8 +44,8 @@ std::vector<LocusView> lociOfRegions(const std::vector<RegionView>& regions);
 
 // Fills the alleles of the pictured loci (the first kLocusPictures) from
 // both pools' calls (`controlCalls` unused without controls): every subject
-// with an RHS in a locus's window, its homozygous calls inside those RHSs,
-// against the alleles its critical interval's patients are homozygous for.
+// with an RHS in a locus's window whose homozygous calls inside those RHSs
+// are for the other allele than its critical interval's patients' somewhere.
 // Loci are done side by side on the threads of `workers`.
 void fillZoomAlleles(ReportData& data, const SnpColumns& snps, const PoolRuns& patients, const PoolRuns* controls,
                      const std::vector<CandidateRegion>& regions, const PoolCalls& patientCalls,

@@ -105,7 +105,7 @@ std::vector<PatientGroup> patientGroups(const RegionView* critical, const std::v
 
 // The line above the picture: the window and how many subjects it shows.
 void windowNote(HtmlWriter& w, const ReportData& data, const LocusView& l, const ZoomWindow& win,
-                const WindowSubjects& ws) {
+                const WindowSubjects& ws, bool withAlleles) {
     w.raw("<p class=\"note\">Subjects with an RHS in the window ").text(chromosomeLabel(data, l.chromosome));
     w.raw(':').bp(win.from).raw("\xE2\x80\x93").bp(win.to).raw(": ");
     w.integer(static_cast<long long>(ws.shown[0].size())).raw(" of ").integer(ws.total[0]).raw(" patients");
@@ -119,21 +119,20 @@ void windowNote(HtmlWriter& w, const ReportData& data, const LocusView& l, const
         locusLabel(w, data, l);
         w.raw('.');
     }
-    if (!l.alleles.subjects.empty()) {
-        w.raw(" Inside each RHS the homozygous calls: <span class=\"sw pat\"></span>the allele most patients of "
-              "the critical interval are homozygous for there, <span class=\"sw other\"></span>the other allele; "
-              "a different haplotype shows as stripes of the other allele.");
+    if (withAlleles) {
+        w.raw(" Inside the RHSs, <span class=\"sw other\"></span>the homozygous calls for the other allele than "
+              "the one most patients of the critical interval are homozygous for there: a different haplotype "
+              "shows as stripes of them.");
     }
     w.raw("</p>");
 }
 
-// The columns of one subject's alleles as a path of bars.
-void alleleBars(HtmlWriter& w, const std::vector<ColumnRun>& columns, double value, double left, double width,
-                double y, const char* fill) {
+// The columns of one subject's other allele as a path of bars.
+void alleleBars(HtmlWriter& w, const std::vector<ColumnRun>& columns, double left, double width, double y,
+                const char* fill) {
     bool any = false;
     const double unit = width / kZoomColumns;
     for (const ColumnRun& c : columns) {
-        if (c.value != value) continue;
         if (!any) w.tag("path").attr("fill", fill).attrBegin("d");
         any = true;
         const double x0 = left + static_cast<double>(c.first) * unit;
@@ -171,12 +170,12 @@ void locusPicture(HtmlWriter& w, const ReportData& data, const LocusView& l) {
     const double top = kPictureTop;
     // The alleles of each subject drawn, by subject index.
     std::vector<const std::vector<ColumnRun>*> alleles(data.subjects.size(), nullptr);
-    const bool withAlleles = !l.alleles.subjects.empty() && l.alleles.fromBp == from && l.alleles.toBp == to;
+    const bool withAlleles = l.alleles.computed && l.alleles.fromBp == from && l.alleles.toBp == to;
     if (withAlleles)
         for (const SubjectAlleles& a : l.alleles.subjects)
             if (a.subject < alleles.size()) alleles[a.subject] = &a.columns;
 
-    windowNote(w, data, l, win, ws);
+    windowNote(w, data, l, win, ws, withAlleles);
     w.tag("svg").attr("class", "locus-svg").attr("xmlns", "http://www.w3.org/2000/svg");
     w.attrBegin("viewBox").raw("0 0 ").coord(kPictureWidth).raw(' ').coord(height).attrEnd();
     w.attr("role", "img").attr("aria-label", "RHSs and homozygous alleles of every subject around the locus").open();
@@ -203,13 +202,9 @@ void locusPicture(HtmlWriter& w, const ReportData& data, const LocusView& l) {
         runsInWindow(*s, l.chromosome, from, to, [&](const RunView& run) {
             const double x0 = scale.x(std::max(run.startBp, from) - from);
             const double x1 = scale.x(std::min(run.endBp, to) - from);
-            const char* opacity = calls != nullptr ? "0.22" : (shares ? nullptr : "0.55");
-            w.rect(x0, y + 2, std::max(x1 - x0, 1.0), kPictureRowH - 4, colour, opacity);
+            w.rect(x0, y + 2, std::max(x1 - x0, 1.0), kPictureRowH - 4, colour, shares ? nullptr : "0.55");
         });
-        if (calls != nullptr) {
-            alleleBars(w, *calls, 1, left, plotW, y, colour);
-            alleleBars(w, *calls, 2, left, plotW, y, kOtherAllele);
-        }
+        if (calls != nullptr) alleleBars(w, *calls, left, plotW, y, kOtherAllele);
         y += kPictureRowH;
     };
     for (const PatientGroup& group : groups) {

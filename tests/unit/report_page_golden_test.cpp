@@ -127,7 +127,8 @@ ReportData oddInputs() {
     d.loci[0].flags = {"several_haplotypes"};
     d.loci[0].alleles.fromBp = 0;
     d.loci[0].alleles.toBp = 696'929;  // its window: around the critical interval
-    d.loci[0].alleles.subjects = {{0, {{0, 300, 1}, {301, 305, 2}, {306, 600, 1}}}, {9, {{0, 2, 2}}}};
+    d.loci[0].alleles.computed = true;
+    d.loci[0].alleles.subjects = {{0, {{301, 305, 1}, {700, 700, 1}}}, {9, {{0, 2, 1}}}};
     d.loci.erase(d.loci.begin() + 4);
     d.loci.erase(d.loci.begin() + 1);
     for (size_t k = 0; k < d.loci.size(); ++k) d.loci[k].rank = static_cast<int>(k) + 1;

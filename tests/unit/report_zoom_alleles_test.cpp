@@ -1,9 +1,8 @@
 // The alleles of a locus picture: inside each RHS, the columns of calls
-// homozygous for the critical interval's patients' allele (1) and for the
-// other allele (2), halfway to the neighbouring SNPs.
+// homozygous for the other allele than the critical interval's patients',
+// halfway to the neighbouring SNPs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +13,7 @@ using namespace trevasc::report;
 namespace {
 
 TEST(ReportZoomAlleles, AnOtherHaplotypeShowsAsTheOtherAllele) {
-    // Ten SNPs 100 kb apart on chromosome 1; both patients' RHSs cover all.
+    // Ten SNPs 100 kb apart on chromosome 1; the three patients' RHSs cover all.
     SnpColumns snps;
     for (int i = 0; i < 10; ++i) {
         snps.chr.push_back(1);
@@ -36,29 +35,22 @@ TEST(ReportZoomAlleles, AnOtherHaplotypeShowsAsTheOtherAllele) {
     fillFromResults(data, snps, patients, nullptr, {region}, {}, nullptr);
     fillZoomAlleles(data, snps, patients, nullptr, {region}, PoolCalls{packed.data(), 1}, PoolCalls{});
     const ZoomAlleles& z = data.loci.at(0).alleles;
-    ASSERT_EQ(z.subjects.size(), 3u);
+    EXPECT_TRUE(z.computed);
     const ZoomWindow window = zoomWindow(data.chromosomes[0].lengthBp, 1'000'000, 1'900'000);
     EXPECT_EQ(z.fromBp, window.from);
     EXPECT_EQ(z.toBp, window.to);
-    // The column of a position; the window's end lies in the last column.
+    // The column of a position.
     auto column = [&](int64_t bp) {
-        return std::min<int64_t>(kZoomColumns - 1, static_cast<int64_t>(static_cast<double>(bp - window.from) *
-                                                                         kZoomColumns /
-                                                                         static_cast<double>(window.to - window.from)));
+        return static_cast<int64_t>(static_cast<double>(bp - window.from) * kZoomColumns /
+                                    static_cast<double>(window.to - window.from));
     };
-    // P1: one run of the patients' allele from the first SNP to the last.
+    // Only P3 has a call for the other allele: from halfway before SNP 4 to
+    // halfway after it.
+    ASSERT_EQ(z.subjects.size(), 1u);
+    EXPECT_EQ(z.subjects[0].subject, 2u);
     ASSERT_EQ(z.subjects[0].columns.size(), 1u);
-    EXPECT_EQ(z.subjects[0].columns[0].first, column(1'000'000));
-    EXPECT_EQ(z.subjects[0].columns[0].last, column(1'900'000));
-    EXPECT_EQ(z.subjects[0].columns[0].value, 1);
-    // P3: the other allele from halfway before SNP 4 to halfway after it.
-    const std::vector<ColumnRun>& p3 = z.subjects[2].columns;
-    ASSERT_EQ(p3.size(), 3u);
-    EXPECT_EQ(p3[1].value, 2);
-    EXPECT_EQ(p3[1].first, column(1'350'000));
-    EXPECT_EQ(p3[1].last, column(1'450'000));
-    EXPECT_EQ(p3[0].value, 1);
-    EXPECT_EQ(p3[2].value, 1);
+    EXPECT_EQ(z.subjects[0].columns[0].first, column(1'350'000));
+    EXPECT_EQ(z.subjects[0].columns[0].last, column(1'450'000));
 }
 
 }  // namespace
