@@ -17,6 +17,7 @@
 #include "analysis/significance.h"
 #include "common/allocate.h"
 #include "common/console.h"
+#include "common/consoleLog.h"
 #include "common/numberFormat.h"
 #include "common/numberText.h"
 #include "common/outputNames.h"
@@ -50,7 +51,7 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
 }
 
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
-                 const RunOptions& options, FILE* in) {
+                 ConsoleLog& log, const RunOptions& options, FILE* in) {
     FILE* err = store.err;
     // Analysis file and command line.
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
@@ -109,6 +110,10 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     for (const std::vector<std::string>& warnings : store.genotypes.warnings)
         run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();
+
+    // The log, the first file the run writes (the journal starts with it):
+    // the console text so far, and from now on as it comes.
+    openRunLog(log, store.output, store.settings.outPath(outputNames::kTrevascLog));
 
     // Genotype summary files.
     writeGenotypeSummaries(store);
@@ -184,16 +189,19 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 }  // namespace
 
 int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
-    Console console(err, options.quiet);
+    ConsoleLog log;
+    Console console(err, options.quiet, &log);
     Store store;
     Run run;
     prepareStore(store, console, options);
     report::RunResults results;
     report::RunJournal journal(store.output, console.messages(), console.warnings());
     const int status =
-        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in); });
+        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, log, options, in); });
     if (status != 0) journal.abandon();
     if (status == 0) console.quietFinalLine("Completed!\n");
+    console.flush();
+    if (!closeRunLog(log, console.warnings())) return 1;
     return status;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/allocate.h"
 #include "common/console.h"
+#include "common/consoleLog.h"
 #include "common/outputNames.h"
 #include "cutoff/graphOfErrors.h"
 #include "cutoff/stepRates.h"
@@ -19,7 +20,7 @@ namespace trevasc::cutoff {
 
 namespace {
 
-void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
+void runCutoffProgram(Store& store, Run& run, ConsoleLog& log, const RunOptions& options) {
     FILE* err = store.err;
     const InputOptions input = InputOptions::cutoffSweep();
     readRunSettings(store, options, input, "PellunProg");
@@ -31,6 +32,10 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
 
     assignOr(run.selected[kPatients], static_cast<size_t>(store.settings.poolSize[kPatients]), uint8_t{0},
              "ERROR: Cannot allocate memory.\n");
+
+    // The log, the first file the run writes: the console text so far, and
+    // from now on as it comes.
+    openRunLog(log, store.output, store.settings.outPath(outputNames::kPellunLog));
 
     std::fputs("\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n", err);
     ErrorRates rates;
@@ -45,13 +50,16 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
 }  // namespace
 
 int runCutoffSweepProgram(const RunOptions& options, FILE* err) {
-    Console console(err, options.quiet);
+    ConsoleLog log;
+    Console console(err, options.quiet, &log);
     Store store;
     Run run;
     prepareStore(store, console, options);
     run.tempFileStem = outputNames::kSweepTempStem;
-    const int status = runProgram(console.warnings(), [&] { runCutoffProgram(store, run, options); });
+    const int status = runProgram(console.warnings(), [&] { runCutoffProgram(store, run, log, options); });
     if (status == 0) console.quietFinalLine("Completed!\n");
+    console.flush();
+    if (!closeRunLog(log, console.warnings())) return 1;
     return status;
 }
 
