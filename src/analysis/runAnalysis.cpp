@@ -27,6 +27,7 @@
 #include "report/geneTable.h"
 #include "report/runReport.h"
 #include "report/runResults.h"
+#include "report/runSummary.h"
 #include "rhs/runState.h"
 #include "rhs/tempFiles.h"
 
@@ -50,8 +51,24 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
     }
 }
 
+// What the closing summary tells besides the results.
+report::RunSummaryFacts summaryFacts(const Store& store, const RunOptions& options, const Run& run) {
+    report::RunSummaryFacts facts;
+    facts.analysisFile = options.analysisFile;
+    facts.annotationFile = store.settings.annotationPath;
+    facts.annotatedSnps = store.snps.count;
+    const int analysed = store.snps.analysedChromosomes();
+    facts.analysedSnps = analysed > 0 ? store.snps.chrStart[static_cast<size_t>(analysed)] : 0;
+    for (int c = 0; c < analysed; ++c)
+        if (!store.snps.chrEmpty(c)) ++facts.analysedChromosomes;
+    facts.cutoff = run.cutoff;
+    facts.outputDir = store.settings.outputDir;
+    facts.warnings = &run.warnings;
+    return facts;
+}
+
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
-                 ConsoleLog& log, const RunOptions& options, FILE* in) {
+                 ConsoleLog& log, const RunOptions& options, FILE* in, std::string& summary) {
     FILE* err = store.err;
     // Analysis file and command line.
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
@@ -184,6 +201,9 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // Done.
     std::fputs("\nCompleted!\n", err);
+
+    // The summary, printed once the console has said all it says.
+    summary = report::runSummaryText(summaryFacts(store, options, run), results);
 }
 
 }  // namespace
@@ -196,12 +216,15 @@ int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
     prepareStore(store, console, options);
     report::RunResults results;
     report::RunJournal journal(store.output, console.messages(), console.warnings());
+    std::string summary;
     const int status =
-        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, log, options, in); });
+        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, log, options, in, summary); });
     if (status != 0) journal.abandon();
     if (status == 0) console.quietFinalLine("Completed!\n");
+    if (status == 0) console.writeSummary(stdout, summary);
     console.flush();
-    if (!closeRunLog(log, console.warnings())) return 1;
+    // A run that failed has said why; its log is what it could write.
+    if (!closeRunLog(log, status == 0 ? console.warnings() : nullptr)) return 1;
     return status;
 }
 

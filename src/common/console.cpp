@@ -2,6 +2,7 @@
 // the log hears every one of them.
 #include "common/console.h"
 
+#include <signal.h>
 #include <sys/types.h>
 
 #include "common/consoleLog.h"
@@ -75,6 +76,19 @@ Console::~Console() {
 void Console::flush() {
     std::fflush(messages_);
     std::fflush(warnings_);
+}
+
+void Console::writeSummary(FILE* out, const std::string& text) {
+    flush();
+    if (log_ != nullptr) log_->write(text);
+    // A reader that has gone does not end the run by SIGPIPE.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    const bool ignored = sigaction(SIGPIPE, &ignore, &previous) == 0;
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fflush(out);
+    if (ignored) sigaction(SIGPIPE, &previous, nullptr);
 }
 
 void Console::quietFinalLine(const char* line) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace trevasc {
 
@@ -32,6 +33,11 @@ public:
     // Quiet: ends a warning line left open, then writes `line`.  Otherwise
     // nothing (the program's own closing message has reached the stream).
     void quietFinalLine(const char* line);
+    // The closing summary of a run: on `out` (standard output), quiet or
+    // not, and at the end of the log.  A failed write to `out` (a closed
+    // stream, a reader gone from a pipe) is not an error of the run: its
+    // files are written and the log has the same text.
+    void writeSummary(FILE* out, const std::string& text);
     // The log every message also goes to (null: none).
     ConsoleLog* log() const { return log_; }
     // Writes out what the streams hold.

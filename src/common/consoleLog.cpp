@@ -69,6 +69,7 @@ bool closeRunLog(ConsoleLog& log, FILE* errors) {
     const std::string path = log.path();
     const int error = log.close();
     if (error == 0) return true;
+    if (errors == nullptr) return false;
     std::fprintf(errors, "ERROR: Cannot write %s: %s\n", path.c_str(), std::strerror(error));
     std::fflush(errors);
     return false;

@@ -54,8 +54,8 @@ private:
 // Opens the log of a run, or ends the run with
 // "ERROR: Cannot write PATH: reason\n".
 void openRunLog(ConsoleLog& log, OutputFolder& folder, const std::string& path);
-// Closes the log of a run: false after a failed write, which `errors` is told
-// of with the same line.
+// Closes the log of a run: false after a failed write, which `errors` (when
+// not null) is told of with the same line.
 bool closeRunLog(ConsoleLog& log, FILE* errors);
 
 }  // namespace trevasc

@@ -48,6 +48,7 @@ std::string chromosomePart(const std::string& combined, int chromosome) {
 std::string tempRhsFile(const char* stem, long chromosomeIndex) { return formatText("%s%03ld.txt", stem, chromosomeIndex); }
 
 std::string candidateRegions(const char* extension) { return std::string("candidate_regions.") + extension; }
+std::string candidateLoci(const char* extension) { return std::string("candidate_loci.") + extension; }
 
 std::string runsTable(const std::string& pool, const char* extension) { return "runs_" + pool + "." + extension; }
 

@@ -49,8 +49,9 @@ inline constexpr const char* kJournal = "trevasc_run.journal";
 // The logs of the two programs: the whole console text and the summary.
 inline constexpr const char* kTrevascLog = "trevasc.log";
 inline constexpr const char* kPellunLog = "pellun.log";
-// The candidate regions ("tsv" or "bed") and a pool's runs.
+// The candidate regions and loci ("tsv" or "bed") and a pool's runs.
 std::string candidateRegions(const char* extension);
+std::string candidateLoci(const char* extension);
 std::string runsTable(const std::string& pool, const char* extension);
 
 // True for the names of a run's temporary files: the RHS files, the

@@ -2,6 +2,7 @@
 #include "cutoff/runCutoffSweep.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "common/allocate.h"
@@ -14,13 +15,14 @@
 #include "cutoff/sweepFiles.h"
 #include "input/runStart.h"
 #include "input/store.h"
+#include "report/sweepSummary.h"
 #include "rhs/runState.h"
 
 namespace trevasc::cutoff {
 
 namespace {
 
-void runCutoffProgram(Store& store, Run& run, ConsoleLog& log, const RunOptions& options) {
+void runCutoffProgram(Store& store, Run& run, ConsoleLog& log, const RunOptions& options, std::string& summary) {
     FILE* err = store.err;
     const InputOptions input = InputOptions::cutoffSweep();
     readRunSettings(store, options, input, "PellunProg");
@@ -45,6 +47,14 @@ void runCutoffProgram(Store& store, Run& run, ConsoleLog& log, const RunOptions&
 
     std::vector<uint8_t>().swap(run.selected[kPatients]);
     std::fputs("\nCompleted!\n", err);
+
+    // The summary, printed once the console has said all it says.
+    report::SweepSummaryFacts facts;
+    facts.analysisFile = options.analysisFile;
+    facts.poolName = store.settings.poolName[kPatients];
+    facts.patients = store.settings.poolSize[kPatients];
+    facts.outputDir = store.settings.outputDir;
+    summary = report::sweepSummaryText(facts, sweepView(rates));
 }
 
 }  // namespace
@@ -56,10 +66,13 @@ int runCutoffSweepProgram(const RunOptions& options, FILE* err) {
     Run run;
     prepareStore(store, console, options);
     run.tempFileStem = outputNames::kSweepTempStem;
-    const int status = runProgram(console.warnings(), [&] { runCutoffProgram(store, run, log, options); });
+    std::string summary;
+    const int status = runProgram(console.warnings(), [&] { runCutoffProgram(store, run, log, options, summary); });
     if (status == 0) console.quietFinalLine("Completed!\n");
+    if (status == 0) console.writeSummary(stdout, summary);
     console.flush();
-    if (!closeRunLog(log, console.warnings())) return 1;
+    // A run that failed has said why; its log is what it could write.
+    if (!closeRunLog(log, status == 0 ? console.warnings() : nullptr)) return 1;
     return status;
 }
 
