@@ -11,7 +11,7 @@
 
 #include "common/error.h"
 #include "input/textFields.h"
-#include "input/textReader.h"
+#include "input/lineReader.h"
 
 namespace trevasc {
 
@@ -192,8 +192,8 @@ void GeneticMap::open(const std::string& location, MapLayout layout) {
 }
 
 void GeneticMap::readFile(const std::string& path, const Chrom* only) {
-  TextReader in;
-  if (!in.open(path)) trevasc::fatal("ERROR: Cannot open genetic map %s.\n", path.c_str());
+  LineReader in;
+  if (!in.openTable(path)) trevasc::fatal("ERROR: Cannot open genetic map %s.\n", path.c_str());
   MapLayout layout = layout_ != MapLayout::Auto ? layout_ : layoutFromName(path);
   std::vector<std::string_view> f;
   std::string_view line;

@@ -21,37 +21,6 @@ void failOverlongLine(const std::string& path, size_t lineNumber) {
     fatal("ERROR: Line %zu of %s is longer than 9,999 characters.\n", lineNumber, path.c_str());
 }
 
-char* readLineInto(char* buffer, int len, FILE* in) {
-    int stored = 0;
-    for (;;) {
-        int ch = getc(in);
-        if (ch == EOF) {
-            if (stored == 0) return nullptr;
-            buffer[stored] = '\0';
-            return buffer;
-        }
-        if (ch == '\n') {
-            buffer[stored] = '\0';
-            return buffer;
-        }
-        if (ch == '\r') {
-            int next = getc(in);
-            if (next == EOF) {
-                if (stored == 0) return nullptr;
-            } else if (next != '\n') {
-                ungetc(next, in);
-            }
-            buffer[stored] = '\0';
-            return buffer;
-        }
-        buffer[stored++] = static_cast<char>(ch);
-        if (stored >= len) {
-            buffer[len - 1] = '\0';
-            return nullptr;
-        }
-    }
-}
-
 namespace {
 
 // Trims spaces of the field [start, end) in place; returns the new start.
@@ -330,44 +299,79 @@ bool LineCutter::step() {
     return true;
 }
 
-bool LineReader::open(const std::string& path) { return open(openForReading(path), path); }
-
-bool LineReader::open(FILE* stream, const std::string& path) {
-    close();
-    file_ = stream;
-    if (file_ == nullptr) return false;
+bool LineReader::start(const std::string& path) {
     path_ = path;
     // Kept from an earlier file: the buffer is reused.
-    if (data_ == nullptr) data_ = static_cast<char*>(std::malloc(kReadBlock + kPad));
     if (data_ == nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-        return false;
+        data_ = static_cast<char*>(std::malloc(kReadBlock + kPad));
+        if (data_ == nullptr) {
+            source_.close();
+            return false;
+        }
+        capacity_ = kReadBlock;
     }
+    open_ = true;
     size_ = at_ = 0;
     eof_ = false;
     lines_ = 0;
     overlong_ = false;
+    tooLong_ = false;
     forget();
     clearPad();
     return true;
 }
 
+bool LineReader::open(const std::string& path) {
+    close();
+    return source_.open(path, false) && start(path);
+}
+
+bool LineReader::open(std::FILE* stream, const std::string& path) {
+    close();
+    return source_.adopt(stream) && start(path);
+}
+
+namespace {
+
+constexpr size_t kSniffBytes = 1024;
+
+bool isBinaryByte(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+}  // namespace
+
+bool LineReader::openTable(const std::string& path, const TextRules& rules) {
+    close();
+    if (!source_.open(path, true) || !start(path)) return false;
+    rules_ = rules;
+    if (rules_.refuseBinary) {
+        while (size_ < kSniffBytes && refill()) {
+        }
+        const size_t n = std::min(size_, kSniffBytes);
+        for (size_t k = 0; k < n; ++k)
+            if (isBinaryByte(static_cast<unsigned char>(data_[k]))) {
+                close();
+                return false;
+            }
+    }
+    return true;
+}
+
 void LineReader::close() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
+    source_.close();
+    open_ = false;
     size_ = at_ = 0;
     eof_ = false;
     forget();
 }
 
 void LineReader::rewind() {
-    if (file_ == nullptr) return;
-    std::rewind(file_);
+    if (!open_) return;
+    source_.rewind();
     size_ = at_ = 0;
     eof_ = false;
     lines_ = 0;
     overlong_ = false;
+    tooLong_ = false;
     forget();
     clearPad();
 }
@@ -379,11 +383,82 @@ bool LineReader::refill() {
     at_ = 0;
     size_ = rest;
     forget();
-    const size_t got = std::fread(data_ + size_, 1, kReadBlock - size_, file_);
+    // A long line of a text table fills the buffer: it doubles, so that the
+    // reads stay large.  (A line of the analysis inputs is far shorter.)
+    if (capacity_ - size_ < kReadBlock / 2) {
+        char* grown = static_cast<char*>(std::realloc(data_, capacity_ * 2 + kPad));
+        if (grown == nullptr) fatal("ERROR: Out of memory reading %s.\n", path_.c_str());
+        data_ = grown;
+        capacity_ *= 2;
+    }
+    const size_t got = source_.read(data_ + size_, capacity_ - size_);
     size_ += got;
     clearPad();
     if (got == 0) eof_ = true;
     return got > 0;
+}
+
+bool LineReader::nextRaw(std::string_view& raw, bool& ended) {
+    size_t searched = at_;
+    for (;;) {
+        const void* lf = std::memchr(data_ + searched, '\n', size_ - searched);
+        if (lf != nullptr) {
+            const size_t end = static_cast<size_t>(static_cast<const char*>(lf) - data_);
+            if (rules_.maxLineBytes != 0 && end - at_ > rules_.maxLineBytes) break;
+            raw = std::string_view(data_ + at_, end - at_);
+            at_ = end + 1;
+            ended = true;
+            return true;
+        }
+        if (rules_.maxLineBytes != 0 && size_ - at_ > rules_.maxLineBytes) break;
+        searched = size_ - at_;  // the offset, as refill() moves the unread bytes to the front
+        if (!refill()) {
+            if (source_.failed() || size_ == at_) return false;
+            raw = std::string_view(data_ + at_, size_ - at_);
+            at_ = size_;
+            ended = false;
+            return true;
+        }
+    }
+    tooLong_ = true;
+    return false;
+}
+
+bool LineReader::next(std::string_view& line) {
+    if (!open_) return false;
+    std::string_view raw;
+    bool ended = false;
+    if (!nextRaw(raw, ended)) return false;
+    if (rules_.nulEndsLineText) {
+        const void* nul = std::memchr(raw.data(), '\0', raw.size());
+        if (nul != nullptr) {
+            joined_.clear();
+            for (;;) {
+                const size_t keep = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - raw.data())
+                                                   : raw.size();
+                joined_.append(raw.data(), keep);
+                if (rules_.maxLineBytes != 0 && joined_.size() > rules_.maxLineBytes) {
+                    tooLong_ = true;
+                    return false;
+                }
+                if (nul == nullptr) break;
+                if (!nextRaw(raw, ended)) {
+                    if (failed() || tooLong_) return false;
+                    ended = false;
+                    break;
+                }
+                nul = std::memchr(raw.data(), '\0', raw.size());
+            }
+            if (joined_.empty() && !ended) return false;
+            raw = joined_;
+        }
+    }
+    size_t crs = ended ? rules_.crsBeforeLf : source_.compressed() ? rules_.crsAtEndGzip : rules_.crsAtEndPlain;
+    for (; crs > 0 && !raw.empty() && raw.back() == '\r'; --crs) raw.remove_suffix(1);
+    ++lines_;
+    lineLength_ = raw.size();
+    line = raw;
+    return true;
 }
 
 }  // namespace trevasc

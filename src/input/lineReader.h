@@ -1,4 +1,4 @@
-// Line and field utilities used by every reader of the input text files.
+// The line reader and the field utilities of every reader of the input text files.
 #pragma once
 
 #include <bit>
@@ -9,9 +9,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/parallel.h"
+#include "input/byteSource.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -27,11 +29,6 @@ constexpr int kLineBufferSize = 10000;
 [[noreturn]] void failOverlongLine(const std::string& path, size_t lineNumber);
 // Size of the field pointer arrays handed to split().
 constexpr int kMaxFields = 100;
-
-// Reads the next line of `in` into `buffer` (of `len` bytes), without its line
-// end; "\n", "\r\n" and "\r" all end a line.  Returns `buffer`, or nullptr at
-// the end of the input and for a line of `len` or more characters.
-char* readLineInto(char* buffer, int len, FILE* in);
 
 // Cuts `line` in place into fields.  With a separator other than "," the
 // fields are separated by the separator text and trimmed of spaces; with ","
@@ -131,9 +128,46 @@ private:
     bool overlong_ = false;
 };
 
-// A buffered reader with the line semantics of MyFgets, for large files.
-// The line returned by next() lies inside the reader's own buffer, mutable and
-// terminated, and stays valid until the next call.
+// How LineReader cuts the lines of a text table (the gene table, genetic
+// maps, PLINK files, sample lists), which it reads plain or gzip-compressed
+// alike.  A line ends at LF or at the end of the file (the last line needs no
+// end; an empty end of the file gives no line).  CRs just before the end
+// belong to the line end, as many as the rules say; any other CR is text, as
+// are NUL bytes.  The defaults are the rules of the importer's files (the
+// genetic maps, the PLINK files, the sample lists); the gene table and the
+// simulator's maps change them.
+struct TextRules {
+    static constexpr size_t kAll = static_cast<size_t>(-1);
+    // The CRs taken off the end of a line ended by LF, and of a last line
+    // without LF in a plain and in a gzip-compressed file.
+    size_t crsBeforeLf = 2;
+    size_t crsAtEndPlain = 1;
+    size_t crsAtEndGzip = 2;
+    // Refuses the file at open() when any of its first 1,024 bytes (after
+    // decompression) is a control character other than tab, LF and CR: a
+    // binary file (BCF, BAM, an index) is no text table.
+    bool refuseBinary = true;
+    // A NUL byte ends the text of its line: the rest of the line and its LF
+    // are dropped, so that the next line goes on where the NUL stood (the
+    // rule of readers of C strings, which the gene table and the simulator's
+    // maps had).
+    bool nulEndsLineText = false;
+    // 0, or the most bytes a line may hold before its LF: a longer line stops
+    // the reading (tooLong()).
+    size_t maxLineBytes = 0;
+};
+
+// The one line reader of every text input, over one ByteSource.  It cuts
+// lines by one of two rules, chosen when the file is opened:
+// - open(path): the rule of the analysis inputs (analysis, annotation,
+//   genotype and area files, the temporary RHS files), the line semantics of
+//   MyFgets: "\n", "\r\n" and "\r" each end a line, a line of
+//   kLineBufferSize or more characters stops the reading, plain files only.
+//   next() gives the line inside the reader's own buffer, mutable and
+//   terminated, valid until the next call; unread() and consume() let a
+//   reader cut lines itself.
+// - openTable(path, rules): the text tables, plain or gzip-compressed, by the
+//   TextRules; next(line) gives each line as a view.
 class LineReader {
 public:
     // Readable bytes after the end of the buffered data (their values are
@@ -149,20 +183,24 @@ public:
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // Opens a file for reading; fails for a directory.  The read buffer of
-    // an earlier file is reused.
+    // Opens a file of the analysis inputs for reading; fails for a
+    // directory.  The read buffer of an earlier file is reused.
     bool open(const std::string& path);
-    // The same for a stream opened elsewhere, which the reader then owns
-    // (`path` names it in messages).
-    bool open(FILE* stream, const std::string& path = {});
-    bool isOpen() const { return file_ != nullptr; }
+    // Opens a text table, plain or gzip-compressed, read by `rules`; false
+    // when it cannot be opened, is a folder, or is refused as binary.
+    bool openTable(const std::string& path, const TextRules& rules = TextRules());
+    // Like open(path) for a plain stream opened elsewhere (null: false),
+    // which the reader then owns; `path` names it in messages.
+    bool open(std::FILE* stream, const std::string& path);
+    bool isOpen() const { return open_; }
     // Closes the file; the buffer stays for the next one.
     void close();
     // Restarts from the top of the file.
     void rewind();
+
     // The next line (mutable, terminated), or nullptr like MyFgets: at the
     // end of the input, and for a line of kLineBufferSize or more characters
-    // (overlong() then tells which).
+    // (overlong() then tells which).  Files opened by open(path).
     char* next();
     // The next line as next() gives it, or nullptr at the end of the input;
     // a line of kLineBufferSize or more characters ends the run with an
@@ -170,13 +208,23 @@ public:
     char* nextChecked() {
         char* line = next();
         if (line == nullptr && overlong_) [[unlikely]]
-            failOverlongLine(path_, lines_ + 1);
+            failOverlongLine(path_, static_cast<size_t>(lines_) + 1);
         return line;
     }
     // The last next() stopped at a line of kLineBufferSize or more characters.
     bool overlong() const { return overlong_; }
-    // Lines read so far (given by next() or consumed).
-    size_t lineCount() const { return lines_; }
+
+    // The next line of a text table, without its line end, valid until the
+    // next call; false at the end of the file, when it cannot be read on
+    // (failed()) and at a line longer than the rules allow (tooLong()).
+    // Files opened by openTable().
+    bool next(std::string_view& line);
+    // The file could not be read on: a damaged or cut-short gzip stream, or a read error.
+    bool failed() const { return source_.failed(); }
+    bool tooLong() const { return tooLong_; }
+
+    // Lines given so far (by next() or consumed): the number of the last line given.
+    long lineNumber() const { return lines_; }
     // Length of the line last returned by next() (it may hold NUL bytes).
     size_t length() const { return lineLength_; }
 
@@ -184,20 +232,26 @@ public:
     // not yet read bytes (starting at the start of a line), followed by kPad
     // readable bytes.  Reads nothing from the file.
     const char* unread(size_t& available) const {
-        available = file_ != nullptr ? size_ - at_ : 0;
+        available = open_ ? size_ - at_ : 0;
         return data_ + at_;
     }
     // Marks the first `n` unread bytes, `lines` whole lines, as read; they
     // must end with "\n".
     void consume(size_t n, size_t lines) {
         at_ += n;
-        lines_ += lines;
+        lines_ += static_cast<long>(lines);
         forget();
     }
 
 private:
-    // Moves the unread bytes to the front and reads more; false at the end.
+    // Readies the buffer for the source just opened.
+    bool start(const std::string& path);
+    // Moves the unread bytes to the front and reads more (the buffer grows
+    // when they fill most of it); false at the end.
     bool refill();
+    // A text table's next line up to its LF, without the LF; `ended` tells
+    // whether an LF ended it.
+    bool nextRaw(std::string_view& raw, bool& ended);
     // Drops the line ends found ahead (the buffer moved or was read past them).
     void forget() {
         ends_ = 0;
@@ -208,15 +262,20 @@ private:
     // Zeroes the kPad bytes after the data: what the scans load there is defined.
     void clearPad() { std::memset(data_ + size_, 0, kPad); }
 
-    FILE* file_ = nullptr;
+    ByteSource source_;
+    bool open_ = false;
+    TextRules rules_;        // of a text table
     std::string path_;       // of the open file, for the error of an over-long line
     char* data_ = nullptr;   // read buffer, then kPad readable bytes
+    size_t capacity_ = 0;    // bytes the read buffer holds
     size_t size_ = 0;        // bytes in the read buffer
     size_t at_ = 0;          // next byte to read
     bool eof_ = false;       // the file has no more bytes
     size_t lineLength_ = 0;
-    size_t lines_ = 0;       // lines read
+    long lines_ = 0;         // lines read
     bool overlong_ = false;  // next() stopped at an over-long line
+    bool tooLong_ = false;   // next(line) stopped at a line longer than the rules allow
+    std::string joined_;     // a text table's line put together across NUL bytes
     // Line ends ahead, found 64 bytes at a time: bit k of ends_ for the byte
     // at scanned_ - 64 + k (only bytes from at_ to size_); the bytes from
     // scanned_ on are not looked at yet.
@@ -250,7 +309,7 @@ inline size_t LineReader::nextEnd() {
 
 inline char* LineReader::next() {
     lineLength_ = 0;
-    if (file_ == nullptr) return nullptr;
+    if (!open_) return nullptr;
     for (;;) {
         char* begin = data_ + at_;
         char* end = data_ + size_;

@@ -10,7 +10,7 @@
 
 #include "common/error.h"
 #include "input/textFields.h"
-#include "input/textReader.h"
+#include "input/lineReader.h"
 
 namespace trevasc {
 
@@ -105,8 +105,8 @@ void BedFileset::open(const std::string& prefix, const SampleLists& lists) {
   const std::string &famPath = famPath_, &bimPath = bimPath_, &bedPath = bedPath_;
   std::vector<InputSample>& samples = samples_.samples;
   {
-    TextReader in;
-    if (!in.open(famPath)) trevasc::fatal("ERROR: Cannot open %s.\n", famPath.c_str());
+    LineReader in;
+    if (!in.openTable(famPath)) trevasc::fatal("ERROR: Cannot open %s.\n", famPath.c_str());
     std::string_view line;
     std::vector<std::string_view> f;
     while (in.next(line)) {
@@ -124,8 +124,8 @@ void BedFileset::open(const std::string& prefix, const SampleLists& lists) {
   // .bim: chr id cM bp a1 a2; counted first to check the size of the .bed.
   long nVar = 0;
   {
-    TextReader in;
-    if (!in.open(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
+    LineReader in;
+    if (!in.openTable(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
     std::string_view line;
     while (in.next(line))
       if (!trimBlanks(line).empty()) ++nVar;
@@ -164,8 +164,8 @@ void BedFileset::read(VariantSink& exp, bool keepIndels) {
   static unsigned char table[256][4];
   for (int b = 0; b < 256; ++b) decodeBedByte((unsigned char)b, table[b]);
   std::vector<unsigned char> bytes(bytesPer);
-  TextReader in;
-  if (!in.open(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
+  LineReader in;
+  if (!in.openTable(bimPath)) trevasc::fatal("ERROR: Cannot open %s.\n", bimPath.c_str());
   std::string_view line;
   std::vector<std::string_view> f;
   while (in.next(line)) {
@@ -222,8 +222,8 @@ void PedFileset::open(const std::string& prefix, const SampleLists& lists) {
   std::vector<std::string>& chrNames = chrNames_;
   std::vector<char>& ids = ids_;
   {
-    TextReader in;
-    if (!in.open(mapPath)) trevasc::fatal("ERROR: Cannot open %s.\n", mapPath.c_str());
+    LineReader in;
+    if (!in.openTable(mapPath)) trevasc::fatal("ERROR: Cannot open %s.\n", mapPath.c_str());
     std::string_view line;
     std::vector<std::string_view> f;
     size_t columns = 0;
@@ -252,8 +252,8 @@ void PedFileset::open(const std::string& prefix, const SampleLists& lists) {
   std::vector<PedAlleles>& alleles = alleles_;
   std::vector<uint8_t>& calls = calls_;
   {
-    TextReader in;
-    if (!in.open(pedPath)) trevasc::fatal("ERROR: Cannot open %s.\n", pedPath.c_str());
+    LineReader in;
+    if (!in.openTable(pedPath)) trevasc::fatal("ERROR: Cannot open %s.\n", pedPath.c_str());
     std::string_view line;
     std::vector<std::string_view> f;
     while (in.next(line)) {

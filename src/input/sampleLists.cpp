@@ -6,7 +6,7 @@
 
 #include "common/error.h"
 #include "input/textFields.h"
-#include "input/textReader.h"
+#include "input/lineReader.h"
 
 namespace trevasc {
 
@@ -16,8 +16,8 @@ std::vector<int> readSampleList(const std::string& path, const std::vector<Input
     byName.emplace(samples[i].name, int(i));
     if (plink) byFidIid.emplace(samples[i].fid + '\t' + samples[i].iid, int(i));
   }
-  TextReader in;
-  if (!in.open(path)) trevasc::fatal("ERROR: Cannot open sample list %s.\n", path.c_str());
+  LineReader in;
+  if (!in.openTable(path)) trevasc::fatal("ERROR: Cannot open sample list %s.\n", path.c_str());
   std::vector<int> out;
   std::set<int> seen;
   std::string_view line;

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "input/textReader.h"
+#include "input/lineReader.h"
 
 namespace trevasc::report {
 
@@ -117,8 +117,8 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
     genes.clear();
     struct stat st;
     const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    TextReader source;
-    if (!regular || !source.open(path, geneTableRules())) {
+    LineReader source;
+    if (!regular || !source.openTable(path, geneTableRules())) {
         error = "ERROR: Cannot read the gene table " + path + "\n";
         return false;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "input/lineReader.h"
+#include "support/classicLines.h"
 #include "input/store.h"
 #include "testkit.h"
 
@@ -306,7 +307,7 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
         std::vector<char> buf(kLineBufferSize);
         std::vector<std::pair<std::string, int>> lines;
         bool top = true;
-        while (readLineInto(buf.data(), kLineBufferSize, f) != nullptr) {
+        while (testing_support::readLineInto(buf.data(), kLineBufferSize, f) != nullptr) {
             const std::string line = buf.data();
             if (top && line.compare(0, 2, "::") == 0) continue;
             top = false;
@@ -353,7 +354,7 @@ TEST_F(Genotypes, OddLinesAcrossReadBlocksReadAsLineByLine) {
     FILE* f = std::fopen(write("overlong.txt", overlong).c_str(), "rb");
     std::vector<char> buf(kLineBufferSize);
     long before = 0;
-    while (readLineInto(buf.data(), kLineBufferSize, f) != nullptr) ++before;
+    while (testing_support::readLineInto(buf.data(), kLineBufferSize, f) != nullptr) ++before;
     std::fclose(f);
     store = Store{};
     store.err = errFile;

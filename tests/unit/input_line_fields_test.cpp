@@ -1,4 +1,5 @@
 #include "input/lineReader.h"
+#include "support/classicLines.h"
 #include "input/store.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ std::vector<std::string> linesByMyFgets(const std::string& bytes, int len = kLin
     FILE* f = streamOf(bytes);
     std::vector<char> buf(static_cast<size_t>(len));
     std::vector<std::string> out;
-    while (readLineInto(buf.data(), len, f)) out.emplace_back(buf.data());
+    while (testing_support::readLineInto(buf.data(), len, f)) out.emplace_back(buf.data());
     std::fclose(f);
     return out;
 }

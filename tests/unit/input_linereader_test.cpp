@@ -14,6 +14,7 @@
 
 #include "common/error.h"
 #include "input/lineReader.h"
+#include "support/classicLines.h"
 
 using namespace trevasc;
 using namespace std::string_literals;
@@ -55,7 +56,7 @@ std::vector<std::string> byMyFgets(const std::string& path) {
     for (;;) {
         // MyFgets gives no length: mark the buffer to find where the line ends.
         std::fill(buf.begin(), buf.end(), '\x7f');
-        if (readLineInto(buf.data(), kLineBufferSize, f) == nullptr) break;
+        if (testing_support::readLineInto(buf.data(), kLineBufferSize, f) == nullptr) break;
         size_t n = kLineBufferSize - 1;
         while (n > 0 && buf[n] == '\x7f') --n;  // the terminator is the last written byte
         out.emplace_back(buf.data(), n);
@@ -130,7 +131,7 @@ TEST(LineReader, UnreadBytesAndConsume) {
     EXPECT_STREQ(r.next(), "de");
     EXPECT_STREQ(r.next(), "f");
     EXPECT_EQ(r.next(), nullptr);
-    EXPECT_EQ(r.lineCount(), 4u);  // the line consumed counts
+    EXPECT_EQ(r.lineNumber(), 4);  // the line consumed counts
     EXPECT_FALSE(r.overlong());
     r.close();
     r.unread(n);
@@ -173,7 +174,7 @@ TEST(LineReader, NextAndConsumeMixedAgreeWithMyFgets) {
             got.emplace_back(line, r.length());
         }
         EXPECT_EQ(got, want) << "round " << round;
-        EXPECT_EQ(r.lineCount(), want.size()) << "round " << round;
+        EXPECT_EQ(r.lineNumber(), static_cast<long>(want.size())) << "round " << round;
         std::remove(path.c_str());
     }
 }

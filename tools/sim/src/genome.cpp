@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "input/geneticMap.h"
-#include "input/textReader.h"
+#include "input/lineReader.h"
 #include "random.h"
 
 namespace sim {
@@ -89,8 +89,8 @@ void readGeneticMap(const std::vector<std::string>& sources, std::vector<Chromos
     std::string line;
     std::string_view text;
     for (const std::string& path : files) {
-        trevasc::TextReader in;
-        if (!in.open(path, mapFileRules())) die("cannot open genetic map " + path);
+        trevasc::LineReader in;
+        if (!in.openTable(path, mapFileRules())) die("cannot open genetic map " + path);
         long lineNo = 0;
         long lastNumber = -1;  // the chromosome of the line before, -1 none, 0 X
         while (in.next(text)) {

@@ -1,5 +1,5 @@
-// The text reader of the gene table, the genetic maps, the PLINK files and the
-// sample lists: line ends, last lines, NUL bytes, binary files, over-long
+// The line reader's rules for the text tables (the gene table, the genetic
+// maps, the PLINK files and the sample lists): line ends, last lines, NUL bytes, binary files, over-long
 // lines and damaged gzip streams, plain and gzip-compressed alike; and the
 // field and number helpers of the blank-separated tables.
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "input/textFields.h"
-#include "input/textReader.h"
+#include "input/lineReader.h"
 
 using namespace trevasc;
 using namespace std::string_literals;
@@ -52,9 +52,9 @@ struct Outcome {
 
 Outcome readAll(const std::string& bytes, const TextRules& rules, const std::string& name) {
     Outcome o;
-    TextReader in;
+    LineReader in;
     const std::string path = fileWith(bytes, name);
-    o.opened = in.open(path, rules);
+    o.opened = in.openTable(path, rules);
     std::string_view line;
     while (o.opened && in.next(line)) o.lines.emplace_back(line);
     o.failed = in.failed();
@@ -88,7 +88,7 @@ TextRules simulatorMapRules() {
 
 // Every case is read plain and gzip-compressed: the lines must be the same,
 // unless the case says what the gzip-compressed file gives.
-TEST(TextReader, LineEndsLastLinesAndNulBytes) {
+TEST(LineReaderTables, LineEndsLastLinesAndNulBytes) {
     const std::string past = std::string(1100, 'h') + "\n";  // the NUL bytes after the first 1,024
     struct Case {
         const char* what;
@@ -129,7 +129,7 @@ TEST(TextReader, LineEndsLastLinesAndNulBytes) {
 // Lines across the reader's buffer (256 KiB, grown for longer lines, refilled
 // behind the unread bytes) come out whole: long ones, and short ones whose
 // ends fall just behind a refill.
-TEST(TextReader, LongLinesAcrossTheBuffer) {
+TEST(LineReaderTables, LongLinesAcrossTheBuffer) {
     std::string text;
     Lines want;
     for (int k = 0; k < 30000; ++k) {
@@ -148,7 +148,7 @@ TEST(TextReader, LongLinesAcrossTheBuffer) {
 
 // The importer's files: one whose first 1,024 bytes hold a control character
 // other than tab, LF and CR is refused, as is a folder.
-TEST(TextReader, BinaryFilesAndFoldersAreRefused) {
+TEST(LineReaderTables, BinaryFilesAndFoldersAreRefused) {
     struct Case {
         std::string bytes;
         bool opens;
@@ -172,14 +172,14 @@ TEST(TextReader, BinaryFilesAndFoldersAreRefused) {
     TextRules anything;
     anything.refuseBinary = false;
     EXPECT_TRUE(readAll("BCF\2\2", anything, "binary").opened);
-    TextReader in;
-    EXPECT_FALSE(in.open(testing::TempDir()));
-    EXPECT_FALSE(in.open(testing::TempDir() + "/no_such_text_reader_file"));
+    LineReader in;
+    EXPECT_FALSE(in.openTable(testing::TempDir()));
+    EXPECT_FALSE(in.openTable(testing::TempDir() + "/no_such_text_reader_file"));
 }
 
 // The gene table's limit: a line of more than maxLineBytes before its LF stops the reading
 // after the lines before it, wherever it lies in the buffer.
-TEST(TextReader, OverlongLineStopsTheReading) {
+TEST(LineReaderTables, OverlongLineStopsTheReading) {
     struct Case {
         std::string bytes;
         Lines want;
@@ -202,7 +202,7 @@ TEST(TextReader, OverlongLineStopsTheReading) {
 }
 
 // A cut or damaged gzip stream: the whole lines before the damage, then failed().
-TEST(TextReader, TruncatedGzipFails) {
+TEST(LineReaderTables, TruncatedGzipFails) {
     std::string text;
     for (int k = 0; k < 20000; ++k) text += "line " + std::to_string(k) + " of the map\n";
     const std::string gz = gzipped(text);
@@ -221,14 +221,14 @@ TEST(TextReader, TruncatedGzipFails) {
     EXPECT_EQ(whole.lines.size(), 20000u);
 }
 
-TEST(TextReader, ReadsCrLfAndBlanks) {
+TEST(LineReaderTables, ReadsCrLfAndBlanks) {
     std::string path = testing::TempDir() + "/import_textreader.txt";
     {
         std::ofstream f(path, std::ios::binary);
         f << "a b\r\n\tc\t d \n";
     }
-    TextReader in;
-    ASSERT_TRUE(in.open(path));
+    LineReader in;
+    ASSERT_TRUE(in.openTable(path));
     std::string_view line;
     std::vector<std::string_view> fields;
     ASSERT_TRUE(in.next(line));
@@ -238,6 +238,37 @@ TEST(TextReader, ReadsCrLfAndBlanks) {
     EXPECT_EQ(fields, (std::vector<std::string_view>{"c", "d"}));
     EXPECT_FALSE(in.next(line));
     std::remove(path.c_str());
+}
+
+// One reader goes from a text table to an analysis input and back: a long
+// line of the table grows the buffer, the analysis file's lone CR still ends
+// a line, its CR LF one line, and a compressed table read after it and again
+// from the top gives the same lines.
+TEST(LineReaderTables, OneReaderTakesBothRulesInTurn) {
+    const std::string longLine(300000, 'g');
+    const std::string table = fileWith(gzipped("a\t1\r\n" + longLine + "\nb\t2\n"), "both_rules.gz");
+    const std::string classic = fileWith("x\ry\r\nz", "both_rules.txt");
+    LineReader in;
+    std::string_view line;
+    Lines got;
+    ASSERT_TRUE(in.openTable(table));
+    while (in.next(line)) got.emplace_back(line);
+    EXPECT_EQ(got, (Lines{"a\t1", longLine, "b\t2"}));
+    ASSERT_TRUE(in.open(classic));
+    got.clear();
+    while (const char* l = in.next()) got.emplace_back(l);
+    EXPECT_EQ(got, (Lines{"x", "y", "z"}));
+    EXPECT_EQ(in.lineNumber(), 3);
+    ASSERT_TRUE(in.openTable(table));
+    ASSERT_TRUE(in.next(line));
+    in.rewind();
+    got.clear();
+    while (in.next(line)) got.emplace_back(line);
+    EXPECT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "a\t1");
+    EXPECT_FALSE(in.failed());
+    std::remove(table.c_str());
+    std::remove(classic.c_str());
 }
 
 TEST(Numbers, WholeFieldParses) {
