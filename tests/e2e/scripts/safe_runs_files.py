@@ -43,7 +43,8 @@ NOBODY = 65534
 
 
 def snapshot(folder, mask_dates=True):
-    """Every entry of the folder: a file's bytes (the record's date masked), a link's target."""
+    """Every entry of the folder: a file's bytes (the record's date and command line and the log's
+    lines about an earlier run masked), a link's target."""
     out = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
@@ -58,6 +59,9 @@ def snapshot(folder, mask_dates=True):
             if mask_dates and name == "trevasc_run.json":
                 data = re.sub(rb'"date": "[^"]*"', b'"date": ""', data)
                 data = re.sub(rb'"command_line": \[[^\]]*\]', b'"command_line": []', data)
+            if mask_dates and name.endswith(".log"):
+                # The lines about what an earlier run left, the only ones of a log that tell the folder's past.
+                data = re.sub(rb"(?m)^(Removed \d+ files? of an earlier run from .*|WARNING: \S+ is not read: .*)\n", b"", data)
             out[name] = (data, st.st_nlink)
         else:
             out[name] = ("other",)
