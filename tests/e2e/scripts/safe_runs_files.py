@@ -16,8 +16,8 @@ dialogue) and accept_pellun.
             warning, no hang); a name holding a line end removes no file of the user's; a
             folder under the record's or journal's name ends the run up front
   signals   SIGINT, SIGTERM and SIGHUP: no temporary file is left, the journal notes the
-            interruption, the process ends by the signal, and the next run leaves what a
-            clean run leaves
+            interruption, the log keeps the console text with the interruption's line, the
+            process ends by the signal, and the next run leaves what a clean run leaves
   journal   a journal that cannot be written ends the run with its path and reason
 
 The unprivileged rows run as 'nobody' through setpriv when the tests run as root; otherwise
@@ -403,6 +403,10 @@ def probe_signals(bench, check):
         journal = os.path.join(out, "trevasc_run.journal")
         check(os.path.exists(journal) and f"# interrupted by signal {number}\n".encode() in open(journal, "rb").read(),
               f"{name}: the journal does not note the interruption")
+        # The log is kept, with the console text up to and with the interruption's line.
+        log = os.path.join(out, "trevasc.log")
+        check(os.path.exists(log) and open(log, "rb").read() == seen[0],
+              f"{name}: trevasc.log is not the interrupted run's console text")
         r = bench.run(program, args, work, stdin_of(DIALOGUE))
         have = snapshot(out)
         check(r.returncode == 0 and have == clean, f"{name}: the rerun left {describe(clean, have)}")
