@@ -14,5 +14,5 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./bench/peers_setup.sh
 cmake -S . -B build-recovery -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-recovery -j6 --target trevasc trevasc-sim
+cmake --build build-recovery -j6 --target trevasc trevasc-sim trevasc-import
 exec python3 bench/recovery.py --build build-recovery --work build-recovery/bench-recovery "$@"

@@ -21,6 +21,7 @@
 #include "common/numberFormat.h"
 #include "common/numberText.h"
 #include "common/outputNames.h"
+#include "input/familyList.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -75,11 +76,20 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     journal.checkFolder();
     AnalysisSettings& settings = store.settings;
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
+    if (options.familiesPath) settings.familyListPath = *options.familiesPath;
+    if (options.classicRanking) settings.classicRanking = *options.classicRanking;
     std::vector<report::Gene> genes;
     if (!settings.geneTablePath.empty()) {
         std::string error;
         if (!report::readGeneTable(settings.geneTablePath, genes, error)) fatal("%s", error.c_str());
         std::fprintf(err, "Gene table:\t%s\n", settings.geneTablePath.c_str());
+    }
+    std::vector<int> familyOfPatient;
+    if (!settings.familyListPath.empty()) {
+        std::vector<std::string> patients;
+        for (const std::string& file : settings.genotypeFiles[kPatients]) patients.push_back(report::sampleName(file));
+        familyOfPatient = readFamilyList(settings.familyListPath, patients);
+        std::fprintf(err, "Family list:\t%s\n", settings.familyListPath.c_str());
     }
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
@@ -167,7 +177,8 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // The result tables, from both pools' own runs.
     report::collectRunResults(store, store.workers, {run.poolRhs[kPatients], run.poolRhs[kControls]},
-                              settings.geneTablePath.empty() ? nullptr : &genes, results);
+                              settings.geneTablePath.empty() ? nullptr : &genes, results,
+                              {run.cutoff, settings.familyListPath.empty() ? nullptr : &familyOfPatient});
     report::writeRunResults(store.settings, store.output, results);
 
     // Significance, or the interactive selections.

@@ -78,6 +78,22 @@ std::string storeGenes(RunOptions& options, std::string_view, std::string_view v
     return {};
 }
 
+std::string storeFamilies(RunOptions& options, std::string_view, std::string_view value) {
+    options.familiesPath = std::string(value);
+    return {};
+}
+
+std::string storeRanking(RunOptions& options, std::string_view name, std::string_view value) {
+    if (value == "haplotype") {
+        options.classicRanking = false;
+    } else if (value == "classic") {
+        options.classicRanking = true;
+    } else {
+        return badValue(name, value, "is neither haplotype nor classic");
+    }
+    return {};
+}
+
 // A whole number of at least `least` for the option `name`, kept in `field`.
 template <typename T>
 std::string storeWhole(std::optional<T>& field, std::string_view name, T least, std::string_view value) {
@@ -185,6 +201,21 @@ const OptionTable<RunOptions>& runOptionTable() {
           .refusal = {Program::pellun, "it writes no gene table"},
           .emptyIsMissing = true},
          storeGenes},
+        {{.name = "--families",
+          .valueName = "FILE",
+          .help = "the patients' families, a line per patient: sample name and family name; patients of one family "
+                  "count once in the loci's evidence",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it ranks no loci"},
+          .emptyIsMissing = true},
+         storeFamilies},
+        {{.name = "--ranking",
+          .valueName = "HOW",
+          .help = "how regions and loci are ranked: haplotype, the default (the exact test of the largest haplotype "
+                  "group's families against the controls of its haplotype), or classic (the classic P value)",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it ranks no loci"}},
+         storeRanking},
         {{.name = "--min-snps",
           .valueName = "N",
           .help = "an RHS needs at least N SNPs (a whole number, at least 1)",

@@ -62,7 +62,7 @@ bool isTemporaryName(const std::string& name);
 // versions, "____temp____").
 inline constexpr const char* kOutputNamePrefixes[] = {
     "QZ_",           "Probability_GeneIsInRegionFor", "GraphOfErrors.ps", "cutoff_sweep.", "candidate_regions.",
-    "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____",
-    "trevasc.log",   "pellun.log"};
+    "candidate_loci.", "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____",
+    "trevasc.log",     "pellun.log"};
 
 }  // namespace trevasc::outputNames

@@ -20,6 +20,8 @@ struct RunOptions {
     bool quiet = false;                    // --quiet: only warnings, errors and the final line
     std::optional<std::string> outputDir;  // --output-dir DIR: in place of the analysis file's
     std::optional<std::string> genesPath;  // --genes FILE: the gene table
+    std::optional<std::string> familiesPath;  // --families FILE: the patients' families
+    std::optional<bool> classicRanking;    // --ranking haplotype|classic: true for classic
     std::optional<long> minSnps;           // --min-snps N: fewest SNPs of an RHS, at least 1
     std::optional<double> minKb;           // --min-kb KB: shortest RHS in kb, at least 0
     std::optional<double> passKb;          // --pass-kb KB: a run this long passes the cutoff, at least 0

@@ -41,6 +41,8 @@ struct AnalysisSettings {
     int32_t largeGap = 300000;     // bp at which neighbouring SNPs cut every run
     double errorRate = 0;          // suspected genotyping error rate; 0: no screening
     std::string geneTablePath;     // empty: no gene table
+    std::string familyListPath;    // patients' families (sample, family per line); empty: none
+    bool classicRanking = false;   // rank regions and loci as before loci (classic P), not by haplotype
     // Minimum size of an RHS besides its genetic length: SNPs from its first
     // to its last SNP, both included, and kb between their positions.  0: no
     // limit.

@@ -9,6 +9,7 @@
 // and pool indexes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,7 +30,11 @@ struct PoolCalls {
 
 // The opposite homozygous calls two subjects may have over a stretch and
 // still be one haplotype: 1 + floor(2 * errorRate * n), n the SNPs where both
-// are homozygous (a single opposite call is always read as an error).
+// are homozygous (a single opposite call is always read as an error).  With
+// more, they are still one haplotype when a window of at least half those n
+// SNPs holds no more than that many: subjects of one haplotype at a locus part
+// towards the ends of the stretch, where their families' haplotypes differ,
+// while subjects of unrelated haplotypes differ all along it.
 int32_t toleratedOppositeCalls(double errorRate, int32_t bothHomozygous);
 
 struct HaplotypeIdentity {
@@ -43,10 +48,8 @@ struct HaplotypeIdentity {
     std::vector<int> sameHaplotypeControls;
     std::vector<int> otherHaplotypeControls;
 
-    const std::vector<int>& largest() const {
-        static const std::vector<int> none;
-        return members.empty() ? none : members.front();
-    }
+    // The size of the largest group (0 when no patient shares).
+    int largestSize() const { return members.empty() ? 0 : static_cast<int>(members.front().size()); }
     bool several() const { return groups > 1; }
 };
 
@@ -56,16 +59,26 @@ struct HaplotypeInputs {
     const std::vector<int>* familyOfPatient = nullptr;  // family number per patient; null: each its own
 };
 
+// A control's part of a stretch: the SNPs its runs cover there (table
+// indexes, both included).
+struct ControlStretch {
+    int subject = 0;
+    int32_t first = 0;
+    int32_t last = 0;
+};
+
 // Groups `patients` (pool indexes, ascending) by their homozygous calls from
 // table index `first` to `last` (both included), and sorts `controls` by
 // haplotype against the largest group.  Patients are taken by the number of
 // their homozygous calls (most first, then by index); each joins the first
-// group whose consensus (the majority homozygous allele per SNP) it agrees
-// with, within the tolerated opposite calls, or starts a group of its own.
-// Groups are listed largest first (then by their first patient).
+// group whose first patient it agrees with (see toleratedOppositeCalls), or
+// starts a group of its own.  Groups are listed largest first
+// (then by their first patient).  A control is the largest group's haplotype
+// when its homozygous calls within its own stretch agree with the group's
+// consensus (the majority homozygous allele per SNP) by the same rule.
 HaplotypeIdentity groupHaplotypes(const PoolCalls& patientCalls, const PoolCalls& controlCalls, int32_t first,
-                                  int32_t last, const std::vector<int>& patients, const std::vector<int>& controls,
-                                  const HaplotypeInputs& inputs);
+                                  int32_t last, const std::vector<int>& patients,
+                                  const std::vector<ControlStretch>& controls, const HaplotypeInputs& inputs);
 
 // The number of distinct families among `patients` (each patient its own
 // family when familyOfPatient is null).

@@ -5,11 +5,12 @@
 // whose sharing set is mostly other patients starts a locus of its own.
 //
 // The loci rank by evidence that neither a patient affected through another
-// locus (a chance run that cuts the core into pieces) nor a few controls
-// autozygous for another haplotype can split or sink: the exact test of the
-// families of the largest haplotype group against the controls homozygous for
-// that haplotype (`RankOrder::haplotype`, the default), or in the classic
-// order of the region table (`RankOrder::classic`).
+// locus (a chance run that cuts the core into pieces: the pieces stay one
+// locus) nor a few controls autozygous for another haplotype can split or
+// sink: the exact test of the sharing patients' families against the
+// controls homozygous for the patients' haplotype (`RankOrder::haplotype`,
+// the default), or in the classic order of the region table
+// (`RankOrder::classic`).
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ namespace trevasc::report {
 
 // How regions and loci are ranked.
 enum class RankOrder {
-    haplotype,  // by -log10 of the exact P of the largest haplotype group against its controls
+    haplotype,  // by -log10 of the exact P of the families against the controls of the patients' haplotype
     classic,    // by the classic -log10 P (with controls) or the patients, as before loci
 };
 // "haplotype", "classic": the option's values and the run record's text.
@@ -43,7 +44,7 @@ struct CandidateLocus {
     size_t criticalRegion = 0;          // index in the ranked regions of its best region
     std::vector<size_t> regions;        // indexes in the ranked regions of all its regions, by position
     std::vector<int> patientList;       // patients sharing any of its regions, ascending
-    double score = 0;                   // what ranks it (RankOrder::haplotype: the haplotype test's -log10 P)
+    double score = 0;                   // its critical interval's haplotype test (-log10 P; without controls its families)
     unsigned flags = 0;                 // LocusFlag bits
     std::vector<std::string> genes;     // genes overlapping its extent, by position
 };
@@ -56,12 +57,19 @@ struct LocusSettings {
     PoolCalls controlCalls;
 };
 
-// Fills every region's haplotype identity, exact P, haplotype evidence and
-// chance-run flag, reorders `regions` by `settings.order` (loci by rank, each
-// locus's regions by their own order), finds the loci and sets every region's
-// `locus` (its locus's rank, from 1).  `nControls` is 0 without controls.
+// Fills every region's families, haplotype identity, haplotype evidence and
+// the flags several_haplotypes and kb_rule_only (from the runs' flags),
+// reorders `regions` by `settings.order`, finds the loci (in the same order:
+// the best region not yet in a locus starts the next one) and sets every
+// region's `locus` (its locus's rank, from 1).  `controls` is null without a
+// control pool.
 std::vector<CandidateLocus> findCandidateLoci(const SnpColumns& snps, std::vector<CandidateRegion>& regions,
-                                              int nPatients, int nControls, const LocusSettings& settings);
+                                              const PoolRuns& patients, const PoolRuns* controls,
+                                              const LocusSettings& settings);
+
+// The flag runKbRuleOnly of every run of `pool`: set when the run is shorter
+// than `cutoff` in cM, so that only the kb rule (`passKb` > 0) let it pass.
+void flagKbRuleRuns(const SnpColumns& snps, double cutoff, double passKb, PoolRuns& pool);
 
 // The locus flags as written in the table ("narrow_core,several_haplotypes").
 std::string locusFlagText(unsigned flags);

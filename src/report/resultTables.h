@@ -80,8 +80,8 @@ struct CandidateRegion {
     double minusLog10PExact = 0;       // one-sided Fisher exact test, with a control pool (0: no patient shares)
     int families = 0;                  // families among its patients (each patient its own without a family list)
     HaplotypeIdentity haplotype;       // its patients' haplotype groups, its controls by haplotype
-    // -log10 of the exact P of the largest haplotype group's families against
-    // the controls homozygous for its haplotype (against all families and
+    // -log10 of the exact P of its patients' families against the controls
+    // homozygous for the largest group's haplotype (of all families and
     // controls): what ranks by default.
     double haplotypeMinusLog10P = 0;
 };
@@ -104,8 +104,8 @@ struct RegionSettings {
 // fewest controls cover, where the locus is the likeliest.
 // Listed are the regions shared by at least two patients (by the one patient
 // of a one-patient pool), ranked by -log10 P when there is a control pool
-// (as printed, six decimals; of equal P the region more patients share comes
-// first, then the one fewer controls share), else by the number of patients;
+// (as printed, six decimals; of equal P the one of the larger exact -log10 P,
+// then the region more patients share, then the one fewer controls share), else by the number of patients;
 // further ties go to the longer region in cM, then in bp, then to the one that
 // comes first in the genome.  Only the first
 // `maxRegions` are kept.  `controls` is null without a control pool.
@@ -113,10 +113,12 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
                                                   const PoolRuns* controls, const RegionSettings& settings);
 
 // Writes candidate_regions.tsv into `out` (header line, one row per region).
-// The control columns and -log10 P come only with a control pool, the gene
-// column only when `withGenes` is set.  Returns false when a write failed.
+// The control columns, the P values and the haplotype's controls come only
+// with a control pool, the families only with a family list (`withFamilies`),
+// the gene column only when `withGenes` is set.  Returns false when a write failed.
 bool writeCandidateRegionsTsv(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes);
+                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes,
+                              bool withFamilies = false);
 // The same regions as a BED track.
 bool writeCandidateRegionsBed(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
                               const PoolRuns& patients);

@@ -18,7 +18,7 @@
 namespace trevasc::report {
 
 void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
-                       const std::vector<Gene>* genes, RunResults& results) {
+                       const std::vector<Gene>* genes, RunResults& results, const LocusRunFacts& facts) {
     const long analysed = input.snps.lastChromosome >= 1 ? input.snps.chrStart[input.snps.lastChromosome - 1] : 0;
     SnpColumns& snps = results.snps;
     snps = SnpColumns();
@@ -59,7 +59,8 @@ void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhs
         for (const std::string& file : input.settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
         const std::span<const SubjectRhs> rhs = poolRhs[pool];
         p.runs.reserve(rhs.size());
-        for (const SubjectRhs& r : rhs) p.runs.push_back(RhsRow{r.subject, r.first, r.last, r.hets});
+        for (const SubjectRhs& r : rhs) p.runs.push_back(RhsRow{r.subject, r.first, r.last, r.hets, 0});
+        flagKbRuleRuns(snps, facts.cutoff, input.settings.passKbPerRhs, p);
     }
 
     RegionSettings settings;
@@ -67,8 +68,32 @@ void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhs
     settings.minusLog10P = minusLog10PValue;
     results.regions = findCandidateRegions(snps, results.pools[kPatients],
                                            results.withControls ? &results.pools[kControls] : nullptr, settings);
+
+    LocusSettings loci;
+    loci.order = input.settings.classicRanking ? RankOrder::classic : RankOrder::haplotype;
+    loci.haplotypes.errorRate = input.settings.errorRate;
+    loci.haplotypes.familyOfPatient = facts.familyOfPatient;
+    for (int pool = 0; pool < 2; ++pool) {
+        PoolCalls& calls = pool == kPatients ? loci.patientCalls : loci.controlCalls;
+        if (input.settings.poolSize[pool] == 0 || input.genotypes.packed[pool].empty()) continue;
+        calls.packed = input.genotypes.packed[pool].data();
+        calls.stride = input.genotypes.stride[pool];
+    }
+    results.order = loci.order;
+    results.withFamilies = facts.familyOfPatient != nullptr;
+    results.loci = findCandidateLoci(snps, results.regions, results.pools[kPatients],
+                                     results.withControls ? &results.pools[kControls] : nullptr, loci);
     results.withGenes = genes != nullptr;
-    if (genes != nullptr) assignGenes(*genes, snps, results.regions);
+    if (genes != nullptr) {
+        assignGenes(*genes, snps, results.regions);
+        std::vector<CandidateRegion> extents(results.loci.size());
+        for (size_t k = 0; k < extents.size(); ++k) {
+            extents[k].first = results.loci[k].first;
+            extents[k].last = results.loci[k].last;
+        }
+        assignGenes(*genes, snps, extents);
+        for (size_t k = 0; k < extents.size(); ++k) results.loci[k].genes = std::move(extents[k].genes);
+    }
 }
 
 namespace {
@@ -89,10 +114,18 @@ void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, con
     const PoolRuns& patients = results.pools[kPatients];
     const PoolRuns* controls = results.withControls ? &results.pools[kControls] : nullptr;
     writeResultFile(settings, output, outputNames::candidateRegions("tsv"), [&](FILE* f) {
-        return writeCandidateRegionsTsv(f, results.snps, results.regions, patients, controls, results.withGenes);
+        return writeCandidateRegionsTsv(f, results.snps, results.regions, patients, controls, results.withGenes,
+                                        results.withFamilies);
     });
     writeResultFile(settings, output, outputNames::candidateRegions("bed"), [&](FILE* f) {
         return writeCandidateRegionsBed(f, results.snps, results.regions, patients);
+    });
+    writeResultFile(settings, output, outputNames::candidateLoci("tsv"), [&](FILE* f) {
+        return writeCandidateLociTsv(f, results.snps, results.loci, results.regions, patients, controls,
+                                     results.withFamilies, results.withGenes);
+    });
+    writeResultFile(settings, output, outputNames::candidateLoci("bed"), [&](FILE* f) {
+        return writeCandidateLociBed(f, results.snps, results.loci, results.regions, patients);
     });
     for (int pool = 0; pool < 2; ++pool) {
         if (settings.poolSize[pool] == 0) continue;
@@ -134,6 +167,9 @@ RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std
     // Runs crossing large gaps, only when they do.
     if (settings.rhsCrossLargeGaps) r.settings.push_back(V::str("RHSs cross large gaps", "YES"));
     r.settings.push_back(V::str("gene table", settings.geneTablePath));
+    if (!settings.familyListPath.empty()) r.settings.push_back(V::str("family list", settings.familyListPath));
+    r.settings.push_back(V::str("ranking", rankOrderName(settings.classicRanking ? RankOrder::classic
+                                                                                 : RankOrder::haplotype)));
     r.settings.push_back(V::num("threads", static_cast<long long>(settings.threads)));
     r.cutoff = cutoff;
     auto input = [&](const char* role, const std::string& path) {
@@ -144,6 +180,7 @@ RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std
     input("excluded area file", settings.excludedAreaPath);
     input("target area file", settings.targetAreaPath);
     input("gene table", settings.geneTablePath);
+    input("family list", settings.familyListPath);
     for (int pool = 0; pool < 2; ++pool)
         for (const std::string& file : settings.genotypeFiles[pool])
             input(pool == kPatients ? "patient genotypes" : "control genotypes", file);

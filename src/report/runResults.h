@@ -40,13 +40,21 @@ struct PoolRhsLists {
     std::span<const SubjectRhs> operator[](int pool) const { return pool == kPatients ? patients : controls; }
 };
 
-// Builds the results from the settings, the SNP table and the included
-// regions of `input` and the pools' RHSs, copying the SNP columns on
-// `workers`; `genes` is null without a gene table.
-void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
-                       const std::vector<Gene>* genes, RunResults& results);
+// What the loci take besides the input: the run's cutoff (cM) and the family
+// of every patient (null without a family list).
+struct LocusRunFacts {
+    double cutoff = 0;
+    const std::vector<int>* familyOfPatient = nullptr;
+};
 
-// Writes candidate_regions.tsv/.bed and runs_<pool>.tsv/.bed of every pool
+// Builds the results from the settings, the SNP table, the genotypes and the
+// included regions of `input` and the pools' RHSs, copying the SNP columns on
+// `workers`; `genes` is null without a gene table.  The regions and loci are
+// ranked as `input.settings.classicRanking` says.
+void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
+                       const std::vector<Gene>* genes, RunResults& results, const LocusRunFacts& facts = {});
+
+// Writes candidate_regions.tsv/.bed, candidate_loci.tsv/.bed and runs_<pool>.tsv/.bed of every pool
 // into the output directory of `settings`, through `output`.  Every file is
 // noted in the output journal before it is created; a file that cannot be
 // written ends the run ("ERROR: Can't output PATH\n").

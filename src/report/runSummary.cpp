@@ -35,60 +35,57 @@ std::string geneList(const std::vector<std::string>& genes) {
     return text;
 }
 
-// What one line of the summary tells of a locus (or, where the run has no
-// loci, of a region): its extent, its critical interval, and the region that
-// gives its counts.
-struct SummaryLocus {
-    int32_t first = 0;
-    int32_t last = 0;
-    size_t regions = 1;
-    const CandidateRegion* critical = nullptr;
-    const std::vector<std::string>* genes = nullptr;
-    std::string flags;
-};
-
-std::string locusLine(const SummaryLocus& locus, const RunResults& results) {
-    const SnpColumns& snps = results.snps;
-    const CandidateRegion& r = *locus.critical;
-    const auto snpCount = static_cast<long>(locus.last - locus.first + 1);
-    std::string line = stretchText(snps, locus.first, locus.last);
-    line += formatText(" (%.2f Mb, %.2f cM, %s, %s)",
-                       (snps.pos[static_cast<size_t>(locus.last)] - snps.pos[static_cast<size_t>(locus.first)]) / 1e6,
-                       snps.cM[static_cast<size_t>(locus.last)] - snps.cM[static_cast<size_t>(locus.first)],
-                       plural(snpCount, "SNP", "SNPs").c_str(),
-                       plural(static_cast<long>(locus.regions), "region", "regions").c_str());
-    line += "; critical interval " + stretchText(snps, r.first, r.last);
-    line += formatText("; patients %d of %zu", r.patients, results.pools[kPatients].samples.size());
-    if (results.withControls) {
-        line += formatText("; controls %d of %zu", r.controls, results.pools[kControls].samples.size());
-        line += formatText("; -log10 P %.2f, exact %.2f", r.minusLog10P, r.minusLog10PExact);
-    }
-    line += "; haplotypes " + std::to_string(r.haplotype.groups);
-    if (r.haplotype.groups > 1) line += formatText(" (largest %zu)", r.haplotype.largest().size());
-    line += "; flags " + (locus.flags.empty() ? std::string("none") : locus.flags);
-    if (results.withGenes) line += "; genes " + geneList(*locus.genes);
-    return line;
+// "chrC:A-B (X Mb, Y cM, N SNPs" of a stretch.
+std::string extentText(const SnpColumns& snps, int32_t first, int32_t last) {
+    const auto f = static_cast<size_t>(first);
+    const auto l = static_cast<size_t>(last);
+    return stretchText(snps, first, last) +
+           formatText(" (%.2f Mb, %.2f cM, %s", (snps.pos[l] - snps.pos[f]) / 1e6, snps.cM[l] - snps.cM[f],
+                      plural(static_cast<long>(last - first + 1), "SNP", "SNPs").c_str());
 }
 
-// The best ranked loci of the run, or while it has none its best regions.
-std::vector<SummaryLocus> summaryLoci(const RunResults& results, bool& regionsOnly) {
-    std::vector<SummaryLocus> out;
-    regionsOnly = results.loci.empty();
-    if (!regionsOnly) {
-        for (size_t k = 0; k < results.loci.size() && k < kSummaryLoci; ++k) {
-            const CandidateLocus& locus = results.loci[k];
-            if (locus.criticalRegion >= results.regions.size()) continue;
-            const CandidateRegion& critical = results.regions[locus.criticalRegion];
-            out.push_back({locus.first, locus.last, locus.regions.size(), &critical, &locus.genes,
-                           flagText(critical.flags)});
+// The flags of a locus and of its critical interval, each once
+// ("none" without any).
+std::string flagsOf(const CandidateLocus& locus, const CandidateRegion& critical) {
+    std::string flags;
+    for (const std::string& list : {locusFlagText(locus.flags), flagText(critical.flags)}) {
+        size_t start = 0;
+        while (start < list.size()) {
+            const size_t end = std::min(list.find(',', start), list.size());
+            const std::string flag = list.substr(start, end - start);
+            if (("," + flags + ",").find("," + flag + ",") == std::string::npos)
+                flags += (flags.empty() ? "" : ",") + flag;
+            start = end + 1;
         }
-        return out;
     }
-    for (size_t k = 0; k < results.regions.size() && k < kSummaryLoci; ++k) {
-        const CandidateRegion& r = results.regions[k];
-        out.push_back({r.first, r.last, 1, &r, &r.genes, flagText(r.flags)});
+    return flags.empty() ? "none" : flags;
+}
+
+// One locus: its extent, its critical interval (its best region) and what
+// the critical interval holds: patients (families), controls (those
+// homozygous for the patients' haplotype), P values, haplotype groups, the
+// flags of the locus and of the interval, and the genes of the extent.
+std::string locusLine(const CandidateLocus& locus, const RunResults& results) {
+    const SnpColumns& snps = results.snps;
+    const CandidateRegion& r = results.regions[locus.criticalRegion];
+    std::string line = extentText(snps, locus.first, locus.last) + ", " +
+                       plural(static_cast<long>(locus.regions.size()), "region", "regions") + ")";
+    line += "; critical interval " + extentText(snps, r.first, r.last) + ")";
+    line += formatText("; patients %d of %zu", r.patients, results.pools[kPatients].samples.size());
+    if (results.withFamilies) line += formatText(" (%s)", plural(r.families, "family", "families").c_str());
+    if (results.withControls) {
+        line += formatText("; controls %d of %zu (%zu homozygous for the patients' haplotype)", r.controls,
+                           results.pools[kControls].samples.size(), r.haplotype.sameHaplotypeControls.size());
+        line += formatText("; -log10 P %.2f, exact %.2f, haplotype %.2f", r.minusLog10P, r.minusLog10PExact,
+                           r.haplotypeMinusLog10P);
     }
-    return out;
+    line += "; haplotypes " + std::to_string(r.haplotype.groups);
+    if (r.haplotype.groups > 1)
+        line += formatText(" (largest %d, %s apart)", r.haplotype.largestSize(),
+                           plural(r.haplotype.discordantSnps, "SNP", "SNPs").c_str());
+    line += "; flags " + flagsOf(locus, r);
+    if (results.withGenes) line += "; genes " + geneList(locus.genes);
+    return line;
 }
 
 }  // namespace
@@ -123,16 +120,16 @@ std::string runSummaryText(const RunSummaryFacts& facts, const RunResults& resul
     text += "controls: " + (results.withControls ? poolLine(results.pools[kControls]) : std::string("none")) + "\n";
     text += formatText("cutoff: %.2f cM\n", facts.cutoff);
 
-    bool regionsOnly = false;
-    const std::vector<SummaryLocus> loci = summaryLoci(results, regionsOnly);
-    const char* word = regionsOnly ? "region" : "locus";
-    const size_t total = regionsOnly ? results.regions.size() : results.loci.size();
-    const std::string table = outputPath(facts.outputDir, regionsOnly ? outputNames::candidateRegions("tsv")
-                                                                       : outputNames::candidateLoci("tsv"));
-    text += std::string(regionsOnly ? "regions: " : "loci: ") +
-            (total == 0 ? std::string("none") : std::to_string(total) + " in " + table) + "\n";
-    for (size_t k = 0; k < loci.size(); ++k)
-        text += std::string(word) + " " + std::to_string(k + 1) + ": " + locusLine(loci[k], results) + "\n";
+    const std::vector<CandidateLocus>& loci = results.loci;
+    text += "loci: " +
+            (loci.empty() ? std::string("none")
+                          : formatText("%zu in %s, ranked by %s", loci.size(),
+                                       outputPath(facts.outputDir, outputNames::candidateLoci("tsv")).c_str(),
+                                       rankOrderName(results.order))) +
+            "\n";
+    for (size_t k = 0; k < loci.size() && k < kSummaryLoci; ++k)
+        if (loci[k].criticalRegion < results.regions.size())
+            text += "locus " + std::to_string(k + 1) + ": " + locusLine(loci[k], results) + "\n";
 
     const std::vector<std::string> none;
     const std::vector<std::string>& warnings = facts.warnings != nullptr ? *facts.warnings : none;

@@ -48,6 +48,7 @@ TEST(OutputNames, TemporaryNamesAndResults) {
         kTrevascLog,
         kPellunLog,
         candidateRegions("bed"),
+        candidateLoci("tsv"),
         runsTable("ControlPool", "tsv"),
     };
     for (const std::string& name : temporary) {
