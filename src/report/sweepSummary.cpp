@@ -5,13 +5,18 @@
 
 #include "common/numberFormat.h"
 #include "common/outputNames.h"
+#include "report/pageText.h"
 
 namespace trevasc::report {
 
 namespace {
 
-// Half a unit of the table's sixth decimal: a rate below it is written 0.
-constexpr double kZeroAsWritten = 0.0000005;
+// A rate that cutoff_sweep.tsv writes as 0 (six decimals).
+bool zeroAsWritten(double rate) {
+    std::string text;
+    page::appendFixed(text, rate, 6);
+    return text == "0.000000" || text == "-0.000000";
+}
 
 }  // namespace
 
@@ -29,7 +34,7 @@ SweepCautions sweepCautions(const SweepView& sweep) {
         const double fp = row.falsePositive();
         if (std::isnan(fp)) continue;
         anyNumber = true;
-        if (!(fp < kZeroAsWritten)) allZero = false;
+        if (!zeroAsWritten(fp)) allZero = false;
     }
     cautions.noFalsePositives = anyNumber && allZero;
     return cautions;
