@@ -33,6 +33,11 @@ FILE* Console::openRoute(Route route) {
 Console::Console(FILE* stream, bool quiet, ConsoleLog* log)
     : stream_(stream), quiet_(quiet), log_(log), messages_(stream), warnings_(stream) {
     if (!quiet_ && log_ == nullptr) return;
+    // The stream is written through the console's own streams, which are
+    // unbuffered: each write reaches the stream (and the log) whole, when it
+    // is made.  The stream buffers as a program's standard error does
+    // (runProgram), so that a table written at once is one write.
+    std::setvbuf(stream_, nullptr, _IOLBF, size_t{1} << 16);
     if (!quiet_) {
         // One stream for every message, as without a log, that also feeds it.
         messages_ = warnings_ = openRoute(Route::streamAndLog);
@@ -41,7 +46,7 @@ Console::Console(FILE* stream, bool quiet, ConsoleLog* log)
             log_ = nullptr;
             return;
         }
-        std::setvbuf(messages_, nullptr, _IOLBF, size_t{1} << 16);
+        std::setvbuf(messages_, nullptr, _IONBF, 0);
         return;
     }
     // Quiet: the dropped messages are still formatted, into the log or into
