@@ -21,8 +21,9 @@ A cohort drops genes through pedigrees whose founders take distinct haplotypes o
                of its own, and carries no copy of the first locus's mutation.
   controls     unaffected children of the same population: half of them of consanguineous
                couples of the patients' kind (autozygous by their own pedigrees), half of
-               unrelated parents; a founder copy carries the mutation with probability 2 %, and
-               a control homozygous for it is drawn again.
+               unrelated parents; a founder copy carries the mutation with probability 2 %
+               (--carrier-rate), and the transmissions at the locus are drawn again while a
+               control is homozygous for it.
 
 Crossovers fall as a Poisson process along the genetic map (no interference).  The calls get
 genotyping errors at the cohort's rate (a wrong call, either of the other two) and 0.5 %
@@ -401,7 +402,7 @@ class Subject:
 
 
 def make_cohort(panel, out, seed, patients, controls, kin, generations, heterogeneity, error_rate,
-                control_kin_share=0.5):
+                control_kin_share=0.5, carrier_rate=CARRIER_RATE):
     """Simulates one cohort into OUT; returns its truth as a dict."""
     rng = random.Random(seed)
     nchr = len(panel.chrs)
@@ -446,11 +447,12 @@ def make_cohort(panel, out, seed, patients, controls, kin, generations, heteroge
             bits_by_chr[ci] = (snp, transmissions_at_locus(pedigree, {carrier}, rng, True))
         else:
             ci, snp = locus
-            carriers = {fc for fc in own if rng.random() < CARRIER_RATE}
+            # In a fixed order (a set of strings iterates in an order of the process's own).
+            carriers = [fc for fc in sorted(own) if rng.random() < carrier_rate]
             for fc in carriers:
                 founder_copies[fc][ci] = mutant_copy(panel, ci, snp, own[fc], ancestral[locus], generations, rng)
             if carriers:
-                bits_by_chr[ci] = (snp, transmissions_at_locus(pedigree, carriers, rng, False))
+                bits_by_chr[ci] = (snp, transmissions_at_locus(pedigree, set(carriers), rng, False))
         copies = drop_genes(panel, pedigree, founder_copies, bits_by_chr, rng)
         sid = f"{pool}{k + 1:03d}"
         subjects.append(Subject(sid, 0 if pool == "P" else 1, copies, pk,
@@ -621,6 +623,8 @@ def main():
     p.add_argument("--generations", type=float, help="generations since the founder mutation")
     p.add_argument("--heterogeneity", choices=("yes", "no"))
     p.add_argument("--error-rate", type=float)
+    p.add_argument("--carrier-rate", type=float, default=CARRIER_RATE,
+                   help=f"share of the controls' founder copies that carry the mutation ({CARRIER_RATE:g})")
     p.add_argument("--jobs", type=int, default=8, help="chromosomes simulated at a time (8)")
     args = p.parse_args()
     chromosomes = args.chromosomes.split(",")
@@ -634,7 +638,8 @@ def main():
     het = het if args.heterogeneity is None else args.heterogeneity == "yes"
     error = error if args.error_rate is None else args.error_rate
     seed = args.seed if args.seed is not None else (args.cohort or 1)
-    make_cohort(panel, args.out, seed, patients, controls, kin, generations, het, error)
+    make_cohort(panel, args.out, seed, patients, controls, kin, generations, het, error,
+                carrier_rate=args.carrier_rate)
 
 
 if __name__ == "__main__":

@@ -17,6 +17,12 @@ in two sets (--sets) of the same seeds and design:
   founder                 the patients' stretches come from a founder further back: 3 cM a side
                           on average (--founder-side-cm), a shared core of well under a Mb
 
+and a third set, ld, of 36 cohorts of bench/ld_cohorts.py: haplotypes of a coalescent panel with
+linkage disequilibrium on the same maps, patients of cousin families homozygous by descent for a
+founder mutation on an ancestral haplotype 20, 50 or 120 generations old, locus heterogeneity in
+half of the cohorts (one patient in five affected through a second locus), controls of the same
+population (half of consanguineous couples); see docs/dev/benchmarks-recovery.md.
+
 Every cohort is analysed, cohorts in parallel, by
 
   trevasc classic         cutoff 1 cM (--cutoff), screening rate = error rate, no minimum size of an RHS
@@ -35,7 +41,10 @@ and each method ranks the regions of the genome:
   trevasc, smallest P     the segments of QZ_P_Value_PatientPool_vs_ControlPool.txt with the
                           largest -log10 P
   trevasc, fold level     the segments of the highest fold level of the patient pool
-  trevasc, rank 1         trevasc's own answer: the region of rank 1 in candidate_regions.tsv
+  trevasc, rank 1         the region of rank 1 in candidate_regions.tsv
+  trevasc, top locus      trevasc's own answer: rank 1 of candidate_loci.tsv (where the build
+                          writes none, rank 1 of candidate_regions.tsv), found when its critical
+                          interval holds the locus SNP; its size is the critical interval's
   peers                   the stretches covered by the runs of the largest number of patients
 
 The locus is found with no false tie when a top-ranked region holds the locus SNP and every other
@@ -51,8 +60,14 @@ top-ranked region, with or without ties.
 subject's RHSs (QZ_NNN_RHSdata_*.txt) with fewer than SNPS SNPs or shorter than KB kb are dropped,
 the sharing of both pools and the P values are counted again (the same one-sided test), and the
 regions ranked as above.  --grid adds a set of such lines, to choose the minimum size.
+After the cohorts, unrelated real samples (the first 8 of shapeit4-example's chromosome-20
+genotypes as patients, the next 20 as controls; --no-real leaves them out) are run, and the
+report says whether trevasc's top answer reads as several haplotypes, beside the bench's own
+count of SNPs where two of its patients are homozygous for opposite alleles.
+
 The report goes to standard output and to WORK/recovery_report.txt; per-cohort figures to
-WORK/recovery_cohorts.tsv.
+WORK/recovery_cohorts.tsv; for every miss, what the method's top answer was instead and what
+the truth says of the core, to WORK/recovery_losses.tsv.
 """
 import argparse
 import bisect
@@ -244,6 +259,19 @@ def locus_judgement(out, core, locus):
         return False, False, None, False
     on_core = t["chr"] == core[0] and t["start"] <= core[2] and t["end"] >= core[1]
     return t["hit"], t["hit"], t["size"] if t["hit"] else None, on_core
+
+
+def extent_judgement(out, core, locus):
+    """The same for the extent of the top locus: found when the extent holds the locus; its
+    size is the extent's."""
+    t = top_locus(out, locus)
+    if t is None:
+        return False, False, None, False
+    r = t["row"]
+    a = int(first_of(r, "start_bp") or t["start"])
+    b = int(first_of(r, "end_bp") or t["end"])
+    on_core = t["chr"] == core[0] and a <= core[2] and b >= core[1]
+    return t["extent_hit"], t["extent_hit"], (b - a) if t["extent_hit"] else None, on_core
 
 
 def distance_kb(chrom, a, b, locus):
@@ -573,14 +601,14 @@ def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=
     return "\n".join(out) + "\n"
 
 
-def run_trevasc(bins, work, name, analysis_text, cutoff):
+def run_trevasc(bins, work, name, analysis_text, cutoff, options=()):
     with open(os.path.join(work, f"analysis_{name}.txt"), "w") as f:
         f.write(analysis_text.replace("\nout\n", f"\nout_{name}\n"))
     out = os.path.join(work, f"out_{name}")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     with open(os.path.join(work, f"trevasc_{name}.log"), "wb") as log:
-        r = subprocess.run([bins["trevasc"], f"analysis_{name}.txt"], cwd=work, input=f"{cutoff:g}\n".encode(),
+        r = subprocess.run([bins["trevasc"], *options, f"analysis_{name}.txt"], cwd=work, input=f"{cutoff:g}\n".encode(),
                            stdout=log, stderr=subprocess.STDOUT)
     if r.returncode != 0:
         raise RuntimeError(f"trevasc ({name}) ended with status {r.returncode} in {work}")
@@ -646,9 +674,21 @@ def cohort(i, which, args, bins):
     m["rec_fold"] = judge(fold, core, locus)
     m["rec_cand"] = candidate_rank1(out, core, locus)
     m["rec_locus"] = locus_judgement(out, core, locus)
+    m["rec_extent"] = extent_judgement(out, core, locus)
     res["top_source"] = (top_locus(out, locus) or {}).get("source", "-")
     if not m["rec_locus"][0]:
         res["losses"]["rec_locus"] = trevasc_loss(out, core, locus)
+    if bins.get("ranking"):
+        # The classic order of the loci beside the program's default.
+        analysis_rec = set_labels(analysis, rate, args.rec_snps, args.rec_kb, args.rec_het, args.rec_het_margin,
+                                  args.rec_pass_kb, args.rec_cross_gaps == "yes")
+        out = run_trevasc(bins, work, "recommended_classic_order", analysis_rec, args.cutoff,
+                          ["--ranking", "classic"])
+        m["rec_classic_order"] = locus_judgement(out, core, locus)
+        if not m["rec_classic_order"][0]:
+            res["losses"]["rec_classic_order"] = trevasc_loss(out, core, locus)
+        if not args.keep:
+            shutil.rmtree(out, ignore_errors=True)
     if args.rank_what_if:
         ann = Annotation(os.path.join(work, "annotation.txt"))
         ranked = rank_what_if(ann, read_runs_table(os.path.join(out, "runs_PatientPool.tsv")),
@@ -730,7 +770,10 @@ def method_names(args):
              ("rec_p", f"trevasc recommended, smallest P ({rec})"),
              ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})"),
              ("classic_locus", f"trevasc {args.cutoff:g} cM, top locus (critical interval), screening = error rate"),
-             ("rec_locus", f"trevasc recommended, top locus (critical interval)")]
+             ("rec_locus", "trevasc recommended, top locus (critical interval)"),
+             ("rec_extent", "trevasc recommended, top locus (its extent)")]
+    if getattr(args, "ranking", False):
+        names.append(("rec_classic_order", "trevasc recommended, --ranking classic, top locus (critical interval)"))
     for name, labels in other_settings(args):
         for key, what in (("fold", "highest patient fold level"), ("p", "smallest P"),
                           ("cand", "rank 1 of candidate_regions.tsv")):
@@ -908,7 +951,13 @@ def real_chr20(args, bins):
         out = run_trevasc(bins, work, name, set_labels(analysis, 0.01, 0, 0) if classic else analysis, cutoff)
         cutoff = f"{settings} settings, {cutoff:g}"
         loci = read_table(os.path.join(out, "candidate_loci.tsv"))
-        top = (loci or read_table(os.path.join(out, "candidate_regions.tsv")) or [None])[0]
+        regions = read_table(os.path.join(out, "candidate_regions.tsv"))
+        top = (loci or regions or [None])[0]
+        if top and not top.get("patient_samples"):
+            # A locus row without its patients: those of its critical interval's region.
+            top = next((r for r in regions if r["chromosome"] == top["chromosome"]
+                        and r["start_bp"] == top.get("critical_start_bp") and r["end_bp"] == top.get("critical_end_bp")),
+                       top)
         reading = ""
         if top and top.get("patient_samples"):
             fewest, most, groups = opposite_homozygous(
@@ -925,7 +974,6 @@ def real_chr20(args, bins):
                          + (" -> reads as several haplotypes" if "several_haplotypes" in r.get("flags", "")
                             else " -> does not read as several haplotypes") + reading)
         else:
-            regions = read_table(os.path.join(out, "candidate_regions.tsv"))
             if regions:
                 r = regions[0]
                 lines.append(f"  {cutoff} cM: rank 1 of candidate_regions.tsv (no candidate_loci.tsv in "
@@ -1010,6 +1058,10 @@ def main():
             sys.exit(f"recovery: {v} is not built")
         bins[k] = os.path.abspath(v)
     args.map = os.path.abspath(args.map) if args.map else b37_maps(args.work)
+    # A build that ranks loci in more than one order gets a line of the classic order.
+    usage = subprocess.run([bins["trevasc"], "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+    args.ranking = b"--ranking" in usage
+    bins["ranking"] = args.ranking
     t0 = time.monotonic()
     if "ld" in args.sets:
         args.ld_panel = os.path.abspath(args.ld_panel or os.path.join(args.build, "ld-panel"))

@@ -3,8 +3,10 @@
 
 A small panel (chromosomes 21 and 22, 300 haplotypes, 4,000 SNPs) is simulated by scrm, and a
 cohort of 10 patients (first cousins' children, a mutation 30 generations old, locus
-heterogeneity: P005 and P010 affected through a second locus) and 8 controls is made from it
-without genotyping errors, twice with the same seed and once with another.  Checked:
+heterogeneity: P005 and P010 affected through a second locus) and 8 controls (a quarter of
+their founder copies carrying the mutation) is made from it without genotyping errors, twice
+with the same seed (in processes that order sets of strings differently) and once with another.
+Checked:
 
   * the panel has linkage disequilibrium: SNPs within 20 kb of each other are far more
     correlated (mean r^2) than SNPs more than 5 Mb apart;
@@ -31,12 +33,13 @@ GENERATOR = os.path.join(HERE, "..", "..", "..", "bench", "ld_cohorts.py")
 MAPS = "/usr/share/doc/shapeit4/examples/maps/genetic_maps.b37.tar.gz"
 PANEL = ["--chromosomes", "21,22", "--haplotypes", "300", "--snps", "4000", "--jobs", "2"]
 COHORT = ["--patients", "10", "--controls", "8", "--kinship", "first-cousins", "--generations", "30",
-          "--heterogeneity", "yes", "--error-rate", "0"]
+          "--heterogeneity", "yes", "--error-rate", "0", "--carrier-rate", "0.25"]
 
 
-def generate(panel, out, seed):
+def generate(panel, out, seed, hash_seed):
+    """One cohort; HASH_SEED sets the process's order of sets of strings, which must not matter."""
     subprocess.run([sys.executable, GENERATOR, "--panel", panel, "--out", out, "--seed", str(seed)] + PANEL + COHORT,
-                   check=True, timeout=240)
+                   check=True, timeout=240, env=dict(os.environ, PYTHONHASHSEED=str(hash_seed)))
 
 
 def read_truth(path):
@@ -159,15 +162,15 @@ def main():
     p.add_argument("--bin-dir", help="unused: the generator is a script")
     p.parse_args()
     if shutil.which("scrm") is None or not os.path.exists(MAPS):
-        print("SKIP: scrm or the b37 maps of shapeit4-example are not installed (bench/peers_setup.sh installs them)")
+        print("SKIP: scrm or the b37 maps of shapeit4-example are not installed (scripts/setup.sh installs them)")
         return SKIP
     failures = []
     with tempfile.TemporaryDirectory() as tmp:
         panel = os.path.join(tmp, "panel")
         first, again, other = (os.path.join(tmp, n) for n in ("first", "again", "other"))
-        generate(panel, first, 7)
-        generate(panel, again, 7)
-        generate(panel, other, 8)
+        generate(panel, first, 7, 1)
+        generate(panel, again, 7, 2)
+        generate(panel, other, 8, 1)
         check_linkage(panel, failures)
         check_cohort(first, failures)
         differ = same_files(first, again)
