@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import recovery  # noqa: E402
 
 REC = dict(rate=0.01, min_snps=50, min_kb=300, het_calls=10, het_margin=15, pass_kb=3000, cross_gaps=True)
-RULES = ("half", "half_height", "touching", "subset", "regions")
+RULES = ("half", "half_descent", "half_height", "touching", "subset", "regions")
 
 
 def minus_log10_exact(nP, nC, kP, kC):
@@ -101,10 +101,14 @@ def group(regions, rule, ann):
         locus_of[k] = len(loci)
         members = [k]
 
-        def joins(n):
+        def joins(n, previous):
             if n in locus_of:
                 return False
             s = rows[n][3]
+            if rule == "half_descent":
+                # Mostly the best region's patients, and above half its height, or below it no
+                # more patients than the region before it on the walk (a rise is another peak).
+                return 2 * len(s & core) >= len(s) and (2 * len(s) >= len(core) or len(s) <= len(rows[previous][3]))
             if rule == "regions":
                 return False
             if rule == "touching":
@@ -116,12 +120,12 @@ def group(regions, rule, ann):
             return 2 * len(s & core) >= len(s)
 
         i = place[k]
-        while i > 0 and touching(i - 1, i) and joins(by_pos[i - 1]):
+        while i > 0 and touching(i - 1, i) and joins(by_pos[i - 1], by_pos[i]):
             i -= 1
             locus_of[by_pos[i]] = len(loci)
             members.append(by_pos[i])
         j = place[k]
-        while j + 1 < len(by_pos) and touching(j, j + 1) and joins(by_pos[j + 1]):
+        while j + 1 < len(by_pos) and touching(j, j + 1) and joins(by_pos[j + 1], by_pos[j]):
             j += 1
             locus_of[by_pos[j]] = len(loci)
             members.append(by_pos[j])

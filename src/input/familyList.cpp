@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "common/error.h"
-#include "input/textFields.h"
 #include "input/lineReader.h"
+#include "input/textFields.h"
 
 namespace trevasc {
 

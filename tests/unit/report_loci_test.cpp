@@ -158,6 +158,7 @@ struct LocusCase {
     std::vector<RhsRow> runs;
     // Per locus in rank order: its extent and its critical interval.
     std::vector<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>> loci;
+    std::vector<unsigned> flags;  // per locus
 };
 
 }  // namespace
@@ -170,16 +171,24 @@ TEST(CandidateLoci, OnePeakOneLocusTwoLociTwo) {
          "of seven patients its critical interval",
          40, -1, 8,
          {{0, 5, 30, 0}, {1, 5, 30, 0}, {2, 5, 30, 0}, {3, 5, 30, 0}, {4, 5, 30, 0}, {5, 5, 30, 0}, {6, 15, 20, 0}},
-         {{{5, 30}, {15, 20}}}},
+         {{{5, 30}, {15, 20}}},
+         {locusNarrowCore}},
         {"a touching region of other patients is a locus of its own", 40, -1, 8,
          {{0, 5, 30, 0}, {1, 5, 30, 0}, {2, 5, 30, 0}, {3, 5, 30, 0}, {6, 31, 39, 0}, {7, 31, 39, 0}},
-         {{{5, 30}, {5, 30}}, {{31, 39}, {31, 39}}}},
+         {{{5, 30}, {5, 30}}, {{31, 39}, {31, 39}}},
+         {0, locusFewSnps}},
         {"a touching region of a different sharing set, most of it the core's, belongs to the peak", 40, -1, 8,
          {{0, 5, 30, 0}, {1, 5, 35, 0}, {2, 5, 35, 0}, {3, 5, 30, 0}, {7, 31, 35, 0}},
-         {{{5, 35}, {5, 30}}}},
+         {{{5, 35}, {5, 30}}},
+         {0}},
+        {"where fewer than two patients share (SNP 16: P0 alone), a peak ends: two loci of the same patients", 40,
+         -1, 8, {{0, 5, 30, 0}, {1, 5, 15, 0}, {2, 5, 15, 0}, {1, 17, 26, 0}, {2, 17, 26, 0}},
+         {{{5, 15}, {5, 15}}, {{17, 26}, {17, 26}}},
+         {0, 0}},
         {"the same patients on two chromosomes are two loci", 50, 40, 8,
          {{0, 34, 39, 0}, {1, 34, 39, 0}, {2, 34, 39, 0}, {0, 40, 49, 0}, {1, 40, 49, 0}, {2, 40, 49, 0}},
-         {{{40, 49}, {40, 49}}, {{34, 39}, {34, 39}}}},
+         {{{40, 49}, {40, 49}}, {{34, 39}, {34, 39}}},
+         {0, locusFewSnps}},
     };
     for (const LocusCase& c : cases) {
         const SnpColumns snps = snpsOf(c.snps, c.firstOfSecond);
@@ -191,6 +200,7 @@ TEST(CandidateLoci, OnePeakOneLocusTwoLociTwo) {
             const CandidateRegion& critical = regions[loci[k].criticalRegion];
             EXPECT_EQ(std::make_pair(loci[k].first, loci[k].last), c.loci[k].first) << c.what << " locus " << k + 1;
             EXPECT_EQ(std::make_pair(critical.first, critical.last), c.loci[k].second) << c.what << " locus " << k + 1;
+            EXPECT_EQ(loci[k].flags, c.flags[k]) << c.what << " locus " << k + 1 << ": " << locusFlagText(loci[k].flags);
             for (const size_t r : loci[k].regions) EXPECT_EQ(regions[r].locus, static_cast<int32_t>(k) + 1) << c.what;
         }
     }
