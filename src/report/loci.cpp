@@ -40,6 +40,20 @@ public:
         }
     }
 
+    // Subject s's runs that overlap table indexes first to last.
+    template <class Visit>
+    void overlapping(int s, int32_t first, int32_t last, Visit visit) const {
+        if (s < 0 || static_cast<size_t>(s) >= bySubject_.size()) return;
+        const auto& list = bySubject_[static_cast<size_t>(s)];
+        auto it = std::upper_bound(list.begin(), list.end(), last,
+                                   [](int32_t v, const RhsRow& r) { return v < r.first; });
+        while (it != list.begin()) {
+            --it;
+            if (it->last < first) break;
+            visit(*it);
+        }
+    }
+
 private:
     std::vector<std::vector<RhsRow>> bySubject_;
 };
@@ -132,11 +146,12 @@ std::vector<CandidateLocus> findCandidateLoci(const SnpColumns& snps, std::vecto
                                       stretches, settings.haplotypes);
         r.flags &= ~(flagSeveralHaplotypes | flagKbRuleOnly);
         if (r.haplotype.several()) r.flags |= flagSeveralHaplotypes;
-        // Fewer patients than a region needs pass the cutoff by their length in cM.
+        // Fewer patients than a region needs have a run over it that passes
+        // the cutoff by its length in cM.
         int byLength = 0;
         for (const int p : r.patientList) {
             bool passesByCm = false;
-            patientRuns.covering(p, r.first, [&](const RhsRow& run) {
+            patientRuns.overlapping(p, r.first, r.last, [&](const RhsRow& run) {
                 if (!(run.flags & runKbRuleOnly)) passesByCm = true;
             });
             byLength += passesByCm ? 1 : 0;

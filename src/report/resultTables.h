@@ -58,7 +58,7 @@ enum RegionFlag : unsigned {
                          // and is at least twice every other step
     flagLargeGap = 4u,   // it spans a large gap between two of its SNPs
     flagSeveralHaplotypes = 8u,  // its patients are more than one haplotype
-    flagKbRuleOnly = 16u,        // fewer than two of its patients' runs pass the cutoff in cM (kb rule, flat map)
+    flagKbRuleOnly = 16u,        // fewer than two of its patients have a run over it that passes the cutoff in cM
 };
 constexpr int32_t kFewSnps = 10;
 // At most this many regions are listed (the best ranked).

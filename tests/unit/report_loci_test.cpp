@@ -241,8 +241,9 @@ TEST(CandidateLoci, ControlsOfAnotherHaplotypeDoNotSinkTheLocus) {
     }
 }
 
-// A run shorter than the cutoff in cM passed by the kb rule; a region that
-// fewer than two patients' runs hold by their cM is flagged too.
+// A run shorter than the cutoff in cM passed by the kb rule; a region over
+// which fewer than two patients have a run that passes by its cM is flagged
+// too.
 TEST(CandidateLoci, KbRuleFlags) {
     const SnpColumns snps = snpsOf(40);
     struct KbCase {
@@ -256,6 +257,8 @@ TEST(CandidateLoci, KbRuleFlags) {
         {"both runs below 1 cM (0.5 cM) with the kb rule", 50, {{0, 0, 5, 0}, {1, 0, 5, 0}},
          {runKbRuleOnly, runKbRuleOnly}, true},
         {"one of the two by cM (2 cM), one by kb", 50, {{0, 0, 20, 0}, {1, 0, 5, 0}}, {0, runKbRuleOnly}, true},
+        {"a patient's run by kb at the region's start and its run by cM touching it inside", 50,
+         {{0, 0, 5, 0}, {0, 5, 25, 0}, {1, 0, 25, 0}}, {runKbRuleOnly, 0, 0}, false},
         {"exactly the cutoff passes by cM", 50, {{0, 0, 10, 0}, {1, 0, 10, 0}}, {0, 0}, false},
         {"without the kb rule nothing is flagged", 0, {{0, 0, 5, 0}, {1, 0, 5, 0}}, {0, 0}, false},
     };

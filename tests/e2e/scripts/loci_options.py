@@ -5,22 +5,27 @@ or are wrong, and pellun, which ranks no loci.
 Each line of the table runs trevasc (or pellun) on the designed cohort of
 tests/e2e/cases/loci_haplotypes with its arguments and a family list written for it, and wants
 status 1, exactly the error line as the last line of standard error, and an output folder
-left empty (the refusal comes before any output).
+left empty (the refusal comes before any output).  The family list that may not be read runs
+as an unprivileged user (root reads it all the same).
 
 Usage: loci_options.py --bin-dir BUILD_DIR
 """
 import argparse
 import os
 import shutil
+import subprocess
 import tempfile
 
 from _casework import CASES, Checks, copy_inputs, run
+from _privileges import unprivileged
 
 CASE = os.path.join(CASES, "loci_haplotypes")
 check = Checks()
 
-# (what, program, arguments, family list text or None, the error line)
+# (what, program, arguments, family list text or None, the error line[, "unreadable"])
 REFUSALS = [
+    ("a family list that may not be read", "trevasc", ["--families", "families.txt"], "P1 fam1\n",
+     "ERROR: Cannot read the family list families.txt\n", "unreadable"),
     ("a ranking of another name", "trevasc", ["--ranking", "best"], None,
      "ERROR: --ranking 'best' is neither haplotype nor classic\n"),
     ("a family list that does not exist", "trevasc", ["--families", "missing.txt"], None,
@@ -44,7 +49,11 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin-dir", required=True)
     bin_dir = os.path.abspath(ap.parse_args().bin_dir)
-    for what, program, args, families, error in REFUSALS:
+    drop = unprivileged()
+    for what, program, args, families, error, *unreadable in REFUSALS:
+        if unreadable and drop is None:
+            print(f"SKIP: {what}: running as root without a user to drop to")
+            continue
         work = tempfile.mkdtemp(prefix="loci-options-")
         try:
             copy_inputs(CASE, work)
@@ -52,7 +61,16 @@ def main():
                 with open(os.path.join(work, "families.txt"), "w") as f:
                     f.write(families)
             cutoff = ["--cutoff", "0.5"] if program == "trevasc" else []
-            status, _, err = run(bin_dir, [program] + cutoff + args + ["analysis.txt"], work)
+            argv = cutoff + args + ["analysis.txt"]
+            if unreadable:
+                drop.give(work)
+                prog = drop.program(os.path.join(bin_dir, program), work)
+                os.chmod(os.path.join(work, "families.txt"), 0)
+                p = subprocess.run([prog] + argv, cwd=work, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                   timeout=120, **drop.popen_args())
+                status, err = p.returncode, p.stderr
+            else:
+                status, _, err = run(bin_dir, [program] + argv, work)
             check(status == 1, f"{what}: status {status}")
             last = err.decode(errors="replace").splitlines(keepends=True)[-1:] or [""]
             check(last[0] == error, f"{what}: the error line {last[0]!r}")
