@@ -18,6 +18,7 @@
 #include "analysis/significance.h"
 #include "common/allocate.h"
 #include "common/console.h"
+#include "common/consoleLog.h"
 #include "common/numberFormat.h"
 #include "common/numberText.h"
 #include "common/outputNames.h"
@@ -31,6 +32,7 @@
 #include "report/runReport.h"
 #include "report/runResults.h"
 #include "report/subjectCheck.h"
+#include "report/runSummary.h"
 #include "rhs/runState.h"
 #include "rhs/tempFiles.h"
 
@@ -109,8 +111,24 @@ std::vector<int32_t> annotatedChromosomes(const SnpTable& snps) {
     return numbers;
 }
 
+// What the closing summary tells besides the results.
+report::RunSummaryFacts summaryFacts(const Store& store, const RunOptions& options, const Run& run) {
+    report::RunSummaryFacts facts;
+    facts.analysisFile = options.analysisFile;
+    facts.annotationFile = store.settings.annotationPath;
+    facts.annotatedSnps = store.snps.count;
+    const int analysed = store.snps.analysedChromosomes();
+    facts.analysedSnps = analysed > 0 ? store.snps.chrStart[static_cast<size_t>(analysed)] : 0;
+    for (int c = 0; c < analysed; ++c)
+        if (!store.snps.chrEmpty(c)) ++facts.analysedChromosomes;
+    facts.cutoff = run.cutoff;
+    facts.outputDir = store.settings.outputDir;
+    facts.warnings = &run.warnings;
+    return facts;
+}
+
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
-                 const RunOptions& options, FILE* in) {
+                 ConsoleLog& log, const RunOptions& options, FILE* in, std::string& summary) {
     FILE* err = store.err;
     // Analysis file and command line.
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
@@ -193,6 +211,10 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     for (const std::vector<std::string>& warnings : store.genotypes.warnings)
         run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();
+
+    // The log, the first file the run writes (the journal starts with it):
+    // the console text so far, and from now on as it comes.
+    openRunLog(log, store.output, store.settings.outPath(outputNames::kTrevascLog));
 
     // Genotype summary files.
     if (!readableOnly) writeGenotypeSummaries(store);
@@ -291,21 +313,30 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // Done.
     std::fputs("\nCompleted!\n", err);
+
+    // The summary, printed once the console has said all it says.
+    summary = report::runSummaryText(summaryFacts(store, options, run), results);
 }
 
 }  // namespace
 
 int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
-    Console console(err, options.quiet);
+    ConsoleLog log;
+    Console console(err, options.quiet, &log);
     Store store;
     Run run;
     prepareStore(store, console, options);
     report::RunResults results;
     report::RunJournal journal(store.output, console.messages(), console.warnings());
+    std::string summary;
     const int status =
-        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in); });
+        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, log, options, in, summary); });
     if (status != 0) journal.abandon();
     if (status == 0) console.quietFinalLine("Completed!\n");
+    if (status == 0) console.writeSummary(stdout, summary);
+    console.flush();
+    // A run that failed has said why; its log is what it could write.
+    if (!closeRunLog(log, status == 0 ? console.warnings() : nullptr)) return 1;
     return status;
 }
 

@@ -12,6 +12,7 @@ namespace trevasc {
 void prepareStore(Store& store, const Console& console, const RunOptions& options) {
     store.err = console.messages();
     if (console.quiet()) store.warn = console.warnings();
+    store.interrupts.setLog(console.log());
     store.settings.threads = options.threads ? *options.threads : availableCores();
 }
 

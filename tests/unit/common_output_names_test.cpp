@@ -45,6 +45,8 @@ TEST(OutputNames, TemporaryNamesAndResults) {
         kReport,
         kRecord,
         kJournal,
+        kTrevascLog,
+        kPellunLog,
         candidateRegions("bed"),
         candidateLoci("tsv"),
         runsTable("ControlPool", "tsv"),

@@ -16,8 +16,8 @@ dialogue) and accept_pellun.
             warning, no hang); a name holding a line end removes no file of the user's; a
             folder under the record's or journal's name ends the run up front
   signals   SIGINT, SIGTERM and SIGHUP: no temporary file is left, the journal notes the
-            interruption, the process ends by the signal, and the next run leaves what a
-            clean run leaves
+            interruption, the log keeps the console text with the interruption's line, the
+            process ends by the signal, and the next run leaves what a clean run leaves
   journal   a journal that cannot be written ends the run with its path and reason
 
 The unprivileged rows run as 'nobody' through setpriv when the tests run as root; otherwise
@@ -43,8 +43,8 @@ NOBODY = 65534
 
 
 def snapshot(folder, mask_dates=True):
-    """Every entry of the folder: a file's bytes (the record's and the report's dates masked), a link's
-    target."""
+    """Every entry of the folder: a file's bytes (the record's date and command line, the report's date
+    and the log's lines about an earlier run masked), a link's target."""
     out = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
@@ -61,6 +61,9 @@ def snapshot(folder, mask_dates=True):
             if mask_dates and name == "trevasc_run.json":
                 data = re.sub(rb'"date": "[^"]*"', b'"date": ""', data)
                 data = re.sub(rb'"command_line": \[[^\]]*\]', b'"command_line": []', data)
+            if mask_dates and name.endswith(".log"):
+                # The lines about what an earlier run left, the only ones of a log that tell the folder's past.
+                data = re.sub(rb"(?m)^(Removed \d+ files? of an earlier run from .*|WARNING: \S+ is not read: .*)\n", b"", data)
             out[name] = (data, st.st_nlink)
         else:
             out[name] = ("other",)
@@ -402,6 +405,10 @@ def probe_signals(bench, check):
         journal = os.path.join(out, "trevasc_run.journal")
         check(os.path.exists(journal) and f"# interrupted by signal {number}\n".encode() in open(journal, "rb").read(),
               f"{name}: the journal does not note the interruption")
+        # The log is kept, with the console text up to and with the interruption's line.
+        log = os.path.join(out, "trevasc.log")
+        check(os.path.exists(log) and open(log, "rb").read() == seen[0],
+              f"{name}: trevasc.log is not the interrupted run's console text")
         r = bench.run(program, args, work, stdin_of(DIALOGUE))
         have = snapshot(out)
         check(r.returncode == 0 and have == clean, f"{name}: the rerun left {describe(clean, have)}")

@@ -70,6 +70,9 @@ def compare_folders(imported, straight):
             same = record_without_inputs(a) == record_without_inputs(b)
         elif name == "report.html":
             same = report_without_inputs(a) == report_without_inputs(b)
+        elif name.endswith(".log"):
+            # The console's text, whose lines about the inputs differ by path: its SNP figures.
+            same = snp_statistics(a) == snp_statistics(b)
         else:
             same = a == b
         if not same:

@@ -125,8 +125,14 @@ def cohort_runs(bin_dir, cohort, label):
                 f.write(text + b"::threads\n%d\n" % n)
             status, so, se = run(bin_dir, [prog, name], cohort, stdin)
             check(status == 0, f"{label}: {prog} with {n} threads ended with status {status}")
-            se = se.replace(out.encode(), b"<out>").replace(name.encode(), b"<analysis>")
-            runs[n] = (status, so, se, files_of(out))
+            # The console, the summary and the log name the run's own folder and analysis file.
+            def masked_run(data):
+                return data.replace(out.encode(), b"<out>").replace(name.encode(), b"<analysis>")
+            files = files_of(out)
+            log = prog + ".log"
+            check(log in files, f"{label}: {prog} with {n} threads wrote no {log}")
+            files = {k: masked_run(v) if k == log else v for k, v in files.items()}
+            runs[n] = (status, masked_run(so), masked_run(se), files)
         compare(f"{label}, {prog}", runs)
 
 
