@@ -114,12 +114,12 @@ void analysePool(const Store& store, Run& run, const RemovedCalls& removed, int 
 
     // Fold-overlap summary.
     if (summary.open()) {
-        std::fprintf(err, "\nWriting %s\n", summaryName.c_str());
+        if (!store.output.discards(summaryName)) std::fprintf(err, "\nWriting %s\n", summaryName.c_str());
         if (!summary.close()) fatal("ERROR: Can't output %s\n", summaryName.c_str());
     } else {
         const std::string& name = summaryName;
         OutputFile file(store.output, name, formatText("ERROR: Can't output %s\n", name.c_str()));
-        std::fprintf(err, "\nWriting %s\n", name.c_str());
+        if (!store.output.discards(name)) std::fprintf(err, "\nWriting %s\n", name.c_str());
         for (int c = 0; c < analysed; ++c) {
             if (store.snps.chrEmpty(c)) continue;
             const std::string part = store.settings.outPath(outputNames::foldOverlapSummaryPart(poolName, c + 1));

@@ -21,6 +21,7 @@
 #include "common/numberFormat.h"
 #include "common/numberText.h"
 #include "common/outputNames.h"
+#include "formats/genotypeInput.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -58,6 +59,13 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
     journal.checkFolder();
     AnalysisSettings& settings = store.settings;
+    // Genotypes read straight from the user's files: the SNP table and both
+    // pools at once, before the cutoff is asked for.
+    const bool straightIn = settings.genotypeInput.given();
+    // --outputs readable: the result tables, the report and the record only.
+    const bool readableOnly = options.outputs == "readable";
+    if (readableOnly) store.output.setDiscarded(outputNames::isBulkClassicName);
+    if (straightIn) readGenotypeInput(store, InputOptions::analysis());
     if (options.genesPath) settings.geneTablePath = *options.genesPath;
     std::vector<report::Gene> genes;
     if (!settings.geneTablePath.empty()) {
@@ -101,19 +109,24 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     std::fprintf(err, "Cutoff is %.2f cM\n", run.cutoff);
 
     // Annotation, background stretches, regions.
-    readAnnotation(store, store.settings.annotationPath);
+    if (!straightIn) readAnnotation(store, store.settings.annotationPath);
     buildBackgroundStretches(store);
     buildIncludedRegions(store);
 
     // Genotypes.
-    for (int pool = 0; pool < 2; ++pool)
-        if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+    if (!straightIn) {
+        for (int pool = 0; pool < 2; ++pool)
+            if (store.settings.poolSize[pool] > 0) readGenotypes(store, pool, store.settings.poolSize[pool]);
+        // Without a pedigree, the sexes from X alone (not printed: the classic console stays).
+        const std::vector<int> noPedigree[2];
+        store.sexes = determineSexes(store, noPedigree);
+    }
     for (const std::vector<std::string>& warnings : store.genotypes.warnings)
         run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();
 
     // Genotype summary files.
-    writeGenotypeSummaries(store);
+    if (!readableOnly) writeGenotypeSummaries(store);
 
     // Local expected heterozygosity, kept for the genotyping-error screening
     // only.
@@ -149,19 +162,22 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
             sampleNames[pool].push_back(report::sampleName(file));
     const std::span<const SubjectRhs> poolRhs[2] = {run.poolRhs[kPatients], run.poolRhs[kControls]};
     const report::SubjectCheck subjectCheck = report::checkSubjects(store, sampleNames, poolRhs, store.workers);
-    report::printSubjectCheck(err, subjectCheck);
+    // On the console for a run read straight in; a classic run's console stays as it was.
+    if (straightIn) report::printSubjectCheck(err, subjectCheck);
     run.warnings.insert(run.warnings.end(), subjectCheck.warnings.begin(), subjectCheck.warnings.end());
 
     // Gene-location figures.
-    writeSubjectGeneLocations(store, run);
+    if (!readableOnly) writeSubjectGeneLocations(store, run);
 
     // The result tables, from both pools' own runs.
     report::collectRunResults(store, store.workers, {run.poolRhs[kPatients], run.poolRhs[kControls]},
                               settings.geneTablePath.empty() ? nullptr : &genes, results);
     report::writeRunResults(store.settings, store.output, results);
 
-    // Significance, or the interactive selections.
-    if (store.settings.poolSize[kControls] > 0) {
+    // Significance, or the interactive selections (whose files are all
+    // classic ones).
+    if (readableOnly) {
+    } else if (store.settings.poolSize[kControls] > 0) {
         compareWithControls(store, run, store.settings.outPath(outputNames::comparisonFile("ps")),
                             store.settings.outPath(outputNames::comparisonFile("txt")));
     } else if (!options.cutoff && options.selections.empty()) {

@@ -12,6 +12,7 @@
 #include "common/numberText.h"
 #include "common/parallel.h"
 #include "input/analysisFile.h"
+#include "input/readFilters.h"
 
 namespace trevasc::cli {
 
@@ -133,6 +134,49 @@ std::string storeThreads(RunOptions& options, std::string_view name, std::string
     return badValue(name, value, "is more than " + std::to_string(kMaxThreads) + ", the most threads a run uses");
 }
 
+// A text value kept in `field` (empty is refused as missing by the table).
+template <std::optional<std::string> RunOptions::*field>
+std::string storeText(RunOptions& options, std::string_view, std::string_view value) {
+    options.*field = std::string(value);
+    return {};
+}
+
+// One genotype input: --vcf, --bfile or --file, once.
+template <std::optional<std::string> RunOptions::*field>
+std::string storeGenotypeInput(RunOptions& options, std::string_view name, std::string_view value) {
+    if (options.vcf || options.bfile || options.pedFile)
+        return "ERROR: " + std::string(name) + ": give one genotype input, --vcf FILE, --bfile PREFIX or --file PREFIX\n";
+    options.*field = std::string(value);
+    return {};
+}
+
+std::string storeKeepIndels(RunOptions& options, std::string_view, std::string_view) {
+    options.keepIndels = true;
+    return {};
+}
+
+std::string storeMinQuality(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.minQuality, name, 0L, value);
+}
+
+std::string storeMinDepth(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.minDepth, name, 0L, value);
+}
+
+std::string storeAlleleBalance(RunOptions& options, std::string_view name, std::string_view value) {
+    double low = 0, high = 0;
+    if (!parseBalanceRange(value, low, high))
+        return badValue(name, value, "is not a range LOW-HIGH of shares with 0 <= LOW < HIGH <= 1, such as 0.25-0.75");
+    options.alleleBalance = std::string(value);
+    return {};
+}
+
+std::string storeOutputs(RunOptions& options, std::string_view name, std::string_view value) {
+    if (value != "all" && value != "readable") return badValue(name, value, "is neither all nor readable");
+    options.outputs = std::string(value);
+    return {};
+}
+
 constexpr Programs kBoth{Program::trevasc, Program::pellun};
 constexpr Programs kTrevasc{Program::trevasc};
 
@@ -223,6 +267,84 @@ const OptionTable<RunOptions>& runOptionTable() {
           .help = "the number of threads to use (a whole number, 1 to 1024)",
           .programs = kBoth},
          storeThreads},
+        {{.name = "--outputs",
+          .valueName = "SET",
+          .help = "all, the default: every file of the run; readable: the readable results only (the result "
+                  "tables, the report, the run record; pellun's sweep table and page), without the bulk text and "
+                  "figure files",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeOutputs},
+        {{.name = "--vcf",
+          .valueName = "FILE",
+          .help = "read the genotypes straight from a VCF or BCF (plain, gzip or bgzip)",
+          .programs = kBoth,
+          .emptyIsMissing = true,
+          .heading = "Genotype input, in place of the analysis file's annotation and pools:\n"},
+         storeGenotypeInput<&RunOptions::vcf>},
+        {{.name = "--bfile",
+          .valueName = "PREFIX",
+          .help = "read them from the PLINK fileset PREFIX.bed/.bim/.fam (SNP-major)",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeGenotypeInput<&RunOptions::bfile>},
+        {{.name = "--file",
+          .valueName = "PREFIX",
+          .help = "read them from the PLINK text fileset PREFIX.ped/.map",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeGenotypeInput<&RunOptions::pedFile>},
+        {{.name = "--map",
+          .valueName = "MAP",
+          .help = "the genetic map: one file, a folder of files, or a pattern with {chr} (plain or gzip)",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeText<&RunOptions::geneticMap>},
+        {{.name = "--patients",
+          .valueName = "FILE",
+          .help = "sample IDs of the patient pool, one a line (default: the PLINK phenotypes, or every VCF sample)",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeText<&RunOptions::patientList>},
+        {{.name = "--controls",
+          .valueName = "FILE",
+          .help = "sample IDs of the control pool, one a line",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it analyses the patient pool only"},
+          .emptyIsMissing = true},
+         storeText<&RunOptions::controlList>},
+        {{.kind = OptionKind::flag,
+          .name = "--keep-indels",
+          .help = "take biallelic indels as well (skipped by default, as multi-allelic sites are)",
+          .programs = kBoth,
+          .heading = "Variants and calls of the genotype input:\n"},
+         storeKeepIndels},
+        {{.name = "--mask",
+          .valueName = "BED",
+          .help = "leave out the variants in the regions of this BED file (segmental duplications, blocklists); "
+                  "plain or gzip",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeText<&RunOptions::mask>},
+        {{.name = "--min-gq",
+          .valueName = "N",
+          .help = "VCF/BCF: a call with a genotype quality (GQ) below N is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeMinQuality},
+        {{.name = "--min-dp",
+          .valueName = "N",
+          .help = "VCF/BCF: a call with a read depth (DP) below N is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeMinDepth},
+        {{.name = "--allele-balance",
+          .valueName = "LOW-HIGH",
+          .help = "VCF/BCF: a heterozygous call whose share of alternative reads (AD) lies outside LOW-HIGH "
+                  "(e.g. 0.25-0.75) is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeAlleleBalance},
         {{.kind = OptionKind::endOfOptions,
           .name = "--",
           .help = "end of the options: the next argument is the analysis file",
@@ -237,6 +359,7 @@ constexpr HelpLayout kLayout{.indent = 2, .alignLongNames = true, .helpColumn = 
 const CommandLineRules kTrevascRules{
     .program = Program::trevasc,
     .helpIntro = "Usage: trevasc [OPTIONS] ANALYSIS_FILE\n"
+                 "       trevasc [OPTIONS] --vcf|--bfile|--file INPUT --map MAP --output-dir DIR\n"
                  "\n"
                  "Homozygosity mapping: finds the runs of homozygous SNPs (RHSs) of at least the\n"
                  "cutoff in every subject of the patient pool and of the optional control pool\n"
@@ -257,6 +380,7 @@ const CommandLineRules kTrevascRules{
 const CommandLineRules kPellunRules{
     .program = Program::pellun,
     .helpIntro = "Usage: pellun [OPTIONS] ANALYSIS_FILE\n"
+                 "       pellun [OPTIONS] --vcf|--bfile|--file INPUT --map MAP --output-dir DIR\n"
                  "\n"
                  "RHS cutoff determination: finds the runs of homozygous SNPs (RHSs) of every\n"
                  "patient named by ANALYSIS_FILE for 100 cutoffs from 0.05 to 5 cM, prints the\n"

@@ -82,7 +82,7 @@ bool openParent(const std::string& path, int& fd, std::string& name) {
 
 OutputFolder::~OutputFolder() { close(); }
 
-OutputFolder::OutputFolder(const OutputFolder& other) : path_(other.path_) {
+OutputFolder::OutputFolder(const OutputFolder& other) : path_(other.path_), discarded_(other.discarded_) {
     if (other.fd_ >= 0) fd_ = ::fcntl(other.fd_, F_DUPFD_CLOEXEC, 0);
 }
 
@@ -90,6 +90,7 @@ OutputFolder& OutputFolder::operator=(const OutputFolder& other) {
     if (this == &other) return *this;
     close();
     path_ = other.path_;
+    discarded_ = other.discarded_;
     if (other.fd_ >= 0) fd_ = ::fcntl(other.fd_, F_DUPFD_CLOEXEC, 0);
     return *this;
 }
@@ -169,6 +170,10 @@ FILE* OutputFolder::createHere(const std::string& path, Mode mode, bool observed
     std::string name;
     if (!locate(path, dirFd, name, ownedFd)) return nullptr;
     const bool inFolder = ownedFd < 0;
+    if (inFolder && discarded_ && discarded_(name)) {
+        if (ownedFd >= 0) ::close(ownedFd);
+        return std::fopen("/dev/null", mode == Mode::create ? "w" : "a");
+    }
     if (inFolder && observed && observer_) {
         std::lock_guard<std::recursive_mutex> hold(mutex_);
         if (!observer_(name)) return nullptr;

@@ -51,6 +51,13 @@ public:
     // creation fail with the errno value the observer left.
     using Observer = std::function<bool(const std::string& name)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
+    // Names whose files the run leaves out: their creation gives a stream
+    // that takes every write and keeps none (nothing appears in the folder,
+    // and the observer does not hear of them).
+    using Discarded = std::function<bool(const std::string& name)>;
+    void setDiscarded(Discarded discarded) { discarded_ = std::move(discarded); }
+    // True when the file `path` of the folder is one the run leaves out.
+    bool discards(const std::string& path) const { return discarded_ && discarded_(nameOf(path)); }
 
     enum class Mode { create, append };
     // Creates `path` for writing (create replaces an earlier entry; append
@@ -99,6 +106,7 @@ private:
     int fd_ = -1;
     std::string path_;
     Observer observer_;
+    Discarded discarded_;
     std::function<void(int)> onInterrupt_;
     // Recursive: the observer may itself create, remove and rename.
     mutable std::recursive_mutex mutex_;

@@ -51,6 +51,11 @@ std::string candidateRegions(const char* extension) { return std::string("candid
 
 std::string runsTable(const std::string& pool, const char* extension) { return "runs_" + pool + "." + extension; }
 
+bool isBulkClassicName(const std::string& name) {
+    return name.rfind("QZ_", 0) == 0 || name.rfind("Probability_GeneIsInRegionFor", 0) == 0 ||
+           name == kGraphOfErrors;
+}
+
 bool isTemporaryName(const std::string& name) {
     if (name.rfind(kTempStem, 0) == 0) return true;
     const size_t n = name.size();

@@ -54,6 +54,12 @@ std::string runsTable(const std::string& pool, const char* extension);
 // chromosome parts and the part files renamed into place at the end.
 bool isTemporaryName(const std::string& name);
 
+// True for the bulk classic files that `--outputs readable` leaves out: the
+// genotype, fold-overlap and segment texts, the figures and the selection
+// files (names beginning "QZ_" or "Probability_GeneIsInRegionFor", and the
+// graph of errors).  Part files of them too; never a temporary RHS file.
+bool isBulkClassicName(const std::string& name);
+
 // The beginnings of every name above (and of the write probe of earlier
 // versions, "____temp____").
 inline constexpr const char* kOutputNamePrefixes[] = {

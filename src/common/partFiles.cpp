@@ -66,7 +66,7 @@ void joinParts(OutputFolder& folder, FILE* console, const std::string& combined,
                 std::fclose(in);
                 throw;
             }
-            std::fprintf(console, "Writing %s\n", combined.c_str());
+            if (!folder.discards(combined)) std::fprintf(console, "Writing %s\n", combined.c_str());
             if (prologue) prologue(file->get());
         }
         appendLines(file->get(), in);

@@ -27,6 +27,19 @@ struct RunOptions {
     std::optional<long> hetMargin;         // --het-margin N: SNPs on each side of such a call, at least 1
     std::optional<bool> crossGaps;         // --cross-gaps yes|no: runs go on across large gaps
     std::optional<int> threads;            // --threads N: worker threads, at least 1
+    // The genotype input read straight in (one of --vcf FILE, --bfile PREFIX,
+    // --file PREFIX), in place of the analysis file's inputs.
+    std::optional<std::string> vcf, bfile, pedFile;
+    std::optional<std::string> geneticMap;    // --map MAP
+    std::optional<std::string> patientList;   // --patients FILE
+    std::optional<std::string> controlList;   // --controls FILE
+    // What the reader of the genotype input filters.
+    bool keepIndels = false;                  // --keep-indels
+    std::optional<std::string> mask;          // --mask BED
+    std::optional<long> minQuality;           // --min-gq N
+    std::optional<long> minDepth;             // --min-dp N
+    std::optional<std::string> alleleBalance; // --allele-balance LOW-HIGH, checked as read
+    std::optional<std::string> outputs;       // --outputs all|readable
     std::vector<std::string> commandLine;  // the whole command line, program name first (for the run record)
 };
 

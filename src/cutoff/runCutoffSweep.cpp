@@ -11,6 +11,7 @@
 #include "cutoff/stepRates.h"
 #include "cutoff/sweep.h"
 #include "cutoff/sweepFiles.h"
+#include "formats/genotypeInput.h"
 #include "input/runStart.h"
 #include "input/store.h"
 #include "rhs/runState.h"
@@ -23,10 +24,16 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     FILE* err = store.err;
     const InputOptions input = InputOptions::cutoffSweep();
     readRunSettings(store, options, input, "PellunProg");
-    readAnnotation(store, store.settings.annotationPath, input);
+    const bool straightIn = store.settings.genotypeInput.given();
+    if (straightIn) readGenotypeInput(store, input);
+    else readAnnotation(store, store.settings.annotationPath, input);
     buildIncludedRegions(store);
 
-    readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
+    if (!straightIn) {
+        readGenotypes(store, kPatients, store.settings.poolSize[kPatients]);
+        const std::vector<int> noPedigree[2];
+        store.sexes = determineSexes(store, noPedigree);
+    }
     store.snps.rsIndex.release();
 
     assignOr(run.selected[kPatients], static_cast<size_t>(store.settings.poolSize[kPatients]), uint8_t{0},
@@ -35,7 +42,7 @@ void runCutoffProgram(Store& store, Run& run, const RunOptions& options) {
     std::fputs("\tRHScutoff\tTypeAFP\tTypeB_FP\tFN_m+n=6\tFN_m+n=10\n", err);
     ErrorRates rates;
     runSweep(store, run, rates);
-    writeGraphOfErrorsFile(store, rates);
+    if (options.outputs != "readable") writeGraphOfErrorsFile(store, rates);
     writeSweepFiles(store, rates);
 
     std::vector<uint8_t>().swap(run.selected[kPatients]);

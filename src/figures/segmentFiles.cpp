@@ -524,7 +524,7 @@ void writeSegmentFiles(OutputFolder& folder, WorkerPool& workers, FILE* console,
                 leaveChromosomeParts(folder, snps, names, source, order, k);
                 throw;
             }
-            std::fprintf(console, "Writing %s\n", name.c_str());
+            if (!folder.discards(name)) std::fprintf(console, "Writing %s\n", name.c_str());
             removeStaleParts(folder, names, file, stale[k], snps.lastChromosome);
             if (file.figure) std::fwrite(prologue.data(), 1, prologue.size(), out->get());
             const ByteBlock& block = blocks[i];

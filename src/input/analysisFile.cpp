@@ -52,6 +52,17 @@ const Label kHetMargin = {"::heterozygous call margin", 26};
 const Label kCrossGaps = {"::RHSs cross large gaps", 23};
 const Label kThreads = {"::threads", 9};
 const Label kChromosomeNames = {"::chromosome names", 18};
+// Genotypes read straight from the user's files, in place of the annotation
+// and the pools; their paths, when relative, from the analysis file's folder.
+const Label kVcfFile = {"::vcf file", 10};
+const Label kPlinkBinary = {"::plink binary fileset", 22};
+const Label kPlinkText = {"::plink text fileset", 20};
+const Label kGeneticMap = {"::genetic map", 13};
+const Label kPatientList = {"::patient list", 14};
+const Label kControlList = {"::control list", 14};
+// YES: the relative paths of the file are taken from the file's own folder
+// (else, as always, from the current folder).
+const Label kPathsRelative = {"::paths relative to the analysis file", 37};
 
 bool isLabelLine(const char* line, const Label& label) {
     return std::strncmp(line, label.text, label.compared) == 0;
@@ -90,9 +101,31 @@ bool lineAfterLabel(const std::string& path, const Label& label, std::string& li
     return true;
 }
 
+// Whether the analysis file at `path` takes its relative paths from its own
+// folder (the label '::paths relative to the analysis file', YES).
+bool pathsFromFileFolder(const std::string& path) {
+    std::vector<std::string> values;
+    return sectionValues(path, kPathsRelative, values) && !values.empty() && yesOrNo(values[0]).value_or(false);
+}
+
+// A path named by the analysis file at `path`: a relative one from the file's
+// folder when the file says so.
+std::string resolvedPath(const std::string& path, const std::string& named) {
+    if (named.empty() || named[0] == '/' || !pathsFromFileFolder(path)) return named;
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? named : path.substr(0, slash + 1) + named;
+}
+
+// The values of a section that name files, resolved as above.
+bool pathValues(const std::string& path, const Label& label, std::vector<std::string>& values) {
+    if (!sectionValues(path, label, values)) return false;
+    for (std::string& value : values) value = resolvedPath(path, value);
+    return true;
+}
+
 void readAnnotationLabel(Store& store, const std::string& path) {
     std::vector<std::string> values;
-    if (!sectionValues(path, kAnnotation, values)) fatal("ERROR: '::annotation file' label is not found.\n");
+    if (!pathValues(path, kAnnotation, values)) fatal("ERROR: '::annotation file' label is not found.\n");
     if (values.empty()) fatal("ERROR: Annotation file is not set.\n");
     store.settings.annotationPath = values[0];
     if (!canOpenForReading(store.settings.annotationPath))
@@ -100,9 +133,11 @@ void readAnnotationLabel(Store& store, const std::string& path) {
     std::fprintf(store.err, "Annotation file:\t%s\n", store.settings.annotationPath.c_str());
 }
 
-void readAreaLabels(Store& store, const std::string& path) {
+// A file that reads its genotypes straight in (`optional`) may leave the labels out.
+void readAreaLabels(Store& store, const std::string& path, bool optional) {
     std::vector<std::string> values;
-    if (!sectionValues(path, kExcluded, values)) fatal("ERROR: '::Excluded area file' label is not found.\n");
+    if (!pathValues(path, kExcluded, values) && !optional)
+        fatal("ERROR: '::Excluded area file' label is not found.\n");
     if (!values.empty()) {
         store.settings.excludedAreaPath = values[0];
         store.settings.targetAreaPath.clear();
@@ -114,7 +149,7 @@ void readAreaLabels(Store& store, const std::string& path) {
         store.settings.excludedAreaPath.clear();
     }
     if (!store.settings.excludedAreaPath.empty()) return;
-    if (sectionValues(path, kTarget, values) && !values.empty()) {
+    if (pathValues(path, kTarget, values) && !values.empty()) {
         store.settings.targetAreaPath = values[0];
         if (!canOpenForReading(store.settings.targetAreaPath))
             fatal("ERROR: Cannot open target area file.\n%s", unreadableReason(store.settings.targetAreaPath).c_str());
@@ -133,7 +168,7 @@ void takePool(Store& store, int pool, std::vector<std::string>& values) {
 
 void readPatientPool(Store& store, const std::string& path) {
     std::vector<std::string> values;
-    if (!sectionValues(path, kPatientPool, values)) fatal("ERROR: '::Patient pool' label is not found.\n");
+    if (!pathValues(path, kPatientPool, values)) fatal("ERROR: '::Patient pool' label is not found.\n");
     if (values.empty()) fatal("ERROR: Patient pool is not set.\n");
     takePool(store, kPatients, values);
     for (const std::string& file : store.settings.genotypeFiles[kPatients])
@@ -144,7 +179,7 @@ void readPatientPool(Store& store, const std::string& path) {
 
 void readControlPool(Store& store, const std::string& path) {
     std::vector<std::string> values;
-    if (!sectionValues(path, kControlPool, values)) fatal("ERROR: '::Control pool' label is not found.\n");
+    if (!pathValues(path, kControlPool, values)) fatal("ERROR: '::Control pool' label is not found.\n");
     store.settings.genotypeFiles[kControls].clear();
     store.settings.poolSize[kControls] = 0;
     if (values.empty()) {
@@ -199,7 +234,7 @@ void readOutputDirectory(Store& store, const std::string& path, const std::optio
         dir = *given;
     } else {
         std::vector<std::string> values;
-        if (!sectionValues(path, kOutput, values)) fatal("ERROR: Output director label is not found.\n");
+        if (!pathValues(path, kOutput, values)) fatal("ERROR: Output director label is not found.\n");
         if (values.empty()) fatal("ERROR: Output directory is not set.\n");
         dir = values[0];
     }
@@ -254,7 +289,7 @@ void readThreads(Store& store, const std::string& path) {
 void readGeneTableLabel(Store& store, const std::string& path) {
     std::vector<std::string> values;
     store.settings.geneTablePath.clear();
-    if (sectionValues(path, kGeneTable, values) && !values.empty()) store.settings.geneTablePath = values[0];
+    if (pathValues(path, kGeneTable, values) && !values.empty()) store.settings.geneTablePath = values[0];
 }
 
 // A whole number of at least `least` (the first value of a section); else the
@@ -321,7 +356,70 @@ void readCrossGaps(Store& store, const std::string& path) {
     store.settings.rhsCrossLargeGaps = *answer;
 }
 
+// The first value of a label's section that names a file; empty when absent.
+std::string pathValue(const std::string& path, const Label& label) {
+    std::vector<std::string> values;
+    if (!pathValues(path, label, values) || values.empty()) return {};
+    return values[0];
+}
+
+// The genotype input labels: the command line's input (already in the
+// settings) stands in for the file's, and its map and lists for the file's.
+void readGenotypeInputLabels(Store& store, const std::string& path) {
+    GenotypeInput& input = store.settings.genotypeInput;
+    if (!input.given()) {
+        const struct {
+            const Label& label;
+            GenotypeInput::Format format;
+        } kinds[] = {{kVcfFile, GenotypeInput::Format::vcf},
+                     {kPlinkBinary, GenotypeInput::Format::bedFileset},
+                     {kPlinkText, GenotypeInput::Format::pedFileset}};
+        for (const auto& kind : kinds) {
+            std::string named = pathValue(path, kind.label);
+            if (named.empty()) continue;
+            if (input.given())
+                fatal("ERROR: Analysis file %s names two genotype inputs: give one of '::vcf file', '::plink binary "
+                      "fileset' and '::plink text fileset'.\n",
+                      path.c_str());
+            input.format = kind.format;
+            input.path = std::move(named);
+        }
+    }
+    if (input.map.empty()) input.map = pathValue(path, kGeneticMap);
+    if (input.patients.empty()) input.patients = pathValue(path, kPatientList);
+    if (input.controls.empty()) input.controls = pathValue(path, kControlList);
+}
+
 }  // namespace
+
+std::string importedSettingsText(double errorRate) {
+    using D = ImportedDefaults;
+    return formatText(
+        "::use large gap\nYES\n::suspected genotyping error rate\n%g\n"
+        "::minimum SNPs per RHS\n%ld\n::minimum kb per RHS\n%g\n::heterozygous calls per RHS\n%ld\n"
+        "::heterozygous call margin\n%ld\n::RHS length in kb that passes the cutoff\n%g\n"
+        "::RHSs cross large gaps\n%s\n",
+        errorRate, D::minSnps, D::minKb, D::hetCalls, D::hetMargin, D::passKb, D::crossGaps ? "YES" : "NO");
+}
+
+void useImportedDefaults(Store& store, const InputOptions& options) {
+    using D = ImportedDefaults;
+    if (!options.outputDir)
+        fatal("ERROR: Without an analysis file, give the output folder with --output-dir DIR.\n");
+    readOutputDirectory(store, "", options.outputDir);
+    AnalysisSettings& settings = store.settings;
+    settings.largeGap = 300000;
+    // As the analysis file's rate is read: single precision.
+    settings.errorRate = options.errorRate ? static_cast<float>(D::errorRate) : 0;
+    if (options.errorRate) std::fprintf(store.err, "Susected genotyping error rate:\t%0.3f\n", settings.errorRate);
+    settings.geneTablePath.clear();
+    settings.minSnpsPerRhs = D::minSnps;
+    settings.minKbPerRhs = D::minKb;
+    settings.passKbPerRhs = D::passKb;
+    settings.hetCallsPerRhs = D::hetCalls;
+    settings.hetCallMargin = D::hetMargin;
+    settings.rhsCrossLargeGaps = D::crossGaps;
+}
 
 std::optional<bool> yesOrNo(std::string_view text) {
     auto same = [&](std::string_view word) {
@@ -381,21 +479,23 @@ void readChromosomeNames(Store& store, const std::string& path) {
 
 void readAnalysisFile(Store& store, const std::string& path, const InputOptions& options) {
     if (!canOpenForReading(path)) fatal("ERROR: Analysis file is not found.\n");
-    readAnnotationLabel(store, path);
+    readGenotypeInputLabels(store, path);
+    const bool straightIn = store.settings.genotypeInput.given();
+    if (!straightIn) readAnnotationLabel(store, path);
     if (options.areas) {
-        readAreaLabels(store, path);
+        readAreaLabels(store, path, straightIn);
     } else {
         store.settings.excludedAreaPath.clear();
         store.settings.targetAreaPath.clear();
     }
-    readPatientPool(store, path);
-    if (options.controls) {
+    if (!straightIn) readPatientPool(store, path);
+    if (options.controls && !straightIn) {
         readControlPool(store, path);
     } else {
         store.settings.genotypeFiles[kControls].clear();
         store.settings.poolSize[kControls] = 0;
     }
-    checkSubjectsOnce(store, path);
+    if (!straightIn) checkSubjectsOnce(store, path);
     readOutputDirectory(store, path, options.outputDir);
     readLargeGap(store, path);
     if (options.errorRate) readErrorRate(store, path);

@@ -726,6 +726,32 @@ void printMemoryEstimates(Store& store, long linesRead, const InputOptions& opti
     std::fprintf(err, "%.2f MegaBytes will be allocated for HF calculation.\n\n", static_cast<double>(rhsWork) / 1000 / 1000);
 }
 
+// Reads the table's first counts.valid records and their columns -> the
+// sums, indexes and figures every later step reads, and their messages;
+// the rs ID index when the genotype files need it.
+void finishTable(Store& store, const TableColumns& columns, const InOrderCounts& counts, int L,
+                 const InputOptions& options, bool indexRsIds = true) {
+    FILE* const err = store.err;
+    std::vector<SnpRecord>& records = store.snps.records;
+    // The table's sums, indexes and figures, and their messages.
+    const ChromosomeSums sums = sumByChromosome(columns, counts.valid, L);
+    store.snps.count = counts.valid;
+    std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", counts.read);
+    std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", counts.valid);
+    if (indexRsIds) store.snps.rsIndex.build(records, counts.valid, store.workers);
+    buildChromosomeIndex(store.snps.chrStart, sums.countOfChr, L);
+    setGeneticLengths(store.snps, L);
+    const long xStart = setMeanFrequencies(store.snps, sums, L);
+    printStatistics(err, store.snps, sums.heteroOfChr, L);
+    if (xStart == 0)
+        fatal("ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n");
+    std::fprintf(err, "The average of the frequency of the major allelic type excluding chromosome X %f\n",
+                 store.snps.meanMajorFrequency);
+    std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
+                 store.snps.meanMinorFrequency);
+    printMemoryEstimates(store, counts.read, options, L);
+}
+
 }  // namespace
 
 void nameChromosomes(const std::vector<std::string>& lines, bool hasXSlot, int lastChromosome,
@@ -777,7 +803,6 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     LinesLeft left = readLinesLeft(text, size, stored);
     const int L = left.lastChromosome + (left.xOrY ? 1 : 0);
     store.snps.lastChromosome = L;
-    store.snps.lastSlotIsX = left.xOrY;
     placeStoredXLines(records, columns, stored.count, L);
     growForAChangedFile(records, columns, stored.count, left.linesCounted);
     sizeTables(store, left.linesCounted, L);
@@ -786,24 +811,19 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     file.release();
     dropRecordsPastTheTable(records, counts.valid, left.linesCounted);
 
-    // The table's sums, indexes and figures, and their messages.
-    const ChromosomeSums sums = sumByChromosome(columns, counts.valid, L);
-    store.snps.count = counts.valid;
-    std::fprintf(err, "\nNumber of SNPs read\t\t%ld\n", counts.read);
-    std::fprintf(err, "  Valid SNPs\t\t%ld\n\n", counts.valid);
-    store.snps.rsIndex.build(records, counts.valid, workers);
-    buildChromosomeIndex(store.snps.chrStart, sums.countOfChr, L);
-    setGeneticLengths(store.snps, L);
-    const long xStart = setMeanFrequencies(store.snps, sums, L);
-    printStatistics(err, store.snps, sums.heteroOfChr, L);
-    if (xStart == 0)
-        fatal("ERROR: No chromosome data was found in the annotation file present.\nTerminating Program....\n");
-    std::fprintf(err, "The average of the frequency of the major allelic type excluding chromosome X %f\n",
-                 store.snps.meanMajorFrequency);
-    std::fprintf(err, "The average of the frequency of the minor allelic type excluding chromosome X %f\n\n",
-                 store.snps.meanMinorFrequency);
-    printMemoryEstimates(store, counts.read, options, L);
+    finishTable(store, columns, counts, L, options);
     nameChromosomes(store.settings.chromosomeNames, left.xOrY, L, store.snps.chromosomeNames);
+}
+
+void completeSnpTable(Store& store, const InputOptions& options) {
+    std::vector<SnpRecord>& records = store.snps.records;
+    const int L = store.snps.lastChromosome;
+    const size_t n = records.size();
+    TableColumns columns{std::unique_ptr<int32_t[]>(new int32_t[n]), std::unique_ptr<float[]>(new float[n])};
+    for (size_t i = 0; i < n; ++i) columns.store(i, records[i].chr, records[i].freqA);
+    store.snps.chrStart.assign(static_cast<size_t>(L) + 1, {});
+    store.snps.meanMajorFrequencyOfChr.assign(static_cast<size_t>(L) + 1, {});
+    finishTable(store, columns, InOrderCounts{static_cast<long>(n), static_cast<long>(n)}, L, options, false);
 }
 
 }  // namespace trevasc

@@ -22,4 +22,10 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
 void nameChromosomes(const std::vector<std::string>& lines, bool hasXSlot, int lastChromosome,
                      ChromosomeSpellings& names);
 
+// The SNP table filled otherwise (genotypes read straight from the user's
+// files): store.snps.records holds every record, valid, in table order, and
+// store.snps.lastChromosome is set.  Gives the sums, the chromosome index and
+// the figures, with the messages readAnnotation prints for them.
+void completeSnpTable(Store& store, const InputOptions& options = {});
+
 }  // namespace trevasc

@@ -32,6 +32,7 @@ InputSample plinkSample(const std::vector<std::string_view>& f) {
   s.fid.assign(f[0]);
   s.iid.assign(f[1]);
   s.phenotype = f[5] == "2" ? 2 : f[5] == "1" ? 1 : 0;
+  s.sex = f[4] == "1" ? 1 : f[4] == "2" ? 2 : 0;
   return s;
 }
 

@@ -8,6 +8,7 @@
 #include "input/regionTables.h"
 #include "input/settings.h"
 #include "input/snpTable.h"
+#include "input/subjectSex.h"
 
 namespace trevasc {
 
@@ -16,6 +17,8 @@ struct RunInput {
     SnpTable snps;
     PackedGenotypes genotypes;
     RegionTables regions;
+    // Every subject's sex (pedigree, else X heterozygosity), after the genotypes.
+    SubjectSexes sexes;
 };
 
 }  // namespace trevasc

@@ -10,6 +10,7 @@ struct InputSample {
   std::string name;      // the sample ID used in lists and file names
   std::string fid, iid;  // PLINK family and individual IDs (empty for VCF)
   int phenotype = 0;     // PLINK: 2 affected, 1 unaffected, 0 anything else
+  int sex = 0;           // PLINK: 1 male, 2 female, 0 unknown (VCF: 0)
 };
 
 // The sample lists of a run, as paths; empty: not given.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "input/readFilters.h"
+
 namespace trevasc {
 
 // Pool indexes; the third slot of the per-SNP fold-overlap field is used by
@@ -33,7 +35,27 @@ struct InputOptions {
 // SNPs on each side of a heterozygous call inside an RHS, without the label.
 constexpr long kDefaultHetCallMargin = 20;
 
+// Genotypes read straight from the user's files (a VCF/BCF or a PLINK
+// fileset with a genetic map and the pool lists) in place of the annotation
+// and genotyping files.
+struct GenotypeInput {
+    enum class Format { none, vcf, bedFileset, pedFileset };
+    Format format = Format::none;
+    std::string path;      // the VCF/BCF, or the PLINK fileset's prefix
+    std::string map;       // a file, a folder or a pattern with {chr}
+    std::string patients;  // sample lists; empty: from the phenotypes (PLINK) or every sample (VCF)
+    std::string controls;
+    // What the reader filters: indels kept, the mask's path (empty: none), the call filters.
+    bool keepIndels = false;
+    std::string mask;
+    CallFilters callFilters;
+    bool given() const { return format != Format::none; }
+};
+
 struct AnalysisSettings {
+    // The genotype input read straight in; when given, annotationPath is
+    // empty and the genotype "files" are the subjects' names.
+    GenotypeInput genotypeInput;
     std::string annotationPath;
     std::string excludedAreaPath;  // empty when not set
     std::string targetAreaPath;    // empty when not set, or when an excluded area file is

@@ -8,6 +8,7 @@
 #include "common/outputFile.h"
 #include "common/outputNames.h"
 
+#include "formats/genotypeInput.h"
 #include "report/reportData.h"
 #include "report/runRecord.h"
 #include "stats/distributions.h"
@@ -91,7 +92,9 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
     addInput("excluded areas", input.settings.excludedAreaPath);
     addInput("target areas", input.settings.targetAreaPath);
     addInput("gene table", input.settings.geneTablePath);
-    for (int pool = 0; pool < 2; ++pool)
+    // Read straight in, the subjects' names stand for their files.
+    for (const GenotypeInputFile& file : genotypeInputFiles(input.settings.genotypeInput)) addInput(file.role.c_str(), file.path);
+    for (int pool = 0; pool < 2 && !input.settings.genotypeInput.given(); ++pool)
         for (const std::string& file : input.settings.genotypeFiles[pool])
             addInput(pool == kPatients ? "patient genotypes" : "control genotypes", file);
 

@@ -12,6 +12,7 @@
 #include "common/outputFile.h"
 #include "common/outputNames.h"
 #include "common/parallel.h"
+#include "formats/genotypeInput.h"
 #include "input/lineReader.h"
 #include "stats/distributions.h"
 
@@ -145,7 +146,9 @@ RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std
     input("excluded area file", settings.excludedAreaPath);
     input("target area file", settings.targetAreaPath);
     input("gene table", settings.geneTablePath);
-    for (int pool = 0; pool < 2; ++pool)
+    // Read straight in, the subjects' names stand for their files.
+    for (const GenotypeInputFile& file : genotypeInputFiles(settings.genotypeInput)) input(file.role.c_str(), file.path);
+    for (int pool = 0; pool < 2 && !settings.genotypeInput.given(); ++pool)
         for (const std::string& file : settings.genotypeFiles[pool])
             input(pool == kPatients ? "patient genotypes" : "control genotypes", file);
     for (int pool = 0; pool < 2; ++pool) {

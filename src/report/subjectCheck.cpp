@@ -9,22 +9,13 @@
 
 namespace trevasc::report {
 
-const char* sexText(InferredSex sex) {
-    switch (sex) {
-        case InferredSex::male: return "male";
-        case InferredSex::female: return "female";
-        case InferredSex::unclear: return "unclear";
-        case InferredSex::notInferred: break;
-    }
-    return "-";
-}
-
-InferredSex inferSexFromX(long xCalled, long xHets, double autosomalHeterozygosity, const SubjectCheckLimits& limits) {
-    if (xCalled < limits.minXCalls || !(autosomalHeterozygosity > 0)) return InferredSex::notInferred;
-    const double ratio = (static_cast<double>(xHets) / static_cast<double>(xCalled)) / autosomalHeterozygosity;
-    if (ratio < limits.maleXHetRatio) return InferredSex::male;
-    if (ratio >= limits.femaleXHetRatio) return InferredSex::female;
-    return InferredSex::unclear;
+std::string sexText(const SubjectSex& sex, bool withSource) {
+    if (sex.sex == Sex::unknown) return "-";
+    std::string text = sex.sex == Sex::male ? "male" : "female";
+    if (!withSource) return text;
+    if (sex.source == SexSource::pedigree) text += " (pedigree)";
+    if (sex.source == SexSource::xHeterozygosity) text += " (X)";
+    return text;
 }
 
 int64_t analysedAutosomalLength(const SnpTable& snps) {
@@ -135,15 +126,13 @@ SubjectCheck checkSubjects(const RunInput& input, const std::vector<std::string>
     const long analysed = lastSlot >= 0 ? snps.chrFirst(lastSlot) : 0;
     check.analysedSnps = analysed;
     check.autosomalLengthBp = analysedAutosomalLength(snps);
-    check.hasX = snps.lastSlotIsX && lastSlot >= 0 && !snps.chrEmpty(lastSlot);
 
     // The per-subject figures.
     for (int pool = 0; pool < 2; ++pool) {
         const int subjects = input.settings.poolSize[pool];
-        std::vector<long> called, hets, xCalled, xHets;
+        std::vector<long> called, hets;
         countCalls(input.genotypes, pool, subjects, 0, analysed, workers, called, hets);
-        if (check.hasX)
-            countCalls(input.genotypes, pool, subjects, analysed, snps.chrEnd(lastSlot), workers, xCalled, xHets);
+        const std::vector<SubjectSex>& sexes = input.sexes.ofPool[pool];
         // The RHSs of each subject, side by side.
         std::vector<SubjectRhs> sorted(rhs[pool].begin(), rhs[pool].end());
         std::stable_sort(sorted.begin(), sorted.end(),
@@ -168,11 +157,7 @@ SubjectCheck checkSubjects(const RunInput& input, const std::vector<std::string>
             row.heterozygosity =
                 row.calledSnps > 0 ? static_cast<double>(row.hetCalls) / static_cast<double>(row.calledSnps) : 0;
             row.froh = froh(ofSubject[static_cast<size_t>(s)], snps, check.autosomalLengthBp, row.rhsBp);
-            if (check.hasX) {
-                row.xCalled = xCalled[static_cast<size_t>(s)];
-                row.xHets = xHets[static_cast<size_t>(s)];
-                row.sex = inferSexFromX(row.xCalled, row.xHets, row.heterozygosity, limits);
-            }
+            if (static_cast<size_t>(s) < sexes.size()) row.sex = sexes[static_cast<size_t>(s)];
             check.rows.push_back(std::move(row));
         }
     }
@@ -232,10 +217,6 @@ SubjectCheck checkSubjects(const RunInput& input, const std::vector<std::string>
         if (judged && row.froh > limits.maxFroh)
             check.warnings.push_back(
                 formatText("WARNING: %s has an FROH of %.4f, above %g.", who.c_str(), row.froh, limits.maxFroh));
-        if (row.sex == InferredSex::unclear)
-            check.warnings.push_back(formatText("WARNING: %s: the heterozygosity of its X chromosome gives no clear "
-                                                "sex.",
-                                                who.c_str()));
     }
     for (const RelatedPair& p : check.pairs) {
         const SubjectCheckRow &a = check.rows[static_cast<size_t>(p.first)], &b = check.rows[static_cast<size_t>(p.second)];
@@ -260,7 +241,7 @@ void printSubjectCheck(FILE* out, const SubjectCheck& check) {
     for (const SubjectCheckRow& row : check.rows)
         std::fprintf(out, "%s\t%s\t%.4f\t%.4f\t%.6f\t%.4f\t%s\n", poolText(row.pool).c_str(), row.name.c_str(),
                      row.callRate, row.heterozygosity, static_cast<double>(row.rhsBp) / 1e6, row.froh,
-                     sexText(row.sex));
+                     sexText(row.sex, true).c_str());
     std::fprintf(out, "Pairs that look related (identity by state on %ld SNPs):%s\n", check.ibsSnps,
                  check.pairs.empty() ? " none" : "");
     for (const RelatedPair& p : check.pairs)
@@ -289,7 +270,7 @@ RecordTable subjectCheckRecord(const SubjectCheck& check) {
                           V::num("called_snps", static_cast<long long>(row.calledSnps)),
                           V::num("call_rate", row.callRate), V::num("heterozygosity", row.heterozygosity),
                           V::num("rhs_bp", static_cast<long long>(row.rhsBp)), V::num("froh", row.froh),
-                          V::str("sex", sexText(row.sex))});
+                          V::str("sex", row.sex.sex == Sex::unknown ? "unknown" : sexText(row.sex, false))});
     for (const RelatedPair& p : check.pairs)
         t.pairs.push_back({V::str("first", check.rows[static_cast<size_t>(p.first)].name),
                            V::str("second", check.rows[static_cast<size_t>(p.second)].name),
@@ -317,7 +298,7 @@ void subjectCheckSection(HtmlWriter& w, const SubjectCheck* check) {
         w.element("td", formatText("%.4f", row.heterozygosity));
         w.element("td", formatText("%.6f", static_cast<double>(row.rhsBp) / 1e6));
         w.element("td", formatText("%.4f", row.froh));
-        w.element("td", sexText(row.sex));
+        w.element("td", sexText(row.sex, false));
         w.raw("</tr>\n");
     }
     w.raw("</tbody></table>\n");

@@ -24,10 +24,12 @@ struct Options {
   std::string vcf, bfile, file, map, out, patients, controls, freqFrom;
   MapLayout mapLayout = MapLayout::Auto;
   bool keepIndels = false;
-  bool reserveX = false;
+  // A placeholder line keeps the X slot free when no X variant is exported, so that every
+  // exported autosome is analysed: always (--reserve-x, once needed for it, is still taken).
+  bool reserveX = true;
+  double errorRate = 0.01;  // the screening rate written into the analysis file
   trevasc::CallFilters callFilters;
   std::string mask;
-  double errorRate = 0.01;  // the screening rate written into the analysis file
 };
 
 namespace {
@@ -57,7 +59,6 @@ ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples,
   s.codeRowSize = rowSize;
   s.reserveX = o.reserveX;
   s.screeningRate = o.errorRate;
-  s.callFilters = o.callFilters;
   return s;
 }
 
@@ -69,16 +70,12 @@ void importWith(Reader& reader, const std::string& input, const Options& o, Gene
   if (!o.mask.empty()) mask.read(o.mask);
   reader.open(input, SampleLists{o.patients, o.controls, o.freqFrom});
   const GenotypeSamples& g = reader.samples();
-  char desc[512];
-  std::snprintf(desc, sizeof desc, "Input: %s (%s, %zu samples)", input.c_str(), g.kind.c_str(), g.samples.size());
-  ExportSetup setup = makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, desc);
-  if (!o.mask.empty()) setup.mask = &mask;
-  Exporter exp(std::move(setup), map);
+  Exporter exp(makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, inputDescription(input, g)), map);
   const ReadFilters filters{.keepIndels = o.keepIndels, .calls = o.callFilters, .mask = o.mask.empty() ? nullptr : &mask};
-  CallFilterCounts calls;
-  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(exp, filters, calls);
+  exp.describeFilters(filters);
+  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(exp, filters, exp.callCounts());
   else reader.read(exp, filters);
-  exp.finish(calls);
+  exp.finish();
 }
 
 }  // namespace
@@ -182,8 +179,9 @@ const cli::OptionTable<ImportCommandLine>& optionTable() {
        storeText<&ImportCommandLine::errorRate>},
       {{.kind = OptionKind::flag,
         .name = "--reserve-x",
-        .help = "add a placeholder line that keeps the X slot free when no X\n"
-                "variant is exported, so that every exported chromosome is analysed",
+        .help = "the default, kept for older command lines: a placeholder line\n"
+                "keeps the X slot free when no X variant is exported, so that\n"
+                "every exported autosome is analysed",
         .programs = kImport},
        storeFlag<&imp::Options::reserveX>},
       {{.name = "--patients",

@@ -276,7 +276,7 @@ const cli::OptionTable<Options>& optionTable() {
         {{.kind = OptionKind::flag,
           .name = "--absolute-paths",
           .help = "absolute paths in the analysis file (default: relative to\n"
-                  "DIR, so run 'cd DIR && trevasc analysis.txt')",
+                  "DIR, which trevasc takes from the file's folder wherever it runs)",
           .programs = kSim},
          [](Options& o, Value, Value) {
              o.absolutePaths = true;

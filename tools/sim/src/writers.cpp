@@ -108,6 +108,8 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
         return o.absolutePaths ? std::filesystem::absolute(dir / p).lexically_normal().string() : p.string();
     };
     Writer w(dir / "analysis.txt");
+    // Relative paths are taken from the analysis file's folder, wherever trevasc runs.
+    if (!o.absolutePaths) w.put("::paths relative to the analysis file\nYES\n\n");
     w.put("::annotation file\n" + path("annotation.txt") + "\n\n");
     w.put("::excluded area file\n\n");
     w.put("::target area file\n\n");

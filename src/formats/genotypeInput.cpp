@@ -1,0 +1,291 @@
+// Genotypes read straight from the user's files into the store (see genotypeInput.h).
+//
+// The format reader hands every variant to a StoreSink, which takes it the way the
+// importer does (VariantCollector) and packs each pool's calls, 2 bits a subject, in
+// input order.  At the end the chromosomes are put in table order (ascending, X last)
+// and every value is stored as reading the importer's text files would store it: the
+// frequency and the genetic position pass through their written six decimals.
+#include "formats/genotypeInput.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+#include "common/numberFormat.h"
+#include "common/parallel.h"
+#include "input/annotation.h"
+#include "input/geneticMap.h"
+#include "input/packedGenotypes.h"
+#include "input/plinkFiles.h"
+#include "input/store.h"
+#include "input/variantCollector.h"
+#if TREVASC_READS_VCF
+#include <htslib/hts_log.h>
+
+#include "formats/vcfReader.h"
+#endif
+
+namespace trevasc {
+
+bool readsVcf() { return TREVASC_READS_VCF + 0 != 0; }
+
+namespace {
+
+// The variants taken and each pool's calls, packed in input order.
+class StoreSink final : public VariantCollector {
+ public:
+  // rowOfSubject[pool]: the code-row place of each subject of the pool, in pool order.
+  StoreSink(GeneticMap& map, const GenotypeSamples& g, std::vector<int> freqIndex, std::vector<int> rowOfSubject[2],
+            FILE* err)
+      : VariantCollector(map, std::move(freqIndex), g.rowSize, err, true) {
+    for (int pool = 0; pool < 2; ++pool) {
+      rows_[pool] = std::move(rowOfSubject[pool]);
+      stride_[pool] = rows_[pool].size() / 4 + 1;
+    }
+  }
+  std::vector<uint8_t> packed[2];
+  size_t stride(int pool) const { return stride_[pool]; }
+
+ private:
+  void keepCodes(const uint8_t* row) override {
+    for (int pool = 0; pool < 2; ++pool) {
+      std::vector<uint8_t>& bytes = packed[pool];
+      const size_t at = bytes.size();
+      bytes.resize(at + stride_[pool], 0);
+      uint8_t* out = bytes.data() + at;
+      const std::vector<int>& rows = rows_[pool];
+      const size_t n = rows.size();
+      for (size_t s = 0; s < n; ++s) out[s >> 2] = uint8_t(out[s >> 2] | (row[rows[s]] & 3) << (2 * (s & 3)));
+    }
+  }
+  std::vector<int> rows_[2];
+  size_t stride_[2] = {1, 1};
+};
+
+// A value as the annotation reader reads it back from its written six decimals.
+template <class T>
+T throughSixDecimals(double value) {
+  char text[64];
+  const int n = std::snprintf(text, sizeof text, "%.6f", value);
+  T read{};
+  std::from_chars(text, text + n, read);
+  return read;
+}
+
+// The SNP table and the packed genotypes from what the sink took, chromosomes in table
+// order: the autosomes by number on their own slots, X on the slot after the highest (kept
+// free for it when the input holds none, so that every autosome is analysed).
+void storeTaken(Store& store, StoreSink& sink, int pools, const InputOptions& options) {
+  const std::vector<ChromosomeBlock> blocks = sink.blocksInOrder();
+  int highest = 0;
+  for (const ChromosomeBlock& b : blocks)
+    if (b.chrom.kind == ChromKind::Autosome) highest = std::max(highest, b.chrom.number);
+  if (highest == 0) fatal("ERROR: The input holds no variant on an autosome: there is nothing to analyse.\n");
+  const int L = highest + 1;
+  store.snps.lastChromosome = L;
+  // The last slot is X's (a placeholder when the input has none), as on an imported annotation.
+  nameChromosomes(sink.prefixedChromosomeNames(), true, L, store.snps.chromosomeNames);
+  const std::vector<TakenVariant>& taken = sink.variants();
+  std::vector<SnpRecord>& records = store.snps.records;
+  records.clear();
+  records.resize(taken.size());
+  bool inInputOrder = true;
+  size_t next = 0;
+  for (const ChromosomeBlock& b : blocks) {
+    if (b.begin != next) inInputOrder = false;
+    const int32_t chr = b.chrom.kind == ChromKind::X ? L : b.chrom.number;
+    for (size_t i = b.begin; i < b.end; ++i, ++next) {
+      const TakenVariant& v = taken[i];
+      SnpRecord& r = records[next];
+      r.chr = chr;
+      r.pos = v.pos;
+      r.genMap = throughSixDecimals<double>(v.cM);
+      r.freqA = throughSixDecimals<float>(v.freq);
+      r.rsId.assign(sink.id(v));
+      r.serial = int32_t(next);
+    }
+  }
+  for (int pool = 0; pool < 2; ++pool) {
+    const size_t stride = sink.stride(pool);
+    store.genotypes.stride[pool] = int(stride);
+    std::vector<uint8_t>& from = sink.packed[pool];
+    if (pool >= pools) std::vector<uint8_t>().swap(from);
+    if (inInputOrder || from.empty()) {
+      from.resize(taken.size() * stride);
+      store.genotypes.packed[pool].swap(from);
+    } else {
+      std::vector<uint8_t>& to = store.genotypes.packed[pool];
+      to.assign(taken.size() * stride, 0);
+      size_t at = 0;
+      for (const ChromosomeBlock& b : blocks) {
+        std::memcpy(to.data() + at, from.data() + b.begin * stride, (b.end - b.begin) * stride);
+        at += (b.end - b.begin) * stride;
+      }
+      std::vector<uint8_t>().swap(from);
+    }
+  }
+  completeSnpTable(store, options);
+}
+
+// Every subject's called SNPs per autosome, counted from the packed calls on the threads;
+// the warning of a subject without any call.
+void countCalledSnps(Store& store, int pool) {
+  const int n = store.settings.poolSize[pool];
+  const SnpTable& snps = store.snps;
+  const size_t autosomes = size_t(snps.lastChromosome - 1);
+  std::vector<int32_t>& called = store.genotypes.calledSnps[pool];
+  called.assign(size_t(n + 1) * autosomes, 0);
+  std::vector<long> onX(size_t(n), 0);
+  // One task a chromosome slot (X the last): each writes its own column of the counts.
+  parallelFor(store.workers, long(autosomes) + 1, [&](long c) {
+    std::vector<int32_t> count(size_t(n), 0);
+    const int first = snps.chrStart[size_t(c)], end = snps.chrStart[size_t(c) + 1];
+    for (int i = first; i < end; ++i) {
+      const uint8_t* bytes = store.genotypes.of(pool, i);
+      for (size_t s = 0; s < size_t(n); ++s) count[s] += genotypeAt(bytes, unsigned(s)) != 0;
+    }
+    if (size_t(c) == autosomes) {
+      for (size_t s = 0; s < size_t(n); ++s) onX[s] = count[s];
+      return;
+    }
+    for (size_t s = 0; s < size_t(n); ++s) called[s * autosomes + size_t(c)] = count[s];
+  });
+  const char* poolWord = pool == kPatients ? "patient" : "control";
+  for (int s = 0; s < n; ++s) {
+    long total = onX[size_t(s)];
+    for (size_t c = 0; c < autosomes; ++c) total += called[size_t(s) * autosomes + c];
+    if (total != 0) continue;
+    const std::string& name = store.settings.genotypeFiles[pool][size_t(s)];
+    std::string warning = formatText(
+        "WARNING: %s %s (subject %d of the %s pool) holds no genotype call of an annotated SNP: "
+        "the subject takes part in no RHS.\n",
+        pool == kPatients ? "Patient" : "Control", name.substr(0, name.size() - 4).c_str(), s + 1, poolWord);
+    std::fputs(warning.c_str(), store.warnings());
+    store.genotypes.warnings[pool].push_back(std::move(warning));
+  }
+}
+
+template <class Reader>
+void readWith(Reader& reader, Store& store, const InputOptions& options) {
+  const GenotypeInput& input = store.settings.genotypeInput;
+  GeneticMap map;
+  map.open(input.map, MapLayout::Auto);
+  reader.open(input.path, SampleLists{input.patients, input.controls, ""});
+  const GenotypeSamples& g = reader.samples();
+  const Selection& sel = g.selection;
+  // The subjects named as the importer names their files, patients and controls together.
+  std::vector<std::string> ids;
+  for (int i : sel.patients) ids.push_back(g.samples[size_t(i)].name);
+  for (int i : sel.controls) ids.push_back(g.samples[size_t(i)].name);
+  const std::vector<std::string> names = genotypingFileNames(ids);
+  const int pools = options.controls ? 2 : 1;
+  std::vector<int> rows[2];
+  for (int pool = 0; pool < 2; ++pool) {
+    const std::vector<int>& members = pool == kPatients ? sel.patients : sel.controls;
+    AnalysisSettings& settings = store.settings;
+    settings.genotypeFiles[pool].clear();
+    settings.poolSize[pool] = 0;
+    if (pool >= pools) continue;
+    const size_t offset = pool == kPatients ? 0 : sel.patients.size();
+    for (size_t k = 0; k < members.size(); ++k) {
+      rows[pool].push_back(g.rowOf[size_t(members[k])]);
+      settings.genotypeFiles[pool].push_back(names[offset + k] + ".txt");
+    }
+    settings.poolSize[pool] = int(members.size());
+  }
+  if (store.settings.poolSize[kPatients] == 0) fatal("ERROR: Patient pool is not set: the input names no patient.\n");
+  std::vector<int> freq;
+  for (int i : sel.freq) freq.push_back(g.rowOf[size_t(i)]);
+  StoreSink sink(map, g, std::move(freq), rows, store.err);
+  SiteMask mask;
+  if (!input.mask.empty()) mask.read(input.mask);
+  const ReadFilters filters{.keepIndels = input.keepIndels, .calls = input.callFilters,
+                            .mask = input.mask.empty() ? nullptr : &mask};
+  sink.describeFilters(filters);
+#if TREVASC_READS_VCF
+  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(sink, filters, sink.callCounts());
+  else reader.read(sink, filters);
+#else
+  reader.read(sink, filters);
+#endif
+  sink.endProgress();
+  sink.printSummary(store.err, SampleSummary{inputDescription(input.path, g), g.samples.size(), sel.patients.size(),
+                                             sel.controls.size(), sel.poolsFrom, sel.freqFrom});
+  if (sink.variants().empty()) fatal("ERROR: No variant left to analyse.\n");
+  std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.settings.poolSize[kPatients]);
+  if (pools > 1) {
+    if (store.settings.poolSize[kControls] > 0)
+      std::fprintf(store.err, "Control pool:\ta total of %d subjects\n", store.settings.poolSize[kControls]);
+    else
+      std::fputs("Control pool is not used.\n", store.err);
+  }
+  storeTaken(store, sink, pools, options);
+  for (int pool = 0; pool < pools; ++pool)
+    if (store.settings.poolSize[pool] > 0) countCalledSnps(store, pool);
+  // The sexes: the pedigree's where it says, else from X.
+  std::vector<int> pedigree[2];
+  for (int pool = 0; pool < pools; ++pool)
+    for (int i : pool == kPatients ? sel.patients : sel.controls) pedigree[pool].push_back(g.samples[size_t(i)].sex);
+  store.sexes = determineSexes(store, pedigree);
+  printSexes(store.err, store.warnings(), store, store.sexes, store.genotypes.warnings[kPatients]);
+}
+
+}  // namespace
+
+std::vector<GenotypeInputFile> genotypeInputFiles(const GenotypeInput& input) {
+  std::vector<GenotypeInputFile> files;
+  switch (input.format) {
+    case GenotypeInput::Format::vcf:
+      files.push_back({"genotypes", input.path});
+      break;
+    case GenotypeInput::Format::bedFileset:
+      for (const char* end : {".bed", ".bim", ".fam"}) files.push_back({"genotypes", input.path + end});
+      break;
+    case GenotypeInput::Format::pedFileset:
+      for (const char* end : {".ped", ".map"}) files.push_back({"genotypes", input.path + end});
+      break;
+    case GenotypeInput::Format::none:
+      return files;
+  }
+  files.push_back({"genetic map", input.map});
+  if (!input.patients.empty()) files.push_back({"patient list", input.patients});
+  if (!input.controls.empty()) files.push_back({"control list", input.controls});
+  return files;
+}
+
+void readGenotypeInput(Store& store, const InputOptions& options) {
+  switch (store.settings.genotypeInput.format) {
+    case GenotypeInput::Format::vcf: {
+#if TREVASC_READS_VCF
+      // The reader's own errors say what htslib's log would.
+      hts_set_log_level(HTS_LOG_OFF);
+      VcfReader reader;
+      readWith(reader, store, options);
+#else
+      fatal("ERROR: This build of trevasc reads no VCF or BCF (it was built without htslib): convert %s into a "
+            "PLINK fileset, or use a build with htslib.\n",
+            store.settings.genotypeInput.path.c_str());
+#endif
+      return;
+    }
+    case GenotypeInput::Format::bedFileset: {
+      BedFileset reader;
+      readWith(reader, store, options);
+      return;
+    }
+    case GenotypeInput::Format::pedFileset: {
+      PedFileset reader;
+      readWith(reader, store, options);
+      return;
+    }
+    case GenotypeInput::Format::none:
+      return;
+  }
+}
+
+}  // namespace trevasc
