@@ -29,7 +29,7 @@ namespace {
 // chromosomes are scanned.
 class SummaryStream {
 public:
-    SummaryStream(OutputFolder& folder, const std::string& path, int threads) : folder_(folder) {
+    SummaryStream(OutputFolder& folder, const std::string& path, int threads) : folder_(folder), path_(path) {
         file_ = folder.create(path);
         if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);  // the writer buffers
         if (file_ != nullptr && threads > 1) {
@@ -47,7 +47,7 @@ public:
     bool open() const { return file_ != nullptr; }
     // Where the pieces go while the summary is open: its writer thread, else
     // its end; when it did not open, a part file per chromosome.
-    FoldOverlapSink sink() const { return FoldOverlapSink{folder_, file_, writer_.get()}; }
+    FoldOverlapSink sink() const { return FoldOverlapSink{folder_, file_, writer_.get(), folder_.discards(path_)}; }
     // True when every write and the close succeeded.
     bool close() {
         const bool written = writer_ == nullptr || writer_->finish();
@@ -59,6 +59,7 @@ public:
 
 private:
     OutputFolder& folder_;
+    std::string path_;
     FILE* file_ = nullptr;
     std::unique_ptr<BlockWriter> writer_;
 };
@@ -109,8 +110,12 @@ void analysePool(const Store& store, Run& run, const RemovedCalls& removed, int 
     closeTempFiles(run.tempFiles);
     printRhsSummary(store, store.output, err, run.summaryParts(r), r);
     const PoolFileNames names = poolFileNames(store.settings, r);
-    writePoolGenomeFigure(store.output, store.workers, store.snps, store.regions, run.overlaps.of(r), run.marks,
-                          run.shading.grayLevel, store.settings.largeGap, names, r, run.maxOverlap);
+    // --outputs readable: the classic files of the pool are left out, and the
+    // steps that only write them are not taken.
+    const bool classicFiles = !store.output.discards(summaryName);
+    if (classicFiles)
+        writePoolGenomeFigure(store.output, store.workers, store.snps, store.regions, run.overlaps.of(r),
+                              run.marks, run.shading.grayLevel, store.settings.largeGap, names, r, run.maxOverlap);
 
     // Fold-overlap summary.
     if (summary.open()) {
@@ -129,8 +134,9 @@ void analysePool(const Store& store, Run& run, const RemovedCalls& removed, int 
     }
 
     // The level and subject files.
-    writeSegmentFiles(store.output, store.workers, err, store.snps, store.regions, store.settings.largeGap, names,
-                      run.poolRhs[r], run.overlaps.of(r), n);
+    if (classicFiles)
+        writeSegmentFiles(store.output, store.workers, err, store.snps, store.regions, store.settings.largeGap,
+                          names, run.poolRhs[r], run.overlaps.of(r), n);
 }
 
 }  // namespace trevasc

@@ -50,6 +50,10 @@ class StoreSink final : public VariantCollector {
   }
   std::vector<uint8_t> packed[2];
   size_t stride(int pool) const { return stride_[pool]; }
+  void expect(size_t n) {
+    expectVariants(n);
+    for (int pool = 0; pool < 2; ++pool) packed[pool].reserve(n * stride_[pool]);
+  }
 
  private:
   void keepCodes(const uint8_t* row) override {
@@ -70,10 +74,10 @@ class StoreSink final : public VariantCollector {
 // A value as the annotation reader reads it back from its written six decimals.
 template <class T>
 T throughSixDecimals(double value) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, "%.6f", value);
+  char text[kFixed6MaxLength];
+  const char* end = appendFixed6(text, value);  // as "%.6f" writes it
   T read{};
-  std::from_chars(text, text + n, read);
+  std::from_chars(text, end, read);
   return read;
 }
 
@@ -202,6 +206,7 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   std::vector<int> freq;
   for (int i : sel.freq) freq.push_back(g.rowOf[size_t(i)]);
   StoreSink sink(map, g, std::move(freq), rows, store.err);
+  if constexpr (requires { reader.variantCount(); }) sink.expect(size_t(reader.variantCount()));
   SiteMask mask;
   if (!input.mask.empty()) mask.read(input.mask);
   const ReadFilters filters{.keepIndels = input.keepIndels, .calls = input.callFilters,

@@ -135,6 +135,7 @@ void BedFileset::open(const std::string& prefix, const SampleLists& lists) {
     while (in.next(line))
       if (!trimBlanks(line).empty()) ++nVar;
   }
+  variantCount_ = nVar;
   bed_ = std::fopen(bedPath.c_str(), "rb");
   if (!bed_) trevasc::fatal("ERROR: Cannot open %s.\n", bedPath.c_str());
   std::setvbuf(bed_, nullptr, _IOFBF, 1 << 20);

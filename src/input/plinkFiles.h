@@ -45,10 +45,13 @@ class BedFileset {
   ~BedFileset();
   void open(const std::string& prefix, const SampleLists& lists);
   const GenotypeSamples& samples() const { return samples_; }
+  // The variants of the .bim, counted by open().
+  long variantCount() const { return variantCount_; }
   void read(VariantSink& sink, const ReadFilters& filters);
 
  private:
   std::string famPath_, bimPath_, bedPath_;
+  long variantCount_ = 0;
   GenotypeSamples samples_;
   size_t bytesPer_ = 0;
   FILE* bed_ = nullptr;

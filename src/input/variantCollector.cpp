@@ -133,6 +133,14 @@ void VariantCollector::record(int contig, const char* contigName, int64_t pos) {
   lastPos_ = pos;
 }
 
+void VariantCollector::expectVariants(size_t n) {
+  taken_.reserve(n);
+  ids_.reserve(n * 12);
+  size_t slots = idTable_.size();
+  while (slots < 2 * n + 2) slots *= 2;
+  if (slots > idTable_.size() && taken_.empty()) idTable_.assign(slots, 0);
+}
+
 bool VariantCollector::idSeen(std::string_view id, uint32_t index) {
   if ((taken_.size() + 1) * 2 > idTable_.size()) {
     std::vector<uint32_t> bigger(idTable_.size() * 2, 0);

@@ -82,6 +82,8 @@ class VariantCollector : public VariantSink {
   void add(const Chrom& c, int64_t pos, std::string_view rawId, std::string_view alleleA,
            std::string_view alleleB) final;
 
+  // Room for about n variants, when the reader knows how many its input holds.
+  void expectVariants(size_t n);
   const std::vector<TakenVariant>& variants() const { return taken_; }
   std::string_view id(const TakenVariant& v) const { return std::string_view(ids_.data() + v.idOff, v.idLen); }
   // The blocks holding variants, chromosomes ascending, X last.

@@ -210,6 +210,7 @@ void handFoldOverlapSummaryPiece(BlockWriter& writer, const RunInput& input, Wor
 
 void writeFoldOverlapSummaryPiece(const FoldOverlapSink& sink, const RunInput& input, WorkerPool& workers,
                                   const ChrWork& work, const FoldOverlaps& overlaps, int pool, int n, int c) {
+    if (sink.discarded) return;
     if (sink.writer != nullptr) {
         // The writer's thread writes the piece while the next chromosome is
         // scanned; a failed write is reported when the summary is closed.

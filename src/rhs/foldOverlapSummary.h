@@ -22,6 +22,8 @@ struct FoldOverlapSink {
     OutputFolder& folder;
     FILE* summary = nullptr;
     BlockWriter* writer = nullptr;
+    // The summary is a file the run leaves out (--outputs readable): no piece is formatted.
+    bool discarded = false;
 };
 
 // Writes the piece of chromosome c, from the coverage in `work` and the

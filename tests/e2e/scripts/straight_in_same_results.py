@@ -126,8 +126,6 @@ def main():
             expect(f"{name}: import", r.returncode == 0, r.stderr.decode()[-2000:])
             for program, options in ((trevasc, ["--cutoff", "0.5"]), (pellun, [])):
                 run_pools = pools if program == trevasc else pools[:2]
-                if program == pellun and not pools:
-                    continue  # the .fam's controls would give the frequencies of the import
                 if program == pellun:
                     r = sh([importer] + given + ["--map", genetic_map, "--out", imported + "p"] + run_pools, work)
                     analysis = f"{imported}p/analysis.txt"
