@@ -24,6 +24,10 @@
 #include "input/plinkFiles.h"
 #include "input/store.h"
 #include "input/variantCollector.h"
+// Builds without htslib (the minimal build, the fuzzing harnesses) read PLINK filesets only.
+#ifndef TREVASC_READS_VCF
+#define TREVASC_READS_VCF 0
+#endif
 #if TREVASC_READS_VCF
 #include <htslib/hts_log.h>
 
