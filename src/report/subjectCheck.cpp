@@ -34,6 +34,31 @@ double froh(std::span<const SubjectRhs> rhs, const SnpTable& snps, int64_t autos
     return autosomalLengthBp > 0 ? static_cast<double>(rhsBp) / static_cast<double>(autosomalLengthBp) : 0.0;
 }
 
+namespace {
+
+// The counts of one pair over its planes: SNPs called in both, opposite homozygotes, identical
+// calls.  Integer counts, the same on every target; the processor's popcount instruction where
+// it has one.
+struct PairCounts {
+    long both = 0, ibs0 = 0, ibs2 = 0;
+};
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+PairCounts countPair(const uint64_t* aaI, const uint64_t* bbI, const uint64_t* abI, const uint64_t* aaJ,
+                     const uint64_t* bbJ, const uint64_t* abJ, size_t words) {
+    PairCounts c;
+    for (size_t w = 0; w < words; ++w) {
+        c.both += std::popcount((aaI[w] | bbI[w] | abI[w]) & (aaJ[w] | bbJ[w] | abJ[w]));
+        c.ibs0 += std::popcount((aaI[w] & bbJ[w]) | (bbI[w] & aaJ[w]));
+        c.ibs2 += std::popcount((aaI[w] & aaJ[w]) | (bbI[w] & bbJ[w]) | (abI[w] & abJ[w]));
+    }
+    return c;
+}
+
+}  // namespace
+
 std::vector<RelatedPair> relatedPairs(const std::vector<uint64_t>& planes, int subjects, size_t words,
                                       double expectedIbs0, const SubjectCheckLimits& limits, WorkerPool& workers) {
     std::vector<std::vector<RelatedPair>> ofFirst(static_cast<size_t>(std::max(subjects, 0)));
@@ -43,12 +68,8 @@ std::vector<RelatedPair> relatedPairs(const std::vector<uint64_t>& planes, int s
         const uint64_t *aaI = plane(i, 0), *bbI = plane(i, 1), *abI = plane(i, 2);
         for (int j = i + 1; j < subjects; ++j) {
             const uint64_t *aaJ = plane(j, 0), *bbJ = plane(j, 1), *abJ = plane(j, 2);
-            long both = 0, ibs0 = 0, ibs2 = 0;
-            for (size_t w = 0; w < words; ++w) {
-                both += std::popcount((aaI[w] | bbI[w] | abI[w]) & (aaJ[w] | bbJ[w] | abJ[w]));
-                ibs0 += std::popcount((aaI[w] & bbJ[w]) | (bbI[w] & aaJ[w]));
-                ibs2 += std::popcount((aaI[w] & aaJ[w]) | (bbI[w] & bbJ[w]) | (abI[w] & abJ[w]));
-            }
+            const PairCounts counts = countPair(aaI, bbI, abI, aaJ, bbJ, abJ, words);
+            const long both = counts.both, ibs0 = counts.ibs0, ibs2 = counts.ibs2;
             if (both < limits.minSharedCalls) continue;
             RelatedPair p;
             p.first = i;
