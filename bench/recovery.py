@@ -17,6 +17,12 @@ in two sets (--sets) of the same seeds and design:
   founder                 the patients' stretches come from a founder further back: 3 cM a side
                           on average (--founder-side-cm), a shared core of well under a Mb
 
+and a third set, ld, of 36 cohorts of bench/ld_cohorts.py: haplotypes of a coalescent panel with
+linkage disequilibrium on the same maps, patients of cousin families homozygous by descent for a
+founder mutation on an ancestral haplotype 20, 50 or 120 generations old, locus heterogeneity in
+half of the cohorts (one patient in five affected through a second locus), controls of the same
+population (half of consanguineous couples); see docs/dev/benchmarks-recovery.md.
+
 Every cohort is analysed, cohorts in parallel, by
 
   trevasc classic         cutoff 1 cM (--cutoff), screening rate = error rate, no minimum size of an RHS
@@ -35,7 +41,10 @@ and each method ranks the regions of the genome:
   trevasc, smallest P     the segments of QZ_P_Value_PatientPool_vs_ControlPool.txt with the
                           largest -log10 P
   trevasc, fold level     the segments of the highest fold level of the patient pool
-  trevasc, rank 1         trevasc's own answer: the region of rank 1 in candidate_regions.tsv
+  trevasc, rank 1         the region of rank 1 in candidate_regions.tsv
+  trevasc, top locus      trevasc's own answer: rank 1 of candidate_loci.tsv (where the build
+                          writes none, rank 1 of candidate_regions.tsv), found when its critical
+                          interval holds the locus SNP; its size is the critical interval's
   peers                   the stretches covered by the runs of the largest number of patients
 
 The locus is found with no false tie when a top-ranked region holds the locus SNP and every other
@@ -51,8 +60,14 @@ top-ranked region, with or without ties.
 subject's RHSs (QZ_NNN_RHSdata_*.txt) with fewer than SNPS SNPs or shorter than KB kb are dropped,
 the sharing of both pools and the P values are counted again (the same one-sided test), and the
 regions ranked as above.  --grid adds a set of such lines, to choose the minimum size.
+After the cohorts, unrelated real samples (the first 8 of shapeit4-example's chromosome-20
+genotypes as patients, the next 20 as controls; --no-real leaves them out) are run, and the
+report says whether trevasc's top answer reads as several haplotypes, beside the bench's own
+count of SNPs where two of its patients are homozygous for opposite alleles.
+
 The report goes to standard output and to WORK/recovery_report.txt; per-cohort figures to
-WORK/recovery_cohorts.tsv.
+WORK/recovery_cohorts.tsv; for every miss, what the method's top answer was instead and what
+the truth says of the core, to WORK/recovery_losses.tsv.
 """
 import argparse
 import bisect
@@ -65,6 +80,9 @@ import subprocess
 import sys
 import tarfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import ld_cohorts  # noqa: E402
 
 SIZES = [(5, 5), (10, 10), (20, 20)]
 ERRORS = [0.0, 0.002, 0.01]
@@ -95,6 +113,29 @@ def read_truth(path):
             elif x[0] == "locus":
                 locus = (x[1], int(x[2]))
     return core, locus
+
+
+def truth_context(path, core):
+    """What the truth tells about a cohort's core: the controls and the patients affected
+    through another locus that are autozygous over part of it."""
+    controls, others, causes = set(), set(), {}
+    with open(path) as f:
+        rows = [line.rstrip("\n").split("\t") for line in f]
+    for x in rows:
+        if x[0] == "patient" and len(x) > 3 and x[2] in ("locus", "second_locus"):
+            causes[x[1]] = x[2]
+    for x in rows:
+        if x[0] == "autozygous" and x[2] == core[0] and int(x[3]) <= core[2] and int(x[4]) >= core[1]:
+            if x[1].startswith("C"):
+                controls.add(x[1])
+            elif causes.get(x[1]) == "second_locus":
+                others.add(x[1])
+    parts = []
+    if controls:
+        parts.append(f"{len(controls)} control(s) autozygous on the core ({','.join(sorted(controls))})")
+    if others:
+        parts.append(f"second-locus patient(s) autozygous on the core ({','.join(sorted(others))})")
+    return "; ".join(parts)
 
 
 def read_start_end(path, value_column=None):
@@ -164,6 +205,115 @@ def candidate_rank1(out, core, locus):
     false_tie = any(not (r["chromosome"] == core[0] and int(r["start_bp"]) <= core[2] and int(r["end_bp"]) >= core[1])
                     for r in tied)
     return hit and not false_tie, hit, (b - a) if hit else None, not false_tie
+
+
+def read_table(path):
+    """A tab-separated table with a header -> [row dict]; [] when missing."""
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        head = f.readline().rstrip("\n").split("\t")
+        return [dict(zip(head, line.rstrip("\n").split("\t"))) for line in f if line.strip()]
+
+
+def first_of(row, *names):
+    for n in names:
+        if n in row and row[n] != "":
+            return row[n]
+    return None
+
+
+def top_locus(out, locus):
+    """trevasc's top locus: rank 1 of candidate_loci.tsv, or, where the build does not write it,
+    rank 1 of candidate_regions.tsv (its extent and critical interval the region itself).
+    Returns {"source", "hit" (the critical interval holds the locus), "extent_hit", "size" (of the
+    critical interval), "row"}, or None without any row."""
+    rows = read_table(os.path.join(out, "candidate_loci.tsv"))
+    source = "candidate_loci.tsv"
+    if rows:
+        r = rows[0]
+        c = first_of(r, "chromosome", "chr")
+        ca = int(first_of(r, "critical_start_bp", "critical_interval_start_bp", "start_bp"))
+        cb = int(first_of(r, "critical_end_bp", "critical_interval_end_bp", "end_bp"))
+        ea = int(first_of(r, "locus_start_bp", "extent_start_bp", "start_bp"))
+        eb = int(first_of(r, "locus_end_bp", "extent_end_bp", "end_bp"))
+    else:
+        rows = read_table(os.path.join(out, "candidate_regions.tsv"))
+        source = "candidate_regions.tsv"
+        if not rows:
+            return None
+        r = rows[0]
+        c, ca, cb = r["chromosome"], int(r["start_bp"]), int(r["end_bp"])
+        ea, eb = ca, cb
+    hit = c == locus[0] and ca <= locus[1] <= cb
+    extent_hit = c == locus[0] and ea <= locus[1] <= eb
+    return {"source": source, "hit": hit, "extent_hit": extent_hit, "size": cb - ca, "row": r,
+            "where": f"{c}:{ca}-{cb}", "chr": c, "start": ca, "end": cb}
+
+
+def locus_judgement(out, core, locus):
+    """(found, hit, size, on_core) of trevasc's top locus, as judge() gives them: found and hit
+    when its critical interval holds the locus, on_core when it overlaps the core."""
+    t = top_locus(out, locus)
+    if t is None:
+        return False, False, None, False
+    on_core = t["chr"] == core[0] and t["start"] <= core[2] and t["end"] >= core[1]
+    return t["hit"], t["hit"], t["size"] if t["hit"] else None, on_core
+
+
+def extent_judgement(out, core, locus):
+    """The same for the extent of the top locus: found when the extent holds the locus; its
+    size is the extent's."""
+    t = top_locus(out, locus)
+    if t is None:
+        return False, False, None, False
+    r = t["row"]
+    a = int(first_of(r, "start_bp") or t["start"])
+    b = int(first_of(r, "end_bp") or t["end"])
+    on_core = t["chr"] == core[0] and a <= core[2] and b >= core[1]
+    return t["extent_hit"], t["extent_hit"], (b - a) if t["extent_hit"] else None, on_core
+
+
+def distance_kb(chrom, a, b, locus):
+    if chrom != locus[0]:
+        return None
+    if a <= locus[1] <= b:
+        return 0
+    return (a - locus[1] if a > locus[1] else locus[1] - b) / 1000
+
+
+def trevasc_loss(out, core, locus):
+    """Why trevasc's top answer misses: what rank 1 is, and where the region holding the locus
+    ranks, with their patients and controls."""
+    t = top_locus(out, locus)
+    if t is None:
+        return "no candidate region"
+    r = t["row"]
+    regions = read_table(os.path.join(out, "candidate_regions.tsv"))
+    d = distance_kb(t["chr"], t["start"], t["end"], locus)
+    text = (f"rank 1 ({t['source']}) {t['where']} {r.get('patients', '?')}/{r.get('controls', '?')}, "
+            + (f"{d:.0f} kb from the locus" if d is not None else "another chromosome")
+            + (f", flags {r['flags']}" if r.get("flags") else ""))
+    holding = [x for x in regions if x["chromosome"] == locus[0] and int(x["start_bp"]) <= locus[1] <= int(x["end_bp"])]
+    if holding:
+        h = holding[0]
+        text += (f"; the locus's region: rank {h['rank']} {h['start_bp']}-{h['end_bp']} {h['patients']}/{h['controls']}"
+                 f", -log10 P {h['minus_log10_P']} against {r.get('minus_log10_P', '?')}")
+    else:
+        text += "; no region holds the locus"
+    return text
+
+
+def peer_loss(regions, locus):
+    """Why a peer's top answer misses: its top stretch and the stretch holding the locus."""
+    if not regions:
+        return "no run"
+    best = max(r[3] for r in regions)
+    top = [r for r in regions if r[3] == best]
+    at = [r for r in regions if r[0] == locus[0] and r[1] <= locus[1] <= r[2]]
+    text = f"top {top[0][0]}:{top[0][1]}-{top[0][2]} {best} patients" + (f" (and {len(top) - 1} more)" if len(top) > 1 else "")
+    text += f"; at the locus {at[0][3]} patients" if at else "; no patient's run at the locus"
+    return text
 
 
 def shared_regions(intervals):
@@ -451,14 +601,14 @@ def set_labels(text, rate, min_snps, min_kb, het_calls=0, het_margin=0, pass_kb=
     return "\n".join(out) + "\n"
 
 
-def run_trevasc(bins, work, name, analysis_text, cutoff):
+def run_trevasc(bins, work, name, analysis_text, cutoff, options=()):
     with open(os.path.join(work, f"analysis_{name}.txt"), "w") as f:
         f.write(analysis_text.replace("\nout\n", f"\nout_{name}\n"))
     out = os.path.join(work, f"out_{name}")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
     with open(os.path.join(work, f"trevasc_{name}.log"), "wb") as log:
-        r = subprocess.run([bins["trevasc"], f"analysis_{name}.txt"], cwd=work, input=f"{cutoff:g}\n".encode(),
+        r = subprocess.run([bins["trevasc"], *options, f"analysis_{name}.txt"], cwd=work, input=f"{cutoff:g}\n".encode(),
                            stdout=log, stderr=subprocess.STDOUT)
     if r.returncode != 0:
         raise RuntimeError(f"trevasc ({name}) ended with status {r.returncode} in {work}")
@@ -472,21 +622,28 @@ def jump_warnings(work, name):
 
 
 def cohort(i, which, args, bins):
-    (patients, controls), error, kin = design(i)
     seed = args.seed + i
     work = os.path.join(args.work, f"{which}{i + 1:03d}")
-    side = ["--locus-side-cm", f"{args.founder_side_cm:g}"] if which == "founder" else []
     shutil.rmtree(work, ignore_errors=True)
     t0 = time.monotonic()
-    subprocess.run([bins["sim"], "--out", work, "--snps", str(args.snps), "--genetic-map", args.map,
-                    "--patients", str(patients), "--controls", str(controls), "--inbreeding", kin,
-                    "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "trevasc,plink,vcf"] + side,
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    heterogeneity = False
+    if which == "ld":
+        (patients, controls), kin, generations, heterogeneity, error = ld_cohorts.design(i)
+        panel = ld_cohorts.load_panel(args.ld_panel, [str(c) for c in range(1, 23)])
+        ld_cohorts.make_cohort(panel, work, seed, patients, controls, kin, generations, heterogeneity, error)
+        kin = f"{kin}, {generations} generations" + (", heterogeneity" if heterogeneity else "")
+    else:
+        (patients, controls), error, kin = design(i)
+        side = ["--locus-side-cm", f"{args.founder_side_cm:g}"] if which == "founder" else []
+        subprocess.run([bins["sim"], "--out", work, "--snps", str(args.snps), "--genetic-map", args.map,
+                        "--patients", str(patients), "--controls", str(controls), "--inbreeding", kin,
+                        "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "trevasc,plink,vcf"] + side,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     core, locus = read_truth(os.path.join(work, "truth.txt"))
     with open(os.path.join(work, "analysis.txt")) as f:
         analysis = f.read()
     res = {"set": which, "i": i, "seed": seed, "patients": patients, "controls": controls, "error": error, "kin": kin,
-           "core": core, "locus": locus, "m": {}}
+           "heterogeneity": heterogeneity, "core": core, "locus": locus, "m": {}, "losses": {}}
     m = res["m"]
 
     out = run_trevasc(bins, work, "classic", set_labels(analysis, error, 0, 0), args.cutoff)
@@ -495,6 +652,9 @@ def cohort(i, which, args, bins):
     m["classic_p"] = judge(p, core, locus)
     m["classic_fold"] = judge(fold, core, locus)
     m["classic_cand"] = candidate_rank1(out, core, locus)
+    m["classic_locus"] = locus_judgement(out, core, locus)
+    if not m["classic_locus"][0]:
+        res["losses"]["classic_locus"] = trevasc_loss(out, core, locus)
     if args.what_if:
         ann = Annotation(os.path.join(work, "annotation.txt"))
         pat = subject_rhs(out, "PatientPool", patients)
@@ -513,6 +673,22 @@ def cohort(i, which, args, bins):
     m["rec_p"] = judge(p, core, locus)
     m["rec_fold"] = judge(fold, core, locus)
     m["rec_cand"] = candidate_rank1(out, core, locus)
+    m["rec_locus"] = locus_judgement(out, core, locus)
+    m["rec_extent"] = extent_judgement(out, core, locus)
+    res["top_source"] = (top_locus(out, locus) or {}).get("source", "-")
+    if not m["rec_locus"][0]:
+        res["losses"]["rec_locus"] = trevasc_loss(out, core, locus)
+    if bins.get("ranking"):
+        # The classic order of the loci beside the program's default.
+        analysis_rec = set_labels(analysis, rate, args.rec_snps, args.rec_kb, args.rec_het, args.rec_het_margin,
+                                  args.rec_pass_kb, args.rec_cross_gaps == "yes")
+        out = run_trevasc(bins, work, "recommended_classic_order", analysis_rec, args.cutoff,
+                          ["--ranking", "classic"])
+        m["rec_classic_order"] = locus_judgement(out, core, locus)
+        if not m["rec_classic_order"][0]:
+            res["losses"]["rec_classic_order"] = trevasc_loss(out, core, locus)
+        if not args.keep:
+            shutil.rmtree(out, ignore_errors=True)
     if args.rank_what_if:
         ann = Annotation(os.path.join(work, "annotation.txt"))
         ranked = rank_what_if(ann, read_runs_table(os.path.join(out, "runs_PatientPool.tsv")),
@@ -534,12 +710,19 @@ def cohort(i, which, args, bins):
     if not args.no_peers:
         subprocess.run(["plink1.9", "--file", "cohort", "--homozyg", "--out", "plink_roh", "--threads", "1"],
                        cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        m["plink"] = judge(shared_regions(plink_patients(os.path.join(work, "plink_roh.hom"))), core, locus)
+        shared = shared_regions(plink_patients(os.path.join(work, "plink_roh.hom")))
+        m["plink"] = judge(shared, core, locus)
+        if not m["plink"][0]:
+            res["losses"]["plink"] = peer_loss(shared, locus)
         names = ",".join(f"P{s + 1:03d}" for s in range(patients))
         subprocess.run(["bcftools", "roh", "--AF-tag", "AF", "-G30", "-m", "map/chr{CHROM}.txt", "-s", names,
                         "-Or", "-o", "bcftools_roh.txt", "cohort.vcf"],
                        cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        m["bcftools"] = judge(shared_regions(bcftools_runs(os.path.join(work, "bcftools_roh.txt"))), core, locus)
+        shared = shared_regions(bcftools_runs(os.path.join(work, "bcftools_roh.txt")))
+        m["bcftools"] = judge(shared, core, locus)
+        if not m["bcftools"][0]:
+            res["losses"]["bcftools"] = peer_loss(shared, locus)
+    res["context"] = truth_context(os.path.join(work, "truth.txt"), core)
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
     res["seconds"] = time.monotonic() - t0
@@ -585,7 +768,12 @@ def method_names(args):
              ("classic_cand", f"trevasc {args.cutoff:g} cM, rank 1 of candidate_regions.tsv, screening = error rate"),
              ("rec_fold", f"trevasc recommended, highest patient fold level ({rec})"),
              ("rec_p", f"trevasc recommended, smallest P ({rec})"),
-             ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})")]
+             ("rec_cand", f"trevasc recommended, rank 1 of candidate_regions.tsv ({rec})"),
+             ("classic_locus", f"trevasc {args.cutoff:g} cM, top locus (critical interval), screening = error rate"),
+             ("rec_locus", "trevasc recommended, top locus (critical interval)"),
+             ("rec_extent", "trevasc recommended, top locus (its extent)")]
+    if getattr(args, "ranking", False):
+        names.append(("rec_classic_order", "trevasc recommended, --ranking classic, top locus (critical interval)"))
     for name, labels in other_settings(args):
         for key, what in (("fold", "highest patient fold level"), ("p", "smallest P"),
                           ("cand", "rank 1 of candidate_regions.tsv")):
@@ -604,12 +792,15 @@ def method_names(args):
 
 
 def set_title(name, args):
+    if name == "ld":
+        return ("ld set: coalescent haplotypes with linkage disequilibrium on the b37 maps, cousin families by gene "
+                "dropping, founder mutations 20-120 generations old, half the cohorts with locus heterogeneity")
     if name == "wide":
         return "wide set: each patient's stretch around the locus takes the simulator's default extent (100/M cM a side)"
     return f"founder set: each patient's stretch around the locus averages {args.founder_side_cm:g} cM a side"
 
 
-def report(results, args, seconds):
+def report(results, args, seconds, real_lines=()):
     lines = []
     say = lines.append
     sets = [s for s in args.sets if any(r["set"] == s for r in results)]
@@ -625,15 +816,21 @@ def report(results, args, seconds):
         say(f"core shared by all patients (truth.txt): median {statistics.median(cores) / 1e6:.2f} Mb, "
             f"smallest {min(cores) / 1e6:.2f} Mb, largest {max(cores) / 1e6:.2f} Mb")
         say("")
+        het = [r for r in rs if r["heterogeneity"]]
+        het_head = f"  {'heterogeneity':>13}" if het else ""
         say(f"{'method':<{width}}  {'found, no false tie':>20}  {'median hit size':>15}  {'hit, with ties':>14}"
-            f"  {'on the core':>11}")
+            f"  {'on the core':>11}" + het_head)
         for key, title in method_names(args):
             found = sum(1 for r in rs if r["m"][key][0])
             sizes = [r["m"][key][2] for r in rs if r["m"][key][1]]
             on_core = sum(1 for r in rs if r["m"][key][3])
-            med = f"{statistics.median(sizes) / 1e6:.2f} Mb" if sizes else "-"
+            med = f"{statistics.median(sizes) / 1e6:.3f} Mb" if sizes else "-"
+            het_count = sum(1 for r in het if r["m"][key][0])
+            het_found = f"  {f'{het_count} / {len(het)}':>13}" if het else ""
             say(f"{title:<{width}}  {f'{found} / {n}':>20}  {med:>15}  {f'{len(sizes)} / {n}':>14}"
-                f"  {f'{on_core} / {n}':>11}")
+                f"  {f'{on_core} / {n}':>11}" + het_found)
+        sources = sorted({r.get("top_source", "-") for r in rs})
+        say(f"top locus read from: {', '.join(sources)}")
         say("")
         for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):
             w = [r[key] for r in rs]
@@ -648,10 +845,18 @@ def report(results, args, seconds):
                     bad.append(f"{r['i'] + 1}{'t' if hit else 'x'}")
             if bad:
                 say(f"  {key}: " + " ".join(bad))
+    lines += real_lines
     text = "\n".join(lines) + "\n"
     print("\n" + text)
     with open(os.path.join(args.work, "recovery_report.txt"), "w") as f:
         f.write(text)
+    losses = []
+    for r in results:
+        for key, why in sorted(r["losses"].items()):
+            losses.append(f"{r['set']}{r['i'] + 1:03d}\t{r['patients']}+{r['controls']}, {r['kin']}\t{key}\t{why}"
+                          + (f"\t{r['context']}" if r.get("context") else "\t"))
+    with open(os.path.join(args.work, "recovery_losses.tsv"), "w") as f:
+        f.write("cohort\tdesign\tmethod\twhy\ttruth on the core\n" + "".join(x + "\n" for x in losses))
     keys = [k for k, _ in method_names(args)]
     with open(os.path.join(args.work, "recovery_cohorts.tsv"), "w") as f:
         f.write("set\tcohort\tseed\tpatients\tcontrols\terror\tconsanguinity\tcore\t" +
@@ -679,6 +884,106 @@ def b37_maps(work):
     return os.path.join(folder, "chr{chr}.b37.gmap.gz")
 
 
+REAL_VCF = "/usr/share/doc/shapeit4/examples/test/unphased.vcf.gz"
+REAL_MAP = "/usr/share/doc/shapeit4/examples/test/chr20.b37.gmap.gz"
+# (settings, classic: no minimum size of an RHS, cutoff in cM); the screening rate is the
+# importer's (0.01) in every run.
+REAL_RUNS = (("classic", True, 0.05), ("classic", True, 0.2), ("importer's", False, 0.05), ("importer's", False, 1.0))
+
+
+def opposite_homozygous(folder, chrom, start, end, samples):
+    """The bench's own reading of a region's haplotypes: for each pair of SAMPLES, the SNPs of
+    chrom:start-end where one is homozygous for one allele and the other for the other (from
+    the imported genotype files), and the groups of samples joined by pairs with at most one
+    such SNP.  Returns (fewest, most, groups) over the pairs."""
+    with open(os.path.join(folder, "annotation.txt")) as f:
+        inside = [i for i, line in enumerate(f)
+                  if line.split("\t")[0] == chrom and start <= int(line.split("\t")[1]) <= end]
+    calls = {}
+    for s in samples:
+        with open(os.path.join(folder, "genotypes", s + ".txt")) as f:
+            rows = f.read().split("\n")
+        calls[s] = [rows[i].split("\t")[1] for i in inside]
+    counts = {}
+    for a in range(len(samples)):
+        for b in range(a + 1, len(samples)):
+            x, y = calls[samples[a]], calls[samples[b]]
+            counts[(a, b)] = sum(1 for u, v in zip(x, y) if {u, v} == {"AA", "BB"})
+    group = list(range(len(samples)))
+
+    def root(k):
+        while group[k] != k:
+            k = group[k]
+        return k
+
+    for (a, b), n in counts.items():
+        if n <= 1:
+            group[root(a)] = root(b)
+    groups = len({root(k) for k in range(len(samples))})
+    values = list(counts.values()) or [0]
+    return min(values), max(values), groups
+
+
+def real_chr20(args, bins):
+    """Unrelated real samples: the first 8 samples of shapeit4-example's chromosome-20 genotypes
+    as patients, the next 20 as controls, imported by trevasc-import (frequencies from all its
+    samples) and run as REAL_RUNS says: on the importer's analysis file (the recommended minimum
+    size of an RHS) and on classic settings (none), at a low and a usual cutoff.  No locus
+    is planted: the question is whether trevasc's top locus reads as several haplotypes.
+    Returns report lines."""
+    work = os.path.join(args.work, "real-chr20")
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    samples = subprocess.run(["bcftools", "query", "-l", REAL_VCF], check=True, stdout=subprocess.PIPE,
+                             text=True).stdout.split()
+    for name, ids in (("patients.txt", samples[:8]), ("controls.txt", samples[8:28]), ("all.txt", samples)):
+        with open(os.path.join(work, name), "w") as f:
+            f.write("\n".join(ids) + "\n")
+    subprocess.run([bins["import"], "--vcf", REAL_VCF, "--map", REAL_MAP, "--patients", "patients.txt",
+                    "--controls", "controls.txt", "--freq-from", "all.txt", "--reserve-x", "--out", "chr20"],
+                   cwd=work, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    with open(os.path.join(work, "chr20", "analysis.txt")) as f:
+        analysis = f.read().replace("::output directory\nchr20/results\n", "::output directory\nout\n")
+    lines = ["", "Real chromosome 20 (shapeit4-example, unphased.vcf.gz): samples 1-8 as patients, 9-28 as "
+                 "controls, screening 0.01"]
+    for settings, classic, cutoff in REAL_RUNS:
+        name = f"chr20_{'classic' if classic else 'imported'}_{cutoff:g}cM"
+        out = run_trevasc(bins, work, name, set_labels(analysis, 0.01, 0, 0) if classic else analysis, cutoff)
+        cutoff = f"{settings} settings, {cutoff:g}"
+        loci = read_table(os.path.join(out, "candidate_loci.tsv"))
+        regions = read_table(os.path.join(out, "candidate_regions.tsv"))
+        top = (loci or regions or [None])[0]
+        if top and not top.get("patient_samples"):
+            # A locus row without its patients: those of its critical interval's region.
+            top = next((r for r in regions if r["chromosome"] == top["chromosome"]
+                        and r["start_bp"] == top.get("critical_start_bp") and r["end_bp"] == top.get("critical_end_bp")),
+                       top)
+        reading = ""
+        if top and top.get("patient_samples"):
+            fewest, most, groups = opposite_homozygous(
+                os.path.join(work, "chr20"), top["chromosome"], int(first_of(top, "critical_start_bp", "start_bp")),
+                int(first_of(top, "critical_end_bp", "end_bp")), top["patient_samples"].split(","))
+            reading = (f" [genotypes: pairs of its patients homozygous for opposite alleles at {fewest}-{most} SNPs,"
+                       f" {groups} group(s) within 1 SNP]")
+        if loci:
+            r = loci[0]
+            extra = [f"{k} {v}" for k, v in r.items() if "haplotype" in k or k in ("flags", "discordant_snps")]
+            lines.append(f"  {cutoff} cM: top locus {r.get('chromosome')}:"
+                         f"{first_of(r, 'critical_start_bp', 'start_bp')}-{first_of(r, 'critical_end_bp', 'end_bp')}, "
+                         f"{r.get('patients', '?')} patients / {r.get('controls', '?')} controls; " + "; ".join(extra)
+                         + (" -> reads as several haplotypes" if "several_haplotypes" in r.get("flags", "")
+                            else " -> does not read as several haplotypes") + reading)
+        else:
+            if regions:
+                r = regions[0]
+                lines.append(f"  {cutoff} cM: rank 1 of candidate_regions.tsv (no candidate_loci.tsv in "
+                             f"this build) {r['chromosome']}:{r['start_bp']}-{r['end_bp']}, {r['patients']} patients "
+                             f"/ {r['controls']} controls, flags '{r['flags']}' -> no haplotype reading" + reading)
+            else:
+                lines.append(f"  {cutoff} cM: no candidate region")
+    return lines
+
+
 def parse_what_if(text):
     snps, kb = text.split(":")
     return int(snps), float(kb)
@@ -688,11 +993,14 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--build", default="build-recovery", help="build folder with trevasc and tools/sim")
     p.add_argument("--work", default="build-recovery/bench-recovery", help="work folder")
-    p.add_argument("--cohorts", type=int, default=27, help="number of cohorts (27)")
-    p.add_argument("--sets", default="wide,founder",
+    p.add_argument("--cohorts", type=int, help="number of cohorts per set (27 of wide and founder, 36 of ld)")
+    p.add_argument("--sets", default="wide,founder,ld",
                    help="the sets of cohorts, comma-separated: wide (each patient's stretch around the locus "
-                        "of the simulator's default extent) and founder (shorter stretches, a shared core "
-                        "of about a Mb) (wide,founder)")
+                        "of the simulator's default extent), founder (shorter stretches, a shared core "
+                        "of about a Mb) and ld (coalescent haplotypes with linkage disequilibrium, cousin "
+                        "families, locus heterogeneity: bench/ld_cohorts.py) (wide,founder,ld)")
+    p.add_argument("--ld-haplotypes", type=int, default=1000, help="haplotypes of the ld set's panel (1000)")
+    p.add_argument("--ld-panel", help="folder of the ld set's cached haplotype panel (BUILD/ld-panel)")
     p.add_argument("--founder-side-cm", type=float, default=FOUNDER_SIDE_CM,
                    help=f"mean extent in cM of a patient's stretch on each side of the locus in the founder set "
                         f"({FOUNDER_SIDE_CM:g})")
@@ -729,37 +1037,52 @@ def main():
     p.add_argument("--rank-what-if", action="store_true",
                    help="also rank the recommended run's RHSs (its runs tables) in other ways, outside the program")
     p.add_argument("--no-peers", action="store_true", help="leave PLINK and bcftools out")
+    p.add_argument("--no-real", action="store_true", help="leave out the real chromosome-20 samples")
     p.add_argument("--keep", action="store_true", help="keep the cohorts and outputs")
     p.add_argument("--only", help="only these cohorts, e.g. 9,24 (numbered from 1)")
     args = p.parse_args()
     args.work = os.path.abspath(args.work)
     args.sets = args.sets.split(",")
     for name in args.sets:
-        if name not in ("wide", "founder"):
-            sys.exit(f"recovery: unknown set '{name}' (wide, founder)")
+        if name not in ("wide", "founder", "ld"):
+            sys.exit(f"recovery: unknown set '{name}' (wide, founder, ld)")
     os.makedirs(args.work, exist_ok=True)
     if args.grid:
         args.what_if += [(0, 0), (20, 0), (50, 0), (80, 0), (0, 100), (0, 200), (0, 300), (0, 500),
                          (50, 200), (50, 300), (80, 300), (100, 500)]
     bins = {"sim": os.path.join(args.build, "tools", "sim", "trevasc-sim"),
-            "trevasc": os.path.join(args.build, "trevasc")}
+            "trevasc": os.path.join(args.build, "trevasc"),
+            "import": os.path.join(args.build, "tools", "import", "trevasc-import")}
     for k, v in bins.items():
         if not os.path.exists(v):
             sys.exit(f"recovery: {v} is not built")
         bins[k] = os.path.abspath(v)
     args.map = os.path.abspath(args.map) if args.map else b37_maps(args.work)
+    # A build that ranks loci in more than one order gets a line of the classic order.
+    usage = subprocess.run([bins["trevasc"], "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout
+    args.ranking = b"--ranking" in usage
+    bins["ranking"] = args.ranking
     t0 = time.monotonic()
+    if "ld" in args.sets:
+        args.ld_panel = os.path.abspath(args.ld_panel or os.path.join(args.build, "ld-panel"))
+        print("ld set: the haplotype panel (simulated once, then read from " + args.ld_panel + ")", flush=True)
+        ld_cohorts.build_panel(args.ld_panel, ld_cohorts.extract_maps(os.path.join(args.ld_panel, "maps")),
+                               [str(c) for c in range(1, 23)], args.ld_haplotypes, args.snps, args.jobs)
     results = []
     with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        wanted = range(args.cohorts) if not args.only else [int(k) - 1 for k in args.only.split(",")]
-        futures = [pool.submit(cohort, i, which, args, bins) for which in args.sets for i in wanted]
+        def wanted(which):
+            if args.only:
+                return [int(k) - 1 for k in args.only.split(",")]
+            return range(args.cohorts or (36 if which == "ld" else 27))
+        futures = [pool.submit(cohort, i, which, args, bins) for which in args.sets for i in wanted(which)]
         for fut in concurrent.futures.as_completed(futures):
             r = fut.result()
             results.append(r)
             print(f"  {r['set']:>7} cohort {r['i'] + 1:3d}: {r['patients']}+{r['controls']}, error {r['error']:g}, {r['kin']}: "
                   f"{r['seconds']:.1f} s", flush=True)
     results.sort(key=lambda r: (args.sets.index(r["set"]), r["i"]))
-    report(results, args, time.monotonic() - t0)
+    real_lines = [] if args.no_real else real_chr20(args, bins)
+    report(results, args, time.monotonic() - t0, real_lines)
 
 
 if __name__ == "__main__":

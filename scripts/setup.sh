@@ -18,6 +18,9 @@ command -v gs >/dev/null || need+=(ghostscript)
 command -v bcftools >/dev/null || need+=(bcftools)
 # Real chromosome-20 genotypes and genetic maps for the import walk-through and its test.
 [ -f /usr/share/doc/shapeit4/examples/test/unphased.vcf.gz ] || need+=(shapeit4-example)
+# The coalescent simulator of the recovery benchmark's cohorts with linkage disequilibrium, whose
+# generator has a test.
+command -v scrm >/dev/null || need+=(scrm)
 # A real browser that loads the HTML report headless in its test.
 command -v chromium >/dev/null || need+=(chromium)
 
