@@ -16,6 +16,7 @@ shared: the load average before and after is printed).  Lines:
   bcftools roh           bcftools roh with the genetic map on the BCF
   trevasc-import --bfile the importer's whole run from the .bed
   write floor            cp -r of the imported folder (its bytes written once more)
+  trevasc on the imported files   the run before: on the importer's text files, every output
 
 --large also simulates 1,000,000 SNPs x 1,000 + 1,000 (.bed only) and 250 + 250, 500 + 500 of the
 same SNPs, and times trevasc --bfile --outputs readable on every core with its peak memory
@@ -105,6 +106,8 @@ def main():
         "trevasc-import --bfile": lambda: [importer, "--bfile", "cohort", "--map", "genetic_map.txt", "--out",
                                            fresh("imported")],
         "write floor": lambda: ["cp", "-r", os.path.join(work, "imported"), fresh("copy")],
+        "trevasc on the imported files": lambda: [trevasc, "--cutoff", "1", "--output-dir", fresh("out"),
+                                                  os.path.join(work, "imported", "analysis.txt")],
     }
     say(f"700,000 SNPs x 50 + 50, {cores} cores, {args.repeat} paired repetitions; load {load():.1f} before")
     walls = {name: [] for name in lines}
@@ -132,6 +135,10 @@ def main():
         f"{statistics.median(walls['trevasc --vcf']) / walls['bcftools roh'][0]:.2f}  (goal 0.1)")
     say(f"  trevasc-import / write floor                 {ratio('trevasc-import --bfile', 'write floor'):.2f}  "
         f"(goal 1.5)")
+    before = statistics.median(a + b for a, b in zip(walls["trevasc-import --bfile"],
+                                                     walls["trevasc on the imported files"]))
+    say(f"  from the .bed before (import, then trevasc on its files): {before:.2f} s; "
+        f"after (trevasc --bfile): {statistics.median(walls['trevasc --bfile']):.2f} s")
 
     if args.large:
         for n in (250, 500, 1000):

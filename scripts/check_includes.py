@@ -7,8 +7,8 @@ The levels, from the bottom up (siblings joined by |):
     common < stats < input < rhs | figures | formats < report < analysis | cutoff < cli
 rhs and figures both build on input and neither includes the other (the
 figures take the values the RHS steps leave in the SNP table, never the run
-state); formats (the readers that need htslib, built only for the programs
-that read VCF/BCF) builds on input alone; analysis and cutoff are the two
+state); formats (the genotype inputs read straight in, the VCF/BCF reader
+with htslib when the build has it) builds on input alone; analysis and cutoff are the two
 programs' run sequences and share only what lies below them.  The program entries (apps/) and the companion
 tools (tools/) stand above them all.  A folder of src/ that is not in the
 list fails the check until it is given its place.

@@ -104,7 +104,7 @@ def main():
         return 77
     folders = [name for level in LEVELS for name in level]
     libraries = {f: os.path.join(sys.argv[1], "src", f"libtrevasc_{f}.a") for f in folders}
-    # The readers that need htslib have a folder of their own, built only with the importer.
+    # The genotype inputs read straight in (formats/) are built in a library of their own folder.
     formats = os.path.join(sys.argv[1], "src", "formats", "libtrevasc_formats.a")
     if os.path.exists(formats):
         libraries["formats"] = formats

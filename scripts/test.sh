@@ -35,6 +35,15 @@ if grep -q '^HTSLIB_' build-minimal/CMakeCache.txt; then echo "htslib was looked
 cmake --build build-minimal -j"$jobs"
 python3 tests/e2e/run_case.py --bin-dir build-minimal tests/e2e/cases/fold_patients_controls
 python3 tests/e2e/run_case.py --bin-dir build-minimal tests/e2e/cases/pellun_table
+# Without htslib a VCF is refused with a message saying so, and nothing is written.
+minimal_out=$(mktemp -d)
+if build-minimal/trevasc --vcf calls.vcf --map map.txt --output-dir "$minimal_out" --cutoff 1 2>"$minimal_out.err"; then
+  echo "the build without htslib read a VCF"; exit 1
+fi
+grep -qx "ERROR: This build reads no VCF or BCF (it was built without htslib): convert calls.vcf into a PLINK fileset, or use a build with htslib." "$minimal_out.err" \
+  || { echo "the build without htslib did not refuse --vcf as it should:"; cat "$minimal_out.err"; exit 1; }
+[ -z "$(ls -A "$minimal_out")" ] || { echo "the refused --vcf run wrote files"; exit 1; }
+rm -rf "$minimal_out" "$minimal_out.err"
 
 echo "== build and test for x86-64-v3 (AVX2, fused multiply-add): the same bytes"
 if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then

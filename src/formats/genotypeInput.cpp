@@ -24,10 +24,6 @@
 #include "input/plinkFiles.h"
 #include "input/store.h"
 #include "input/variantCollector.h"
-// Builds without htslib (the minimal build, the fuzzing harnesses) read PLINK filesets only.
-#ifndef TREVASC_READS_VCF
-#define TREVASC_READS_VCF 0
-#endif
 #if TREVASC_READS_VCF
 #include <htslib/hts_log.h>
 
@@ -36,7 +32,11 @@
 
 namespace trevasc {
 
-bool readsVcf() { return TREVASC_READS_VCF + 0 != 0; }
+#if TREVASC_READS_VCF
+bool readsVcf() { return true; }
+#else
+bool readsVcf() { return false; }
+#endif
 
 namespace {
 
@@ -96,8 +96,10 @@ void storeTaken(Store& store, StoreSink& sink, int pools, const InputOptions& op
   if (highest == 0) fatal("ERROR: The input holds no variant on an autosome: there is nothing to analyse.\n");
   const int L = highest + 1;
   store.snps.lastChromosome = L;
-  // The last slot is X's (a placeholder when the input has none), as on an imported annotation.
-  nameChromosomes(sink.prefixedChromosomeNames(), true, L, store.snps.chromosomeNames);
+  // The input's own names where they carry a prefix ("chr7"), as the importer names them.
+  store.snps.chromosomeNames = ChromosomeSpellings();
+  for (const ChromosomeBlock& b : blocks)
+    if (hasChromosomePrefix(b.inputName)) store.snps.chromosomeNames.set(b.chrom.kind == ChromKind::X ? L : b.chrom.number, b.inputName);
   const std::vector<TakenVariant>& taken = sink.variants();
   std::vector<SnpRecord>& records = store.snps.records;
   records.clear();
@@ -211,20 +213,26 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   for (int i : sel.freq) freq.push_back(g.rowOf[size_t(i)]);
   StoreSink sink(map, g, std::move(freq), rows, store.err);
   if constexpr (requires { reader.variantCount(); }) sink.expect(size_t(reader.variantCount()));
+  // The input's filters (the command line's), as the importer takes them.
   SiteMask mask;
   if (!input.mask.empty()) mask.read(input.mask);
   const ReadFilters filters{.keepIndels = input.keepIndels, .calls = input.callFilters,
                             .mask = input.mask.empty() ? nullptr : &mask};
-  sink.describeFilters(filters);
-#if TREVASC_READS_VCF
-  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(sink, filters, sink.callCounts());
+  CallFilterCounts calls;
+  if constexpr (requires { reader.read(sink, filters, calls); }) reader.read(sink, filters, calls);
   else reader.read(sink, filters);
-#else
-  reader.read(sink, filters);
-#endif
   sink.endProgress();
-  sink.printSummary(store.err, SampleSummary{inputDescription(input.path, g), g.samples.size(), sel.patients.size(),
-                                             sel.controls.size(), sel.poolsFrom, sel.freqFrom});
+  SampleSummary summary;
+  summary.callFilters = filters.calls;
+  summary.calls = calls;
+  summary.mask = filters.mask;
+  summary.inputDescription = inputDescription(input.path, g);
+  summary.inputSamples = g.samples.size();
+  summary.patients = sel.patients.size();
+  summary.controls = sel.controls.size();
+  summary.poolsFrom = sel.poolsFrom;
+  summary.freqFrom = sel.freqFrom;
+  sink.printSummary(store.err, summary);
   if (sink.variants().empty()) fatal("ERROR: No variant left to analyse.\n");
   std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.settings.poolSize[kPatients]);
   if (pools > 1) {
@@ -276,7 +284,7 @@ void readGenotypeInput(Store& store, const InputOptions& options) {
       VcfReader reader;
       readWith(reader, store, options);
 #else
-      fatal("ERROR: This build of trevasc reads no VCF or BCF (it was built without htslib): convert %s into a "
+      fatal("ERROR: This build reads no VCF or BCF (it was built without htslib): convert %s into a "
             "PLINK fileset, or use a build with htslib.\n",
             store.settings.genotypeInput.path.c_str());
 #endif

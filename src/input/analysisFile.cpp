@@ -51,7 +51,6 @@ const Label kHetCalls = {"::heterozygous calls per RHS", 28};
 const Label kHetMargin = {"::heterozygous call margin", 26};
 const Label kCrossGaps = {"::RHSs cross large gaps", 23};
 const Label kThreads = {"::threads", 9};
-const Label kChromosomeNames = {"::chromosome names", 18};
 // Genotypes read straight from the user's files, in place of the annotation
 // and the pools; their paths, when relative, from the analysis file's folder.
 const Label kVcfFile = {"::vcf file", 10};
@@ -63,6 +62,7 @@ const Label kControlList = {"::control list", 14};
 // YES: the relative paths of the file are taken from the file's own folder
 // (else, as always, from the current folder).
 const Label kPathsRelative = {"::paths relative to the analysis file", 37};
+const Label kChromosomeNames = {"::chromosome names", 18};
 
 bool isLabelLine(const char* line, const Label& label) {
     return std::strncmp(line, label.text, label.compared) == 0;

@@ -221,13 +221,6 @@ std::vector<ChromosomeBlock> VariantCollector::blocksInOrder() const {
   return order;
 }
 
-std::vector<std::string> VariantCollector::prefixedChromosomeNames() const {
-  std::vector<std::string> lines;
-  for (const ChromosomeBlock& b : blocksInOrder())
-    if (hasChromosomePrefix(b.inputName)) lines.push_back(b.label + "\t" + b.inputName);
-  return lines;
-}
-
 void VariantCollector::endProgress() {
   if (progress_ && read_ >= 100000 && isatty(fileno(err_))) std::fprintf(err_, "\n");
 }
@@ -235,28 +228,28 @@ void VariantCollector::endProgress() {
 void VariantCollector::printSummary(FILE* e, const SampleSummary& s) const {
   std::fprintf(e, "%s\n", s.inputDescription.c_str());
   std::fprintf(e, "Genetic map: %s\n", map_.location().c_str());
-  if (const SiteMask* mask = filters_.mask)
-    std::fprintf(e, "Mask: %s (%zu region%s)\n", mask->path().c_str(), mask->regionCount(),
-                 mask->regionCount() == 1 ? "" : "s");
+  if (s.mask)
+    std::fprintf(e, "Mask: %s (%zu region%s)\n", s.mask->path().c_str(), s.mask->regionCount(),
+                 s.mask->regionCount() == 1 ? "" : "s");
   auto count = [e](const std::string& label, long value) { std::fprintf(e, "%-44s%10ld\n", label.c_str(), value); };
   count("Variants read", read_);
   count("  exported", long(taken_.size()));
   for (int r = 0; r < kReasons; ++r)
     if (skipped_[r]) count(std::string("  skipped, ") + kReasonText[r], skipped_[r]);
-  const CallFilters& f = filters_.calls;
+  const CallFilters& f = s.callFilters;
   if (f.any()) {
     std::fprintf(e, "Calls set to no-call\n");
-    if (f.minQuality > 0) count("  GQ below " + std::to_string(f.minQuality), callCounts_.lowQuality);
-    if (f.minDepth > 0) count("  DP below " + std::to_string(f.minDepth), callCounts_.lowDepth);
-    if (f.balanceOn) count("  heterozygous, AD outside " + balanceRangeText(f), callCounts_.offBalance);
+    if (f.minQuality > 0) count("  GQ below " + std::to_string(f.minQuality), s.calls.lowQuality);
+    if (f.minDepth > 0) count("  DP below " + std::to_string(f.minDepth), s.calls.lowDepth);
+    if (f.balanceOn) count("  heterozygous, AD outside " + balanceRangeText(f), s.calls.offBalance);
     auto without = [e](long records, const char* field) {
       if (records)
-        std::fprintf(e, "WARNING: %ld record%s without %s: %s calls were kept.\n", records, records == 1 ? "" : "s",
-                     field, records == 1 ? "its" : "their");
+        std::fprintf(e, "WARNING: %ld record%s without %s: %s calls were kept.\n", records,
+                     records == 1 ? "" : "s", field, records == 1 ? "its" : "their");
     };
-    if (f.minQuality > 0) without(callCounts_.recordsWithoutQuality, "GQ");
-    if (f.minDepth > 0) without(callCounts_.recordsWithoutDepth, "DP");
-    if (f.balanceOn) without(callCounts_.recordsWithoutAlleleDepth, "AD");
+    if (f.minQuality > 0) without(s.calls.recordsWithoutQuality, "GQ");
+    if (f.minDepth > 0) without(s.calls.recordsWithoutDepth, "DP");
+    if (f.balanceOn) without(s.calls.recordsWithoutAlleleDepth, "AD");
   }
   if (!taken_.empty()) {
     const std::vector<ChromosomeBlock> order = blocksInOrder();

@@ -51,11 +51,14 @@ struct ChromosomeBlock {
   size_t begin, end;
 };
 
-// What the summary says of the samples.
+// What the summary says of the samples and of the reader's filters.
 struct SampleSummary {
   std::string inputDescription;  // "Input: PATH (KIND, N samples)"
   size_t inputSamples = 0, patients = 0, controls = 0;
   std::string poolsFrom, freqFrom;
+  CallFilters callFilters;
+  CallFilterCounts calls;  // the calls the filters took out
+  const SiteMask* mask = nullptr;
 };
 
 // The input's description line of the summary.
@@ -89,12 +92,6 @@ class VariantCollector : public VariantSink {
   // The blocks holding variants, chromosomes ascending, X last.
   std::vector<ChromosomeBlock> blocksInOrder() const;
   bool xTaken() const { return xSeen_; }
-  // The input's own names of the chromosomes taken where they carry a prefix ("chr7"), by the
-  // annotation's label of each ("7", "X"): lines "LABEL NAME" as the analysis file writes them.
-  std::vector<std::string> prefixedChromosomeNames() const;
-  // The filters the reader applies, for the summary, and the calls its call filters take out.
-  void describeFilters(const ReadFilters& filters) { filters_ = filters; }
-  CallFilterCounts& callCounts() { return callCounts_; }
   // Ends the progress line; the summary of the input, the map, the counts and the samples.
   void endProgress();
   void printSummary(FILE* out, const SampleSummary& samples) const;
@@ -113,8 +110,6 @@ class VariantCollector : public VariantSink {
   std::vector<uint8_t> row_;
   long read_ = 0;
   long skipped_[kReasons] = {};
-  ReadFilters filters_;
-  CallFilterCounts callCounts_;
   // order check
   int lastContig_ = -1;
   int64_t lastPos_ = 0;

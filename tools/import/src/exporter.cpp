@@ -62,7 +62,8 @@ void Exporter::keepCodes(const uint8_t* row) {
 }
 
 SampleSummary Exporter::sampleSummary() const {
-  return SampleSummary{s_.inputDescription, s_.nInputSamples, s_.nPatients, s_.nControls, s_.poolsFrom, s_.freqFrom};
+  return SampleSummary{s_.inputDescription, s_.nInputSamples, s_.nPatients, s_.nControls,
+                       s_.poolsFrom,        s_.freqFrom,       s_.callFilters, calls_, s_.mask};
 }
 
 void Exporter::flush() {
@@ -93,7 +94,8 @@ void Exporter::flush() {
   blockCount_ = 0;
 }
 
-void Exporter::finish() {
+void Exporter::finish(const CallFilterCounts& calls) {
+  calls_ = calls;
   endProgress();
   flush();
   if (variants().empty()) {
@@ -139,11 +141,10 @@ void Exporter::finish() {
   a += trevasc::importedSettingsText(s_.screeningRate);
   // The input's own names where they carry a prefix ("chr7"), for the result tables, tracks and
   // report of trevasc; the annotation keeps the numbers.
-  const std::vector<std::string> names = prefixedChromosomeNames();
-  if (!names.empty()) {
-    a += "::chromosome names\n";
-    for (const std::string& line : names) a += line + "\n";
-  }
+  std::string names;
+  for (const ChromosomeBlock& b : order)
+    if (hasChromosomePrefix(b.inputName)) names += b.label + "\t" + b.inputName + "\n";
+  if (!names.empty()) a += "::chromosome names\n" + names;
   writeAll(path("analysis.txt"), trevasc::OutputFolder::Mode::create, a.data(), a.size());
 
   printSummary(s_.err, sampleSummary());

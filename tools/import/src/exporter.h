@@ -11,6 +11,7 @@
 
 #include "input/chromosomeName.h"
 #include "input/geneticMap.h"
+#include "input/readFilters.h"
 #include "input/variantCollector.h"
 #include "input/variantSink.h"
 
@@ -30,6 +31,8 @@ struct ExportSetup {
   size_t codeRowSize = 0;
   bool reserveX = false;
   double screeningRate = 0.01;  // "::suspected genotyping error rate" of the analysis file
+  CallFilters callFilters;       // for the summary
+  const SiteMask* mask = nullptr;
   FILE* err = stderr;
   bool progress = true;
 };
@@ -40,8 +43,9 @@ class Exporter final : public VariantCollector {
  public:
   Exporter(ExportSetup setup, GeneticMap& map);
   ~Exporter() override;
-  // Writes the remaining genotypes, the annotation, the analysis file and the summary.
-  void finish();
+  // Writes the remaining genotypes, the annotation, the analysis file and the summary, with
+  // the calls the reader's call filters took out.
+  void finish(const CallFilterCounts& calls = {});
 
  private:
   void keepCodes(const uint8_t* row) override;
@@ -50,6 +54,7 @@ class Exporter final : public VariantCollector {
   SampleSummary sampleSummary() const;
 
   ExportSetup s_;
+  CallFilterCounts calls_;
   // current block of genotypes: codes of exported sample j at codes_[j * blockCap_ + v]
   size_t blockCap_ = 0;
   size_t blockFirst_ = 0;  // index of the block's first variant

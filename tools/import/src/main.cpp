@@ -27,9 +27,9 @@ struct Options {
   // A placeholder line keeps the X slot free when no X variant is exported, so that every
   // exported autosome is analysed: always (--reserve-x, once needed for it, is still taken).
   bool reserveX = true;
-  double errorRate = 0.01;  // the screening rate written into the analysis file
   trevasc::CallFilters callFilters;
   std::string mask;
+  double errorRate = 0.01;  // the screening rate written into the analysis file
 };
 
 namespace {
@@ -59,6 +59,7 @@ ExportSetup makeSetup(const Options& o, const std::vector<InputSample>& samples,
   s.codeRowSize = rowSize;
   s.reserveX = o.reserveX;
   s.screeningRate = o.errorRate;
+  s.callFilters = o.callFilters;
   return s;
 }
 
@@ -70,12 +71,14 @@ void importWith(Reader& reader, const std::string& input, const Options& o, Gene
   if (!o.mask.empty()) mask.read(o.mask);
   reader.open(input, SampleLists{o.patients, o.controls, o.freqFrom});
   const GenotypeSamples& g = reader.samples();
-  Exporter exp(makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, inputDescription(input, g)), map);
+  ExportSetup setup = makeSetup(o, g.samples, g.selection, g.rowOf, g.rowSize, inputDescription(input, g));
+  if (!o.mask.empty()) setup.mask = &mask;
+  Exporter exp(std::move(setup), map);
   const ReadFilters filters{.keepIndels = o.keepIndels, .calls = o.callFilters, .mask = o.mask.empty() ? nullptr : &mask};
-  exp.describeFilters(filters);
-  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(exp, filters, exp.callCounts());
+  CallFilterCounts calls;
+  if constexpr (std::is_same_v<Reader, VcfReader>) reader.read(exp, filters, calls);
   else reader.read(exp, filters);
-  exp.finish();
+  exp.finish(calls);
 }
 
 }  // namespace
