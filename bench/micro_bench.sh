@@ -7,7 +7,7 @@
 #   bench/micro_bench.sh --benchmark_filter=Piece
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh tests
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
 cmake --build build-bench -j8 --target micro_bench >/dev/null
 build-bench/bench/micro_bench "$@"

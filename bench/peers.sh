@@ -11,7 +11,7 @@
 # Further options: see bench/peers.py --help.  Report: build-bench/bench-peers/peers_report.txt
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh tests
 ./bench/peers_setup.sh
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
 cmake --build build-bench -j8 --target trevasc pellun trevasc-sim trevasc-import peers_readloop peers_floor

@@ -16,7 +16,7 @@
 # losses explained: recovery_losses.tsv).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh tests
 ./bench/peers_setup.sh
 cmake -S . -B build-recovery -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-recovery -j6 --target trevasc trevasc-sim trevasc-import

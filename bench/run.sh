@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 SNPS=${1:-1000000}
 SUBJECTS=${2:-100}
-./scripts/setup.sh
+./scripts/setup.sh tests
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTREVASC_TESTS=OFF >/dev/null
 cmake --build build-bench -j8 --target make_input load_input read_lines >/dev/null
 BIN=build-bench/bench

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the four programs (trevasc, pellun, trevasc-import, trevasc-sim) and
+# Builds the four programs (trevasc, pellun, trevasc-import, trevasc-sim) with
+# their manual pages and completions, and
 # runs trevasc and pellun on the bundled example:
 #  1. trevasc on patients and controls, cutoff 2 cM fed on standard input;
 #  2. trevasc on the patients only, cutoff 2 cM, then three selections of
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc)" --target trevasc pellun trevasc-import trevasc-sim
+cmake --build build -j"${TREVASC_JOBS:-$(nproc)}" --target trevasc pellun trevasc-import trevasc-sim manpages
 cd examples
 mkdir -p out/with_controls out/patients_only
 printf '2\n' | ../build/trevasc analysis.txt

@@ -1,34 +1,79 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, from Debian's packages, when missing.
+# Installs from Debian's packages what a need asks for, when it is missing (with sudo when not
+# run as root):
+#   scripts/setup.sh            building and running the four programs (what scripts/example.sh,
+#                               the README's first command, runs)
+#   scripts/setup.sh tests      that, and what the tests, the benchmarks and the fuzzing need
+#                               (what scripts/test.sh, the test command, runs)
+#   scripts/setup.sh workflow   that, and snakemake for the many-cohorts workflow (workflow/)
+# Several needs may be given at once.
 set -euo pipefail
 
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v clang++ >/dev/null || need+=(clang)
-ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
-command -v python3 >/dev/null || need+=(python3)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-command -v gs >/dev/null || need+=(ghostscript)
-[ -f /usr/include/htslib/vcf.h ] || need+=(libhts-dev)
-# Gzipped gene tables and genetic maps.
-[ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
-command -v bcftools >/dev/null || need+=(bcftools)
-# Real chromosome-20 genotypes and genetic maps for the import walk-through and its test.
-[ -f /usr/share/doc/shapeit4/examples/test/unphased.vcf.gz ] || need+=(shapeit4-example)
-# The coalescent simulator of the recovery benchmark's cohorts with linkage disequilibrium, whose
-# generator has a test.
-command -v scrm >/dev/null || need+=(scrm)
-# A real browser that loads the HTML report headless in its test.
-command -v chromium >/dev/null || need+=(chromium)
+needs=("$@")
+[ ${#needs[@]} -eq 0 ] && needs=(build)
 
-if [ ${#need[@]} -gt 0 ]; then
-  echo "Installing: ${need[*]}"
+need=()
+# The compiler, the build tools, and the libraries the programs link: zlib (gzipped gene tables
+# and genetic maps) and htslib (VCF and BCF for trevasc-import).
+build_needs() {
+  command -v cmake >/dev/null || need+=(cmake)
+  command -v g++ >/dev/null || need+=(g++)
+  command -v ninja >/dev/null || need+=(ninja-build)
+  [ -f /usr/include/zlib.h ] || need+=(zlib1g-dev)
+  [ -f /usr/include/htslib/vcf.h ] || need+=(libhts-dev)
+}
+
+test_needs() {
+  command -v python3 >/dev/null || need+=(python3)
+  # The sanitizer build and the fuzzing.
+  command -v clang++ >/dev/null || need+=(clang)
+  ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1 || need+=(libclang-rt-14-dev)
+  [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+  [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
+  # The figures rendered in the end-to-end tests.
+  command -v gs >/dev/null || need+=(ghostscript)
+  command -v bcftools >/dev/null || need+=(bcftools)
+  # Real chromosome-20 genotypes and genetic maps for the import walk-through and its test.
+  [ -f /usr/share/doc/shapeit4/examples/test/unphased.vcf.gz ] || need+=(shapeit4-example)
+  # A real browser that loads the HTML report headless in its test.
+  command -v chromium >/dev/null || need+=(chromium)
+  # The manual pages rendered, the Debian package built (dpkg-shlibdeps), the workflow run.
+  command -v man >/dev/null || need+=(man-db)
+  command -v groff >/dev/null || need+=(groff-base)
+  command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
+  command -v snakemake >/dev/null || need+=(snakemake)
+  # The coalescent simulator of the recovery benchmark's cohorts with linkage disequilibrium, whose
+  # generator has a test.
+  command -v scrm >/dev/null || need+=(scrm)
+}
+
+workflow_needs() {
+  command -v snakemake >/dev/null || need+=(snakemake)
+}
+
+for what in "${needs[@]}"; do
+  case $what in
+    build) build_needs ;;
+    tests) build_needs; test_needs ;;
+    workflow) build_needs; workflow_needs ;;
+    *) echo "scripts/setup.sh: unknown need '$what' (build, tests or workflow)" >&2; exit 1 ;;
+  esac
+done
+
+# Each package once, in the order found.
+declare -A seen=()
+missing=()
+for package in "${need[@]}"; do
+  [ -n "${seen[$package]:-}" ] && continue
+  seen[$package]=1
+  missing+=("$package")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
   SUDO=""
   [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -7,7 +7,7 @@
 #   TREVASC_JOBS=8 ./scripts/test.sh     fewer parallel jobs (default: all cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/setup.sh
+./scripts/setup.sh tests
 export TREVASC_REQUIRE_GS=1
 jobs=${TREVASC_JOBS:-$(nproc)}
 
@@ -24,7 +24,7 @@ configure() {
 }
 
 echo "== build and test"
-configure build -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON
+configure build -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON -DTREVASC_TESTS=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -47,7 +47,7 @@ rm -rf "$minimal_out" "$minimal_out.err"
 
 echo "== build and test for x86-64-v3 (AVX2, fused multiply-add): the same bytes"
 if grep -qw avx2 /proc/cpuinfo && grep -qw fma /proc/cpuinfo; then
-  configure build-v3 -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON -DCMAKE_CXX_FLAGS=-march=x86-64-v3
+  configure build-v3 -DCMAKE_BUILD_TYPE=Release -DTREVASC_WERROR=ON -DTREVASC_TESTS=ON -DCMAKE_CXX_FLAGS=-march=x86-64-v3
   cmake --build build-v3 -j"$jobs"
   ctest --test-dir build-v3 --output-on-failure -j"$jobs"
 else
@@ -55,7 +55,7 @@ else
 fi
 
 echo "== build and test with sanitizers"
-configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASC_SANITIZE=ON -DTREVASC_WERROR=ON
+configure build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTREVASC_SANITIZE=ON -DTREVASC_WERROR=ON -DTREVASC_TESTS=ON
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

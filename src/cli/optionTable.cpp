@@ -114,6 +114,13 @@ std::string optionHelp(const HelpLayout& layout, const OptionEntry& option, Prog
     return text;
 }
 
+// `text` without the line breaks at its two ends.
+std::string trimmedLines(std::string_view text) {
+    const size_t first = text.find_first_not_of('\n');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of('\n') - first + 1));
+}
+
 }  // namespace
 
 const char* programName(Program program) {
@@ -215,8 +222,25 @@ std::vector<OptionListing> listOptions(Program program, std::span<const OptionEn
         if (option.valueName != nullptr) entry.valueName = option.valueName;
         entry.help = helpOf(option, program);
         std::replace(entry.help.begin(), entry.help.end(), '\n', ' ');
+        if (option.heading != nullptr) entry.heading = trimmedLines(option.heading);
         listing.push_back(std::move(entry));
     }
+    return listing;
+}
+
+ProgramListing listProgram(const CommandLineRules& rules, std::span<const OptionEntry> options) {
+    ProgramListing listing;
+    listing.program = rules.program;
+    listing.summary = rules.summary;
+    const std::string_view intro = rules.helpIntro;
+    const size_t usageEnd = std::min(intro.find('\n'), intro.size());
+    std::string_view usage = intro.substr(0, usageEnd);
+    if (usage.starts_with("Usage: ")) usage.remove_prefix(std::string_view("Usage: ").size());
+    listing.usage = usage;
+    listing.description = trimmedLines(intro.substr(usageEnd));
+    listing.closing = trimmedLines(rules.helpEnd);
+    listing.takesOperands = rules.takesOperands;
+    listing.options = listOptions(rules.program, options);
     return listing;
 }
 

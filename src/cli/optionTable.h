@@ -115,6 +115,7 @@ struct HelpLayout {
 // How one program reads its arguments and words its help and errors.
 struct CommandLineRules {
     Program program = Program::trevasc;
+    const char* summary = "";    // what the program does, in a few words (the manual page's name line)
     const char* helpIntro = "";  // the help before the options
     const char* helpEnd = "";    // the help after them
     HelpLayout layout{};
@@ -159,10 +160,25 @@ struct OptionListing {
     std::string shortName;  // "-h", or empty
     std::string valueName;  // "CM", or empty
     std::string help;       // one paragraph, with the program's own additions
+    std::string heading;    // the help's heading before the option without its line breaks ("Input (one of):"), or empty
 };
 
 // Every option of `program` in the table, in the order of its help.
 std::vector<OptionListing> listOptions(Program program, std::span<const OptionEntry> options);
+
+// A program's help in the parts its manual page and its shell completion are
+// made of.
+struct ProgramListing {
+    Program program = Program::trevasc;
+    std::string summary;       // the rules' summary
+    std::string usage;         // the help's first line without "Usage: "
+    std::string description;   // the rest of the help before the options, blank lines between paragraphs
+    std::string closing;       // the help after the options
+    bool takesOperands = true;  // words that are no option are operands (file names)
+    std::vector<OptionListing> options;  // listOptions
+};
+
+ProgramListing listProgram(const CommandLineRules& rules, std::span<const OptionEntry> options);
 
 // A table of options that store into a Target.
 template <typename Target>
@@ -181,6 +197,7 @@ public:
 
     std::string helpText(const CommandLineRules& rules) const { return cli::helpText(rules, entries_); }
     std::vector<OptionListing> list(Program program) const { return listOptions(program, entries_); }
+    ProgramListing listing(const CommandLineRules& rules) const { return listProgram(rules, entries_); }
 
 private:
     std::vector<Option<Target>> options_;

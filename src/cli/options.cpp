@@ -358,6 +358,7 @@ constexpr HelpLayout kLayout{.indent = 2, .alignLongNames = true, .helpColumn = 
 
 const CommandLineRules kTrevascRules{
     .program = Program::trevasc,
+    .summary = "homozygosity mapping of a patient pool and an optional control pool",
     .helpIntro = "Usage: trevasc [OPTIONS] ANALYSIS_FILE\n"
                  "       trevasc [OPTIONS] --vcf|--bfile|--file INPUT --map MAP --output-dir DIR\n"
                  "\n"
@@ -379,6 +380,7 @@ const CommandLineRules kTrevascRules{
 
 const CommandLineRules kPellunRules{
     .program = Program::pellun,
+    .summary = "sweep of 100 RHS cutoffs with their false-positive and false-negative rates",
     .helpIntro = "Usage: pellun [OPTIONS] ANALYSIS_FILE\n"
                  "       pellun [OPTIONS] --vcf|--bfile|--file INPUT --map MAP --output-dir DIR\n"
                  "\n"
@@ -413,5 +415,7 @@ ParseResult parseCommandLine(Program program, int argc, const char* const* argv)
 std::string helpText(Program program) { return runOptionTable().helpText(rulesOf(program)); }
 
 std::vector<OptionListing> optionListing(Program program) { return runOptionTable().list(program); }
+
+ProgramListing programListing(Program program) { return runOptionTable().listing(rulesOf(program)); }
 
 }  // namespace trevasc::cli

@@ -40,4 +40,7 @@ std::string helpText(Program program);
 // Every option of trevasc or pellun with its value name and help, in the order of the help.
 std::vector<OptionListing> optionListing(Program program);
 
+// The help of trevasc or pellun in the parts of its manual page and completion.
+ProgramListing programListing(Program program);
+
 }  // namespace trevasc::cli

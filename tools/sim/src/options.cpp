@@ -53,6 +53,7 @@ using cli::OptionKind;
 
 const cli::CommandLineRules kRules{
     .program = cli::Program::trevascSim,
+    .summary = "synthetic cohorts for homozygosity mapping",
     .helpIntro = "Usage: trevasc-sim --out DIR [options]\n"
                  "Writes a synthetic cohort for homozygosity mapping into DIR.\n"
                  "\n",
@@ -309,6 +310,8 @@ const cli::OptionTable<Options>& optionTable() {
 }  // namespace
 
 std::vector<trevasc::cli::OptionListing> optionListing() { return optionTable().list(kRules.program); }
+
+trevasc::cli::ProgramListing programListing() { return optionTable().listing(kRules); }
 
 Options parseOptions(int argc, char** argv) {
     Options o;

@@ -54,4 +54,7 @@ Options parseOptions(int argc, char** argv);
 // Every option of trevasc-sim with its value name and help, in the order of the help.
 std::vector<trevasc::cli::OptionListing> optionListing();
 
+// The help of trevasc-sim in the parts of its manual page and completion.
+trevasc::cli::ProgramListing programListing();
+
 }  // namespace sim
