@@ -253,7 +253,8 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
             sampleNames[pool].push_back(report::sampleName(file));
     const std::span<const SubjectRhs> poolRhs[2] = {run.poolRhs[kPatients], run.poolRhs[kControls]};
     const report::SubjectCheck subjectCheck = report::checkSubjects(store, sampleNames, poolRhs, store.workers);
-    report::printSubjectCheck(err, subjectCheck);
+    // On the console for a run read straight in; a classic run's console stays as it was.
+    if (straightIn) report::printSubjectCheck(err, subjectCheck);
     run.warnings.insert(run.warnings.end(), subjectCheck.warnings.begin(), subjectCheck.warnings.end());
 
     // Gene-location figures.

@@ -12,6 +12,7 @@
 #include "common/numberText.h"
 #include "common/parallel.h"
 #include "input/analysisFile.h"
+#include "input/readFilters.h"
 
 namespace trevasc::cli {
 
@@ -195,6 +196,27 @@ std::string storeGenotypeInput(RunOptions& options, std::string_view name, std::
     if (options.vcf || options.bfile || options.pedFile)
         return "ERROR: " + std::string(name) + ": give one genotype input, --vcf FILE, --bfile PREFIX or --file PREFIX\n";
     options.*field = std::string(value);
+    return {};
+}
+
+std::string storeKeepIndels(RunOptions& options, std::string_view, std::string_view) {
+    options.keepIndels = true;
+    return {};
+}
+
+std::string storeMinQuality(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.minQuality, name, 0L, value);
+}
+
+std::string storeMinDepth(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.minDepth, name, 0L, value);
+}
+
+std::string storeAlleleBalance(RunOptions& options, std::string_view name, std::string_view value) {
+    double low = 0, high = 0;
+    if (!parseBalanceRange(value, low, high))
+        return badValue(name, value, "is not a range LOW-HIGH of shares with 0 <= LOW < HIGH <= 1, such as 0.25-0.75");
+    options.alleleBalance = std::string(value);
     return {};
 }
 
@@ -390,6 +412,38 @@ const OptionTable<RunOptions>& runOptionTable() {
           .refusal = {Program::pellun, "it analyses the patient pool only"},
           .emptyIsMissing = true},
          storeText<&RunOptions::controlList>},
+        {{.kind = OptionKind::flag,
+          .name = "--keep-indels",
+          .help = "take biallelic indels as well (skipped by default, as multi-allelic sites are)",
+          .programs = kBoth,
+          .heading = "Variants and calls of the genotype input:\n"},
+         storeKeepIndels},
+        {{.name = "--mask",
+          .valueName = "BED",
+          .help = "leave out the variants in the regions of this BED file (segmental duplications, blocklists); "
+                  "plain or gzip",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeText<&RunOptions::mask>},
+        {{.name = "--min-gq",
+          .valueName = "N",
+          .help = "VCF/BCF: a call with a genotype quality (GQ) below N is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeMinQuality},
+        {{.name = "--min-dp",
+          .valueName = "N",
+          .help = "VCF/BCF: a call with a read depth (DP) below N is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeMinDepth},
+        {{.name = "--allele-balance",
+          .valueName = "LOW-HIGH",
+          .help = "VCF/BCF: a heterozygous call whose share of alternative reads (AD) lies outside LOW-HIGH "
+                  "(e.g. 0.25-0.75) is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeAlleleBalance},
         {{.kind = OptionKind::endOfOptions,
           .name = "--",
           .help = "end of the options: the next argument is the analysis file",

@@ -40,6 +40,12 @@ struct RunOptions {
     std::optional<std::string> geneticMap;    // --map MAP
     std::optional<std::string> patientList;   // --patients FILE
     std::optional<std::string> controlList;   // --controls FILE
+    // What the reader of the genotype input filters.
+    bool keepIndels = false;                  // --keep-indels
+    std::optional<std::string> mask;          // --mask BED
+    std::optional<long> minQuality;           // --min-gq N
+    std::optional<long> minDepth;             // --min-dp N
+    std::optional<std::string> alleleBalance; // --allele-balance LOW-HIGH, checked as read
     std::optional<std::string> outputs;       // --outputs all|readable
     std::vector<std::string> commandLine;  // the whole command line, program name first (for the run record)
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "input/readFilters.h"
+
 namespace trevasc {
 
 // Pool indexes; the third slot of the per-SNP fold-overlap field is used by
@@ -43,6 +45,10 @@ struct GenotypeInput {
     std::string map;       // a file, a folder or a pattern with {chr}
     std::string patients;  // sample lists; empty: from the phenotypes (PLINK) or every sample (VCF)
     std::string controls;
+    // What the reader filters: indels kept, the mask's path (empty: none), the call filters.
+    bool keepIndels = false;
+    std::string mask;
+    CallFilters callFilters;
     bool given() const { return format != Format::none; }
 };
 
