@@ -615,6 +615,31 @@ def run_trevasc(bins, work, name, analysis_text, cutoff, options=()):
     return out
 
 
+def causal_variant_rank(bins, work, name, cutoff):
+    """The planted causal variant through trevasc --variants on the settings of the run `name`
+    (the simulator's VCF of the same cohort with --causal-variant, in work/variants): whether
+    candidate_variants.tsv lists it in the top region, and whether it comes first there."""
+    out = os.path.join(work, f"out_{name}_variants")
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    with open(os.path.join(work, f"trevasc_{name}_variants.log"), "wb") as log:
+        r = subprocess.run([bins["trevasc"], "--cutoff", f"{cutoff:g}", "--output-dir", out, "--variants",
+                            "variants/cohort.vcf", f"analysis_{name}.txt"], cwd=work, stdout=log,
+                           stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    if r.returncode != 0:
+        raise RuntimeError(f"trevasc --variants ({name}) ended with status {r.returncode} in {work}")
+    with open(os.path.join(work, "variants", "truth.txt")) as f:
+        causal = next(line.split("\t") for line in f if line.startswith("causal\t"))
+    listed = first = False
+    with open(os.path.join(out, "candidate_variants.tsv")) as f:
+        next(f)
+        for line in f:
+            x = line.split("\t", 7)
+            if x[0] == "1" and x[2] == causal[1] and x[3] == causal[2] and x[5] == causal[3] and x[6] == causal[4]:
+                listed, first = True, x[1] == "1"
+    return listed, first
+
+
 def jump_warnings(work, name):
     """The map-jump warnings of a trevasc run's console."""
     with open(os.path.join(work, f"trevasc_{name}.log"), errors="replace") as f:
@@ -689,6 +714,15 @@ def cohort(i, which, args, bins):
             res["losses"]["rec_classic_order"] = trevasc_loss(out, core, locus)
         if not args.keep:
             shutil.rmtree(out, ignore_errors=True)
+    # The same cohort's VCF with a planted causal variant, for trevasc --variants (the
+    # simulator's sets; the ld set's cohorts come from another generator).
+    res["variant_listed"] = res["variant_first"] = None
+    if which != "ld":
+        subprocess.run([bins["sim"], "--out", os.path.join(work, "variants"), "--snps", str(args.snps),
+                        "--genetic-map", args.map, "--patients", str(patients), "--controls", str(controls),
+                        "--inbreeding", kin, "--error-rate", f"{error:g}", "--seed", str(seed), "--formats", "vcf",
+                        "--causal-variant"] + side, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        res["variant_listed"], res["variant_first"] = causal_variant_rank(bins, work, "recommended", args.cutoff)
     if args.rank_what_if:
         ann = Annotation(os.path.join(work, "annotation.txt"))
         ranked = rank_what_if(ann, read_runs_table(os.path.join(out, "runs_PatientPool.tsv")),
@@ -832,6 +866,12 @@ def report(results, args, seconds, real_lines=()):
         sources = sorted({r.get("top_source", "-") for r in rs})
         say(f"top locus read from: {', '.join(sources)}")
         say("")
+        if all(r["variant_listed"] is not None for r in rs):
+            listed = sum(1 for r in rs if r["variant_listed"])
+            first = sum(1 for r in rs if r["variant_first"])
+            say(f"planted causal variant (trevasc --variants, recommended settings): listed in the top locus in "
+                f"{listed} / {n}, first in it in {first} / {n} ({100 * first / n:.0f}%)")
+            say("")
         for key, title in (("warnings_classic", "classic"), ("warnings_rec", "recommended")):
             w = [r[key] for r in rs]
             say(f"map-jump warnings of trevasc on {title} settings: {sum(w)} in {sum(1 for x in w if x)} of {n} runs")
@@ -860,13 +900,16 @@ def report(results, args, seconds, real_lines=()):
     keys = [k for k, _ in method_names(args)]
     with open(os.path.join(args.work, "recovery_cohorts.tsv"), "w") as f:
         f.write("set\tcohort\tseed\tpatients\tcontrols\terror\tconsanguinity\tcore\t" +
-                "\t".join(f"{k}_found\t{k}_hit\t{k}_size\t{k}_on_core" for k in keys) + "\n")
+                "\t".join(f"{k}_found\t{k}_hit\t{k}_size\t{k}_on_core" for k in keys) +
+                "\tvariant_listed\tvariant_first\n")
         for r in results:
             c = r["core"]
             f.write(f"{r['set']}\t{r['i'] + 1}\t{r['seed']}\t{r['patients']}\t{r['controls']}\t{r['error']:g}\t"
                     f"{r['kin']}\t{c[0]}:{c[1]}-{c[2]}\t" +
                     "\t".join(f"{int(r['m'][k][0])}\t{int(r['m'][k][1])}\t{r['m'][k][2] if r['m'][k][2] is not None else ''}"
-                              f"\t{int(r['m'][k][3])}" for k in keys) + "\n")
+                              f"\t{int(r['m'][k][3])}" for k in keys) +
+                    "\t" + "\t".join("" if r[k] is None else str(int(r[k])) for k in ("variant_listed", "variant_first")) +
+                    "\n")
 
 
 def b37_maps(work):

@@ -1,6 +1,8 @@
 // Benchmark of the result tables on a synthetic run built in memory: the
-// candidate regions (rule, ranking, sample lists, genes) and the writing of
-// candidate_regions.tsv/.bed and runs_<pool>.tsv/.bed, by default for
+// candidate regions (rule, ranking, sample lists, genes), the loci (haplotype
+// groups of every region from packed calls, locus rule, ranking) and the
+// writing of candidate_regions.tsv/.bed, candidate_loci.tsv/.bed and
+// runs_<pool>.tsv/.bed, by default for
 // 1,000,000 SNPs on 22 chromosomes, 500 patients and 500 controls with 300
 // RHSs each, and 20,000 genes.
 //
@@ -12,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "input/packedGenotypes.h"
 #include "report/geneTable.h"
+#include "report/loci.h"
 #include "report/resultTables.h"
 #include "stats/distributions.h"
 
@@ -77,12 +81,28 @@ int main(int argc, char** argv) {
                 pools[pool].runs.push_back(RhsRow{s, static_cast<int32_t>(snps / 3), static_cast<int32_t>(snps / 3 + 800), 0});
         }
     }
+    // The calls, packed as the input stores them: random homozygotes and
+    // heterozygotes, and the common locus's patients homozygous for one
+    // haplotype over it.
+    std::vector<uint8_t> packed[2];
+    const int stride = (subjects + 3) / 4;
+    for (int pool = 0; pool < 2; ++pool) {
+        packed[pool].assign(static_cast<size_t>(snps) * static_cast<size_t>(stride), 0);
+        for (long i = 0; i < snps; ++i)
+            for (int s = 0; s < subjects; ++s) {
+                int code = 1 + static_cast<int>(rng() % 3);
+                const bool locus = pool == 0 && s % 5 != 0 && i >= snps / 3 && i <= snps / 3 + 800;
+                if (locus) code = 1 + static_cast<int>(i % 2);
+                trevasc::setGenotype(packed[pool].data() + static_cast<size_t>(i) * static_cast<size_t>(stride),
+                                     static_cast<unsigned>(s), code);
+            }
+    }
     std::vector<Gene> genes;
     for (int g = 0; g < 20000; ++g) {
         const long at = static_cast<long>(rng() % static_cast<unsigned long>(snps));
         genes.push_back(Gene{table.chr[static_cast<size_t>(at)], table.pos[static_cast<size_t>(at)],
                              table.pos[static_cast<size_t>(at)] + 20000 + static_cast<long>(rng() % 200000),
-                             "GENE" + std::to_string(g)});
+                             "GENE" + std::to_string(g), ""});
     }
 
     RegionSettings settings;
@@ -103,6 +123,16 @@ int main(int argc, char** argv) {
     }
     const long allBytes = fileBytes(out);
     const auto t4 = std::chrono::steady_clock::now();
+    LocusSettings loci;
+    loci.haplotypes.errorRate = 0.01;
+    loci.patientCalls = PoolCalls{packed[0].data(), stride};
+    loci.controlCalls = PoolCalls{packed[1].data(), stride};
+    const auto found = findCandidateLoci(table, regions, pools[0], &pools[1], loci);
+    const auto t5 = std::chrono::steady_clock::now();
+    writeCandidateLociTsv(out, table, found, regions, pools[0], &pools[1], false, false);
+    writeCandidateLociBed(out, table, found, regions, pools[0]);
+    const long lociBytes = fileBytes(out) - allBytes;
+    const auto t6 = std::chrono::steady_clock::now();
     std::fclose(out);
     std::printf("%ld SNPs, %d + %d subjects, %zu + %zu RHSs, %zu genes\n", snps, subjects, subjects,
                 pools[0].runs.size(), pools[1].runs.size(), genes.size());
@@ -111,5 +141,7 @@ int main(int argc, char** argv) {
     std::printf("candidate_regions.tsv and .bed:             %.3f s, %.1f MB\n", seconds(t2, t3), regionBytes / 1e6);
     std::printf("runs tables and tracks of both pools:       %.3f s, %.1f MB\n", seconds(t3, t4),
                 (allBytes - regionBytes) / 1e6);
+    std::printf("candidate loci (haplotypes, rule, ranking): %.3f s, %zu loci\n", seconds(t4, t5), found.size());
+    std::printf("candidate_loci.tsv and .bed:                %.3f s, %.1f MB\n", seconds(t5, t6), lociBytes / 1e6);
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the four programs (trevasc, pellun, trevasc-import, trevasc-sim) with
-# their manual pages and completions, and
+# their manual pages and completions and the shipped gene table, and
 # runs trevasc and pellun on the bundled example:
 #  1. trevasc on patients and controls, cutoff 2 cM fed on standard input;
 #  2. trevasc on the patients only, cutoff 2 cM, then three selections of
@@ -11,7 +11,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"${TREVASC_JOBS:-$(nproc)}" --target trevasc pellun trevasc-import trevasc-sim manpages
+targets=(trevasc pellun trevasc-import trevasc-sim manpages)
+# The shipped GRCh38 gene table, when its source was fetched (cmake --install takes it).
+cmake --build build --target help | grep -q 'shipped_gene_tables: phony' && targets+=(shipped_gene_tables)
+cmake --build build -j"${TREVASC_JOBS:-$(nproc)}" --target "${targets[@]}"
 cd examples
 mkdir -p out/with_controls out/patients_only
 printf '2\n' | ../build/trevasc analysis.txt

@@ -18,10 +18,13 @@
 #include "analysis/significance.h"
 #include "common/allocate.h"
 #include "common/console.h"
+#include "common/consoleLog.h"
 #include "common/numberFormat.h"
 #include "common/numberText.h"
 #include "common/outputNames.h"
 #include "formats/genotypeInput.h"
+#include "formats/variantCalls.h"
+#include "input/familyList.h"
 #include "input/lineReader.h"
 #include "input/runStart.h"
 #include "input/store.h"
@@ -29,6 +32,7 @@
 #include "report/runReport.h"
 #include "report/runResults.h"
 #include "report/subjectCheck.h"
+#include "report/runSummary.h"
 #include "rhs/runState.h"
 #include "rhs/tempFiles.h"
 
@@ -52,8 +56,79 @@ void checkSelections(const Store& store, const std::vector<std::string>& selecti
     }
 }
 
+// A variants file's header read before anything is written, so that a
+// wrong file or tag stops the run at once.
+struct HeaderCheck : VariantCallsSink {
+    void header(const VariantFileHeader&) override {}
+    void record(const VariantRecordView&) override {}
+};
+
+// The options of the variants and the genes checked together, the gene
+// table chosen (the analysis file's, --genes, or the build's shipped one)
+// and read, of the types asked for.
+void readGenesAndCheckVariants(Store& store, const RunOptions& options, report::GeneTable& genes,
+                                std::vector<std::string>& warnings) {
+    AnalysisSettings& settings = store.settings;
+    if (options.genesPath) settings.geneTablePath = *options.genesPath;
+    if (options.genomeBuild) settings.genomeBuild = *options.genomeBuild;
+    if (settings.geneTablePath.empty() && !settings.genomeBuild.empty()) {
+        settings.geneTablePath = report::shippedGeneTable(settings.genomeBuild);
+        if (settings.geneTablePath.empty()) {
+            const std::string line = "Warning: no gene table of " + settings.genomeBuild +
+                                     " is installed with this program (see docs/guide/genes-and-variants.md); the "
+                                     "regions list no genes\n";
+            std::fputs(line.c_str(), store.warnings());
+            warnings.push_back(line);
+        }
+    }
+    if (!settings.geneTablePath.empty()) {
+        std::string error;
+        if (!report::readGeneTable(settings.geneTablePath, genes, error)) fatal("%s", error.c_str());
+        std::fprintf(store.err, "Gene table:\t%s\n", settings.geneTablePath.c_str());
+        if (options.geneTypes) settings.geneTypes = *options.geneTypes;
+        else if (genes.withTypes) settings.geneTypes = report::kDefaultGeneTypes;
+        if (!settings.geneTypes.empty()) report::keepGeneTypes(settings.geneTypes, genes.genes);
+    }
+    if (options.maxFrequency && !options.frequencyTag)
+        fatal("ERROR: --max-af needs --af-tag, the INFO field that holds the allele frequency\n");
+    if (!options.variantsPath) {
+        if (options.frequencyTag) fatal("ERROR: --af-tag applies only with --variants\n");
+        return;
+    }
+    settings.variantsPath = *options.variantsPath;
+    settings.frequencyTag = options.frequencyTag.value_or("");
+    if (options.maxFrequency) settings.maxFrequency = *options.maxFrequency;
+    if (!readsVcf()) fatal("ERROR: --variants needs a trevasc built with htslib; this one was built without it\n");
+    HeaderCheck check;
+    readVariantCalls(*options.variantsPath, options.frequencyTag.value_or(""), {}, check);
+}
+
+// The chromosome numbers of the analysed chromosomes that hold SNPs.
+std::vector<int32_t> annotatedChromosomes(const SnpTable& snps) {
+    std::vector<int32_t> numbers;
+    for (int c = 0; c < snps.analysedChromosomes(); ++c)
+        if (!snps.chrEmpty(c)) numbers.push_back(c + 1);
+    return numbers;
+}
+
+// What the closing summary tells besides the results.
+report::RunSummaryFacts summaryFacts(const Store& store, const RunOptions& options, const Run& run) {
+    report::RunSummaryFacts facts;
+    facts.analysisFile = options.analysisFile;
+    facts.annotationFile = store.settings.annotationPath;
+    facts.annotatedSnps = store.snps.count;
+    const int analysed = store.snps.analysedChromosomes();
+    facts.analysedSnps = analysed > 0 ? store.snps.chrStart[static_cast<size_t>(analysed)] : 0;
+    for (int c = 0; c < analysed; ++c)
+        if (!store.snps.chrEmpty(c)) ++facts.analysedChromosomes;
+    facts.cutoff = run.cutoff;
+    facts.outputDir = store.settings.outputDir;
+    facts.warnings = &run.warnings;
+    return facts;
+}
+
 void runSequence(Store& store, Run& run, report::RunResults& results, report::RunJournal& journal,
-                 const RunOptions& options, FILE* in) {
+                 ConsoleLog& log, const RunOptions& options, FILE* in, std::string& summary) {
     FILE* err = store.err;
     // Analysis file and command line.
     readRunSettings(store, options, InputOptions::analysis(), "TrevascProg");
@@ -66,12 +141,16 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     const bool readableOnly = options.outputs == "readable";
     if (readableOnly) store.output.setDiscarded(outputNames::isBulkClassicName);
     if (straightIn) readGenotypeInput(store, InputOptions::analysis());
-    if (options.genesPath) settings.geneTablePath = *options.genesPath;
-    std::vector<report::Gene> genes;
-    if (!settings.geneTablePath.empty()) {
-        std::string error;
-        if (!report::readGeneTable(settings.geneTablePath, genes, error)) fatal("%s", error.c_str());
-        std::fprintf(err, "Gene table:\t%s\n", settings.geneTablePath.c_str());
+    report::GeneTable genes;
+    readGenesAndCheckVariants(store, options, genes, run.warnings);
+    if (options.familiesPath) settings.familyListPath = *options.familiesPath;
+    if (options.classicRanking) settings.classicRanking = *options.classicRanking;
+    std::vector<int> familyOfPatient;
+    if (!settings.familyListPath.empty()) {
+        std::vector<std::string> patients;
+        for (const std::string& file : settings.genotypeFiles[kPatients]) patients.push_back(report::sampleName(file));
+        familyOfPatient = readFamilyList(settings.familyListPath, patients);
+        std::fprintf(err, "Family list:\t%s\n", settings.familyListPath.c_str());
     }
     for (int pool = 0; pool < 2; ++pool) run.coveredFraction[pool].assign(static_cast<size_t>(store.settings.poolSize[pool]), 0.0);
     checkSelections(store, options.selections);
@@ -112,6 +191,14 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     if (!straightIn) readAnnotation(store, store.settings.annotationPath);
     buildBackgroundStretches(store);
     buildIncludedRegions(store);
+    if (!settings.geneTablePath.empty()) {
+        const std::string warning =
+            report::geneChromosomeWarning(settings.geneTablePath, genes, annotatedChromosomes(store.snps));
+        if (!warning.empty()) {
+            std::fputs(warning.c_str(), store.warnings());
+            run.warnings.push_back(warning);
+        }
+    }
 
     // Genotypes.
     if (!straightIn) {
@@ -124,6 +211,10 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     for (const std::vector<std::string>& warnings : store.genotypes.warnings)
         run.warnings.insert(run.warnings.end(), warnings.begin(), warnings.end());
     store.snps.rsIndex.release();
+
+    // The log, the first file the run writes (the journal starts with it):
+    // the console text so far, and from now on as it comes.
+    openRunLog(log, store.output, store.settings.outPath(outputNames::kTrevascLog));
 
     // Genotype summary files.
     if (!readableOnly) writeGenotypeSummaries(store);
@@ -162,7 +253,8 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
             sampleNames[pool].push_back(report::sampleName(file));
     const std::span<const SubjectRhs> poolRhs[2] = {run.poolRhs[kPatients], run.poolRhs[kControls]};
     const report::SubjectCheck subjectCheck = report::checkSubjects(store, sampleNames, poolRhs, store.workers);
-    report::printSubjectCheck(err, subjectCheck);
+    // On the console for a run read straight in; a classic run's console stays as it was.
+    if (straightIn) report::printSubjectCheck(err, subjectCheck);
     run.warnings.insert(run.warnings.end(), subjectCheck.warnings.begin(), subjectCheck.warnings.end());
 
     // Gene-location figures.
@@ -170,8 +262,24 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
 
     // The result tables, from both pools' own runs.
     report::collectRunResults(store, store.workers, {run.poolRhs[kPatients], run.poolRhs[kControls]},
-                              settings.geneTablePath.empty() ? nullptr : &genes, results);
+                              settings.geneTablePath.empty() ? nullptr : &genes.genes, results,
+                              {run.cutoff, settings.familyListPath.empty() ? nullptr : &familyOfPatient});
     report::writeRunResults(store.settings, store.output, results);
+
+    // The candidate variants of the loci.
+    if (!settings.variantsPath.empty()) {
+        report::VariantSettings variantSettings{settings.variantsPath, settings.frequencyTag, options.maxFrequency};
+        results.variants = report::findCandidateVariants(
+            readVariantCalls, variantSettings, report::variantLociOf(results.snps, results.loci, results.regions),
+            results.pools[kPatients], results.withControls ? &results.pools[kControls] : nullptr);
+        for (const std::string& w : results.variants->warnings) {
+            std::fputs(w.c_str(), store.warnings());
+            run.warnings.push_back(w);
+        }
+        report::writeCandidateVariants(store.settings, store.output, *results.variants);
+        std::fprintf(err, "Candidate variants:\t%zu in %s\n", results.variants->variants.size(),
+                     outputNames::kCandidateVariants);
+    }
 
     // Significance, or the interactive selections (whose files are all
     // classic ones).
@@ -192,37 +300,44 @@ void runSequence(Store& store, Run& run, report::RunResults& results, report::Ru
     removeTempFiles(store, store.output, run.tempFileStem);
     for (auto& t : run.selected) std::vector<uint8_t>().swap(t);
 
-    // The HTML report, from the result data and the run's warnings.
+    // The HTML report, from the result data and the run's warnings, and the
+    // run record, listing what the run wrote; both give the same date.
+    report::RunRecord record = report::runRecordOf(store.settings, run.cutoff, run.warnings, options.commandLine,
+                                                   options.analysisFile, removed);
+    record.subjectCheck = report::subjectCheckRecord(subjectCheck);
     report::ReportData reportData =
-        report::runReportData(store, store.workers, run.cutoff, results.snps, results.pools[kPatients],
-                              results.withControls ? &results.pools[kControls] : nullptr, results.regions,
-                              run.warnings);
+        report::runReportData(store, store.workers, run.cutoff, results, run.answeredSelections,
+                              {record.date, options.commandLine, store.settings.genomeBuild}, run.warnings);
     reportData.subjectCheck = &subjectCheck;
     report::writeRunReport(store.settings, store.output, store.workers, reportData);
-
-    // The run record, listing what the run wrote.
-    report::RunRecord record =
-        report::runRecordOf(store.settings, run.cutoff, run.warnings, options.commandLine, options.analysisFile, removed);
-    record.subjectCheck = report::subjectCheckRecord(subjectCheck);
     journal.finish(std::move(record), store.settings);
 
     // Done.
     std::fputs("\nCompleted!\n", err);
+
+    // The summary, printed once the console has said all it says.
+    summary = report::runSummaryText(summaryFacts(store, options, run), results);
 }
 
 }  // namespace
 
 int runAnalysisProgram(const RunOptions& options, FILE* in, FILE* err) {
-    Console console(err, options.quiet);
+    ConsoleLog log;
+    Console console(err, options.quiet, &log);
     Store store;
     Run run;
     prepareStore(store, console, options);
     report::RunResults results;
     report::RunJournal journal(store.output, console.messages(), console.warnings());
+    std::string summary;
     const int status =
-        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, options, in); });
+        runProgram(console.warnings(), [&] { runSequence(store, run, results, journal, log, options, in, summary); });
     if (status != 0) journal.abandon();
     if (status == 0) console.quietFinalLine("Completed!\n");
+    if (status == 0) console.writeSummary(stdout, summary);
+    console.flush();
+    // A run that failed has said why; its log is what it could write.
+    if (!closeRunLog(log, status == 0 ? console.warnings() : nullptr)) return 1;
     return status;
 }
 

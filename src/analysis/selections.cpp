@@ -178,6 +178,7 @@ int runSelection(const Store& store, Run& run, const RemovedCalls& removed, FILE
         return 1;
     }
     for (int s : selection.patients) target[static_cast<size_t>(s)] = 1;
+    run.answeredSelections.push_back(selection.patients);
 
     for (int c = 0; c < analysed; ++c)
         if (!store.snps.chrEmpty(c)) run.maxOverlapOfChr[static_cast<size_t>(c)] = 0;

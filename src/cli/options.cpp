@@ -12,6 +12,7 @@
 #include "common/numberText.h"
 #include "common/parallel.h"
 #include "input/analysisFile.h"
+#include "input/readFilters.h"
 
 namespace trevasc::cli {
 
@@ -75,6 +76,55 @@ std::string storeOutputDir(RunOptions& options, std::string_view, std::string_vi
 
 std::string storeGenes(RunOptions& options, std::string_view, std::string_view value) {
     options.genesPath = std::string(value);
+    return {};
+}
+
+std::string storeBuild(RunOptions& options, std::string_view name, std::string_view value) {
+    if (value != "GRCh37" && value != "GRCh38") return badValue(name, value, "is neither GRCh37 nor GRCh38");
+    options.genomeBuild = std::string(value);
+    return {};
+}
+
+std::string storeGeneTypes(RunOptions& options, std::string_view name, std::string_view value) {
+    if (value.find_first_not_of(", ") == std::string_view::npos) return badValue(name, value, "names no gene type");
+    options.geneTypes = std::string(value);
+    return {};
+}
+
+std::string storeVariants(RunOptions& options, std::string_view, std::string_view value) {
+    options.variantsPath = std::string(value);
+    return {};
+}
+
+std::string storeFrequencyTag(RunOptions& options, std::string_view name, std::string_view value) {
+    for (const char ch : value)
+        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_' ||
+              ch == '.'))
+            return badValue(name, value, "is not an INFO field name (letters, digits, '_' and '.')");
+    options.frequencyTag = std::string(value);
+    return {};
+}
+
+std::string storeMaxFrequency(RunOptions& options, std::string_view name, std::string_view value) {
+    const auto number = finiteNumber(value);
+    if (!number || *number < 0 || *number > 1) return badValue(name, value, "is not a frequency from 0 to 1");
+    options.maxFrequency = *number == 0 ? 0.0 : *number;
+    return {};
+}
+
+std::string storeFamilies(RunOptions& options, std::string_view, std::string_view value) {
+    options.familiesPath = std::string(value);
+    return {};
+}
+
+std::string storeRanking(RunOptions& options, std::string_view name, std::string_view value) {
+    if (value == "haplotype") {
+        options.classicRanking = false;
+    } else if (value == "classic") {
+        options.classicRanking = true;
+    } else {
+        return badValue(name, value, "is neither haplotype nor classic");
+    }
     return {};
 }
 
@@ -149,6 +199,27 @@ std::string storeGenotypeInput(RunOptions& options, std::string_view name, std::
     return {};
 }
 
+std::string storeKeepIndels(RunOptions& options, std::string_view, std::string_view) {
+    options.keepIndels = true;
+    return {};
+}
+
+std::string storeMinQuality(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.minQuality, name, 0L, value);
+}
+
+std::string storeMinDepth(RunOptions& options, std::string_view name, std::string_view value) {
+    return storeWhole(options.minDepth, name, 0L, value);
+}
+
+std::string storeAlleleBalance(RunOptions& options, std::string_view name, std::string_view value) {
+    double low = 0, high = 0;
+    if (!parseBalanceRange(value, low, high))
+        return badValue(name, value, "is not a range LOW-HIGH of shares with 0 <= LOW < HIGH <= 1, such as 0.25-0.75");
+    options.alleleBalance = std::string(value);
+    return {};
+}
+
 std::string storeOutputs(RunOptions& options, std::string_view name, std::string_view value) {
     if (value != "all" && value != "readable") return badValue(name, value, "is neither all nor readable");
     options.outputs = std::string(value);
@@ -207,6 +278,56 @@ const OptionTable<RunOptions>& runOptionTable() {
           .refusal = {Program::pellun, "it writes no gene table"},
           .emptyIsMissing = true},
          storeGenes},
+        {{.name = "--build",
+          .valueName = "BUILD",
+          .help = "the genome build of the annotation's positions, GRCh37 or GRCh38: recorded with the results, and "
+                  "without a gene table of its own the run lists the genes of the build's shipped table",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it writes no gene table"}},
+         storeBuild},
+        {{.name = "--gene-types",
+          .valueName = "LIST",
+          .help = "the gene types listed, comma-separated (such as protein_coding,lncRNA), or all; protein_coding by "
+                  "default where the gene table gives types",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it writes no gene table"}},
+         storeGeneTypes},
+        {{.name = "--variants",
+          .valueName = "FILE",
+          .help = "VCF or BCF of the subjects' calls: lists each locus's variants for which the patients of its "
+                  "critical interval are homozygous for the alternative allele in candidate_variants.tsv",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it lists no candidate regions"},
+          .emptyIsMissing = true},
+         storeVariants},
+        {{.name = "--af-tag",
+          .valueName = "TAG",
+          .help = "the INFO field of the variants file that holds the allele frequency (a Float, such as gnomAD_AF)",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it lists no candidate regions"},
+          .emptyIsMissing = true},
+         storeFrequencyTag},
+        {{.name = "--max-af",
+          .valueName = "F",
+          .help = "leave out the variants whose allele frequency (--af-tag) is above F (0 to 1)",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it lists no candidate regions"}},
+         storeMaxFrequency},
+        {{.name = "--families",
+          .valueName = "FILE",
+          .help = "the patients' families, a line per patient: sample name and family name; patients of one family "
+                  "count once in the loci's evidence",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it ranks no loci"},
+          .emptyIsMissing = true},
+         storeFamilies},
+        {{.name = "--ranking",
+          .valueName = "HOW",
+          .help = "how regions and loci are ranked: haplotype, the default (the exact test of the largest haplotype "
+                  "group's families against the controls of its haplotype), or classic (the classic P value)",
+          .programs = kTrevasc,
+          .refusal = {Program::pellun, "it ranks no loci"}},
+         storeRanking},
         {{.name = "--min-snps",
           .valueName = "N",
           .help = "an RHS needs at least N SNPs (a whole number, at least 1)",
@@ -291,6 +412,38 @@ const OptionTable<RunOptions>& runOptionTable() {
           .refusal = {Program::pellun, "it analyses the patient pool only"},
           .emptyIsMissing = true},
          storeText<&RunOptions::controlList>},
+        {{.kind = OptionKind::flag,
+          .name = "--keep-indels",
+          .help = "take biallelic indels as well (skipped by default, as multi-allelic sites are)",
+          .programs = kBoth,
+          .heading = "Variants and calls of the genotype input:\n"},
+         storeKeepIndels},
+        {{.name = "--mask",
+          .valueName = "BED",
+          .help = "leave out the variants in the regions of this BED file (segmental duplications, blocklists); "
+                  "plain or gzip",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeText<&RunOptions::mask>},
+        {{.name = "--min-gq",
+          .valueName = "N",
+          .help = "VCF/BCF: a call with a genotype quality (GQ) below N is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeMinQuality},
+        {{.name = "--min-dp",
+          .valueName = "N",
+          .help = "VCF/BCF: a call with a read depth (DP) below N is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeMinDepth},
+        {{.name = "--allele-balance",
+          .valueName = "LOW-HIGH",
+          .help = "VCF/BCF: a heterozygous call whose share of alternative reads (AD) lies outside LOW-HIGH "
+                  "(e.g. 0.25-0.75) is a no-call",
+          .programs = kBoth,
+          .emptyIsMissing = true},
+         storeAlleleBalance},
         {{.kind = OptionKind::endOfOptions,
           .name = "--",
           .help = "end of the options: the next argument is the analysis file",
@@ -339,7 +492,8 @@ const CommandLineRules kPellunRules{
                  "\n",
     .helpEnd = "\n"
                "An option's value may also follow an equals sign: --min-snps=20.\n"
-               "The cutoffs of the sweep are fixed: --cutoff, --select and --genes are refused.\n"
+               "The cutoffs of the sweep are fixed: --cutoff and --select are refused, and so\n"
+               "are --genes, --build, --gene-types, --variants, --af-tag and --max-af.\n"
                "Exit status: 0 when the run is completed, 1 on any error.\n",
     .layout = kLayout,
 };

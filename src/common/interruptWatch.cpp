@@ -11,6 +11,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "common/consoleLog.h"
 #include "common/outputFolder.h"
 
 namespace trevasc {
@@ -89,6 +90,7 @@ void InterruptWatch::watch(OutputFolder& folder, int messages) {
     if (n > 0 && ::write(messages, line, static_cast<size_t>(n)) < 0) {
         // Nothing more can be said.
     }
+    if (n > 0 && log_ != nullptr) log_->writeNow(line, static_cast<size_t>(n));
     // Ends the process by the signal itself, as its default handling would.
     ::signal(number, SIG_DFL);
     sigset_t only;

@@ -10,6 +10,7 @@
 
 namespace trevasc {
 
+class ConsoleLog;
 class OutputFolder;
 
 class InterruptWatch {
@@ -27,9 +28,12 @@ public:
     // False when the watch cannot start (the signals then keep their
     // default handling).
     bool start(OutputFolder& folder, int messages = 2);
+    // The run's log, which gets the line too (set before start).
+    void setLog(ConsoleLog* log) { log_ = log; }
 
 private:
     void watch(OutputFolder& folder, int messages);
+    ConsoleLog* log_ = nullptr;
     std::thread thread_;
     int signalFd_ = -1;
     int wakeFd_ = -1;

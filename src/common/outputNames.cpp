@@ -48,12 +48,18 @@ std::string chromosomePart(const std::string& combined, int chromosome) {
 std::string tempRhsFile(const char* stem, long chromosomeIndex) { return formatText("%s%03ld.txt", stem, chromosomeIndex); }
 
 std::string candidateRegions(const char* extension) { return std::string("candidate_regions.") + extension; }
+std::string candidateLoci(const char* extension) { return std::string("candidate_loci.") + extension; }
 
 std::string runsTable(const std::string& pool, const char* extension) { return "runs_" + pool + "." + extension; }
 
 bool isBulkClassicName(const std::string& name) {
     return name.rfind("QZ_", 0) == 0 || name.rfind("Probability_GeneIsInRegionFor", 0) == 0 ||
            name == kGraphOfErrors;
+}
+
+std::string plainBed(const std::string& track) {
+    const std::string stem = track.size() > 4 && track.ends_with(".bed") ? track.substr(0, track.size() - 4) : track;
+    return stem + ".plain.bed";
 }
 
 bool isTemporaryName(const std::string& name) {

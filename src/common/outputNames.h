@@ -46,9 +46,17 @@ inline constexpr const char* kCutoffSweepPage = "cutoff_sweep.html";
 inline constexpr const char* kReport = "report.html";
 inline constexpr const char* kRecord = "trevasc_run.json";
 inline constexpr const char* kJournal = "trevasc_run.journal";
-// The candidate regions ("tsv" or "bed") and a pool's runs.
+// The logs of the two programs: the whole console text and the summary.
+inline constexpr const char* kTrevascLog = "trevasc.log";
+inline constexpr const char* kPellunLog = "pellun.log";
+// The candidate regions and loci ("tsv" or "bed") and a pool's runs.
 std::string candidateRegions(const char* extension);
+std::string candidateLoci(const char* extension);
 std::string runsTable(const std::string& pool, const char* extension);
+// The plain BED beside a browser track ("candidate_regions.bed" gives
+// "candidate_regions.plain.bed").
+std::string plainBed(const std::string& track);
+inline constexpr const char* kCandidateVariants = "candidate_variants.tsv";
 
 // True for the names of a run's temporary files: the RHS files, the
 // chromosome parts and the part files renamed into place at the end.
@@ -64,6 +72,7 @@ bool isBulkClassicName(const std::string& name);
 // versions, "____temp____").
 inline constexpr const char* kOutputNamePrefixes[] = {
     "QZ_",           "Probability_GeneIsInRegionFor", "GraphOfErrors.ps", "cutoff_sweep.", "candidate_regions.",
-    "runs_",         "report.html",                   "tempFile",         "trevasc_run.",  "____temp____"};
+    "candidate_loci.", "candidate_variants.", "runs_", "report.html", "tempFile", "trevasc_run.", "____temp____",
+    "trevasc.log", "pellun.log"};
 
 }  // namespace trevasc::outputNames

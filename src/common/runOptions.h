@@ -20,6 +20,13 @@ struct RunOptions {
     bool quiet = false;                    // --quiet: only warnings, errors and the final line
     std::optional<std::string> outputDir;  // --output-dir DIR: in place of the analysis file's
     std::optional<std::string> genesPath;  // --genes FILE: the gene table
+    std::optional<std::string> genomeBuild;  // --build GRCh37|GRCh38: the genome build (and its shipped gene table)
+    std::optional<std::string> geneTypes;  // --gene-types LIST: gene types listed (comma-separated, or "all")
+    std::optional<std::string> variantsPath;  // --variants FILE: VCF/BCF of the subjects' calls
+    std::optional<std::string> frequencyTag;  // --af-tag TAG: INFO field of the allele frequency
+    std::optional<double> maxFrequency;    // --max-af F: variants more frequent are left out, 0 to 1
+    std::optional<std::string> familiesPath;  // --families FILE: the patients' families
+    std::optional<bool> classicRanking;    // --ranking haplotype|classic: true for classic
     std::optional<long> minSnps;           // --min-snps N: fewest SNPs of an RHS, at least 1
     std::optional<double> minKb;           // --min-kb KB: shortest RHS in kb, at least 0
     std::optional<double> passKb;          // --pass-kb KB: a run this long passes the cutoff, at least 0
@@ -33,6 +40,12 @@ struct RunOptions {
     std::optional<std::string> geneticMap;    // --map MAP
     std::optional<std::string> patientList;   // --patients FILE
     std::optional<std::string> controlList;   // --controls FILE
+    // What the reader of the genotype input filters.
+    bool keepIndels = false;                  // --keep-indels
+    std::optional<std::string> mask;          // --mask BED
+    std::optional<long> minQuality;           // --min-gq N
+    std::optional<long> minDepth;             // --min-dp N
+    std::optional<std::string> alleleBalance; // --allele-balance LOW-HIGH, checked as read
     std::optional<std::string> outputs;       // --outputs all|readable
     std::vector<std::string> commandLine;  // the whole command line, program name first (for the run record)
 };

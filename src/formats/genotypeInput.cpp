@@ -119,8 +119,6 @@ void storeTaken(Store& store, StoreSink& sink, int pools, const InputOptions& op
   if (highest == 0) fatal("ERROR: The input holds no variant on an autosome: there is nothing to analyse.\n");
   const int L = highest + 1;
   store.snps.lastChromosome = L;
-  // The last slot is X's, empty without X variants (the importer's placeholder line makes it so).
-  store.snps.lastSlotIsX = true;
   // The input's own names where they carry a prefix ("chr7"), as the importer names them.
   store.snps.chromosomeNames = ChromosomeSpellings();
   for (const ChromosomeBlock& b : blocks)
@@ -275,21 +273,26 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   for (int i : sel.freq) freq.push_back(g.rowOf[size_t(i)]);
   StoreSink sink(map, g, std::move(freq), rows, store.err);
   if constexpr (requires { reader.variantCount(); }) sink.expect(size_t(reader.variantCount()));
-  // The importer's default filters: indels left out, no call filter, no mask.
-  const ReadFilters filters{};
-  if constexpr (requires { reader.readSideBySide(sink, filters, store.workers); }) {
+  // The input's filters (the command line's), as the importer takes them.
+  SiteMask mask;
+  if (!input.mask.empty()) mask.read(input.mask);
+  const ReadFilters filters{.keepIndels = input.keepIndels, .calls = input.callFilters,
+                            .mask = input.mask.empty() ? nullptr : &mask};
+  CallFilterCounts calls;
+  // The records decoded on the threads in batches where the reader can, handed on in order.
+  if constexpr (requires { reader.readSideBySide(sink, filters, store.workers); })
     reader.readSideBySide(sink, filters, store.workers);
-  } else if constexpr (requires(CallFilterCounts& calls) { reader.readSideBySide(sink, filters, calls, store.workers); }) {
-    CallFilterCounts calls;
+  else if constexpr (requires { reader.readSideBySide(sink, filters, calls, store.workers); })
     reader.readSideBySide(sink, filters, calls, store.workers);
-  } else if constexpr (requires(CallFilterCounts& calls) { reader.read(sink, filters, calls); }) {
-    CallFilterCounts calls;
+  else if constexpr (requires { reader.read(sink, filters, calls); })
     reader.read(sink, filters, calls);
-  } else {
+  else
     reader.read(sink, filters);
-  }
   sink.endProgress();
   SampleSummary summary;
+  summary.callFilters = filters.calls;
+  summary.calls = calls;
+  summary.mask = filters.mask;
   summary.inputDescription = inputDescription(input.path, g);
   summary.inputSamples = g.samples.size();
   summary.patients = sel.patients.size();

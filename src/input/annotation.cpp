@@ -803,7 +803,6 @@ void readAnnotation(Store& store, const std::string& path, const InputOptions& o
     LinesLeft left = readLinesLeft(text, size, stored);
     const int L = left.lastChromosome + (left.xOrY ? 1 : 0);
     store.snps.lastChromosome = L;
-    store.snps.lastSlotIsX = left.xOrY;
     placeStoredXLines(records, columns, stored.count, L);
     growForAChangedFile(records, columns, stored.count, left.linesCounted);
     sizeTables(store, left.linesCounted, L);

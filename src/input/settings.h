@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "input/readFilters.h"
+
 namespace trevasc {
 
 // Pool indexes; the third slot of the per-SNP fold-overlap field is used by
@@ -43,6 +45,10 @@ struct GenotypeInput {
     std::string map;       // a file, a folder or a pattern with {chr}
     std::string patients;  // sample lists; empty: from the phenotypes (PLINK) or every sample (VCF)
     std::string controls;
+    // What the reader filters: indels kept, the mask's path (empty: none), the call filters.
+    bool keepIndels = false;
+    std::string mask;
+    CallFilters callFilters;
     bool given() const { return format != Format::none; }
 };
 
@@ -60,6 +66,13 @@ struct AnalysisSettings {
     // "::chromosome names": lines "LABEL NAME", the annotation's label of a chromosome (its
     // number, or X) and the genotype input's own name of it ("chr7").
     std::vector<std::string> chromosomeNames;
+    std::string genomeBuild;       // "GRCh37", "GRCh38"; empty when not given
+    std::string geneTypes;         // the gene types listed; empty: every gene
+    std::string variantsPath;      // the variants file; empty: none
+    std::string frequencyTag;      // its INFO field of the allele frequency; empty: none
+    double maxFrequency = -1;      // variants more frequent are left out; below 0: none
+    std::string familyListPath;    // patients' families (sample, family per line); empty: none
+    bool classicRanking = false;   // rank regions and loci as before loci (classic P), not by haplotype
     // Minimum size of an RHS besides its genetic length: SNPs from its first
     // to its last SNP, both included, and kb between their positions.  0: no
     // limit.

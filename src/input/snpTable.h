@@ -26,7 +26,6 @@ struct SnpTable {
     std::vector<SnpRecord> records;   // first-pass size; valid records first
     long count = 0;                   // number of valid records
     int lastChromosome = 0;           // number of chromosome slots; the last is X
-    bool lastSlotIsX = false;         // the annotation names X (or Y) lines, which fill the last slot
     std::vector<int32_t> chrStart;    // lastChromosome + 1 entries: first record of each slot
     RsIdIndex rsIndex;                // the rs IDs of the valid records, for the genotype files
     ChromosomeSpellings chromosomeNames;  // the genotype input's own names, where it has them

@@ -3,6 +3,7 @@
 #include "report/geneTable.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -114,7 +115,18 @@ enum class Layout { unknown, bed, gff };
 }  // namespace
 
 bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::string& error) {
+    GeneTable table;
+    const bool ok = readGeneTable(path, table, error);
+    genes = std::move(table.genes);
+    return ok;
+}
+
+bool readGeneTable(const std::string& path, GeneTable& table, std::string& error) {
+    std::vector<Gene>& genes = table.genes;
     genes.clear();
+    table.chromosomeNames.clear();
+    table.withTypes = false;
+    std::string lastName;
     struct stat st;
     const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     LineReader source;
@@ -191,6 +203,18 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
             g.start = a;
             g.end = b;
             g.name = name;
+            if (attribute(f[8], "biotype", name) || attribute(f[8], "gene_biotype", name) ||
+                attribute(f[8], "gene_type", name)) {
+                g.type = name;
+                table.withTypes = true;
+            }
+        }
+        if (f[0] != lastName) {
+            lastName.assign(f[0]);
+            if (table.chromosomeNames.size() < GeneTable::kMaxNamesKept &&
+                std::find(table.chromosomeNames.begin(), table.chromosomeNames.end(), lastName) ==
+                    table.chromosomeNames.end())
+                table.chromosomeNames.push_back(lastName);
         }
         if (g.chr == 0) continue;
         genes.push_back(std::move(g));
@@ -199,6 +223,54 @@ bool readGeneTable(const std::string& path, std::vector<Gene>& genes, std::strin
     if (tooLong || source.tooLong())
         return bad(lineNo + 1, "the line is longer than " + std::to_string(kMaxGeneTableLine) + " characters");
     return true;
+}
+
+void keepGeneTypes(const std::string& types, std::vector<Gene>& genes) {
+    std::vector<std::string> wanted;
+    size_t from = 0;
+    while (from <= types.size()) {
+        size_t comma = types.find(',', from);
+        if (comma == std::string::npos) comma = types.size();
+        std::string item = types.substr(from, comma - from);
+        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        if (item == "all") return;
+        if (!item.empty()) wanted.push_back(item);
+        from = comma + 1;
+    }
+    std::erase_if(genes, [&](const Gene& g) {
+        return !g.type.empty() && std::find(wanted.begin(), wanted.end(), g.type) == wanted.end();
+    });
+}
+
+std::string shippedGeneTable(const std::string& build) {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return {};
+    std::string dir(self, static_cast<size_t>(n));
+    dir.erase(dir.rfind('/') == std::string::npos ? 0 : dir.rfind('/'));
+    struct stat st;
+    for (const char* folder : {"/share/trevasc/genes/", "/../share/trevasc/genes/"})
+        for (const char* extension : {".gff3.gz", ".gtf.gz"}) {
+            const std::string path = dir + folder + build + extension;
+            if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return path;
+        }
+    return {};
+}
+
+std::string geneChromosomeWarning(const std::string& path, const GeneTable& table,
+                                  const std::vector<int32_t>& annotated) {
+    for (const Gene& g : table.genes)
+        if (std::find(annotated.begin(), annotated.end(), g.chr) != annotated.end()) return {};
+    std::string line = "Warning: no chromosome of the gene table " + path + " matches the annotation's";
+    if (!table.chromosomeNames.empty()) {
+        line += " (the table names ";
+        for (size_t k = 0; k < table.chromosomeNames.size() && k < 3; ++k)
+            line += (k > 0 ? ", " : "") + table.chromosomeNames[k];
+        if (table.chromosomeNames.size() > 3) line += ", ...";
+        line += ")";
+    }
+    return line + ": no region lists a gene\n";
 }
 
 void assignGenes(const std::vector<Gene>& genes, const SnpColumns& snps, std::vector<CandidateRegion>& regions) {

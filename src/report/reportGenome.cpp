@@ -1,13 +1,15 @@
 // The genome-wide picture of the report page: one row per analysed
 // chromosome with the patients sharing an RHS as bars above its line, and
 // with controls the controls sharing below it and the -log10 P strip; the top
-// candidate regions shaded and marked by their ranks.
+// candidate loci shaded and marked, each by a triangle and its rank in a
+// label that no other label overlaps.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "report/labelLayout.h"
 #include "report/reportParts.h"
 
 namespace trevasc::report {
@@ -64,6 +66,23 @@ constexpr double kPatH = 26;
 constexpr double kCtlH = 12;
 constexpr double kPH = 16;
 constexpr double kRowGap = 12;
+// The markers' labels: lanes of this height above a row, boxes this high.
+constexpr double kLaneH = 13;
+constexpr double kLabelH = 11;
+constexpr double kLabelGap = 3;
+
+// A marked locus: its marker over the middle of its critical interval, its
+// label where the layout put it.
+struct LocusMark {
+    const LocusView* locus = nullptr;
+    double x = 0;       // the marker
+    double labelX = 0;  // the label's centre
+    int lane = 0;
+    std::string label;
+};
+
+// The width of a label of `digits` digits.
+double labelWidth(size_t digits) { return 6.5 * static_cast<double>(digits) + 6; }
 
 // Where everything of the picture goes.
 struct GenomeLayout {
@@ -72,14 +91,58 @@ struct GenomeLayout {
     MbScale scale;         // the same for every row
     int64_t columnBp = 1;  // bp per drawn column of a track
     bool controls = false;
-    double rowH = 0;    // one chromosome's row, gap included
+    std::vector<double> tops;  // of each chromosome's band
+    std::vector<LocusMark> marks;
     double bottom = 0;  // of the last row, where the lower axis labels hang
     double height = 0;  // of the whole picture
 
-    double rowTop(double chromosome) const { return kAxisTop + rowH * chromosome; }
+    double rowTop(int chromosome) const { return tops[static_cast<size_t>(chromosome)]; }
     // Height of the shaded band of a row: the patients' bars and the controls'.
     double bandH() const { return kPatH + (controls ? kCtlH : 0); }
 };
+
+// The first kMarkedLoci loci in rank order, those on a drawn chromosome.
+template <typename Fn>
+void forMarkedLoci(const ReportData& data, Fn fn) {
+    for (size_t k = 0; k < data.loci.size() && k < kMarkedLoci; ++k) {
+        const LocusView& l = data.loci[k];
+        if (l.chromosome < 0 || static_cast<size_t>(l.chromosome) >= data.chromosomes.size()) continue;
+        fn(l);
+    }
+}
+
+// The marks of every marked locus, their labels laid out row by row so
+// that none overlaps another; the lanes each row needs.
+std::vector<LocusMark> locusMarks(const ReportData& data, const MbScale& scale, std::vector<int>& lanes) {
+    std::vector<LocusMark> marks;
+    forMarkedLoci(data, [&](const LocusView& l) {
+        LocusMark m;
+        m.locus = &l;
+        const RegionView* critical = l.criticalRegion < data.regions.size() ? &data.regions[l.criticalRegion] : nullptr;
+        const int64_t a = critical != nullptr ? critical->startBp : l.startBp;
+        const int64_t b = critical != nullptr ? critical->endBp : l.endBp;
+        m.x = (scale.x(a) + std::max(scale.x(b), scale.x(a) + 1.5)) / 2;
+        appendInt(m.label, l.rank);
+        marks.push_back(std::move(m));
+    });
+    lanes.assign(data.chromosomes.size(), 0);
+    for (size_t c = 0; c < data.chromosomes.size(); ++c) {
+        std::vector<size_t> onRow;
+        std::vector<LabelBox> boxes;
+        for (size_t k = 0; k < marks.size(); ++k)
+            if (marks[k].locus->chromosome == static_cast<int>(c)) {
+                onRow.push_back(k);
+                boxes.push_back({marks[k].x, labelWidth(marks[k].label.size())});
+            }
+        const std::vector<PlacedLabel> placed = layOutLabels(boxes, kLeft, kWidth - kRight, kLabelGap);
+        for (size_t k = 0; k < onRow.size(); ++k) {
+            marks[onRow[k]].labelX = placed[k].centre;
+            marks[onRow[k]].lane = placed[k].lane;
+            lanes[c] = std::max(lanes[c], placed[k].lane + 1);
+        }
+    }
+    return marks;
+}
 
 GenomeLayout genomeLayout(const ReportData& data) {
     GenomeLayout g;
@@ -91,8 +154,17 @@ GenomeLayout genomeLayout(const ReportData& data) {
     g.columnBp =
         std::max<int64_t>(1, static_cast<int64_t>(std::ceil(static_cast<double>(g.longest) / g.plotW)));
     g.controls = data.hasControls;
-    g.rowH = kPatH + (g.controls ? kCtlH + 2 + kPH : 0) + kRowGap;
-    g.bottom = kAxisTop + g.rowH * static_cast<double>(data.chromosomes.size()) + 4;
+    std::vector<int> lanes;
+    g.marks = locusMarks(data, g.scale, lanes);
+    // A row with labels is moved down by their lanes.
+    const double rowH = kPatH + (g.controls ? kCtlH + 2 + kPH : 0) + kRowGap;
+    double y = kAxisTop;
+    for (size_t c = 0; c < data.chromosomes.size(); ++c) {
+        if (lanes[c] > 0) y += kLaneH * lanes[c] + 2;
+        g.tops.push_back(y);
+        y += rowH;
+    }
+    g.bottom = y + 4;
     g.height = g.bottom + 16;
     return g;
 }
@@ -132,7 +204,7 @@ void legend(HtmlWriter& w, bool controls, const FullBars& full) {
         w.raw(")<span class=\"sw p\"></span>\xE2\x88\x92log<sub>10</sub> P, patients against controls (0 to ");
         w.fixed(full.minusLog10P, 2).raw(')');
     }
-    w.raw("<span class=\"sw mark\"></span>top candidate regions, numbered by rank (click to open)</p>\n");
+    w.raw("<span class=\"sw mark\"></span>top candidate loci, numbered by rank (click to open)</p>\n");
 }
 
 // The <svg> start tag, its title and the Mb axis over every row.
@@ -164,7 +236,7 @@ void stepBars(HtmlWriter& w, const std::vector<Step>& steps, const GenomeLayout&
 
 // Row i: the chromosome's name, its band, the tracks and its line.
 void chromosomeRow(HtmlWriter& w, const ChromosomeView& c, size_t i, const GenomeLayout& g, const FullBars& full) {
-    const double y0 = g.rowTop(static_cast<double>(i));
+    const double y0 = g.rowTop(static_cast<int>(i));
     const double base = y0 + kPatH;
     const double width = g.scale.x(std::max<int64_t>(c.lengthBp, 1)) - kLeft;
     w.tag("g").attr("class", "chrom").attr("data-chr", c.name).open();
@@ -181,97 +253,37 @@ void chromosomeRow(HtmlWriter& w, const ChromosomeView& c, size_t i, const Genom
     w.close("g");
 }
 
-// The top regions that are drawn: the first kMarkedRegions in rank order,
-// those on an analysed chromosome.
-template <typename Fn>
-void forMarkedRegions(const ReportData& data, Fn fn) {
-    for (size_t k = 0; k < data.regions.size() && k < kMarkedRegions; ++k) {
-        const RegionView& r = data.regions[k];
-        if (r.chromosome < 0 || static_cast<size_t>(r.chromosome) >= data.chromosomes.size()) continue;
-        fn(r);
-    }
-}
-
-// The drawn extent of a region on its row: at least 1.5 units wide.
-struct Span {
-    double x0 = 0;
-    double x1 = 0;
-};
-
-Span regionSpan(const GenomeLayout& g, const RegionView& r) {
-    const double x0 = g.scale.x(r.startBp);
-    return {x0, std::max(g.scale.x(r.endBp), x0 + 1.5)};
-}
-
-// A top region shaded over its row, a link to its table row.
-void regionShade(HtmlWriter& w, const ReportData& data, const GenomeLayout& g, const RegionView& r) {
-    const Span span = regionSpan(g, r);
-    const bool first = r.rank == 1;
-    w.tag("a").attrBegin("href").raw("#region-").integer(r.rank).attrEnd();
-    w.attr("class", first ? "region-mark rank1" : "region-mark").attrInt("data-rank", r.rank).open();
-    w.raw("<title>Rank ").integer(r.rank).raw(": ");
-    regionLabel(w, data, r);
+// A marked locus shaded over its row, a link to its table row.
+void locusShade(HtmlWriter& w, const ReportData& data, const GenomeLayout& g, const LocusView& l) {
+    const double x0 = g.scale.x(l.startBp);
+    const double x1 = std::max(g.scale.x(l.endBp), x0 + 1.5);
+    const bool first = l.rank == 1;
+    w.tag("a").attrBegin("href").raw("#locus-").integer(l.rank).attrEnd();
+    w.attr("class", first ? "locus-mark rank1" : "locus-mark").attrInt("data-rank", l.rank).open();
+    w.raw("<title>Locus ").integer(l.rank).raw(": ");
+    locusLabel(w, data, l);
     w.close("title");
-    w.rect(span.x0, g.rowTop(r.chromosome), span.x1 - span.x0, g.bandH(), "#d62828", first ? "0.35" : "0.2");
+    w.rect(x0, g.rowTop(l.chromosome), x1 - x0, g.bandH(), "#d62828", first ? "0.35" : "0.2");
     w.close("a");
 }
 
-// A numbered triangle above a row, for the regions whose triangles would
-// touch (centres less than 16 units apart): one, labelled with all their
-// ranks.  The first region of a mark is the one it links to.
-struct RankMark {
-    int chromosome;
-    double x;
-    std::vector<const RegionView*> regions;
-};
-
-std::vector<RankMark> rankMarks(const ReportData& data, const GenomeLayout& g) {
-    std::vector<RankMark> marks;
-    forMarkedRegions(data, [&](const RegionView& r) {
-        const Span span = regionSpan(g, r);
-        const double xc = (span.x0 + span.x1) / 2;
-        for (RankMark& m : marks)
-            if (m.chromosome == r.chromosome && std::fabs(m.x - xc) < 16) {
-                m.regions.push_back(&r);
-                return;
-            }
-        marks.push_back({r.chromosome, xc, {&r}});
-    });
-    return marks;
-}
-
-// The ranks of a mark in order, consecutive ones as a range: "1–3,5" (two
-// consecutive ranks as "1,2").
-std::string rankLabel(const RankMark& m) {
-    std::vector<int> ranks;
-    for (const RegionView* r : m.regions) ranks.push_back(r->rank);
-    std::sort(ranks.begin(), ranks.end());
-    std::string label;
-    for (size_t i = 0; i < ranks.size();) {
-        size_t j = i;
-        while (j + 1 < ranks.size() && ranks[j + 1] == ranks[j] + 1) ++j;
-        if (!label.empty()) label += ',';
-        appendInt(label, ranks[i]);
-        if (j > i) {
-            label += j > i + 1 ? "\xE2\x80\x93" : ",";
-            appendInt(label, ranks[j]);
-        }
-        i = j + 1;
-    }
-    return label;
-}
-
-void rankMark(HtmlWriter& w, const GenomeLayout& g, const RankMark& m) {
-    const RegionView& best = *m.regions.front();
-    const bool first = best.rank == 1;
-    const double y0 = g.rowTop(m.chromosome);
-    const std::string label = rankLabel(m);
-    w.tag("a").attrBegin("href").raw("#region-").integer(best.rank).attrEnd();
-    w.attr("class", first ? "mark rank1" : "mark").attr("data-ranks", label).open();
-    w.raw("<title>Rank ").text(label).close("title");
-    w.tag("polygon").attrPoints("points", {{m.x - 5, y0 - 9}, {m.x + 5, y0 - 9}, {m.x, y0 - 1}});
+// The marker of a locus: a triangle over its critical interval, its label
+// in its lane above and a leader line between them.
+void locusMarker(HtmlWriter& w, const GenomeLayout& g, const LocusMark& m) {
+    const LocusView& l = *m.locus;
+    const bool first = l.rank == 1;
+    const double y0 = g.rowTop(l.chromosome);
+    const double boxBottom = y0 - 12 - kLaneH * m.lane;
+    const double width = labelWidth(m.label.size());
+    w.tag("a").attrBegin("href").raw("#locus-").integer(l.rank).attrEnd();
+    w.attr("class", first ? "mark rank1" : "mark").attr("data-rank", m.label).open();
+    w.raw("<title>Locus ").text(m.label).close("title");
+    w.tag("polygon").attrPoints("points", {{m.x - 4, y0 - 8}, {m.x + 4, y0 - 8}, {m.x, y0 - 1}});
     w.attr("fill", first ? "#d62828" : "#555").selfClosed();
-    w.svgText(m.x + 6, y0 - 1, first ? "chr" : "small", nullptr, label);
+    w.line(m.labelX, boxBottom, m.x, y0 - 8, "leader");
+    w.tag("rect").attr("class", "label").attrCoord("x", m.labelX - width / 2).attrCoord("y", boxBottom - kLabelH);
+    w.attrCoord("width", width).attrCoord("height", kLabelH).attr("rx", "2").selfClosed();
+    w.svgText(m.labelX, boxBottom - 2.5, first ? "lab rank1" : "lab", "middle", m.label);
     w.close("a");
 }
 
@@ -281,9 +293,9 @@ void genomePicture(HtmlWriter& w, const ReportData& data) {
     legend(w, g.controls, full);
     pictureStart(w, g);
     for (size_t i = 0; i < data.chromosomes.size(); ++i) chromosomeRow(w, data.chromosomes[i], i, g, full);
-    // The top regions last, so they stay on top: the shades, then the marks.
-    forMarkedRegions(data, [&](const RegionView& r) { regionShade(w, data, g, r); });
-    for (const RankMark& m : rankMarks(data, g)) rankMark(w, g, m);
+    // The marked loci last, so they stay on top: the shades, then the markers.
+    forMarkedLoci(data, [&](const LocusView& l) { locusShade(w, data, g, l); });
+    for (const LocusMark& m : g.marks) locusMarker(w, g, m);
     w.raw("</svg>\n");
 }
 

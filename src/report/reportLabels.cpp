@@ -29,6 +29,11 @@ void regionLabel(HtmlWriter& w, const ReportData& data, const RegionView& r) {
     w.bp(r.startBp).raw("\xE2\x80\x93").bp(r.endBp);  // en dash
 }
 
+void locusLabel(HtmlWriter& w, const ReportData& data, const LocusView& l) {
+    w.text(chromosomeLabel(data, l.chromosome)).raw(':');
+    w.bp(l.startBp).raw("\xE2\x80\x93").bp(l.endBp);
+}
+
 void nameList(HtmlWriter& w, const std::vector<std::string>& names, size_t shown) {
     if (names.size() == shown + 1) ++shown;
     for (size_t i = 0; i < names.size() && i < shown; ++i) {
@@ -59,6 +64,13 @@ void sharingNames(HtmlWriter& w, const ReportData& data, const std::vector<std::
         return;
     }
     nameList(w, names, shown);
+}
+
+void flagTags(HtmlWriter& w, const std::vector<std::string>& locusFlags, const std::vector<std::string>& regionFlags) {
+    for (const std::string& f : locusFlags) w.tag("span").attr("class", "flag").open().text(f).close("span");
+    for (const std::string& f : regionFlags)
+        if (std::find(locusFlags.begin(), locusFlags.end(), f) == locusFlags.end())
+            w.tag("span").attr("class", "flag").open().text(f).close("span");
 }
 
 void joined(HtmlWriter& w, const std::vector<std::string>& names, const char* separator) {

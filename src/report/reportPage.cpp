@@ -1,10 +1,12 @@
 // The frame of the report page: the head with the page's CSS, the header
-// line, the navigation, the parts in page order (reportParts.h), the
-// warnings and the script that sorts and opens the region table.
+// line with the run's facts, the navigation, the parts in page order
+// (reportParts.h), the warnings and the script that sorts and opens the loci
+// table.
 #include <string>
 
 #include "report/reportParts.h"
 #include "report/subjectCheck.h"
+#include "report/reportVariants.h"
 
 namespace trevasc::report {
 
@@ -36,7 +38,7 @@ details summary{cursor:pointer;color:var(--ink)}
 .top b{color:var(--ink)}
 .legend{font-size:13px;color:#333;margin:0 0 6px}
 .sw{display:inline-block;width:12px;height:12px;vertical-align:-1px;margin:0 4px 0 12px;border-radius:2px}
-.sw.pat{background:var(--pat)}.sw.ctl{background:var(--ctl)}.sw.p{background:var(--p)}.sw.mark{background:#d62828}
+.sw.pat{background:var(--pat)}.sw.ctl{background:var(--ctl)}.sw.p{background:var(--p)}.sw.mark{background:#d62828}.sw.other{background:#d4148c}
 svg{display:block;max-width:100%;height:auto}
 svg text{font-family:inherit;fill:#333}
 svg .tick{font-size:10px;fill:#555}
@@ -48,20 +50,37 @@ svg .bad{fill:#b00020;font-weight:700}
 svg .grid{stroke:#e2e2e2;stroke-width:.6}
 svg .edge{stroke:#999;stroke-width:.8;stroke-dasharray:3 2}
 svg a:hover polygon{stroke:#000}
+svg .leader{stroke:#777;stroke-width:.7}
+svg rect.label{fill:#fff;stroke:#777;stroke-width:.7}
+svg .lab{font-size:9.5px;font-weight:600;fill:#333}
+svg .lab.rank1{fill:#d62828}
+svg a.rank1 rect.label{stroke:#d62828}
 .regions{width:100%;font-size:13px}
-.regions th{background:var(--ink);color:#fff;padding:5px 6px;text-align:left;cursor:pointer;white-space:nowrap;position:sticky;top:33px;z-index:2;user-select:none}
+.regions th{background:var(--ink);color:#fff;padding:5px 6px;text-align:left;cursor:pointer;position:sticky;top:33px;z-index:2;user-select:none;vertical-align:bottom}
 .regions th[aria-sort=ascending]::after{content:" \25B2"}
 .regions th[aria-sort=descending]::after{content:" \25BC"}
-.regions td{padding:4px 6px;border-bottom:1px solid #e3e3e3;vertical-align:top}
+.regions td{padding:4px 6px;border-bottom:1px solid #e3e3e3;vertical-align:top;overflow-wrap:anywhere}
+.regions td.genes{min-width:8em}
+.regions td.share{min-width:7em}
+.sub{font-size:12px;margin:8px 0 4px;width:100%}
+.sub th{background:#e4e9f0;padding:3px 5px;text-align:left;font-weight:600;vertical-align:bottom;overflow-wrap:normal}
+.sub td{padding:2px 5px;border-bottom:1px solid #e3e3e3;vertical-align:top;overflow-wrap:anywhere}
+.sub td.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
+.sub td.id{white-space:nowrap;overflow-wrap:normal}
+.sub tr.critical{background:#fff4d6}
+.hap{font-weight:600;color:var(--ink)}
+.facts{font-size:12px;opacity:.85;overflow-wrap:anywhere}
+.facts code{font-size:12px;color:#fff}
+.selection h3{margin-top:14px}
 .regions td.n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
-tr.region{cursor:pointer}
-tr.region:hover{background:#f2f6fb}
-tr.region.rank1{background:#fff4d6}
-tr.region:focus{outline:2px solid var(--ink);outline-offset:-2px}
+tr.locus{cursor:pointer}
+tr.locus:hover{background:#f2f6fb}
+tr.locus.rank1{background:#fff4d6}
+tr.locus:focus{outline:2px solid var(--ink);outline-offset:-2px}
 tr.detail>td{background:#fafafa;padding:8px 12px 14px;border-bottom:2px solid #cfd6e0}
 .tog{display:inline-block;width:1em;color:var(--ink);transition:transform .1s}
-tr.region.open .tog{transform:rotate(90deg)}
-.flag{display:inline-block;background:#f8d7da;color:#721c24;border-radius:3px;padding:0 4px;margin:0 2px 2px 0;font-size:12px}
+tr.locus.open .tog{transform:rotate(90deg)}
+.flag{display:inline-block;background:#f8d7da;color:#721c24;border-radius:3px;padding:0 4px;margin:0 2px 2px 0;font-size:12px;white-space:nowrap;overflow-wrap:normal}
 .names{color:#555}
 .det p{margin:2px 0}
 .warn{background:#fff3cd;border:1px solid #e0c46c;padding:8px 12px 8px 28px;border-radius:4px;margin:0}
@@ -85,7 +104,7 @@ h2{break-after:avoid}
 const char* const kScript = R"JS(<script>
 (function () {
   'use strict';
-  var table = document.getElementById('region-table');
+  var table = document.getElementById('locus-table');
   if (table && table.tBodies.length) {
     var body = table.tBodies[0];
     var toggle = function (row, open) {
@@ -97,12 +116,12 @@ const char* const kScript = R"JS(<script>
       row.setAttribute('aria-expanded', open ? 'true' : 'false');
     };
     body.addEventListener('click', function (e) {
-      var row = e.target.closest('tr.region');
+      var row = e.target.closest('tr.locus');
       if (row && !e.target.closest('a')) toggle(row);
     });
     body.addEventListener('keydown', function (e) {
       if (e.key !== 'Enter' && e.key !== ' ') return;
-      var row = e.target.closest('tr.region');
+      var row = e.target.closest('tr.locus');
       if (row) { e.preventDefault(); toggle(row); }
     });
     var heads = table.tHead.rows[0].cells;
@@ -120,7 +139,7 @@ const char* const kScript = R"JS(<script>
           return isNaN(x) ? -Infinity : x;
         };
         var pairs = [];
-        Array.prototype.forEach.call(body.querySelectorAll('tr.region'), function (row) {
+        Array.prototype.forEach.call(body.querySelectorAll('tr.locus'), function (row) {
           pairs.push({ row: row, detail: row.nextElementSibling, k: key(row), rank: +row.getAttribute('data-rank') });
         });
         pairs.sort(function (a, b) {
@@ -133,16 +152,20 @@ const char* const kScript = R"JS(<script>
       });
     });
     var all = function (open) {
-      Array.prototype.forEach.call(body.querySelectorAll('tr.region'), function (row) { toggle(row, open); });
+      Array.prototype.forEach.call(body.querySelectorAll('tr.locus'), function (row) { toggle(row, open); });
     };
     var expand = document.getElementById('expand-all');
     var collapse = document.getElementById('collapse-all');
     if (expand) expand.addEventListener('click', function () { all(true); });
     if (collapse) collapse.addEventListener('click', function () { all(false); });
     var open = function () {
-      var m = /^#region-(\d+)$/.exec(location.hash);
+      var m = /^#(locus|region)-(\d+)$/.exec(location.hash);
       if (!m) return;
-      var row = document.getElementById('region-' + m[1]);
+      var row = document.getElementById(m[1] + '-' + m[2]);
+      if (row && m[1] === 'region') {
+        var detail = row.closest('tr.detail');
+        row = detail ? detail.previousElementSibling : null;
+      }
       if (row) toggle(row, true);
     };
     window.addEventListener('hashchange', open);
@@ -153,15 +176,15 @@ const char* const kScript = R"JS(<script>
 </script>
 )JS";
 
-// <!DOCTYPE> to </head>: the title names the top region.
+// <!DOCTYPE> to </head>: the title names the top locus.
 void head(HtmlWriter& w, const ReportData& data) {
     w.raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
           "<title>");
     w.text(data.program).raw(" report");
-    if (!data.regions.empty()) {
-        w.raw(": top region ");
-        regionLabel(w, data, data.regions.front());
+    if (!data.loci.empty()) {
+        w.raw(": top locus ");
+        locusLabel(w, data, data.loci.front());
     }
     w.raw("</title>\n").raw(kStyle).raw("</head>\n");
 }
@@ -171,7 +194,8 @@ void counted(HtmlWriter& w, long long count, const char* one, const char* many) 
     w.integer(count).raw(count == 1 ? one : many);
 }
 
-// The page's header: program, version and the run in numbers.
+// The page's header: program, version and the run in numbers; then the
+// run's facts (date, genome build, command line) when known.
 void pageHeader(HtmlWriter& w, const ReportData& data) {
     w.raw("<header><h1>Homozygosity mapping report</h1><p>").text(data.program);
     if (!data.version.empty()) w.raw(' ').text(data.version);
@@ -184,18 +208,43 @@ void pageHeader(HtmlWriter& w, const ReportData& data) {
         w.raw(", no controls");
     }
     w.raw(" \xC2\xB7 ").integer(static_cast<long long>(data.chromosomes.size())).raw(" chromosomes analysed \xC2\xB7 ");
-    counted(w, static_cast<long long>(data.regions.size()), " candidate region", " candidate regions");
+    counted(w, static_cast<long long>(data.loci.size()), " candidate locus", " candidate loci");
+    w.raw(" (");
+    counted(w, static_cast<long long>(data.regions.size()), " region", " regions");
+    w.raw(")");
     if (!data.warnings.empty()) {
         w.raw(" \xC2\xB7 ");
         counted(w, static_cast<long long>(data.warnings.size()), " warning", " warnings");
     }
-    w.raw("</p></header>\n");
+    w.raw("</p>");
+    if (!data.date.empty() || !data.genomeBuild.empty() || !data.commandLine.empty()) {
+        w.raw("<p class=\"facts\" id=\"run-facts\">");
+        const char* separator = "";
+        if (!data.date.empty()) {
+            w.raw("run ").text(data.date);
+            separator = " \xC2\xB7 ";
+        }
+        if (!data.genomeBuild.empty()) {
+            w.raw(separator).raw("genome build ").text(data.genomeBuild);
+            separator = " \xC2\xB7 ";
+        }
+        if (!data.commandLine.empty()) {
+            w.raw(separator).raw("command line <code>");
+            joined(w, data.commandLine, " ");
+            w.raw("</code>");
+        }
+        w.raw("</p>");
+    }
+    w.raw("</header>\n");
 }
 
-void navigation(HtmlWriter& w, bool subjectCheck) {
+void navigation(HtmlWriter& w, const ReportData& data) {
     w.raw("<nav><a href=\"#settings\">Settings</a><a href=\"#genome\">Genome</a>"
-          "<a href=\"#regions\">Candidate regions</a><a href=\"#subjects\">Subjects</a>");
-    if (subjectCheck) w.raw("<a href=\"#subject-check\">Subject check</a>");
+          "<a href=\"#loci\">Candidate loci</a>");
+    if (data.variants != nullptr) w.raw("<a href=\"#variants\">Variants</a>");
+    if (!data.selections.empty()) w.raw("<a href=\"#selections\">Selections</a>");
+    w.raw("<a href=\"#subjects\">Subjects</a>");
+    if (data.subjectCheck != nullptr) w.raw("<a href=\"#subject-check\">Subject check</a>");
     w.raw("<a href=\"#warnings\">Warnings</a></nav>\n");
 }
 
@@ -220,12 +269,14 @@ std::string renderReport(const ReportData& data, WorkerPool* workers) {
     head(w, data);
     w.raw("<body>\n");
     pageHeader(w, data);
-    navigation(w, data.subjectCheck != nullptr);
+    navigation(w, data);
     w.raw("<main>\n");
     settingsSection(w, data);
     genomeSection(w, data);
     WorkerPool alone;
-    regionsSection(w, data, workers != nullptr ? *workers : alone);
+    lociSection(w, data, workers != nullptr ? *workers : alone);
+    if (data.variants != nullptr) variantsSection(w, *data.variants);
+    selectionsSection(w, data);
     subjectsSection(w, data);
     subjectCheckSection(w, data.subjectCheck);
     warningsSection(w, data);

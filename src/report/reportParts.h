@@ -23,7 +23,8 @@ inline constexpr const char* kPColour = "#8b1a1a";
 // The parts, each a whole <section> of the page, in page order.
 void settingsSection(HtmlWriter& w, const ReportData& data);                     // reportSettings.cpp
 void genomeSection(HtmlWriter& w, const ReportData& data);                       // reportGenome.cpp
-void regionsSection(HtmlWriter& w, const ReportData& data, WorkerPool& workers);  // reportRegions.cpp
+void lociSection(HtmlWriter& w, const ReportData& data, WorkerPool& workers);     // reportLoci.cpp
+void selectionsSection(HtmlWriter& w, const ReportData& data);                   // reportSelections.cpp
 void subjectsSection(HtmlWriter& w, const ReportData& data);                     // reportSubjects.cpp
 
 // A Mb axis: tick lines from yTop to yBottom and labels above yTop (and
@@ -42,6 +43,7 @@ std::string prefixedChromosomeName(const std::string& name);
 int64_t chromosomeLength(const ReportData& data, int c);
 // "chr1:1,000–2,000".
 void regionLabel(HtmlWriter& w, const ReportData& data, const RegionView& r);
+void locusLabel(HtmlWriter& w, const ReportData& data, const LocusView& l);
 // The first `shown` names in full, then how many more (a single name more is
 // simply shown).
 void nameList(HtmlWriter& w, const std::vector<std::string>& names, size_t shown);
@@ -50,6 +52,9 @@ void nameList(HtmlWriter& w, const std::vector<std::string>& names, size_t shown
 // then how many more.
 void sharingNames(HtmlWriter& w, const ReportData& data, const std::vector<std::string>& names, bool controls,
                   size_t shown);
+// The flags of a locus and then those of its critical interval that the
+// locus does not carry too, as tags.
+void flagTags(HtmlWriter& w, const std::vector<std::string>& locusFlags, const std::vector<std::string>& regionFlags);
 // Every name, escaped, between separators.
 void joined(HtmlWriter& w, const std::vector<std::string>& names, const char* separator);
 

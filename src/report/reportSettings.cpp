@@ -1,5 +1,5 @@
 // The settings section of the report page: the run's settings, its input
-// files with their sizes, and a box with the top candidate region.
+// files with their sizes, and a box with the top candidate locus.
 #include <algorithm>
 #include <cstdint>
 
@@ -56,24 +56,51 @@ void inputTable(HtmlWriter& w, const ReportData& data) {
     w.raw("</tbody></table>");
 }
 
-// The top region in one sentence: extent, sharing, genes.
-void topRegionBox(HtmlWriter& w, const ReportData& data) {
-    const RegionView& r = data.regions.front();
-    w.raw("<div class=\"top\" id=\"top-region\"><b>Top candidate region (rank ").integer(r.rank).raw("):</b> ");
+// The top locus in a few sentences: critical interval, extent, sharing,
+// haplotype groups, genes.
+void topLocusBox(HtmlWriter& w, const ReportData& data) {
+    const LocusView& l = data.loci.front();
+    static const RegionView none;
+    const RegionView& r = l.criticalRegion < data.regions.size() ? data.regions[l.criticalRegion] : none;
+    w.raw("<div class=\"top\" id=\"top-locus\"><b>Top candidate locus (rank ").integer(l.rank).raw("):</b> ");
+    w.raw("critical interval ");
     regionLabel(w, data, r);
     w.raw(", ").fixed(mb(r.endBp - r.startBp), 3).raw(" Mb, ").fixed(r.endCm - r.startCm, 3).raw(" cM, ");
-    w.integer(r.snps).raw(" SNPs; shared by ").integer(static_cast<long long>(r.patients.size()));
+    w.integer(r.snps).raw(" SNPs; extent ");
+    locusLabel(w, data, l);
+    w.raw(" (").fixed(mb(l.endBp - l.startBp), 3).raw(" Mb, ").integer(static_cast<long long>(l.regions.size()));
+    w.raw(l.regions.size() == 1 ? " region)" : " regions)");
+    w.raw("; shared by ").integer(static_cast<long long>(r.patients.size()));
     w.raw(" of ").integer(data.patientCount).raw(" patients (");
     sharingNames(w, data, r.patients, false, SIZE_MAX);
     w.raw(')');
     if (data.hasControls) {
         w.raw(" and ").integer(static_cast<long long>(r.controls.size())).raw(" of ").integer(data.controlCount);
         w.raw(" controls; \xE2\x88\x92log<sub>10</sub> P ").fixed(r.minusLog10P, 2);
+        w.raw(" (exact ").fixed(r.minusLog10PExact, 2).raw(')');
+    }
+    if (!r.haplotypeGroups.empty()) {
+        const size_t groups = r.haplotypeGroups.size();
+        w.raw("; ").integer(static_cast<long long>(groups)).raw(groups == 1 ? " haplotype group" : " haplotype groups");
+        if (groups > 1) {
+            w.raw(", the largest of ").integer(static_cast<long long>(r.haplotypeGroups[0].size())).raw(" (");
+            joined(w, r.haplotypeGroups[0], ", ");
+            w.raw("), ").integer(r.discordantSnps).raw(" SNPs telling them apart");
+        }
+        if (data.hasControls && !r.controls.empty()) {
+            w.raw("; controls homozygous for its haplotype ").integer(static_cast<long long>(r.sameHaplotypeControls.size()));
+            w.raw(", for another ").integer(static_cast<long long>(r.otherHaplotypeControls.size()));
+        }
     }
     w.raw("; genes: ");
-    if (r.genes.empty()) w.raw("none listed");
-    joined(w, r.genes, ", ");
-    w.raw(".</div>");
+    if (l.genes.empty()) w.raw("none listed");
+    joined(w, l.genes, ", ");
+    w.raw('.');
+    if (!l.flags.empty() || !r.flags.empty()) {
+        w.raw(" Flags: ");
+        flagTags(w, l.flags, r.flags);
+    }
+    w.raw("</div>");
 }
 
 }  // namespace
@@ -83,7 +110,7 @@ void settingsSection(HtmlWriter& w, const ReportData& data) {
     settingsTable(w, data);
     if (!data.inputs.empty()) inputTable(w, data);
     w.raw("</div>");
-    if (!data.regions.empty()) topRegionBox(w, data);
+    if (!data.loci.empty()) topLocusBox(w, data);
     w.raw("</section>\n");
 }
 

@@ -11,6 +11,8 @@
 
 #include "common/bufferedOut.h"
 #include "common/numberFormat.h"
+#include "report/tableText.h"
+#include "stats/fisherExact.h"
 
 namespace trevasc::report {
 
@@ -96,118 +98,6 @@ unsigned regionFlags(const SnpColumns& snps, const CandidateRegion& r, int32_t l
     return flags;
 }
 
-// Text helpers over the project's buffered writer.
-void putText(BufferedOut& out, std::string_view text) {
-    // Tabs and line ends inside a name would break the table.
-    size_t from = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
-        const char ch = text[k];
-        if (ch == '\t' || ch == '\n' || ch == '\r') {
-            out.write(text.data() + from, k - from);
-            out.write("_", 1);
-            from = k + 1;
-        }
-    }
-    out.write(text.data() + from, text.size() - from);
-}
-
-void putLong(BufferedOut& out, long long v) {
-    char* p = out.reserve(24);
-    out.commit(appendLong(p, v));
-}
-
-void putFixed6(BufferedOut& out, double v) {
-    char* p = out.reserve(kFixed6MaxLength);
-    out.commit(appendFixed6(p, v));
-}
-
-// A distance in bp as Mb with six decimals, exactly.
-void putMb(BufferedOut& out, int64_t bp) {
-    char* p = out.reserve(32);
-    if (bp < 0) {
-        *p++ = '-';
-        bp = -bp;
-    }
-    p = appendUnsigned(p, static_cast<unsigned long long>(bp / 1000000));
-    *p++ = '.';
-    int64_t frac = bp % 1000000;
-    for (int k = 5; k >= 0; --k) {
-        p[k] = static_cast<char>('0' + frac % 10);
-        frac /= 10;
-    }
-    out.commit(p + 6);
-}
-
-void tab(BufferedOut& out) { out.write("\t", 1); }
-
-void putNames(BufferedOut& out, const std::vector<int>& list, const PoolRuns& pool) {
-    for (size_t k = 0; k < list.size(); ++k) {
-        if (k > 0) out.write(",", 1);
-        const size_t s = static_cast<size_t>(list[k]);
-        if (s < pool.samples.size()) putText(out, pool.samples[s]);
-    }
-}
-
-// Chromosome, first and last bp and cM, lengths, SNPs, the heterozygous
-// calls when given, first and last rs ID.
-void putSpan(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last,
-             const int32_t* hets = nullptr) {
-    if (const std::string* name = snps.names.of(snps.chr[first])) putText(out, *name);
-    else putLong(out, snps.chr[first]);
-    tab(out);
-    putLong(out, snps.pos[first]);
-    tab(out);
-    putLong(out, snps.pos[last]);
-    tab(out);
-    putFixed6(out, snps.cM[first]);
-    tab(out);
-    putFixed6(out, snps.cM[last]);
-    tab(out);
-    putMb(out, static_cast<int64_t>(snps.pos[last]) - snps.pos[first]);
-    tab(out);
-    putFixed6(out, snps.cM[last] - snps.cM[first]);
-    tab(out);
-    putLong(out, static_cast<long long>(last) - first + 1);
-    tab(out);
-    if (hets != nullptr) {
-        putLong(out, *hets);
-        tab(out);
-    }
-    putText(out, snps.rsId[first]);
-    tab(out);
-    putText(out, snps.rsId[last]);
-}
-
-void putBedStart(BufferedOut& out, const SnpColumns& snps, int32_t first, int32_t last) {
-    if (const std::string* name = snps.names.of(snps.chr[first])) {
-        putText(out, *name);
-    } else {
-        out.write("chr", 3);
-        putLong(out, snps.chr[first]);
-    }
-    tab(out);
-    putLong(out, static_cast<long long>(snps.pos[first]) - 1);
-    tab(out);
-    putLong(out, snps.pos[last]);
-    tab(out);
-}
-
-// v at the six decimals the table prints.  Count pairs of the same P (for
-// pools of one size, k of n patients with j controls and n - j with n - k) come
-// out of the test a few units of the last bit apart; their printed values are
-// one, so they rank as equals.
-double shownValue(double v) {
-    if (!std::isfinite(v)) return v;
-    char text[kFixed6MaxLength + 1];
-    *appendFixed6(text, v) = '\0';
-    return std::strtod(text, nullptr);
-}
-
-bool finish(BufferedOut& out) {
-    out.flush();
-    return !out.failed();
-}
-
 }  // namespace
 
 std::string flagText(unsigned flags) {
@@ -220,6 +110,8 @@ std::string flagText(unsigned flags) {
     add(flagFewSnps, "few_snps");
     add(flagMapJump, "map_jump");
     add(flagLargeGap, "large_gap");
+    add(flagSeveralHaplotypes, "several_haplotypes");
+    add(flagKbRuleOnly, "kb_rule_only");
     return text;
 }
 
@@ -277,17 +169,24 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
     if (withControls) {
         const int nP = static_cast<int>(patients.samples.size());
         const int nC = static_cast<int>(controls->samples.size());
-        std::unordered_map<uint64_t, std::pair<double, double>> known;
+        struct Values {
+            double classic = 0;
+            double classicShown = 0;
+            double exact = 0;
+        };
+        std::unordered_map<uint64_t, Values> known;
         for (CandidateRegion& r : regions) {
             const uint64_t key = (static_cast<uint64_t>(r.patients) << 32) | static_cast<uint32_t>(r.controls);
             auto it = known.find(key);
             if (it == known.end()) {
                 double v = settings.minusLog10P(nP, nC, r.patients, r.controls);
                 if (std::isnan(v)) v = -HUGE_VAL;
-                it = known.emplace(key, std::make_pair(v, shownValue(v))).first;
+                const double exact = minusLog10FisherExact(nP, nC, r.patients, r.controls);
+                it = known.emplace(key, Values{v, sixDecimalValue(v), sixDecimalValue(exact)}).first;
             }
-            r.minusLog10P = it->second.first;
-            r.rankedMinusLog10P = it->second.second;
+            r.minusLog10P = it->second.classic;
+            r.rankedMinusLog10P = it->second.classicShown;
+            r.minusLog10PExact = it->second.exact;
         }
     }
     auto better = [&](const CandidateRegion& a, const CandidateRegion& b) {
@@ -295,6 +194,7 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
             // Equal P: the region more patients share, then the one fewer
             // controls share (for a recessive locus every patient should).
             if (a.rankedMinusLog10P != b.rankedMinusLog10P) return a.rankedMinusLog10P > b.rankedMinusLog10P;
+            if (a.minusLog10PExact != b.minusLog10PExact) return a.minusLog10PExact > b.minusLog10PExact;
             if (a.patients != b.patients) return a.patients > b.patients;
             if (a.controls != b.controls) return a.controls < b.controls;
         } else if (a.patients != b.patients) {
@@ -324,11 +224,16 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
 }
 
 bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes) {
+                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes, bool withFamilies) {
     BufferedOut out(f, size_t{1} << 20);
-    out.write("rank\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
+    out.write("rank\tlocus\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
               "first_rsID\tlast_rsID\tpatients\tpatient_samples");
-    if (controls != nullptr) out.write("\tcontrols\tcontrol_samples\tminus_log10_P");
+    if (withFamilies) out.write("\tfamilies");
+    if (controls != nullptr) out.write("\tcontrols\tcontrol_samples\tminus_log10_P\tminus_log10_P_exact");
+    out.write("\thaplotypes\tlargest_haplotype\tlargest_haplotype_samples\tdiscordant_snps");
+    if (controls != nullptr)
+        out.write("\tcontrols_same_haplotype\tsame_haplotype_control_samples\tcontrols_other_haplotype\t"
+                  "minus_log10_P_haplotype");
     out.write("\tflags");
     if (withGenes) out.write("\tgenes");
     out.write("\n", 1);
@@ -336,11 +241,17 @@ bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector
     for (const CandidateRegion& r : regions) {
         putLong(out, ++rank);
         tab(out);
+        putLong(out, r.locus);
+        tab(out);
         putSpan(out, snps, r.first, r.last);
         tab(out);
         putLong(out, r.patients);
         tab(out);
         putNames(out, r.patientList, patients);
+        if (withFamilies) {
+            tab(out);
+            putLong(out, r.families);
+        }
         if (controls != nullptr) {
             tab(out);
             putLong(out, r.controls);
@@ -348,6 +259,14 @@ bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector
             putNames(out, r.controlList, *controls);
             tab(out);
             putFixed6(out, r.minusLog10P);
+            tab(out);
+            putFixed6(out, r.minusLog10PExact);
+        }
+        tab(out);
+        putHaplotypeCells(out, r, patients, controls);
+        if (controls != nullptr) {
+            tab(out);
+            putFixed6(out, r.haplotypeMinusLog10P);
         }
         tab(out);
         out.write(flagText(r.flags).c_str());
@@ -360,19 +279,20 @@ bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector
         }
         out.write("\n", 1);
     }
-    return finish(out);
+    return finishTable(out);
 }
 
 bool writeCandidateRegionsBed(FILE* f, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients) {
+                              const PoolRuns& patients, BedKind kind) {
     BufferedOut out(f, size_t{1} << 20);
-    out.write("track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients "
+    if (kind == BedKind::browserTrack)
+        out.write("track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients "
               "sharing)\" useScore=1\n");
     const long poolSize = static_cast<long>(patients.samples.size());
     long rank = 0;
     for (const CandidateRegion& r : regions) {
         ++rank;
-        putBedStart(out, snps, r.first, r.last);
+        putBedStart(out, snps, r.first, r.last, kind);
         out.write("rank", 4);
         putLong(out, rank);
         out.write("_", 1);
@@ -383,7 +303,7 @@ bool writeCandidateRegionsBed(FILE* f, const SnpColumns& snps, const std::vector
         putLong(out, poolSize > 0 ? (1000L * r.patients + poolSize / 2) / poolSize : 0);
         out.write("\n", 1);
     }
-    return finish(out);
+    return finishTable(out);
 }
 
 bool writeRunsTsv(FILE* f, const SnpColumns& snps, const PoolRuns& pool) {
@@ -393,35 +313,39 @@ bool writeRunsTsv(FILE* f, const SnpColumns& snps, const PoolRuns& pool) {
     });
     BufferedOut out(f);
     out.write("sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
-              "het_calls\tfirst_rsID\tlast_rsID\n");
+              "het_calls\tfirst_rsID\tlast_rsID\tflags\n");
     for (const RhsRow& r : rows) {
         if (r.subject < 0 || static_cast<size_t>(r.subject) >= pool.samples.size()) continue;
         putText(out, pool.samples[static_cast<size_t>(r.subject)]);
         tab(out);
         putSpan(out, snps, r.first, r.last, &r.hets);
+        tab(out);
+        if (r.flags & runKbRuleOnly) out.write("kb_rule_only");
         out.write("\n", 1);
     }
-    return finish(out);
+    return finishTable(out);
 }
 
-bool writeRunsBed(FILE* f, const SnpColumns& snps, const PoolRuns& pool) {
+bool writeRunsBed(FILE* f, const SnpColumns& snps, const PoolRuns& pool, BedKind kind) {
     std::vector<RhsRow> rows(pool.runs);
     std::sort(rows.begin(), rows.end(), [](const RhsRow& a, const RhsRow& b) {
         return a.first != b.first ? a.first < b.first : a.subject < b.subject;
     });
     BufferedOut out(f);
-    out.write("track name=\"");
-    putText(out, pool.name);
-    out.write(" runs\" description=\"trevasc runs of homozygous SNPs, ");
-    putText(out, pool.name);
-    out.write("\"\n");
+    if (kind == BedKind::browserTrack) {
+        out.write("track name=\"");
+        putText(out, pool.name);
+        out.write(" runs\" description=\"trevasc runs of homozygous SNPs, ");
+        putText(out, pool.name);
+        out.write("\"\n");
+    }
     for (const RhsRow& r : rows) {
         if (r.subject < 0 || static_cast<size_t>(r.subject) >= pool.samples.size()) continue;
-        putBedStart(out, snps, r.first, r.last);
+        putBedStart(out, snps, r.first, r.last, kind);
         putText(out, pool.samples[static_cast<size_t>(r.subject)]);
         out.write("\n", 1);
     }
-    return finish(out);
+    return finishTable(out);
 }
 
 }  // namespace trevasc::report

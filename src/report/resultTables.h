@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "input/chromosomeName.h"
+#include "report/haplotypes.h"
 
 namespace trevasc::report {
 
@@ -36,6 +37,12 @@ struct RhsRow {
     int32_t first = 0;
     int32_t last = 0;
     int32_t hets = 0;
+    unsigned flags = 0;  // RunFlag bits
+};
+
+// Flags of a run.
+enum RunFlag : unsigned {
+    runKbRuleOnly = 1u,  // shorter than the cutoff in cM, it passed by the kb rule where the map is flat
 };
 
 // One pool of a run: its name ("PatientPool", "ControlPool"), the sample
@@ -52,6 +59,8 @@ enum RegionFlag : unsigned {
     flagMapJump = 2u,    // of 3 SNPs or more, one SNP-to-SNP step holds at least half its genetic length
                          // and is at least twice every other step
     flagLargeGap = 4u,   // it spans a large gap between two of its SNPs
+    flagSeveralHaplotypes = 8u,  // its patients are more than one haplotype
+    flagKbRuleOnly = 16u,        // fewer than two of its patients have a run over it that passes the cutoff in cM
 };
 constexpr int32_t kFewSnps = 10;
 // At most this many regions are listed (the best ranked).
@@ -69,6 +78,14 @@ struct CandidateRegion {
     std::vector<int> patientList;      // patient indexes, ascending
     std::vector<int> controlList;      // control indexes, ascending
     std::vector<std::string> genes;    // genes it overlaps, by position
+    int32_t locus = 0;                 // the rank of its locus (from 1; 0 before the loci are found)
+    double minusLog10PExact = 0;       // one-sided Fisher exact test, with a control pool (0: no patient shares)
+    int families = 0;                  // families among its patients (each patient its own without a family list)
+    HaplotypeIdentity haplotype;       // its patients' haplotype groups, its controls by haplotype
+    // -log10 of the exact P of its patients' families against the controls
+    // homozygous for the largest group's haplotype (of all families and
+    // controls): what ranks by default.
+    double haplotypeMinusLog10P = 0;
 };
 
 struct RegionSettings {
@@ -89,8 +106,8 @@ struct RegionSettings {
 // fewest controls cover, where the locus is the likeliest.
 // Listed are the regions shared by at least two patients (by the one patient
 // of a one-patient pool), ranked by -log10 P when there is a control pool
-// (as printed, six decimals; of equal P the region more patients share comes
-// first, then the one fewer controls share), else by the number of patients;
+// (as printed, six decimals; of equal P the one of the larger exact -log10 P,
+// then the region more patients share, then the one fewer controls share), else by the number of patients;
 // further ties go to the longer region in cM, then in bp, then to the one that
 // comes first in the genome.  Only the first
 // `maxRegions` are kept.  `controls` is null without a control pool.
@@ -98,18 +115,33 @@ std::vector<CandidateRegion> findCandidateRegions(const SnpColumns& snps, const 
                                                   const PoolRuns* controls, const RegionSettings& settings);
 
 // Writes candidate_regions.tsv into `out` (header line, one row per region).
-// The control columns and -log10 P come only with a control pool, the gene
-// column only when `withGenes` is set.  Returns false when a write failed.
+// The control columns, the P values and the haplotype's controls come only
+// with a control pool, the families only with a family list (`withFamilies`),
+// the gene column only when `withGenes` is set.  Returns false when a write failed.
 bool writeCandidateRegionsTsv(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes);
-// The same regions as a BED track.
+                              const PoolRuns& patients, const PoolRuns* controls, bool withGenes,
+                              bool withFamilies = false);
+// The two kinds of BED file: a track for genome browsers (a track line,
+// chromosomes written chr1, chr2, ...), and the plain BED other tools take as
+// it is (bcftools view -R, bedtools intersect): no track line, the
+// chromosomes named as the annotation names them.
+enum class BedKind { browserTrack, plain };
+
+// The same regions as a BED file of either kind.
 bool writeCandidateRegionsBed(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
-                              const PoolRuns& patients);
+                              const PoolRuns& patients, BedKind kind);
+inline bool writeCandidateRegionsBed(FILE* out, const SnpColumns& snps, const std::vector<CandidateRegion>& regions,
+                                     const PoolRuns& patients) {
+    return writeCandidateRegionsBed(out, snps, regions, patients, BedKind::browserTrack);
+}
 
 // runs_<pool>.tsv: one row per RHS, by sample (pool order) and position.
 bool writeRunsTsv(FILE* out, const SnpColumns& snps, const PoolRuns& pool);
 // runs_<pool>.bed: the same runs as one BED track, by position.
-bool writeRunsBed(FILE* out, const SnpColumns& snps, const PoolRuns& pool);
+bool writeRunsBed(FILE* out, const SnpColumns& snps, const PoolRuns& pool, BedKind kind);
+inline bool writeRunsBed(FILE* out, const SnpColumns& snps, const PoolRuns& pool) {
+    return writeRunsBed(out, snps, pool, BedKind::browserTrack);
+}
 
 // The flags of a region as written in the tables ("few_snps,map_jump").
 std::string flagText(unsigned flags);

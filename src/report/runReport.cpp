@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "buildInfo.h"  // TREVASC_VERSION
 #include "common/outputFile.h"
 #include "common/outputNames.h"
 
@@ -48,11 +49,59 @@ std::string minimumSizeText(long snps, double kb) {
 
 }  // namespace
 
-ReportData runReportData(const RunInput& input, WorkerPool& workers, double cutoff, const SnpColumns& snps,
-                         const PoolRuns& patients, const PoolRuns* controls,
-                         const std::vector<CandidateRegion>& regions, const std::vector<std::string>& warnings) {
+SelectionView selectionView(const SnpColumns& snps, const PoolRuns& patients,
+                            const std::vector<int>& chosen, int32_t largeGap) {
+    // The chosen patients as a pool of their own.
+    PoolRuns pool;
+    pool.name = patients.name;
+    std::vector<int> indexOf(patients.samples.size(), -1);
+    for (int p : chosen) {
+        if (p < 0 || static_cast<size_t>(p) >= patients.samples.size()) continue;
+        indexOf[static_cast<size_t>(p)] = static_cast<int>(pool.samples.size());
+        pool.samples.push_back(patients.samples[static_cast<size_t>(p)]);
+    }
+    for (const RhsRow& r : patients.runs) {
+        if (r.subject < 0 || static_cast<size_t>(r.subject) >= indexOf.size() || indexOf[static_cast<size_t>(r.subject)] < 0)
+            continue;
+        RhsRow row = r;
+        row.subject = indexOf[static_cast<size_t>(r.subject)];
+        pool.runs.push_back(row);
+    }
+    RegionSettings settings;
+    settings.largeGap = largeGap;
+    std::vector<CandidateRegion> regions = findCandidateRegions(snps, pool, nullptr, settings);
+    // Only what all of them share.
+    std::erase_if(regions, [&](const CandidateRegion& r) { return r.patients != static_cast<int>(pool.samples.size()); });
+    // Their indexes back in the whole pool, for the names.
+    for (CandidateRegion& r : regions) r.patientList = chosen;
+    SelectionView view;
+    view.patients = pool.samples;
+    view.regions = regionViews(snps, patients, nullptr, regions);
+    view.loci = locusViews(snps, patients, view.regions, {});
+    return view;
+}
+
+ReportData runReportData(const RunInput& input, WorkerPool& workers, double cutoff, const RunResults& results,
+                         const std::vector<std::vector<int>>& selections, RunFacts facts,
+                         const std::vector<std::string>& warnings) {
+    const PoolRuns& patients = results.pools[kPatients];
+    const PoolRuns* controls = results.withControls ? &results.pools[kControls] : nullptr;
     ReportData data;
-    fillFromResults(data, snps, patients, controls, regions, minusLog10PValue, &workers);
+    fillFromResults(data, results.snps, patients, controls, results.regions, results.loci, minusLog10PValue,
+                    &workers);
+    const PoolCalls calls[2] = {{input.genotypes.packed[kPatients].data(), input.genotypes.stride[kPatients]},
+                                {input.genotypes.packed[kControls].data(), input.genotypes.stride[kControls]}};
+    if (!input.genotypes.packed[kPatients].empty())
+        fillZoomAlleles(data, results.snps, patients, controls, results.regions, calls[kPatients],
+                        controls != nullptr && !input.genotypes.packed[kControls].empty() ? calls[kControls]
+                                                                                         : PoolCalls{},
+                        &workers);
+    for (const std::vector<int>& chosen : selections)
+        data.selections.push_back(selectionView(results.snps, patients, chosen, input.settings.largeGap));
+    data.version = TREVASC_VERSION;
+    data.date = std::move(facts.date);
+    data.commandLine = std::move(facts.commandLine);
+    data.genomeBuild = std::move(facts.genomeBuild);
 
     data.settings = {
         {"RHS cutoff", number(cutoff) + " cM"},
@@ -81,6 +130,13 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
         // Only when they do: runs go on across the large gaps between SNPs.
         data.settings.push_back({"Large gaps between SNPs",
                                  "crossed by RHSs; an RHS's length in kb leaves them out"});
+    data.settings.push_back({"Ranking of loci and regions",
+                             results.order == RankOrder::classic
+                                 ? "classic: by \xE2\x88\x92log10 P (with controls) or the patients sharing"
+                                 : "haplotype: by the exact test of the families of the patients' haplotype "
+                                   "against the controls homozygous for it"});
+    if (!input.settings.familyListPath.empty())
+        data.settings.push_back({"Family list", input.settings.familyListPath});
     data.settings.push_back({"Gene table", orNone(input.settings.geneTablePath)});
     data.settings.push_back({"Excluded area file", orNone(input.settings.excludedAreaPath)});
     data.settings.push_back({"Target area file", orNone(input.settings.targetAreaPath)});
@@ -92,6 +148,8 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
     addInput("excluded areas", input.settings.excludedAreaPath);
     addInput("target areas", input.settings.targetAreaPath);
     addInput("gene table", input.settings.geneTablePath);
+    addInput("family list", input.settings.familyListPath);
+    addInput("variants file", input.settings.variantsPath);
     // Read straight in, the subjects' names stand for their files.
     for (const GenotypeInputFile& file : genotypeInputFiles(input.settings.genotypeInput)) addInput(file.role.c_str(), file.path);
     for (int pool = 0; pool < 2 && !input.settings.genotypeInput.given(); ++pool)
@@ -118,6 +176,7 @@ ReportData runReportData(const RunInput& input, WorkerPool& workers, double cuto
     }
 
     data.warnings = warnings;
+    data.variants = results.variants ? &*results.variants : nullptr;
     for (std::string& w : derivedWarnings(data)) data.warnings.push_back(std::move(w));
     return data;
 }

@@ -19,7 +19,7 @@
 namespace trevasc::report {
 
 void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
-                       const std::vector<Gene>* genes, RunResults& results) {
+                       const std::vector<Gene>* genes, RunResults& results, const LocusRunFacts& facts) {
     const long analysed = input.snps.lastChromosome >= 1 ? input.snps.chrStart[input.snps.lastChromosome - 1] : 0;
     SnpColumns& snps = results.snps;
     snps = SnpColumns();
@@ -61,7 +61,8 @@ void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhs
         for (const std::string& file : input.settings.genotypeFiles[pool]) p.samples.push_back(sampleName(file));
         const std::span<const SubjectRhs> rhs = poolRhs[pool];
         p.runs.reserve(rhs.size());
-        for (const SubjectRhs& r : rhs) p.runs.push_back(RhsRow{r.subject, r.first, r.last, r.hets});
+        for (const SubjectRhs& r : rhs) p.runs.push_back(RhsRow{r.subject, r.first, r.last, r.hets, 0});
+        flagKbRuleRuns(snps, facts.cutoff, input.settings.passKbPerRhs, p);
     }
 
     RegionSettings settings;
@@ -69,8 +70,32 @@ void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhs
     settings.minusLog10P = minusLog10PValue;
     results.regions = findCandidateRegions(snps, results.pools[kPatients],
                                            results.withControls ? &results.pools[kControls] : nullptr, settings);
+
+    LocusSettings loci;
+    loci.order = input.settings.classicRanking ? RankOrder::classic : RankOrder::haplotype;
+    loci.haplotypes.errorRate = input.settings.errorRate;
+    loci.haplotypes.familyOfPatient = facts.familyOfPatient;
+    for (int pool = 0; pool < 2; ++pool) {
+        PoolCalls& calls = pool == kPatients ? loci.patientCalls : loci.controlCalls;
+        if (input.settings.poolSize[pool] == 0 || input.genotypes.packed[pool].empty()) continue;
+        calls.packed = input.genotypes.packed[pool].data();
+        calls.stride = input.genotypes.stride[pool];
+    }
+    results.order = loci.order;
+    results.withFamilies = facts.familyOfPatient != nullptr;
+    results.loci = findCandidateLoci(snps, results.regions, results.pools[kPatients],
+                                     results.withControls ? &results.pools[kControls] : nullptr, loci);
     results.withGenes = genes != nullptr;
-    if (genes != nullptr) assignGenes(*genes, snps, results.regions);
+    if (genes != nullptr) {
+        assignGenes(*genes, snps, results.regions);
+        std::vector<CandidateRegion> extents(results.loci.size());
+        for (size_t k = 0; k < extents.size(); ++k) {
+            extents[k].first = results.loci[k].first;
+            extents[k].last = results.loci[k].last;
+        }
+        assignGenes(*genes, snps, extents);
+        for (size_t k = 0; k < extents.size(); ++k) results.loci[k].genes = std::move(extents[k].genes);
+    }
 }
 
 namespace {
@@ -91,10 +116,24 @@ void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, con
     const PoolRuns& patients = results.pools[kPatients];
     const PoolRuns* controls = results.withControls ? &results.pools[kControls] : nullptr;
     writeResultFile(settings, output, outputNames::candidateRegions("tsv"), [&](FILE* f) {
-        return writeCandidateRegionsTsv(f, results.snps, results.regions, patients, controls, results.withGenes);
+        return writeCandidateRegionsTsv(f, results.snps, results.regions, patients, controls, results.withGenes,
+                                        results.withFamilies);
     });
     writeResultFile(settings, output, outputNames::candidateRegions("bed"), [&](FILE* f) {
         return writeCandidateRegionsBed(f, results.snps, results.regions, patients);
+    });
+    writeResultFile(settings, output, outputNames::plainBed(outputNames::candidateRegions("bed")), [&](FILE* f) {
+        return writeCandidateRegionsBed(f, results.snps, results.regions, patients, BedKind::plain);
+    });
+    writeResultFile(settings, output, outputNames::candidateLoci("tsv"), [&](FILE* f) {
+        return writeCandidateLociTsv(f, results.snps, results.loci, results.regions, patients, controls,
+                                     results.withFamilies, results.withGenes);
+    });
+    writeResultFile(settings, output, outputNames::candidateLoci("bed"), [&](FILE* f) {
+        return writeCandidateLociBed(f, results.snps, results.loci, results.regions, patients);
+    });
+    writeResultFile(settings, output, outputNames::plainBed(outputNames::candidateLoci("bed")), [&](FILE* f) {
+        return writeCandidateLociBed(f, results.snps, results.loci, results.regions, patients, BedKind::plain);
     });
     for (int pool = 0; pool < 2; ++pool) {
         if (settings.poolSize[pool] == 0) continue;
@@ -103,7 +142,14 @@ void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, con
                         [&](FILE* f) { return writeRunsTsv(f, results.snps, p); });
         writeResultFile(settings, output, outputNames::runsTable(p.name, "bed"),
                         [&](FILE* f) { return writeRunsBed(f, results.snps, p); });
+        writeResultFile(settings, output, outputNames::plainBed(outputNames::runsTable(p.name, "bed")),
+                        [&](FILE* f) { return writeRunsBed(f, results.snps, p, BedKind::plain); });
     }
+}
+
+void writeCandidateVariants(const AnalysisSettings& settings, OutputFolder& output, const CandidateVariants& variants) {
+    writeResultFile(settings, output, outputNames::kCandidateVariants,
+                    [&](FILE* f) { return writeCandidateVariantsTsv(f, variants); });
 }
 
 RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std::vector<std::string>& warnings,
@@ -136,6 +182,18 @@ RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std
     // Runs crossing large gaps, only when they do.
     if (settings.rhsCrossLargeGaps) r.settings.push_back(V::str("RHSs cross large gaps", "YES"));
     r.settings.push_back(V::str("gene table", settings.geneTablePath));
+    // The genome build and the gene types, only when given.
+    if (!settings.genomeBuild.empty()) r.settings.push_back(V::str("genome build", settings.genomeBuild));
+    if (!settings.geneTypes.empty()) r.settings.push_back(V::str("gene types", settings.geneTypes));
+    // The variants file and its options, only with one.
+    if (!settings.variantsPath.empty()) {
+        r.settings.push_back(V::str("variants file", settings.variantsPath));
+        if (!settings.frequencyTag.empty()) r.settings.push_back(V::str("allele frequency tag", settings.frequencyTag));
+        if (settings.maxFrequency >= 0) r.settings.push_back(V::num("largest allele frequency", settings.maxFrequency));
+    }
+    if (!settings.familyListPath.empty()) r.settings.push_back(V::str("family list", settings.familyListPath));
+    r.settings.push_back(V::str("ranking", rankOrderName(settings.classicRanking ? RankOrder::classic
+                                                                                 : RankOrder::haplotype)));
     r.settings.push_back(V::num("threads", static_cast<long long>(settings.threads)));
     r.cutoff = cutoff;
     auto input = [&](const char* role, const std::string& path) {
@@ -146,6 +204,8 @@ RunRecord runRecordOf(const AnalysisSettings& settings, double cutoff, const std
     input("excluded area file", settings.excludedAreaPath);
     input("target area file", settings.targetAreaPath);
     input("gene table", settings.geneTablePath);
+    input("variants file", settings.variantsPath);
+    input("family list", settings.familyListPath);
     // Read straight in, the subjects' names stand for their files.
     for (const GenotypeInputFile& file : genotypeInputFiles(settings.genotypeInput)) input(file.role.c_str(), file.path);
     for (int pool = 0; pool < 2 && !settings.genotypeInput.given(); ++pool)

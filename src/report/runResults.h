@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "input/runInput.h"
 #include "input/settings.h"
 #include "input/subjectRhs.h"
+#include "report/candidateVariants.h"
 #include "report/geneTable.h"
+#include "report/loci.h"
 #include "report/resultTables.h"
 #include "report/runRecord.h"
 
@@ -26,6 +29,10 @@ struct RunResults {
     bool withControls = false;
     bool withGenes = false;
     std::vector<CandidateRegion> regions;   // ranked, with their genes when a gene table was given
+    std::vector<CandidateLocus> loci;       // ranked; each names its regions by their index in `regions`
+    RankOrder order = RankOrder::haplotype; // how regions and loci were ranked
+    bool withFamilies = false;              // a family list was given
+    std::optional<CandidateVariants> variants;  // with a variants file
 };
 
 // Every RHS that each pool's own run kept (by chromosome and subject), as
@@ -36,17 +43,29 @@ struct PoolRhsLists {
     std::span<const SubjectRhs> operator[](int pool) const { return pool == kPatients ? patients : controls; }
 };
 
-// Builds the results from the settings, the SNP table and the included
-// regions of `input` and the pools' RHSs, copying the SNP columns on
-// `workers`; `genes` is null without a gene table.
-void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
-                       const std::vector<Gene>* genes, RunResults& results);
+// What the loci take besides the input: the run's cutoff (cM) and the family
+// of every patient (null without a family list).
+struct LocusRunFacts {
+    double cutoff = 0;
+    const std::vector<int>* familyOfPatient = nullptr;
+};
 
-// Writes candidate_regions.tsv/.bed and runs_<pool>.tsv/.bed of every pool
+// Builds the results from the settings, the SNP table, the genotypes and the
+// included regions of `input` and the pools' RHSs, copying the SNP columns on
+// `workers`; `genes` is null without a gene table.  The regions and loci are
+// ranked as `input.settings.classicRanking` says.
+void collectRunResults(const RunInput& input, WorkerPool& workers, const PoolRhsLists& poolRhs,
+                       const std::vector<Gene>* genes, RunResults& results, const LocusRunFacts& facts = {});
+
+// Writes candidate_regions.tsv/.bed/.plain.bed, candidate_loci.tsv/.bed and
+// runs_<pool>.tsv/.bed/.plain.bed of every pool
 // into the output directory of `settings`, through `output`.  Every file is
 // noted in the output journal before it is created; a file that cannot be
 // written ends the run ("ERROR: Can't output PATH\n").
 void writeRunResults(const AnalysisSettings& settings, OutputFolder& output, const RunResults& results);
+
+// Writes candidate_variants.tsv the same way.
+void writeCandidateVariants(const AnalysisSettings& settings, OutputFolder& output, const CandidateVariants& variants);
 
 // The record of a finished run: program, version, date, command line, the
 // analysis file's settings, the cutoff (cM), inputs with sizes, pools,

@@ -9,22 +9,13 @@
 
 namespace trevasc::report {
 
-const char* sexText(InferredSex sex) {
-    switch (sex) {
-        case InferredSex::male: return "male";
-        case InferredSex::female: return "female";
-        case InferredSex::unclear: return "unclear";
-        case InferredSex::notInferred: break;
-    }
-    return "-";
-}
-
-InferredSex inferSexFromX(long xCalled, long xHets, double autosomalHeterozygosity, const SubjectCheckLimits& limits) {
-    if (xCalled < limits.minXCalls || !(autosomalHeterozygosity > 0)) return InferredSex::notInferred;
-    const double ratio = (static_cast<double>(xHets) / static_cast<double>(xCalled)) / autosomalHeterozygosity;
-    if (ratio < limits.maleXHetRatio) return InferredSex::male;
-    if (ratio >= limits.femaleXHetRatio) return InferredSex::female;
-    return InferredSex::unclear;
+std::string sexText(const SubjectSex& sex, bool withSource) {
+    if (sex.sex == Sex::unknown) return "-";
+    std::string text = sex.sex == Sex::male ? "male" : "female";
+    if (!withSource) return text;
+    if (sex.source == SexSource::pedigree) text += " (pedigree)";
+    if (sex.source == SexSource::xHeterozygosity) text += " (X)";
+    return text;
 }
 
 int64_t analysedAutosomalLength(const SnpTable& snps) {
@@ -43,6 +34,31 @@ double froh(std::span<const SubjectRhs> rhs, const SnpTable& snps, int64_t autos
     return autosomalLengthBp > 0 ? static_cast<double>(rhsBp) / static_cast<double>(autosomalLengthBp) : 0.0;
 }
 
+namespace {
+
+// The counts of one pair over its planes: SNPs called in both, opposite homozygotes, identical
+// calls.  Integer counts, the same on every target; the processor's popcount instruction where
+// it has one.
+struct PairCounts {
+    long both = 0, ibs0 = 0, ibs2 = 0;
+};
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
+PairCounts countPair(const uint64_t* aaI, const uint64_t* bbI, const uint64_t* abI, const uint64_t* aaJ,
+                     const uint64_t* bbJ, const uint64_t* abJ, size_t words) {
+    PairCounts c;
+    for (size_t w = 0; w < words; ++w) {
+        c.both += std::popcount((aaI[w] | bbI[w] | abI[w]) & (aaJ[w] | bbJ[w] | abJ[w]));
+        c.ibs0 += std::popcount((aaI[w] & bbJ[w]) | (bbI[w] & aaJ[w]));
+        c.ibs2 += std::popcount((aaI[w] & aaJ[w]) | (bbI[w] & bbJ[w]) | (abI[w] & abJ[w]));
+    }
+    return c;
+}
+
+}  // namespace
+
 std::vector<RelatedPair> relatedPairs(const std::vector<uint64_t>& planes, int subjects, size_t words,
                                       double expectedIbs0, const SubjectCheckLimits& limits, WorkerPool& workers) {
     std::vector<std::vector<RelatedPair>> ofFirst(static_cast<size_t>(std::max(subjects, 0)));
@@ -52,12 +68,8 @@ std::vector<RelatedPair> relatedPairs(const std::vector<uint64_t>& planes, int s
         const uint64_t *aaI = plane(i, 0), *bbI = plane(i, 1), *abI = plane(i, 2);
         for (int j = i + 1; j < subjects; ++j) {
             const uint64_t *aaJ = plane(j, 0), *bbJ = plane(j, 1), *abJ = plane(j, 2);
-            long both = 0, ibs0 = 0, ibs2 = 0;
-            for (size_t w = 0; w < words; ++w) {
-                both += std::popcount((aaI[w] | bbI[w] | abI[w]) & (aaJ[w] | bbJ[w] | abJ[w]));
-                ibs0 += std::popcount((aaI[w] & bbJ[w]) | (bbI[w] & aaJ[w]));
-                ibs2 += std::popcount((aaI[w] & aaJ[w]) | (bbI[w] & bbJ[w]) | (abI[w] & abJ[w]));
-            }
+            const PairCounts counts = countPair(aaI, bbI, abI, aaJ, bbJ, abJ, words);
+            const long both = counts.both, ibs0 = counts.ibs0, ibs2 = counts.ibs2;
             if (both < limits.minSharedCalls) continue;
             RelatedPair p;
             p.first = i;
@@ -135,15 +147,13 @@ SubjectCheck checkSubjects(const RunInput& input, const std::vector<std::string>
     const long analysed = lastSlot >= 0 ? snps.chrFirst(lastSlot) : 0;
     check.analysedSnps = analysed;
     check.autosomalLengthBp = analysedAutosomalLength(snps);
-    check.hasX = snps.lastSlotIsX && lastSlot >= 0 && !snps.chrEmpty(lastSlot);
 
     // The per-subject figures.
     for (int pool = 0; pool < 2; ++pool) {
         const int subjects = input.settings.poolSize[pool];
-        std::vector<long> called, hets, xCalled, xHets;
+        std::vector<long> called, hets;
         countCalls(input.genotypes, pool, subjects, 0, analysed, workers, called, hets);
-        if (check.hasX)
-            countCalls(input.genotypes, pool, subjects, analysed, snps.chrEnd(lastSlot), workers, xCalled, xHets);
+        const std::vector<SubjectSex>& sexes = input.sexes.ofPool[pool];
         // The RHSs of each subject, side by side.
         std::vector<SubjectRhs> sorted(rhs[pool].begin(), rhs[pool].end());
         std::stable_sort(sorted.begin(), sorted.end(),
@@ -168,11 +178,7 @@ SubjectCheck checkSubjects(const RunInput& input, const std::vector<std::string>
             row.heterozygosity =
                 row.calledSnps > 0 ? static_cast<double>(row.hetCalls) / static_cast<double>(row.calledSnps) : 0;
             row.froh = froh(ofSubject[static_cast<size_t>(s)], snps, check.autosomalLengthBp, row.rhsBp);
-            if (check.hasX) {
-                row.xCalled = xCalled[static_cast<size_t>(s)];
-                row.xHets = xHets[static_cast<size_t>(s)];
-                row.sex = inferSexFromX(row.xCalled, row.xHets, row.heterozygosity, limits);
-            }
+            if (static_cast<size_t>(s) < sexes.size()) row.sex = sexes[static_cast<size_t>(s)];
             check.rows.push_back(std::move(row));
         }
     }
@@ -232,10 +238,6 @@ SubjectCheck checkSubjects(const RunInput& input, const std::vector<std::string>
         if (judged && row.froh > limits.maxFroh)
             check.warnings.push_back(
                 formatText("WARNING: %s has an FROH of %.4f, above %g.", who.c_str(), row.froh, limits.maxFroh));
-        if (row.sex == InferredSex::unclear)
-            check.warnings.push_back(formatText("WARNING: %s: the heterozygosity of its X chromosome gives no clear "
-                                                "sex.",
-                                                who.c_str()));
     }
     for (const RelatedPair& p : check.pairs) {
         const SubjectCheckRow &a = check.rows[static_cast<size_t>(p.first)], &b = check.rows[static_cast<size_t>(p.second)];
@@ -260,7 +262,7 @@ void printSubjectCheck(FILE* out, const SubjectCheck& check) {
     for (const SubjectCheckRow& row : check.rows)
         std::fprintf(out, "%s\t%s\t%.4f\t%.4f\t%.6f\t%.4f\t%s\n", poolText(row.pool).c_str(), row.name.c_str(),
                      row.callRate, row.heterozygosity, static_cast<double>(row.rhsBp) / 1e6, row.froh,
-                     sexText(row.sex));
+                     sexText(row.sex, true).c_str());
     std::fprintf(out, "Pairs that look related (identity by state on %ld SNPs):%s\n", check.ibsSnps,
                  check.pairs.empty() ? " none" : "");
     for (const RelatedPair& p : check.pairs)
@@ -289,7 +291,7 @@ RecordTable subjectCheckRecord(const SubjectCheck& check) {
                           V::num("called_snps", static_cast<long long>(row.calledSnps)),
                           V::num("call_rate", row.callRate), V::num("heterozygosity", row.heterozygosity),
                           V::num("rhs_bp", static_cast<long long>(row.rhsBp)), V::num("froh", row.froh),
-                          V::str("sex", sexText(row.sex))});
+                          V::str("sex", row.sex.sex == Sex::unknown ? "unknown" : sexText(row.sex, false))});
     for (const RelatedPair& p : check.pairs)
         t.pairs.push_back({V::str("first", check.rows[static_cast<size_t>(p.first)].name),
                            V::str("second", check.rows[static_cast<size_t>(p.second)].name),
@@ -317,7 +319,7 @@ void subjectCheckSection(HtmlWriter& w, const SubjectCheck* check) {
         w.element("td", formatText("%.4f", row.heterozygosity));
         w.element("td", formatText("%.6f", static_cast<double>(row.rhsBp) / 1e6));
         w.element("td", formatText("%.4f", row.froh));
-        w.element("td", sexText(row.sex));
+        w.element("td", sexText(row.sex, false));
         w.raw("</tr>\n");
     }
     w.raw("</tbody></table>\n");

@@ -26,21 +26,16 @@ struct SubjectCheckLimits {
     double maxHetOverMedian = 1.5;     // heterozygosity above 1.5 times the median of all subjects
     double maxFroh = 0.25;             // FROH above this
     long minSnpsForOutliers = 1000;    // fewer analysed SNPs: heterozygosity and FROH are no outliers
-    long minXCalls = 100;              // fewer called X SNPs: sex not inferred
-    double maleXHetRatio = 0.15;       // X heterozygosity over autosomal: below, male
-    double femaleXHetRatio = 0.5;      // at or above, female; between, unclear
     long ibsSnps = 10000;              // at most this many SNPs (minor allele frequency >= 0.05) for IBS
     long minSharedCalls = 300;         // fewer SNPs called in both: the pair is not judged
     double duplicateIbs2 = 0.98;       // share of identical calls at or above: duplicate
     double firstDegreeIbs0 = 0.35;     // opposite homozygotes over the unrelated expectation below: first-degree
 };
 
-enum class InferredSex { notInferred, male, female, unclear };
-const char* sexText(InferredSex sex);
-
-// Sex from the X chromosome's heterozygosity against the autosomes': a male's X
-// holds (almost) no heterozygous call.
-InferredSex inferSexFromX(long xCalled, long xHets, double autosomalHeterozygosity, const SubjectCheckLimits& limits);
+// The sex as the tables write it: "male", "female" or "-" (unknown); withSource adds where it
+// is from, " (pedigree)" or " (X)" (the console's table: the record and the report write the
+// sex alone, as a run on the imported files of the same input finds it).
+std::string sexText(const SubjectSex& sex, bool withSource);
 
 struct SubjectCheckRow {
     int pool = 0;  // kPatients, kControls
@@ -49,8 +44,7 @@ struct SubjectCheckRow {
     double callRate = 0, heterozygosity = 0;  // heterozygosity: heterozygous calls over called SNPs
     int64_t rhsBp = 0;                        // summed length of the subject's RHSs
     double froh = 0;                          // rhsBp over the analysed autosomal length
-    long xCalled = 0, xHets = 0;
-    InferredSex sex = InferredSex::notInferred;
+    SubjectSex sex;  // the run's (input/subjectSex: the pedigree's, else from X)
 };
 
 enum class PairKind { duplicate, firstDegree };
@@ -67,7 +61,6 @@ struct SubjectCheck {
     int64_t autosomalLengthBp = 0;  // FROH's denominator: each analysed chromosome's first to last SNP, summed
     long analysedSnps = 0;
     long ibsSnps = 0;               // SNPs of the IBS set
-    bool hasX = false;
     std::vector<SubjectCheckRow> rows;  // patients, then controls
     std::vector<RelatedPair> pairs;     // in row order
     std::vector<std::string> warnings;  // "WARNING: ..." lines
@@ -85,7 +78,8 @@ double froh(std::span<const SubjectRhs> rhs, const SnpTable& snps, int64_t autos
 std::vector<RelatedPair> relatedPairs(const std::vector<uint64_t>& planes, int subjects, size_t words,
                                       double expectedIbs0, const SubjectCheckLimits& limits, WorkerPool& workers);
 
-// The whole check; names[pool] are the samples of each pool, rhs[pool] their RHSs.
+// The whole check; names[pool] are the samples of each pool, rhs[pool] their RHSs; the sexes
+// are the input's (input.sexes).
 SubjectCheck checkSubjects(const RunInput& input, const std::vector<std::string> names[2],
                            const std::span<const SubjectRhs> rhs[2], WorkerPool& workers,
                            const SubjectCheckLimits& limits = {});

@@ -38,6 +38,7 @@ struct Run {
     ChrWork work;                               // per-chromosome arrays of the pool under analysis
     std::vector<SubjectRhs> poolRhs[2];         // every RHS of each pool's own run, by chromosome and subject
     std::vector<std::string> warnings;          // warnings of the run, as printed
+    std::vector<std::vector<int>> answeredSelections;  // the patients (ascending) of each selection made, in order
 
     // Per SNP: the pools' fold overlaps (the shared scan) and the comparison's
     // pair codes (the significance step).

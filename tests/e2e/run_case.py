@@ -26,6 +26,7 @@ changed or removed, for the case to be checked by hand before it is committed.
 """
 import argparse
 import filecmp
+import html
 import json
 import os
 import re
@@ -91,9 +92,12 @@ def masked_record(data, prog, name):
 
 
 def masked_report(data, prog, name):
-    """The report with the version after the program's name in its header masked."""
+    """The report with the version after the program's name in its header, the date of the run
+    and the path of the program in its command line masked."""
     text = data.decode("utf-8", "replace")
     text = re.sub(r"(<header><h1>[^<]*</h1><p>[^ <·]+) [^ <·]+ ·", r"\1 <version> ·", text)
+    text = re.sub(r'(<p class="facts" id="run-facts">run )[^ <·]+', r"\1<date>", text)
+    text = text.replace("<code>" + html.escape(prog), "<code>" + name)
     return text.encode()
 
 

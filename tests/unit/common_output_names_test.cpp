@@ -45,7 +45,10 @@ TEST(OutputNames, TemporaryNamesAndResults) {
         kReport,
         kRecord,
         kJournal,
+        kTrevascLog,
+        kPellunLog,
         candidateRegions("bed"),
+        candidateLoci("tsv"),
         runsTable("ControlPool", "tsv"),
     };
     for (const std::string& name : temporary) {

@@ -55,7 +55,7 @@ void expectTrack(const std::vector<Step>& got, const std::vector<Step>& want, co
 TEST(ReportData, SharingTracks) {
     Fixture f;
     ReportData d;
-    fillFromResults(d, f.snps, f.patients, &f.controls, {}, fakeP);
+    fillFromResults(d, f.snps, f.patients, &f.controls, {}, {}, fakeP);
     ASSERT_EQ(d.chromosomes.size(), 2u);
     EXPECT_EQ(d.chromosomes[0].name, "1");
     EXPECT_EQ(d.chromosomes[0].lengthBp, 500);
@@ -74,7 +74,7 @@ TEST(ReportData, SharingTracks) {
 TEST(ReportData, WithoutControlsNoControlTracks) {
     Fixture f;
     ReportData d;
-    fillFromResults(d, f.snps, f.patients, nullptr, {}, nullptr);
+    fillFromResults(d, f.snps, f.patients, nullptr, {}, {}, nullptr);
     EXPECT_FALSE(d.hasControls);
     EXPECT_TRUE(d.chromosomes[0].controls.empty());
     EXPECT_TRUE(d.chromosomes[0].minusLog10P.empty());
@@ -98,7 +98,7 @@ TEST(ReportData, RegionsSubjectsAndWarnings) {
     second.first = second.last = 5;
     second.flags = 0;
     ReportData d;
-    fillFromResults(d, f.snps, f.patients, &f.controls, {r, second}, fakeP);
+    fillFromResults(d, f.snps, f.patients, &f.controls, {r, second}, {}, fakeP);
     ASSERT_EQ(d.regions.size(), 2u);
     const RegionView& v = d.regions[0];
     EXPECT_EQ(v.rank, 1);
@@ -288,7 +288,7 @@ TEST(ReportData, TracksOnThreadsEqualThePlainWalk) {
             for (int threads : {1, 4}) {
                 ReportData d;
                 trevasc::WorkerPool pool(threads);
-                fillFromResults(d, snps, patients, c, regions, withControls ? pairP : nullptr, &pool);
+                fillFromResults(d, snps, patients, c, regions, {}, withControls ? pairP : nullptr, &pool);
                 ASSERT_EQ(d.chromosomes.size(), want.chromosomes.size()) << "seed " << seed;
                 for (size_t k = 0; k < want.chromosomes.size(); ++k) {
                     const ChromosomeView& w = want.chromosomes[k];

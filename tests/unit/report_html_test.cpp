@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "report/htmlReport.h"
+#include "report/reportData.h"
 
 using namespace trevasc::report;
 
@@ -146,6 +147,7 @@ ReportData hostile() {
     r.genes = {"\"GENE\"</td>"};
     r.flags = {"few_snps"};
     d.regions = {r};
+    d.loci = lociOfRegions(d.regions);
     d.subjects = {{"<P&1>", false, true, {{0, 10, 600'000, 2, 40}}}, {"C'1", true, false, {}}};
     d.warnings = {"subject <C'1> has no calls"};
     return d;
@@ -176,10 +178,12 @@ TEST(ReportPage, MostOfAPoolSharingIsNamedByThoseWhoDoNot) {
     r.rank = 1;
     r.patients = {"P1", "P2", "P3", "P5", "P6", "P7", "P8"};
     d.regions = {r};
+    d.loci = lociOfRegions(d.regions);
     std::string page = renderReport(d);
     EXPECT_NE(page.find("shared by 7 of 8 patients (all but P4)"), std::string::npos);
     // Half of the pool or fewer: the names themselves.
     d.regions[0].patients = {"P1", "P2", "P3", "P4"};
+    d.loci = lociOfRegions(d.regions);
     page = renderReport(d);
     EXPECT_NE(page.find("shared by 4 of 8 patients (P1, P2, P3, P4)"), std::string::npos);
 }
@@ -188,13 +192,13 @@ TEST(ReportPage, WithoutRegionsOrChromosomes) {
     ReportData d;
     const std::string page = renderReport(d);
     EXPECT_NE(page.find("id=\"no-regions\""), std::string::npos);
-    EXPECT_EQ(page.find("id=\"region-table\""), std::string::npos);
+    EXPECT_EQ(page.find("id=\"locus-table\""), std::string::npos);
     EXPECT_NE(page.find("data-report-script"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 8), "</html>\n");
 }
 
-// The region table's rows are formatted in blocks on threads: the page is the
-// same for every thread count, also past the regions that get a picture.
+// The loci table's rows are formatted in blocks on threads: the page is the
+// same for every thread count, also past the loci that get a picture.
 TEST(ReportPage, SameOnEveryThreadCount) {
     ReportData d;
     d.hasControls = true;
@@ -224,7 +228,9 @@ TEST(ReportPage, SameOnEveryThreadCount) {
         if (k % 7 == 0) r.flags = {"few_snps"};
         d.regions.push_back(r);
     }
+    d.loci = lociOfRegions(d.regions);
     const std::string one = renderReport(d);
+    EXPECT_NE(one.find("id=\"locus-130\""), std::string::npos);
     EXPECT_NE(one.find("id=\"region-130\""), std::string::npos);
     for (int threads : {2, 7, 64}) {
         trevasc::WorkerPool pool(threads);

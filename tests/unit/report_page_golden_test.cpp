@@ -1,9 +1,12 @@
 // The report page byte for byte: a cohort of odd inputs (names to escape,
 // values not a number or infinite, regions on chromosomes out of range or
 // ending before they start, a subject without calls, a pool's genotype files
-// of known and unknown sizes) against pages kept in tests/data/report_page.
-// The pages were written before the page was split into its parts; a change
-// of the page's bytes shows here first.  On a difference the page written is
+// of known and unknown sizes, a locus of three regions, selections with and
+// without loci) against pages kept in tests/data/report_page.
+// The pages were first written before the page was split into its parts,
+// then rewritten, read by hand, when the page came to show loci (with their
+// regions, haplotype groups and alleles), the run's facts and the patient
+// selections; a change of the page's bytes shows here first.  On a difference the page written is
 // kept beside the test's temporary files, to be compared by hand.
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 
 #include "common/parallel.h"
 #include "report/htmlReport.h"
+#include "report/reportData.h"
 
 using namespace trevasc::report;
 
@@ -107,6 +111,34 @@ ReportData oddInputs() {
                                {7, 0, 5, 0, 1}}});
     d.subjects.push_back({"C&1", true, true, {{1, 0, 10, 0.2, 3}}});
     d.warnings = {"w<1>", "w&2"};
+    d.date = "2027-01-04T08:00:00Z<";
+    d.commandLine = {"trevasc", "--cutoff", "1", "a<b>.txt"};
+    d.genomeBuild = "GRCh38&";
+    // Each region a locus, but the first, which joins regions 1, 2 and 5,
+    // with region 2 its critical interval, two haplotype groups and alleles.
+    d.regions[1].haplotypeGroups = {{"P1", "P<2"}, {"P3"}};
+    d.regions[1].discordantSnps = 17;
+    d.regions[1].sameHaplotypeControls = {"C&1"};
+    d.regions[1].minusLog10PExact = 2.5;
+    d.loci = lociOfRegions(d.regions);
+    d.loci[0].criticalRegion = 1;
+    d.loci[0].regions = {0, 1, 4};
+    d.loci[0].endBp = 3'100'000;
+    d.loci[0].flags = {"several_haplotypes"};
+    d.loci[0].alleles.fromBp = 0;
+    d.loci[0].alleles.toBp = 696'929;  // its window: around the critical interval
+    d.loci[0].alleles.computed = true;
+    d.loci[0].alleles.subjects = {{0, {{301, 305, 1}, {700, 700, 1}}}, {9, {{0, 2, 1}}}};
+    d.loci.erase(d.loci.begin() + 4);
+    d.loci.erase(d.loci.begin() + 1);
+    for (size_t k = 0; k < d.loci.size(); ++k) d.loci[k].rank = static_cast<int>(k) + 1;
+    SelectionView none;
+    none.patients = {"P1", "P<2"};
+    SelectionView one;
+    one.patients = {"P3"};
+    one.regions = {d.regions[2]};
+    one.loci = lociOfRegions(one.regions);
+    d.selections = {none, one};
     return d;
 }
 
@@ -122,6 +154,7 @@ TEST(ReportPageGolden, OddInputsPatientsOnly) {
     d.hasControls = false;
     d.controlCount = 0;
     d.subjects.pop_back();
+    d.loci[0].alleles.subjects.pop_back();
     expectPage("odd_inputs_patients_only.html", renderReport(d));
 }
 

@@ -1,5 +1,6 @@
 // The candidate-region rule (sharing, merging, ranking, flags) and the
 // result-table writers, on small designed cohorts.
+#include "report/loci.h"
 #include "report/resultTables.h"
 #include "stats/distributions.h"
 
@@ -151,11 +152,13 @@ TEST(CandidateRegions, MinusLog10PIsTheClassicTest) {
 // Every pair of counts with the same P: the order below the P value alone.
 double sameForAll(int, int, int, int) { return 2.5; }
 
-TEST(CandidateRegions, EqualPRanksByPatientsThenControlsThenLength) {
+TEST(CandidateRegions, EqualPRanksByExactPThenPatients) {
     const SnpColumns snps = designedSnps();
     // 0-4 (1 cM): 3 patients, 2 controls; 12-13 (0.25 cM): 3 patients, 1
     // control; 14-17 (0.75 cM): 2 patients, none; 21-29 (4 cM): 2 patients,
-    // 2 controls.
+    // 2 controls.  The exact P of 3 and 3 subjects (hypergeometric, 3 drawn
+    // of 6): 3/1 and 2/0 both 4/20, 3/2 10/20, 2/2 16/20; of the first two,
+    // the one more patients share.
     const PoolRuns patients = pool("PatientPool", 3, {{0, 0, 4, 0}, {0, 12, 13, 0}, {0, 21, 29, 0}, {1, 0, 4, 0},
                                                       {1, 12, 17, 0}, {1, 21, 29, 0}, {2, 0, 4, 0}, {2, 12, 17, 0}});
     const PoolRuns controls = pool("ControlPool", 3, {{0, 0, 4, 0}, {0, 12, 13, 0}, {0, 21, 29, 0}, {1, 0, 4, 0},
@@ -165,7 +168,7 @@ TEST(CandidateRegions, EqualPRanksByPatientsThenControlsThenLength) {
     const auto regions = findCandidateRegions(snps, patients, &controls, settings);
     std::vector<std::pair<int32_t, int32_t>> order;
     for (const CandidateRegion& r : regions) order.emplace_back(r.first, r.last);
-    const std::vector<std::pair<int32_t, int32_t>> expected = {{12, 13}, {0, 4}, {14, 17}, {21, 29}};
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{12, 13}, {14, 17}, {0, 4}, {21, 29}};
     EXPECT_EQ(order, expected);
 }
 
@@ -267,6 +270,10 @@ TEST(ResultTables, Writers) {
     auto regions = findCandidateRegions(snps, patients, &controls, settings);
     ASSERT_EQ(regions.size(), 2u);
     regions[0].genes = {"GENE1", "GENE2"};
+    // Without calls every patient is one haplotype and the control its too.
+    LocusSettings loci;
+    loci.order = RankOrder::classic;
+    ASSERT_EQ(findCandidateLoci(snps, regions, patients, &controls, loci).size(), 2u);
 
     char* data = nullptr;
     size_t size = 0;
@@ -277,18 +284,21 @@ TEST(ResultTables, Writers) {
     const std::string tables(data, size);
     std::free(data);
     // Region 10..12 (P1, P2, no control) ranks above 21..23 (P1, P2 and C1);
-    // -log10 P of 2 of 2 patients against 0 of 1 control, and against 1 of 1.
+    // -log10 P of 2 of 2 patients against 0 of 1 control, and against 1 of 1;
+    // their exact P: 1/3 (log10 3 = 0.477121) and 1.
     char p1[32], p2[32];
     std::snprintf(p1, sizeof p1, "%.6f", trevasc::minusLog10PValue(2, 1, 2, 0));
     std::snprintf(p2, sizeof p2, "%.6f", trevasc::minusLog10PValue(2, 1, 2, 1));
     const std::string expected =
-        std::string("rank\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
+        std::string("rank\tlocus\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
                     "first_rsID\tlast_rsID\tpatients\tpatient_samples\tcontrols\tcontrol_samples\t"
-                    "minus_log10_P\tflags\tgenes\n") +
-        "1\t1\t2400000\t2600000\t2.500000\t3.000000\t0.200000\t0.500000\t3\trs110\trs112\t2\tP1,P2\t0\t\t" + p1 +
-        "\tfew_snps\tGENE1,GENE2\n" +
-        "2\t2\t2100000\t2300000\t0.500000\t1.500000\t0.200000\t1.000000\t3\trs121\trs123\t2\tP1,P2\t1\tC1\t" + p2 +
-        "\tfew_snps\t\n" +
+                    "minus_log10_P\tminus_log10_P_exact\thaplotypes\tlargest_haplotype\tlargest_haplotype_samples\t"
+                    "discordant_snps\tcontrols_same_haplotype\tsame_haplotype_control_samples\t"
+                    "controls_other_haplotype\tminus_log10_P_haplotype\tflags\tgenes\n") +
+        "1\t1\t1\t2400000\t2600000\t2.500000\t3.000000\t0.200000\t0.500000\t3\trs110\trs112\t2\tP1,P2\t0\t\t" +
+        p1 + "\t0.477121\t1\t2\tP1,P2\t0\t0\t\t0\t0.477121\tfew_snps\tGENE1,GENE2\n" +
+        "2\t2\t2\t2100000\t2300000\t0.500000\t1.500000\t0.200000\t1.000000\t3\trs121\trs123\t2\tP1,P2\t1\tC1\t" +
+        p2 + "\t0.000000\t1\t2\tP1,P2\t0\t1\tC1\t0\t0.000000\tfew_snps\t\n" +
         "track name=\"candidate_regions\" description=\"trevasc candidate regions (rank, patients sharing)\" "
         "useScore=1\n"
         "chr1\t2399999\t2600000\trank1_2of2\t1000\n"
@@ -297,11 +307,11 @@ TEST(ResultTables, Writers) {
 
     EXPECT_EQ(written(writeRunsTsv, snps, patients),
               "sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\thet_calls\t"
-              "first_rsID\tlast_rsID\n"
-              "P1\t1\t1200000\t2800000\t0.500000\t3.500000\t1.600000\t3.000000\t13\t0\trs102\trs114\n"
-              "P1\t2\t2100000\t2300000\t0.500000\t1.500000\t0.200000\t1.000000\t3\t0\trs121\trs123\n"
-              "P2\t1\t2400000\t2600000\t2.500000\t3.000000\t0.200000\t0.500000\t3\t0\trs110\trs112\n"
-              "P2\t2\t2100000\t2400000\t0.500000\t2.000000\t0.300000\t1.500000\t4\t1\trs121\trs124\n");
+              "first_rsID\tlast_rsID\tflags\n"
+              "P1\t1\t1200000\t2800000\t0.500000\t3.500000\t1.600000\t3.000000\t13\t0\trs102\trs114\t\n"
+              "P1\t2\t2100000\t2300000\t0.500000\t1.500000\t0.200000\t1.000000\t3\t0\trs121\trs123\t\n"
+              "P2\t1\t2400000\t2600000\t2.500000\t3.000000\t0.200000\t0.500000\t3\t0\trs110\trs112\t\n"
+              "P2\t2\t2100000\t2400000\t0.500000\t2.000000\t0.300000\t1.500000\t4\t1\trs121\trs124\t\n");
     EXPECT_EQ(written(writeRunsBed, snps, patients),
               "track name=\"PatientPool runs\" description=\"trevasc runs of homozygous SNPs, PatientPool\"\n"
               "chr1\t1199999\t2800000\tP1\n"

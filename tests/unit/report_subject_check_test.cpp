@@ -1,4 +1,4 @@
-// The check of every subject: FROH's arithmetic, sex from the X chromosome, and the pairs that
+// The check of every subject: FROH's arithmetic, the sexes as written, and the pairs that
 // identity by state finds on a cohort with a planted duplicate and a parent-child pair.
 #include <gtest/gtest.h>
 
@@ -16,10 +16,9 @@ using namespace trevasc::report;
 namespace {
 
 // A SNP table of the given chromosomes' positions; the last list fills the X slot.
-SnpTable tableOf(const std::vector<std::vector<int32_t>>& chromosomes, bool lastIsX, double freqA = 0.5) {
+SnpTable tableOf(const std::vector<std::vector<int32_t>>& chromosomes, double freqA = 0.5) {
     SnpTable t;
     t.lastChromosome = static_cast<int>(chromosomes.size());
-    t.lastSlotIsX = lastIsX;
     t.chrStart.push_back(0);
     for (size_t c = 0; c < chromosomes.size(); ++c) {
         for (int32_t pos : chromosomes[c]) {
@@ -42,8 +41,7 @@ TEST(SubjectCheck, FrohIsTheRhsLengthOverTheAnalysedAutosomes) {
     // Chromosome 1 spans 1,000,000-5,000,000 (4 Mb), chromosome 2 2,000,000-8,000,000 (6 Mb);
     // the X slot (50 Mb of positions) is not analysed: 10 Mb in all.
     const SnpTable t = tableOf({{1000000, 2000000, 3000000, 5000000}, {2000000, 4000000, 8000000},
-                                {1000000, 51000000}},
-                               true);
+                                {1000000, 51000000}});
     EXPECT_EQ(analysedAutosomalLength(t), 10000000);
     // RHSs: SNPs 1-2 of chromosome 1 (2,000,000-3,000,000: 1 Mb) and 4-6, chromosome 2 whole (6 Mb).
     const std::vector<SubjectRhs> rhs = {{0, 1, 2, 0}, {0, 4, 6, 0}};
@@ -53,28 +51,7 @@ TEST(SubjectCheck, FrohIsTheRhsLengthOverTheAnalysedAutosomes) {
     EXPECT_EQ(froh({}, t, 10000000, bp), 0.0);
     EXPECT_EQ(bp, 0);
     // An empty chromosome adds nothing to the denominator.
-    EXPECT_EQ(analysedAutosomalLength(tableOf({{100, 600}, {}, {10}}, true)), 500);
-}
-
-TEST(SubjectCheck, SexFromTheXChromosome) {
-    const SubjectCheckLimits limits;
-    struct Case {
-        long xCalled, xHets;
-        double autosomal;
-        InferredSex sex;
-    } cases[] = {
-        {1000, 3, 0.30, InferredSex::male},       // ratio 0.01
-        {1000, 44, 0.30, InferredSex::male},      // ratio 0.147
-        {1000, 45, 0.30, InferredSex::unclear},   // ratio 0.15
-        {1000, 149, 0.30, InferredSex::unclear},  // ratio 0.497
-        {1000, 150, 0.30, InferredSex::female},   // ratio 0.5
-        {1000, 280, 0.30, InferredSex::female},
-        {99, 0, 0.30, InferredSex::notInferred},  // too few X calls
-        {1000, 0, 0.0, InferredSex::notInferred}, // no autosomal heterozygosity to compare
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(inferSexFromX(c.xCalled, c.xHets, c.autosomal, limits), c.sex)
-            << c.xCalled << " " << c.xHets << " " << c.autosomal;
+    EXPECT_EQ(analysedAutosomalLength(tableOf({{100, 600}, {}, {10}})), 500);
 }
 
 TEST(SubjectCheck, PlantedDuplicateAndParentChild) {
@@ -87,7 +64,7 @@ TEST(SubjectCheck, PlantedDuplicateAndParentChild) {
     for (int i = 0; i < kAutosomal / 2; ++i) c2.push_back(1000 + 1000 * i);
     for (int i = 0; i < kX; ++i) x.push_back(1000 + 1000 * i);
     RunInput input;
-    input.snps = tableOf({c1, c2, x}, true);
+    input.snps = tableOf({c1, c2, x});
     input.settings.poolSize[kPatients] = 6;
     input.settings.poolSize[kControls] = 1;
     const long n = static_cast<long>(input.snps.records.size());
@@ -116,6 +93,9 @@ TEST(SubjectCheck, PlantedDuplicateAndParentChild) {
         for (unsigned s = 0; s < 6; ++s) setGenotype(input.genotypes.of(kPatients, snp), s, patients[s]);
         setGenotype(input.genotypes.of(kControls, snp), 0, control);
     }
+    input.sexes.ofPool[kPatients].resize(6);
+    input.sexes.ofPool[kPatients][1] = SubjectSex{.sex = Sex::male, .source = SexSource::pedigree};
+    input.sexes.ofPool[kPatients][4] = SubjectSex{.sex = Sex::male, .source = SexSource::xHeterozygosity};
     const std::vector<std::string> names[2] = {{"mother", "father", "child", "mother_again", "U1", "U2"}, {"C1"}};
     const std::span<const SubjectRhs> rhs[2] = {{}, {}};
     WorkerPool workers(3);
@@ -142,11 +122,11 @@ TEST(SubjectCheck, PlantedDuplicateAndParentChild) {
     EXPECT_EQ(check.pairs[3].second, 3);
     EXPECT_EQ(check.pairs[3].kind, PairKind::firstDegree);
 
-    // Sex from X: the father and U1 carry one allele there.
-    EXPECT_EQ(check.rows[0].sex, InferredSex::female);
-    EXPECT_EQ(check.rows[1].sex, InferredSex::male);
-    EXPECT_EQ(check.rows[4].sex, InferredSex::male);
-    EXPECT_EQ(check.rows[6].sex, InferredSex::female);
+    // The sexes are the input's, written with where they come from.
+    EXPECT_EQ(sexText(check.rows[0].sex, true), "-");
+    EXPECT_EQ(sexText(check.rows[1].sex, true), "male (pedigree)");
+    EXPECT_EQ(sexText(check.rows[4].sex, true), "male (X)");
+    EXPECT_EQ(sexText(check.rows[4].sex, false), "male");
     // The duplicate's call rate: 30 of 3,000 autosomal SNPs missing.
     EXPECT_DOUBLE_EQ(check.rows[3].callRate, 0.99);
     // Every pair is a warning; nothing else is an outlier.

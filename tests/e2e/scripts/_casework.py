@@ -2,6 +2,7 @@
 one program there.  A module, not a test (ctest runs no script whose name begins with '_')."""
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -37,6 +38,15 @@ def copy_inputs(case_dir, work):
         os.remove(os.path.join(work, "setup.sh"))
     else:
         os.makedirs(os.path.join(work, "out"), exist_ok=True)
+
+
+def mask_report(data):
+    """report.html with what differs between runs of the same inputs masked, as the case runner
+    masks it: the version in its header, the date of the run, the folder of the program in its
+    command line."""
+    data = re.sub(rb"(<header><h1>[^<]*</h1><p>[^ <\xc2]+) [^ <\xc2]+ \xc2\xb7", b"\\1 <version> \xc2\xb7", data)
+    data = re.sub(rb'(<p class="facts" id="run-facts">run )[^ <\xc2]+', rb"\1<date>", data)
+    return re.sub(rb"<code>[^ <]*/([^ /<]+)", rb"<code>\1", data)
 
 
 def run(bin_dir, argv, work, stdin=b""):
@@ -88,3 +98,25 @@ def check_as_case_expects(check, case_dir, work, status, err, names, what):
     check(err == read(os.path.join(expected, "stderr")), f"{what}: the case's standard error")
     for name in names:
         check(read(os.path.join(work, "out", name)) == read(os.path.join(expected, "out", name)), f"{what}: {name}")
+
+
+def summary_problems(program, analysis, status, stdout, out_dir, shown_dir):
+    """What is wrong with the closing summary of a run of `program` ("trevasc" or "pellun") on
+    `analysis`: after a finished run (status 0) standard output holds the summary, from the line
+    "PROGRAM: finished ANALYSIS" to the line naming the log, every line "key: value", and the log
+    in out_dir (named shown_dir by the run) ends with the same text; after a failed run standard
+    output is empty.  A list of problems, empty when all is well."""
+    if status != 0:
+        return [] if not stdout else ["standard output after a failed run: " + stdout[:200].decode("latin-1")]
+    problems = []
+    log_name = program + ".log"
+    first = f"{program}: finished {analysis}\n".encode()
+    last = f"log: {shown_dir}/{log_name}\n".encode()
+    if not stdout.startswith(first) or not stdout.endswith(last):
+        problems.append("standard output is not the summary: " + stdout[:200].decode("latin-1"))
+    if any(b": " not in line for line in stdout.splitlines()):
+        problems.append("a line of the summary is not 'key: value'")
+    log = os.path.join(out_dir, log_name)
+    if not os.path.isfile(log) or not read(log).endswith(stdout):
+        problems.append(f"{log_name} does not end with the summary")
+    return problems

@@ -646,7 +646,7 @@ def check_pellun():
     if chk.cursor != len(chk.stderr):
         chk.problems.append("stderr goes on after the closing message")
     names = sorted(os.listdir(os.path.join(chk.exp, "out")))
-    if names != ["GraphOfErrors.ps", "cutoff_sweep.html", "cutoff_sweep.tsv"]:
+    if names != ["GraphOfErrors.ps", "cutoff_sweep.html", "cutoff_sweep.tsv", "pellun.log"]:
         chk.problems.append(f"output folder holds {names}")
     # The sweep table: the same means unrounded, the best cutoff the one of
     # the smallest total (the first on a tie).
@@ -663,6 +663,22 @@ def check_pellun():
     with open(os.path.join(chk.exp, "out", "cutoff_sweep.tsv")) as f:
         if f.read() != want:
             chk.problems.append("cutoff_sweep.tsv differs from the recomputed table")
+    # The summary: the best cutoff with its rates, without a caution (the best lies inside the
+    # sweep and the false positives are not 0 throughout), the files and the log, which holds
+    # the console text and then the summary.
+    t, ta, tb, f6, f10 = sweep[best]
+    if not 0 < best < len(sweep) - 1 or all(a + b < 0.0000005 for _, a, b, _, _ in sweep):
+        chk.problems.append("the sweep calls for a caution; this check expects none")
+    summary = ("pellun: finished analysis.txt\npatients: 5 in PatientPool\n"
+               "best cutoff: %.2f cM (total error %.6f: false positives %.6f, false negatives %.6f)\n"
+               "files: out/GraphOfErrors.ps, out/cutoff_sweep.tsv, out/cutoff_sweep.html\nlog: out/pellun.log\n"
+               % (t, ta + tb + f10, ta + tb, f10)).encode()
+    with open(os.path.join(chk.exp, "stdout"), "rb") as f:
+        if f.read() != summary:
+            chk.problems.append("stdout differs from the recomputed summary")
+    with open(os.path.join(chk.exp, "out", "pellun.log"), "rb") as f:
+        if f.read() != chk.stderr.encode() + summary:
+            chk.problems.append("pellun.log is not the console text and the summary")
     return chk.problems
 
 

@@ -20,6 +20,11 @@ A run with options that the acceptance goldens do not cover (a dialogue
 answered on standard input with the same answers) is compared with that
 standard-input run instead.
 
+A finished run prints the goldens' summary on standard output (naming the
+folder it wrote), and its log (trevasc.log, pellun.log) holds its standard
+error followed by that summary; a quiet run's log holds what the same run
+without --quiet prints, and its summary is the same.
+
 Usage: cli_command_line.py --bin-dir BUILD_DIR
 """
 import argparse
@@ -41,6 +46,8 @@ SELECTION_PROMPT = (b"\nInput the numbers for the subjects among whom you wish t
 # Files that record how and when the run was made: they differ between two
 # runs with the same results.
 RECORDS = {"trevasc_run.json", "report.html"}
+# The logs: checked against the run's own console text (see above), not the golden's.
+LOGS = {"trevasc.log", "pellun.log"}
 
 # The valid answers of the accept_dialogue golden, in its order; its refused
 # answers ("9", "abc") write nothing.
@@ -68,8 +75,13 @@ def golden(case):
     hold the command line and the settings, which differ from the case's run here (the case itself
     compares them)."""
     exp = os.path.join(CASES, case, "expected")
-    files = {n: b for n, b in folder(os.path.join(exp, "out")).items() if n not in RECORDS}
+    files = {n: b for n, b in folder(os.path.join(exp, "out")).items() if n not in RECORDS | LOGS}
     return read(os.path.join(exp, "stderr")), files
+
+
+def golden_summary(case, out_dir="out"):
+    """The case's standard output, the summary, as a run writing into out_dir prints it."""
+    return read(os.path.join(CASES, case, "expected", "stdout")).replace(b"out/", out_dir.encode() + b"/")
 
 
 def without_cutoff_prompt(err):
@@ -156,8 +168,12 @@ def main():
     def error(line):
         return dict(status=1, stderr=line.encode(), out={})
 
+    controls_summary = golden_summary("accept_controls")
+    dialogue_summary = golden_summary("accept_dialogue")
+    pellun_summary = golden_summary("accept_pellun")
+
     def runs_like(err, out):
-        return dict(status=0, stderr=err, out=out)
+        return dict(status=0, stderr=err, out=out, stdout=controls_summary)
 
     # Each case: program, arguments, fixture, standard input (None: /dev/null)
     # and what is expected: status, stdout (default empty), stderr, out (the
@@ -213,6 +229,15 @@ def main():
                "see 'pellun --help'\n")),
         ("pellun", ["analysis.txt", "--genes=genes.bed"], "accept_pellun", None,
          error("ERROR: Option '--genes' does not apply to pellun (it writes no gene table); see 'pellun --help'\n")),
+        ("pellun", ["--variants", "calls.vcf", "analysis.txt"], "accept_pellun", None,
+         error("ERROR: Option '--variants' does not apply to pellun (it lists no candidate regions); "
+               "see 'pellun --help'\n")),
+        ("pellun", ["--build=GRCh38", "analysis.txt"], "accept_pellun", None,
+         error("ERROR: Option '--build' does not apply to pellun (it writes no gene table); see 'pellun --help'\n")),
+        ("trevasc", ["--gene-types", " , ", "--cutoff", "4", "analysis.txt"], "accept_controls", ignored,
+         error("ERROR: --gene-types ' , ' names no gene type\n")),
+        ("trevasc", ["--af-tag", "AF;x", "--cutoff", "4", "analysis.txt"], "accept_controls", ignored,
+         error("ERROR: --af-tag 'AF;x' is not an INFO field name (letters, digits, '_' and '.')\n")),
 
         # No analysis file, or more than one: the classic usage message.
         ("trevasc", [], "accept_controls", ignored, dict(status=1, stderr=usage_trevasc, out={})),
@@ -251,22 +276,23 @@ def main():
         # --select: the dialogue's files; each answer after its prompt.
         ("trevasc", ["--cutoff", "4"] + sum((["--select", a] for a in DIALOGUE), []) + ["analysis.txt"],
          "accept_dialogue", ignored,
-         dict(status=0, same_as=("4\n" + "\n".join(DIALOGUE) + "\n\n", "answers"), out=dialogue_out)),
+         dict(status=0, same_as=("4\n" + "\n".join(DIALOGUE) + "\n\n", "answers"), out=dialogue_out,
+              stdout=dialogue_summary)),
         # Without --cutoff the cutoff is still asked for on standard input.
         ("trevasc", ["analysis.txt", "--select", "3", "--select=2,3,4"], "accept_dialogue", b"  4 cM\n",
-         dict(status=0, same_as=("  4 cM\n3\n2,3,4\n\n", "answers, prompt"))),
+         dict(status=0, same_as=("  4 cM\n3\n2,3,4\n\n", "answers, prompt"), stdout=dialogue_summary)),
         # --cutoff without --select: the dialogue is skipped.
         ("trevasc", ["--cutoff", "4", "analysis.txt"], "accept_dialogue", ignored,
-         dict(status=0, same_as=("4\n\n", "answers"), out=selection_files(dialogue_out))),
+         dict(status=0, same_as=("4\n\n", "answers"), out=selection_files(dialogue_out), stdout=dialogue_summary)),
 
         # --output-dir stands in for the analysis file's folder.
         ("trevasc", ["--output-dir", "res/", "--cutoff", "4", "analysis.txt"], "accept_controls", ignored,
-         dict(status=0, out_dir="res", out=controls_out,
+         dict(status=0, out_dir="res", out=controls_out, stdout=golden_summary("accept_controls", "res"),
               stderr=without_cutoff_prompt(controls_err).replace(b"Output directory:\tout\n",
                                                                  b"Output directory:\tres\n")
                                                         .replace(b"\nWriting out/", b"\nWriting res/"))),
         ("pellun", ["analysis.txt", "--output-dir", "res"], "accept_pellun", None,
-         dict(status=0, out_dir="res", out=pellun_out,
+         dict(status=0, out_dir="res", out=pellun_out, stdout=golden_summary("accept_pellun", "res"),
               stderr=pellun_err.replace(b"Output directory:\tout\n", b"Output directory:\tres\n"))),
         ("trevasc", ["--output-dir", "missing", "--cutoff", "4", "analysis.txt"], "accept_controls", ignored,
          dict(status=1, out={}, stderr=prefix_until_cutoff("accept_controls").replace(
@@ -275,21 +301,21 @@ def main():
 
         # --quiet: only warnings, errors and the final line; no standard input at all.
         ("trevasc", ["--cutoff", "4", "--quiet", "analysis.txt"], "accept_controls", None,
-         dict(status=0, stderr=b"Completed!\n", out=controls_out)),
+         dict(status=0, stderr=b"Completed!\n", out=controls_out, stdout=controls_summary)),
         ("trevasc", ["--quiet", "analysis.txt", "--cutoff", "4", "--select", "1 2", "--select", "3"],
          "accept_dialogue", None,
-         dict(status=0, stderr=b"Completed!\n",
+         dict(status=0, stderr=b"Completed!\n", stdout=dialogue_summary,
               out=dict(selection_files(dialogue_out),
                        **{n: b for n, b in dialogue_out.items() if n.endswith(("002_st001_st002.ps",
                           "002_st001_st002.txt", "001_st003.ps", "001_st003.txt"))}))),
         ("pellun", ["--quiet", "analysis.txt"], "accept_pellun", None,
-         dict(status=0, stderr=b"Completed!\n", out=pellun_out)),
+         dict(status=0, stderr=b"Completed!\n", out=pellun_out, stdout=pellun_summary)),
         ("trevasc", ["--quiet", "--cutoff", "4", "--output-dir", "missing", "analysis.txt"], "accept_controls",
          None, error("ERROR: Output directory does not exist.\nmissing: No such file or directory\n")),
         ("trevasc", ["--quiet", "analysis.txt", "--cutoff", "4"], "accept_controls", None,
          dict(status=0, append_annotation=b"1\t999999999\t0.5\n",
               stderr=b"ERROR: Field number error.  The line of SNP 490 has 3 fields instead of five.\n"
-                     b"ERROR: Genetic Map value error  \nCompleted!\n", out=controls_out)),
+                     b"ERROR: Genetic Map value error  \nCompleted!\n", out=controls_out, stdout=controls_summary)),
     ]
 
     failures = 0
@@ -319,10 +345,26 @@ def main():
                     expected_err = without_cutoff_prompt(expected_err)
                 want = dict(want, stderr=expected_err)
                 for n in sorted(set(ref_files) | set(files)):
-                    if n in RECORDS:
+                    if n in RECORDS | LOGS:
                         continue
                     if ref_files.get(n) != files.get(n):
                         problems.append(f"{n} differs from the standard-input run's")
+            log = files.get(prog + ".log")
+            ran = status == 0 and want.get("out") != {}  # not the help or the version
+            if ran and "--quiet" in args:
+                # The log of a quiet run: what the same run without --quiet prints.
+                loud = Work(bin_dir, case)
+                try:
+                    if "append_annotation" in want:
+                        with open(os.path.join(loud.dir, "in put", "annotation.txt"), "ab") as f:
+                            f.write(want["append_annotation"])
+                    _, loud_out, loud_err = loud.run(prog, [a for a in args if a != "--quiet"], stdin)
+                finally:
+                    loud.close()
+                if log != loud_err + loud_out:
+                    problems.append(f"{prog}.log is not what the run without --quiet prints")
+            elif ran and log != err + out:
+                problems.append(f"{prog}.log is not the run's standard error and summary")
             if status != want["status"]:
                 problems.append(f"status {status}, expected {want['status']}")
             if out != want.get("stdout", b""):
@@ -335,7 +377,7 @@ def main():
             if "out" in want:
                 expected = want["out"]
                 if not expected:
-                    written = {n for n in files if n not in RECORDS}
+                    written = {n for n in files if n not in RECORDS | LOGS}
                     if written:
                         problems.append(f"files written: {sorted(written)[:5]}")
                     for other in ("out", "res"):

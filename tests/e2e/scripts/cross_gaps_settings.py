@@ -22,6 +22,7 @@ Usage: cross_gaps_settings.py --bin-dir BUILD_DIR
 import argparse
 import json
 import os
+import re
 import shutil
 import tempfile
 
@@ -35,12 +36,15 @@ NOTICE = b"RHSs cross large gaps:\tYES, their kb counted without the gaps\n"
 ROW = ("<tr><th>Large gaps between SNPs</th><td>crossed by RHSs; an RHS&#39;s length in kb leaves them out"
        "</td></tr>")
 RESULTS = ("runs_PatientPool.tsv", "runs_ControlPool.tsv", "candidate_regions.tsv")
-HEAD = "sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\thet_calls\tfirst_rsID\tlast_rsID\n"
-P1_LEFT = "p1\t1\t300000\t1000000\t1.400000\t2.800000\t0.700000\t1.400000\t8\t0\trs103\trs110\n"
-P1_RIGHT = "p1\t1\t5000000\t5600000\t3.800000\t5.000000\t0.600000\t1.200000\t7\t0\trs111\trs117\n"
-C1 = "c1\t2\t100000\t800000\t1.000000\t3.100000\t0.700000\t2.100000\t8\t0\trs201\trs208\n"
-REGIONS_HEAD = ("rank\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\tfirst_rsID\t"
-                "last_rsID\tpatients\tpatient_samples\tcontrols\tcontrol_samples\tminus_log10_P\tflags\n")
+HEAD = "sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\thet_calls\tfirst_rsID\tlast_rsID\tflags\n"
+P1_LEFT = "p1\t1\t300000\t1000000\t1.400000\t2.800000\t0.700000\t1.400000\t8\t0\trs103\trs110\t\n"
+P1_RIGHT = "p1\t1\t5000000\t5600000\t3.800000\t5.000000\t0.600000\t1.200000\t7\t0\trs111\trs117\t\n"
+C1 = "c1\t2\t100000\t800000\t1.000000\t3.100000\t0.700000\t2.100000\t8\t0\trs201\trs208\t\n"
+REGIONS_HEAD = ("rank\tlocus\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
+                "first_rsID\tlast_rsID\tpatients\tpatient_samples\tcontrols\tcontrol_samples\tminus_log10_P\t"
+                "minus_log10_P_exact\thaplotypes\tlargest_haplotype\tlargest_haplotype_samples\tdiscordant_snps\t"
+                "controls_same_haplotype\tsame_haplotype_control_samples\tcontrols_other_haplotype\t"
+                "minus_log10_P_haplotype\tflags\n")
 
 
 
@@ -69,7 +73,8 @@ def expected(case, name):
 
 def outputs(work):
     """Every file of the run's output folder: its content; the run record's without its command line,
-    its date and the size of its analysis file (the files differ by the label)."""
+    its date and the size of its analysis file (the files differ by the label), the report's without
+    its date and command line."""
     files = {}
     folder = os.path.join(work, "out")
     for name in sorted(os.listdir(folder)):
@@ -80,6 +85,8 @@ def outputs(work):
                 record.pop(key)
             record["inputs"] = [i for i in record["inputs"] if i["role"] != "analysis file"]
             data = json.dumps(record, sort_keys=True).encode()
+        if name == "report.html":
+            data = re.sub(rb'<p class="facts" id="run-facts">.*?</p>', b"", data)
         files[name] = data
     return files
 

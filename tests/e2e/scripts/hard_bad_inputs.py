@@ -6,7 +6,8 @@ folder on a small cohort (two chromosomes and X, two patients, one control) with
 spoilt, and checks:
   * the exit status: 1 with the exact closing message for a fault, 0 with "\\nCompleted!\\n"
     for input the programs are to read through (the row's documented handling);
-  * never a signal, never a hang (each run has a time limit), nothing on standard output;
+  * never a signal, never a hang (each run has a time limit); on standard output the closing
+    summary of a finished run, which the log ends with, and nothing after a failed one;
   * no file created, changed or removed outside the output folder, and at the end of a
     finished run no temporary file left in it;
   * the row's own checks: texts that standard error must hold, and files of the output
@@ -33,6 +34,7 @@ import subprocess
 import sys
 import tempfile
 
+from _casework import summary_problems
 from _privileges import unprivileged
 from _small_cohort import ANNOTATION, C1, P1, P2, annotation_lines, long_line
 
@@ -404,8 +406,9 @@ def run_row(bin_dir, r, drop):
             problems.append(f"killed by signal {-p.returncode}")
         elif p.returncode != r["status"]:
             problems.append(f"status {p.returncode}, expected {r['status']}")
-        if p.stdout:
-            problems.append("standard output: " + p.stdout[:200].decode("latin-1"))
+        program = os.path.basename(prog)
+        problems += summary_problems("pellun" if program.startswith("pellun") else "trevasc", "analysis.txt",
+                                     p.returncode, p.stdout, out_dir, r.get("out_dir", "out"))
         err = p.stderr
         tail = r.get("tail", DONE)
         if not err.endswith(tail):

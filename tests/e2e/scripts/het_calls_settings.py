@@ -53,7 +53,7 @@ def main():
     page = read(os.path.join(work, "out", "report.html")).decode()
     check("Heterozygous calls inside an RHS" not in page, "--het-calls 0: no settings row in the report")
     runs = read(os.path.join(work, "out", "runs_PatientPool.tsv")).decode().splitlines()
-    check(runs[1:] == ["p2\t1\t170000\t390000\t0.800000\t3.000000\t0.220000\t2.200000\t23\t0\trs108\trs130"],
+    check(runs[1:] == ["p2\t1\t170000\t390000\t0.800000\t3.000000\t0.220000\t2.200000\t23\t0\trs108\trs130\t"],
           f"--het-calls 0: only p2's run is left: {runs[1:]}")
     shutil.rmtree(work)
 

@@ -79,7 +79,9 @@ NO_CALL = (b"WARNING: Patient file %s (subject %d of the patient pool) holds no 
 SUMMARY_BLOCKED = (b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n"
                    b"out/QZ_HomozygosityMapping_Summary_PatientPool.txt: Is a directory\n")
 BLOCK = ["out/QZ_HomozygosityMapping_Summary_PatientPool.txt"]
-BLOCKED_OUT = ["QZ_HomozygosityMapping_Summary_PatientPool.txt/"]
+# The log is the first file a run writes: a run stopped by the blocked summary leaves it (with
+# the whole console text) and the journal that names it, for the next run to remove.
+BLOCKED_OUT = ["QZ_HomozygosityMapping_Summary_PatientPool.txt/", "trevasc.log", "trevasc_run.journal"]
 BEFORE_GENOTYPES = ANALYSIS_ERR + CUTOFF_ERR + ANNOT_ERR + b"Number of regions 2\n"
 ALL_READ = BEFORE_GENOTYPES + P1_ERR + C1_ERR + SUMMARY_BLOCKED
 
@@ -325,7 +327,7 @@ ROWS = [
         block=["out/QZ_HomozygosityMapping_Summary_ControlPool.txt"],
         # The journal stays beside the summary the failed run wrote, so that the next run removes it.
         out=["QZ_HomozygosityMapping_Summary_ControlPool.txt/", "QZ_HomozygosityMapping_Summary_PatientPool.txt",
-             "trevasc_run.journal"]),
+             "trevasc.log", "trevasc_run.journal"]),
     # Awkward but readable input: everything is read, then the blocked summary stops the run.
     row("CR-only line ends and no final line end everywhere", ALL_READ,
         analysis=analysis().replace(b"\n", b"\r")[:-1],
@@ -355,7 +357,8 @@ ROWS = [
         analysis=analysis(patients=("p1.txt", "junk.txt", "long.txt")),
         files={"p1.txt": b"", "junk.txt": b"\x89\xff\x00AA\n\x01\t\x02\nrs1\x00\tAA\n",
                "long.txt": b"::h\n" + b"rs1\tAA" * 2000 + b"\nrs1\tAA\n"},
-        block=BLOCK, out=BLOCKED_OUT),
+        # Stopped while reading: nothing written, not even the log.
+        block=BLOCK, out=BLOCKED_OUT[:1]),
 ]
 # The row above names three patients: fix the analysis-file part of its expected text.
 for r in ROWS:
@@ -400,6 +403,9 @@ def run_row(binary, r):
         have = listing(os.path.join(work, "out"))
         if have != sorted(r["out"]):
             problems.append(f"output folder holds {have}, expected {sorted(r['out'])}")
+        log = os.path.join(work, "out", "trevasc.log")
+        if "trevasc.log" in have and open(log, "rb").read() != p.stderr:
+            problems.append("trevasc.log is not the console text of the run")
         return problems
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -33,7 +33,7 @@ CASES = [
     ("trevasc", ["--", "--cu"], []),                          # after "--" only files
     ("trevasc", ["--select", "--", "an"], ["analysis.txt"]),  # "--" as the value of --select
     ("pellun", ["--cu"], []),                                 # pellun refuses --cutoff
-    ("pellun", ["--min-"], ["--min-snps", "--min-kb"]),
+    ("pellun", ["--min-"], ["--min-snps", "--min-kb", "--min-gq", "--min-dp"]),
     ("trevasc-import", ["--out", ""], ["out"]),
     ("trevasc-import", ["--vcf", "an"], ["analysis.txt"]),
     ("trevasc-import", ["an"], []),                           # takes no operand

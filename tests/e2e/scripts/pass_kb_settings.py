@@ -24,11 +24,11 @@ CASE = os.path.join(CASES, "rhs_pass_kb")
 check = Checks()
 NOTICE = b"RHS length in kb that passes the cutoff:\t"
 ROW = "<tr><th>RHS length that passes the cutoff</th><td>900 kb, whatever its length in cM</td></tr>"
-HEAD = "sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\thet_calls\tfirst_rsID\tlast_rsID\n"
-P1_FLAT = "p1\t1\t100000\t1100000\t0.500000\t0.800000\t1.000000\t0.300000\t11\t0\trs101\trs111\n"
-P1_CM = "p1\t1\t1100000\t1550000\t0.800000\t3.410000\t0.450000\t2.610000\t10\t0\trs111\trs120\n"
-P2_CM = "p2\t1\t999000\t1550000\t0.500000\t3.410000\t0.551000\t2.910000\t11\t0\trs110\trs120\n"
-C1_CM = "c1\t1\t1100000\t1550000\t0.800000\t3.410000\t0.450000\t2.610000\t10\t0\trs111\trs120\n"
+HEAD = "sample\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\thet_calls\tfirst_rsID\tlast_rsID\tflags\n"
+P1_FLAT = "p1\t1\t100000\t1100000\t0.500000\t0.800000\t1.000000\t0.300000\t11\t0\trs101\trs111\tkb_rule_only\n"
+P1_CM = "p1\t1\t1100000\t1550000\t0.800000\t3.410000\t0.450000\t2.610000\t10\t0\trs111\trs120\t\n"
+P2_CM = "p2\t1\t999000\t1550000\t0.500000\t3.410000\t0.551000\t2.910000\t11\t0\trs110\trs120\t\n"
+C1_CM = "c1\t1\t1100000\t1550000\t0.800000\t3.410000\t0.450000\t2.610000\t10\t0\trs111\trs120\t\n"
 
 
 

@@ -15,6 +15,8 @@ then the file and the reason) and status 1, and leave exactly the files below:
     the others hold what they got of the first step (cutoff 0.05 cM).
 A link to /dev/full under a temporary name is replaced, never written
 through: the run then ends as a clean one, and the device is still there.
+The log, pellun.log, holds the run's standard error (under the file size
+limit, as much of it as the limit lets through).
 Chromosome 2's lines at 0.05 cM (checked by hand; span 2.5 cM, 5 calls each,
 mean major frequency 0.7, so d = 2.5 / (2 * 0.7 * 0.3 * 5) = 1.1905):
   P1 AA BB | AA AB BB: RHSs 0.5-0.6 and 2.62-3.0, S 0.48, h 0.5, Type B 0.2381
@@ -109,7 +111,7 @@ def main():
                         failures.append(f"{where}: status {r.returncode}, standard error ends {r.stderr[-200:]!r}")
                     if not os.path.exists("/dev/full") or os.path.islink(os.path.join(out, "tempFileRepeat000.txt")):
                         failures.append(f"{where}: a link was written through or kept")
-                    if sorted(have) != ["GraphOfErrors.ps", "cutoff_sweep.html", "cutoff_sweep.tsv"]:
+                    if sorted(have) != ["GraphOfErrors.ps", "cutoff_sweep.html", "cutoff_sweep.tsv", "pellun.log"]:
                         failures.append(f"{where}: files {sorted(have)!r}")
                     continue
                 want_err = err_head + f"out/tempFileRepeat{reason}\n".encode()
@@ -117,6 +119,9 @@ def main():
                     failures.append(f"{where}: status {r.returncode}")
                 if r.stderr != want_err:
                     failures.append(f"{where}: standard error ends {r.stderr[-200:]!r}")
+                log = have.pop("pellun.log", None)
+                if log != (r.stderr[:limit] if limit else r.stderr):
+                    failures.append(f"{where}: pellun.log is not the console text: {log!r}")
                 # A size stands for a file whose bytes depend on more than this check shows.
                 have = {n: (len(b) if isinstance(want_files.get(n), int) else b) for n, b in have.items()}
                 if have != want_files:

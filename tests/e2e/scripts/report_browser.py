@@ -6,18 +6,28 @@ programs write and the test reads the DOM after the page's script ran.
     has a row per cutoff and marks the same best cutoff as cutoff_sweep.tsv;
   * trevasc's report.html on a designed cohort with controls: the script ran
     without error, the genome picture is there with a row per chromosome, and
-    the region table holds exactly the rows of candidate_regions.tsv (rank,
-    chromosome, start, end, patients, controls), each with its detail row;
-  * report.html of a cohort without sharing: no region table, a plain note;
-  * report.html of a simulated cohort: rank 1 covers the planted locus, and the
-    genome picture marks it on the locus's chromosome.
+    the loci table holds, under its loci, exactly the rows of
+    candidate_regions.tsv (rank, start, end, SNPs, rs IDs, patients,
+    controls, -log10 P), each locus with its detail row;
+  * report.html of a cohort without sharing: no loci table, a plain note;
+  * report.html of a simulated cohort: locus 1 covers the planted locus, the
+    genome picture marks it on the locus's chromosome, the top box names it,
+    and the page states its date and command line;
+  * report.html of a simulated cohort with sample IDs of real length (1000
+    Genomes-like and longer lab IDs) and real gene names, every locus opened,
+    measured in a 1366x768 window: no column of the loci table or of a
+    locus's regions table is cut off or runs past the window, no cell's
+    content overflows its cell, the page does not scroll sideways; the
+    labels of the genome picture's markers overlap nowhere.
 
 Every page is also shot at 1366x768 (--keep DIR keeps the pictures).  Exit
 status 77 (skipped) only when chromium is not installed.
 """
 import argparse
+import html
 import html.parser
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -53,10 +63,10 @@ class Dom(html.parser.HTMLParser):
     def __init__(self, text):
         super().__init__(convert_charrefs=True)
         self.elements = []   # (tag, attrs dict)
-        self.rows = []       # (attrs of tr, [cell texts], table id)
+        self.rows = []       # (attrs of tr, [cell texts], table id), a row of a table inside a cell too
         self._tables = []
-        self._row = None
-        self._cell = None
+        self._open_rows = []   # rows begun and not ended, the innermost last
+        self._cells = []       # cells begun and not ended, the innermost last
         self.feed(text)
 
     def handle_starttag(self, tag, attrs):
@@ -65,23 +75,21 @@ class Dom(html.parser.HTMLParser):
         if tag == "table":
             self._tables.append(a.get("id"))
         elif tag == "tr":
-            self._row = (a, [], self._tables[-1] if self._tables else None)
-        elif tag in ("td", "th") and self._row is not None:
-            self._cell = []
+            self._open_rows.append((a, [], self._tables[-1] if self._tables else None))
+        elif tag in ("td", "th") and self._open_rows:
+            self._cells.append([])
 
     def handle_endtag(self, tag):
-        if tag in ("td", "th") and self._row is not None and self._cell is not None:
-            self._row[1].append("".join(self._cell).strip())
-            self._cell = None
-        elif tag == "tr" and self._row is not None:
-            self.rows.append(self._row)
-            self._row = None
+        if tag in ("td", "th") and self._open_rows and self._cells:
+            self._open_rows[-1][1].append("".join(self._cells.pop()).strip())
+        elif tag == "tr" and self._open_rows:
+            self.rows.append(self._open_rows.pop())
         elif tag == "table" and self._tables:
             self._tables.pop()
 
     def handle_data(self, data):
-        if self._cell is not None:
-            self._cell.append(data)
+        for cell in self._cells:
+            cell.append(data)
 
     def find(self, tag=None, **want):
         out = []
@@ -163,29 +171,39 @@ def check_sweep(bin_dir, chromium, profile, work, shots):
     return page
 
 
+def locus_rows(page):
+    return [r for r in page.dom.rows if r[2] == "locus-table" and "locus" in (r[0].get("class") or "").split()]
+
+
 def region_rows(page):
-    return [r for r in page.dom.rows if r[2] == "region-table" and "region" in (r[0].get("class") or "").split()]
+    """The rows of the locus detail tables, one per candidate region, in page order."""
+    return [r for r in page.dom.rows if "region" in (r[0].get("class") or "").split() and r[0].get("id")]
 
 
 def check_report_against_tsv(page, out, with_controls):
-    """The region table shows exactly the rows of candidate_regions.tsv."""
-    want = tsv(os.path.join(out, "candidate_regions.tsv"))
+    """The loci table shows, under its loci, exactly the rows of candidate_regions.tsv."""
+    want = {w["rank"]: w for w in tsv(os.path.join(out, "candidate_regions.tsv"))}
     got = region_rows(page)
     page.need(len(got) == len(want), f"{len(got)} region rows on the page, {len(want)} in candidate_regions.tsv")
-    for g, w in zip(got, want):
+    for g in got:
         cells = g[1]
-        # Cells: rank, chr, start, end, start cM, end cM, Mb, cM, SNPs, first rs, last rs, patients, ...
-        shown = (cells[0].split()[-1], cells[1], cells[2].replace(",", ""), cells[3].replace(",", ""),
-                 cells[8], cells[9], cells[10], cells[11].split()[0])
-        expect = (w["rank"], w["chromosome"], w["start_bp"], w["end_bp"], w["snps"], w["first_rsID"],
-                  w["last_rsID"], w["patients"])
-        page.need(shown == expect, f"row {cells[0]!r}: page {shown}, candidate_regions.tsv {expect}")
-        if with_controls:
-            page.need(cells[12].split()[0] == w["controls"], f"row {w['rank']}: controls {cells[12]!r}")
-            page.need(abs(float(cells[13]) - float(w["minus_log10_P"])) < 0.006,
-                      f"row {w['rank']}: -log10 P {cells[13]!r} against {w['minus_log10_P']}")
-    details = [r for r in page.dom.rows if r[2] == "region-table" and "detail" in (r[0].get("class") or "")]
-    page.need(len(details) == len(got), "a region row without its detail row")
+        w = want.get(cells[0], {})
+        # Cells: rank, start, end, Mb, cM, SNPs, first rs, last rs, patients, [controls, P, exact], ...
+        shown = (cells[0], cells[1].replace(",", ""), cells[2].replace(",", ""), cells[5], cells[6], cells[7],
+                 cells[8].split()[0])
+        expect = (w.get("rank"), w.get("start_bp"), w.get("end_bp"), w.get("snps"), w.get("first_rsID"),
+                  w.get("last_rsID"), w.get("patients"))
+        page.need(shown == expect, f"region row {cells[0]!r}: page {shown}, candidate_regions.tsv {expect}")
+        if with_controls and w:
+            page.need(cells[9].split()[0] == w["controls"], f"region {w['rank']}: controls {cells[9]!r}")
+            page.need(abs(float(cells[10]) - float(w["minus_log10_P"])) < 0.006,
+                      f"region {w['rank']}: -log10 P {cells[10]!r} against {w['minus_log10_P']}")
+    loci = locus_rows(page)
+    page.need(bool(loci) == bool(want), f"{len(loci)} loci for {len(want)} regions")
+    page.need([r[0].get("data-rank") for r in loci] == [str(k + 1) for k in range(len(loci))],
+              "the loci are not in rank order")
+    details = [r for r in page.dom.rows if r[2] == "locus-table" and "detail" in (r[0].get("class") or "")]
+    page.need(len(details) == len(loci), "a locus row without its detail row")
 
 
 def check_designed(bin_dir, chromium, profile, work, shots):
@@ -200,7 +218,7 @@ def check_designed(bin_dir, chromium, profile, work, shots):
     page.need(page.dom.has_class("g", "chrom"), "the genome picture has no chromosome")
     check_report_against_tsv(page, out, True)
     page.need(region_rows(page), "the designed cohort gives no region row")
-    page.need(page.dom.has_class("svg", "region-svg"), "the first region has no picture")
+    page.need(page.dom.has_class("svg", "locus-svg"), "the first locus has no picture")
     return page
 
 
@@ -215,7 +233,7 @@ def check_no_sharing(bin_dir, chromium, profile, work, shots):
     check_report_against_tsv(page, out, True)
     if not tsv(os.path.join(out, "candidate_regions.tsv")):
         page.need(page.dom.find("p", id="no-regions"), "no note that there is no region")
-        page.need(not page.dom.find("table", id="region-table"), "a region table without regions")
+        page.need(not page.dom.find("table", id="locus-table"), "a loci table without regions")
     page.need(page.dom.find("svg", id="genome-svg"), "no genome picture (svg#genome-svg)")
     return page
 
@@ -236,17 +254,131 @@ def check_simulated(bin_dir, chromium, profile, work, shots):
     out = os.path.join(work, "out")
     page = Page(chromium, profile, os.path.join(out, "report.html"), shots, "report_simulated")
     check_report_against_tsv(page, out, True)
-    rows = region_rows(page)
-    page.need(rows and rows[0][0].get("data-rank") == "1", "the first region row is not rank 1")
+    rows = locus_rows(page)
+    page.need(rows and rows[0][0].get("data-rank") == "1", "the first locus row is not rank 1")
     if rows:
         cells = rows[0][1]
         chrom, start, end = cells[1], int(cells[2].replace(",", "")), int(cells[3].replace(",", ""))
         page.need(chrom == core[0] and start <= core[2] and end >= core[1],
-                  f"rank 1 chr{chrom}:{start}-{end} misses the planted core chr{core[0]}:{core[1]}-{core[2]}")
-        page.need("rank1" in (rows[0][0].get("class") or ""), "rank 1 is not marked in the table")
+                  f"locus 1 chr{chrom}:{start}-{end} misses the planted core chr{core[0]}:{core[1]}-{core[2]}")
+        page.need("rank1" in (rows[0][0].get("class") or ""), "locus 1 is not marked in the table")
     marks = page.dom.find("a", data_rank="1")
-    page.need(marks and "rank1" in (marks[0].get("class") or ""), "the genome picture does not mark rank 1")
-    page.need(page.dom.find("div", id="top-region"), "no top-region summary")
+    page.need(marks and "rank1" in (marks[0].get("class") or ""), "the genome picture does not mark locus 1")
+    page.need(page.dom.find("div", id="top-locus"), "no top-locus summary")
+    page.need(page.dom.find("p", id="run-facts"), "no line with the run's date and command line")
+    return page
+
+
+# Sample IDs as real cohorts name them: 1000 Genomes IDs and longer lab IDs.
+PATIENT_IDS = ["HG00096", "NA19240-FAM0231-II-4", "LAB2019-ROH-PT-00017_exome", "HG01879_rep2",
+               "FAM0042-III-7-consanguineous", "NA20502", "KUH-2021-0345-proband", "HG03052-WGS-30x"]
+CONTROL_IDS = ["NA12878-CTRL-2020-batch3", "HG00171", "CTRL-KUH-2018-00912", "NA18525_exome_v2",
+               "HG02922", "CTRL_FAM0042-II-2", "NA19017-WGS", "HG00733-control-trio-mother"]
+# Real gene names (genes of human chromosome 9p), long and short.
+GENES = ["CDKN2B-AS1", "ADAMTSL1", "SH3GL2", "CNTLN", "BNC2", "CCDC171", "PSIP1", "SNAPC3", "TTC39B",
+         "FREM1", "ZDHHC21", "CER1", "NFIB", "MPDZ", "TYRP1", "PTPRD", "KDM4C", "GLDC", "UHRF2",
+         "CDC37L1", "AK3", "RCL1", "JAK2", "INSL6", "SLC1A1", "RFX3", "GLIS3", "KCNV2", "VLDLR", "DMRT1",
+         "KANK1", "DOCK8", "SMARCA2", "SAXO1", "RRAGA", "HAUS6", "PLIN2", "DENND4C", "RPS6", "ACER2",
+         "SLC24A2", "MLLT3", "FOCAD", "HACD4", "IFNB1", "KLHL9", "MTAP", "CDKN2A", "DMRTA1", "ELAVL2",
+         "IZUMO3", "TUSC1", "CAAP1", "PLAA", "IFT74", "LRRC19", "TEK", "LINGO2"]
+
+# Run in the 1366x768 window of the page in a frame: every locus opened, then
+# every cell of the loci table and of the regions tables measured; the
+# findings go into the frame page's <pre id="clip"> for --dump-dom.
+MEASURE = r"""<!DOCTYPE html><html><head><meta charset="utf-8"><style>body{margin:0}
+iframe{border:0;width:1366px;height:768px;display:block}</style></head><body>
+<iframe id="page" src="REPORT"></iframe><pre id="clip">not measured</pre><script>
+window.addEventListener('load', function () {
+  var doc = document.getElementById('page').contentDocument, out = [];
+  if (!doc) { document.getElementById('clip').textContent = 'no access to the page'; return; }
+  var open = doc.getElementById('expand-all');
+  if (open) open.click();
+  var width = doc.documentElement.clientWidth;
+  if (doc.documentElement.scrollWidth > width + 1)
+    out.push('the page scrolls sideways: ' + doc.documentElement.scrollWidth + ' px in a window of ' + width);
+  var cells = doc.querySelectorAll('#locus-table th, #locus-table td, table.sub th, table.sub td');
+  var measured = 0;
+  Array.prototype.forEach.call(cells, function (cell) {
+    if (cell.closest('[hidden]') || cell.getAttribute('colspan')) return;
+    measured++;
+    var box = cell.getBoundingClientRect();
+    var what = cell.tagName + ' "' + cell.textContent.trim().slice(0, 40) + '"';
+    if (box.right > width + 0.5) out.push(what + ' ends at ' + box.right.toFixed(1) + ' px');
+    if (cell.scrollWidth > cell.clientWidth + 1)
+      out.push(what + ' holds ' + cell.scrollWidth + ' px in ' + cell.clientWidth);
+  });
+  document.getElementById('clip').textContent = 'measured ' + measured + ' cells\n' + out.join('\n');
+});
+</script></body></html>
+"""
+
+
+def labels_overlap(html_text):
+    """The labels of the genome picture's markers that overlap another label (their boxes)."""
+    boxes = [tuple(float(v) for v in m) for m in re.findall(
+        r'<rect class="label" x="([-\d.]+)" y="([-\d.]+)" width="([\d.]+)" height="([\d.]+)"', html_text)]
+    bad = []
+    for i, (x, y, w, h) in enumerate(boxes):
+        for (x2, y2, w2, h2) in boxes[i + 1:]:
+            if x < x2 + w2 and x2 < x + w and y < y2 + h2 and y2 < y + h:
+                bad.append(((x, y), (x2, y2)))
+    return boxes, bad
+
+
+def check_real_names(bin_dir, chromium, profile, work, shots):
+    sim = os.path.join(bin_dir, "tools", "sim", "trevasc-sim")
+    subprocess.run([sim, "--out", work, "--seed", "11", "--chr-lengths", "60,50,40", "--snps", "6000",
+                    "--patients", "8", "--controls", "8", "--inbreeding", "first-cousins",
+                    "--error-rate", "0.001", "--nocall-rate", "0.005", "--formats", "trevasc"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    # The sample IDs: the genotype files renamed, the analysis file rewritten.
+    with open(os.path.join(work, "analysis.txt")) as f:
+        analysis = f.read()
+    for folder, ids, prefix in (("patients", PATIENT_IDS, "P"), ("controls", CONTROL_IDS, "C")):
+        for k, name in enumerate(ids):
+            old = f"{folder}/{prefix}{k + 1:03d}.txt"
+            os.rename(os.path.join(work, old), os.path.join(work, folder, name + ".txt"))
+            analysis = analysis.replace(old + "\n", f"{folder}/{name}.txt\n")
+    with open(os.path.join(work, "analysis.txt"), "w") as f:
+        f.write(analysis)
+    # A gene every 120 kb over the first 7 Mb of every chromosome and around the
+    # planted core, so that a locus lists many genes.
+    core = None
+    with open(os.path.join(work, "truth.txt")) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            if fields[0] == "core":
+                core = (fields[1], int(fields[2]), int(fields[3]))
+    with open(os.path.join(work, "genes.bed"), "w") as f:
+        k = 0
+        for chrom, start in (("1", 0), ("2", 0), ("3", 0), (core[0], max(0, core[1] - 3_000_000))):
+            for at in range(start + 10_000, start + 7_000_000, 120_000):
+                f.write(f"chr{chrom}\t{at}\t{at + 60_000}\t{GENES[k % len(GENES)]}\n")
+                k += 1
+    run(os.path.join(bin_dir, "trevasc"), ["--genes", "genes.bed", "analysis.txt"], work, b"2\n")
+    out = os.path.join(work, "out")
+    report = os.path.join(out, "report.html")
+    page = Page(chromium, profile, report, shots, "report_real_names")
+    check_report_against_tsv(page, out, True)
+    with open(report, encoding="utf-8") as f:
+        text = f.read()
+    page.need(any(name in text for name in GENES), "no gene name on the page")
+    page.need("LAB2019-ROH-PT-00017_exome" in text, "the long sample IDs are not on the page")
+    boxes, bad = labels_overlap(text)
+    page.need(boxes, "no marker label in the genome picture")
+    page.need(not bad, f"marker labels overlap: {bad[:3]}")
+    # The measure, in a 1366x768 window.
+    measure = os.path.join(work, "measure.html")
+    with open(measure, "w") as f:
+        f.write(MEASURE.replace("REPORT", "out/report.html"))
+    r = browser(chromium, profile, "--allow-file-access-from-files", "--window-size=1366,900",
+                "--virtual-time-budget=10000", "--dump-dom", "file://" + measure)
+    found = re.search(r'<pre id="clip">(.*?)</pre>', r.stdout.decode("utf-8", "replace"), re.S)
+    result = html.unescape(found.group(1)) if found else "no result"
+    lines = result.splitlines()
+    page.need(lines and lines[0].startswith("measured ") and lines[0] != "measured 0 cells",
+              f"the cells were not measured: {result[:300]}")
+    page.need(len(lines) == 1, "at 1366 px: " + "; ".join(lines[1:12]))
     return page
 
 
@@ -266,7 +398,8 @@ def main():
         shots = os.path.join(base, "screenshots")
         os.makedirs(shots, exist_ok=True)
         checks = [("cutoff sweep page", check_sweep), ("designed cohort", check_designed),
-                  ("cohort without sharing", check_no_sharing), ("simulated cohort", check_simulated)]
+                  ("cohort without sharing", check_no_sharing), ("simulated cohort", check_simulated),
+                  ("real-length names at 1366 px", check_real_names)]
         for name, check in checks:
             work = os.path.join(base, name.replace(" ", "_"))
             os.makedirs(work, exist_ok=True)

@@ -30,6 +30,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from _casework import mask_report  # noqa: E402
+
 FAILS = []
 
 
@@ -40,13 +43,19 @@ def check(condition, message):
 
 
 def snapshot(folder):
-    """Every file of the folder with its bytes; the record's date masked."""
+    """Every file of the folder with its bytes; the record's and the report's dates and the log's lines
+    about an earlier run masked."""
     out = {}
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), "rb") as f:
             data = f.read()
         if name == "trevasc_run.json":
             data = re.sub(rb'"date": "[^"]*"', b'"date": ""', data)
+        if name == "report.html":
+            data = mask_report(data)
+        elif name.endswith(".log"):
+            # The lines about what an earlier run left, the only ones of a log that tell the folder's past.
+            data = re.sub(rb"(?m)^(Removed \d+ files? of an earlier run from .*|WARNING: \S+ is not read: .*)\n", b"", data)
         out[name] = data
     return out
 

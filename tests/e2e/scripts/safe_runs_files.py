@@ -16,8 +16,8 @@ dialogue) and accept_pellun.
             warning, no hang); a name holding a line end removes no file of the user's; a
             folder under the record's or journal's name ends the run up front
   signals   SIGINT, SIGTERM and SIGHUP: no temporary file is left, the journal notes the
-            interruption, the process ends by the signal, and the next run leaves what a
-            clean run leaves
+            interruption, the log keeps the console text with the interruption's line, the
+            process ends by the signal, and the next run leaves what a clean run leaves
   journal   a journal that cannot be written ends the run with its path and reason
 
 The unprivileged rows run as 'nobody' through setpriv when the tests run as root; otherwise
@@ -36,14 +36,15 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from _casework import CASES, Checks, case_stdin, copy_inputs  # noqa: E402
+from _casework import CASES, Checks, case_stdin, copy_inputs, mask_report  # noqa: E402
 
 TIMEOUT = 60
 NOBODY = 65534
 
 
 def snapshot(folder, mask_dates=True):
-    """Every entry of the folder: a file's bytes (the record's date masked), a link's target."""
+    """Every entry of the folder: a file's bytes (the record's date and command line, the report's date
+    and the log's lines about an earlier run masked), a link's target."""
     out = {}
     for name in sorted(os.listdir(folder)):
         path = os.path.join(folder, name)
@@ -55,9 +56,14 @@ def snapshot(folder, mask_dates=True):
         elif stat.S_ISREG(st.st_mode):
             with open(path, "rb") as f:
                 data = f.read()
+            if mask_dates and name == "report.html":
+                data = mask_report(data)
             if mask_dates and name == "trevasc_run.json":
                 data = re.sub(rb'"date": "[^"]*"', b'"date": ""', data)
                 data = re.sub(rb'"command_line": \[[^\]]*\]', b'"command_line": []', data)
+            if mask_dates and name.endswith(".log"):
+                # The lines about what an earlier run left, the only ones of a log that tell the folder's past.
+                data = re.sub(rb"(?m)^(Removed \d+ files? of an earlier run from .*|WARNING: \S+ is not read: .*)\n", b"", data)
             out[name] = (data, st.st_nlink)
         else:
             out[name] = ("other",)
@@ -399,6 +405,10 @@ def probe_signals(bench, check):
         journal = os.path.join(out, "trevasc_run.journal")
         check(os.path.exists(journal) and f"# interrupted by signal {number}\n".encode() in open(journal, "rb").read(),
               f"{name}: the journal does not note the interruption")
+        # The log is kept, with the console text up to and with the interruption's line.
+        log = os.path.join(out, "trevasc.log")
+        check(os.path.exists(log) and open(log, "rb").read() == seen[0],
+              f"{name}: trevasc.log is not the interrupted run's console text")
         r = bench.run(program, args, work, stdin_of(DIALOGUE))
         have = snapshot(out)
         check(r.returncode == 0 and have == clean, f"{name}: the rerun left {describe(clean, have)}")

@@ -6,7 +6,8 @@ X, three patients, one control where the row names it) and checks:
   * the exit status, and that no signal ended the run and it answered within its time limit;
   * the exact end of standard error (the closing error line, or "\\nCompleted!\\n"), and the
     exact lines that must stand in it;
-  * nothing on standard output;
+  * on standard output the closing summary of a finished run (which the log ends with), and
+    nothing after a refusal;
   * the output folder: untouched (empty) after a refusal, or holding the files the row names.
 The faults: cutoff answers that --cutoff refuses, a quiet run with no cutoff at a terminal,
 ranges of patients, lines of 10,000 characters or more in every text input, the thread limit
@@ -27,7 +28,7 @@ import subprocess
 import sys
 import tempfile
 
-from _casework import Checks
+from _casework import Checks, summary_problems
 from _small_cohort import ANNOTATION, C1, P1, P2, genotypes, long_line
 
 TIMEOUT = 60
@@ -171,7 +172,7 @@ ROWS = [
         # pools, written at once, find no thread for their writers.
         args=["--cutoff", "2", "--threads", "2"], nproc=3, one_error=True, analysis=analysis(controls=("c1.txt",)),
         out=["QZ_HomozygosityMapping_Summary_ControlPool.txt", "QZ_HomozygosityMapping_Summary_PatientPool.txt",
-             "trevasc_run.journal"]),
+             "trevasc.log", "trevasc_run.journal"]),
     # --- a subject listed twice ---
     fault("the same patient twice", twice(b"p2.txt (patient 2 under '::patient pool')",
                                           b"p2.txt (patient 3 under '::patient pool')"),
@@ -287,8 +288,7 @@ def run_row(binary, r):
             problems.append(f"killed by signal {-p.returncode}")
         elif p.returncode != r["status"]:
             problems.append(f"status {p.returncode}, expected {r['status']}")
-        if out:
-            problems.append("standard output: " + out[:200].decode("latin-1"))
+        problems += summary_problems("trevasc", "analysis.txt", p.returncode, out, os.path.join(work, "out"), "out")
         tail = r.get("tail", DONE)
         if r.get("whole") and err != tail:
             problems.append("stderr is:\n" + err[-600:].decode("latin-1") + "\n--- expected:\n" + tail.decode("latin-1"))

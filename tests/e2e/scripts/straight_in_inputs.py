@@ -21,6 +21,7 @@ FILES = {
     "in.ped": "F1 P1 0 0 1 2 A A G G T T A A\nF2 C1 0 0 2 1 A G G G T C A G\n",
     "map.txt": "pos chr cM\n1 1 0.0\n100000 1 1.0\n1 X 0.0\n100000 X 1.0\n",
     "x.map": "X rsx 0 500\n",
+    "mask.bed": "1\t1999\t2000\n",
     "x.ped": "F1 P1 0 0 1 2 A A\n",
     "patients.txt": "C1\n",
     # Inputs named from the current folder (the classic meaning of a relative path) ...
@@ -55,6 +56,19 @@ FAULTS = [
     ("two inputs in the analysis file", "trevasc", ["--cutoff", "1", "sub/two.txt"],
      "ERROR: Analysis file sub/two.txt names two genotype inputs: give one of '::vcf file', '::plink binary "
      "fileset' and '::plink text fileset'."),
+    # The filters of a genotype input.
+    ("filter without an input", "trevasc", ["--mask", "map.txt", "--cutoff", "1", "classic.txt"],
+     "ERROR: --keep-indels, --mask, --min-gq, --min-dp and --allele-balance filter a genotype input: --vcf FILE, "
+     "--bfile PREFIX or --file PREFIX"),
+    ("call filter on a PLINK fileset", "trevasc", ["--file", "in", "--min-gq", "20"] + FIT,
+     "ERROR: --min-gq, --min-dp and --allele-balance read the FORMAT fields of a VCF or BCF; a PLINK fileset has "
+     "none"),
+    ("GQ no number", "pellun", ["--file", "in", "--min-gq", "x"] + FIT[:4],
+     "ERROR: --min-gq 'x' is not a whole number of at least 0"),
+    ("balance reversed", "trevasc", ["--file", "in", "--allele-balance", "0.8-0.2"] + FIT,
+     "ERROR: --allele-balance '0.8-0.2' is not a range LOW-HIGH of shares with 0 <= LOW < HIGH <= 1, such as "
+     "0.25-0.75"),
+    ("missing mask", "trevasc", ["--file", "in", "--mask", "none.bed"] + FIT, "ERROR: Cannot open the mask none.bed."),
 ]
 
 # (name, program, arguments, lines standard error must hold)
@@ -70,6 +84,8 @@ RUNS = [
     ("the command line's input before the file's", "trevasc", ["--cutoff", "1", "--file", "x", "here.txt"],
      ["ERROR: The input holds no variant on an autosome: there is nothing to analyse."]),
     ("pellun", "pellun", ["--file", "in"] + FIT[:4], ["Input: in (.ped/.map, 2 samples)"]),
+    ("a mask on a PLINK fileset", "trevasc", ["--file", "in", "--mask", "mask.bed", "--keep-indels"] + FIT,
+     ["Mask: mask.bed (1 region)", "  skipped, in a masked region                        1"]),
 ]
 
 

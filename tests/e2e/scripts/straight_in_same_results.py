@@ -41,8 +41,10 @@ def record_without_inputs(data):
 
 def report_without_inputs(data):
     text = data.decode()
-    # The input table of the settings section and the output folder's row.
+    # The input table of the settings section, the output folder's row and the run's facts.
     text = re.sub(r'<table class="kv" id="inputs">.*?</table>', "", text, flags=re.S)
+    # The run's facts: its date and command line.
+    text = re.sub(r'<p class="facts" id="run-facts">.*?</p>', "", text, flags=re.S)
     return re.sub(r"<tr><th>Output directory</th><td>[^<]*</td></tr>", "", text)
 
 
@@ -68,6 +70,9 @@ def compare_folders(imported, straight):
             same = record_without_inputs(a) == record_without_inputs(b)
         elif name == "report.html":
             same = report_without_inputs(a) == report_without_inputs(b)
+        elif name.endswith(".log"):
+            # The console's text, whose lines about the inputs differ by path: its SNP figures.
+            same = snp_statistics(a) == snp_statistics(b)
         else:
             same = a == b
         if not same:
@@ -101,11 +106,23 @@ def main():
             sys.stderr.write(r.stderr.decode())
             return 1
         lists = ["--patients", "sim/patients.txt", "--controls", "sim/controls.txt"]
+        # The VCF with "chr" names, and a mask of one stretch of its chromosome 2.
+        with open(os.path.join(work, "sim/cohort.vcf")) as f, open(os.path.join(work, "sim/cohort_chr.vcf"), "w") as out:
+            for line in f:
+                if line.startswith("##contig=<ID="):
+                    line = line.replace("##contig=<ID=", "##contig=<ID=chr", 1)
+                elif not line.startswith("#"):
+                    line = "chr" + line
+                out.write(line)
+        with open(os.path.join(work, "mask.bed"), "w") as f:
+            f.write("chr2\t20000000\t30000000\n")
         # (name, input options, genetic map, pool lists)
         cases = [
             ("simulated .bed", ["--bfile", "sim/cohort"], "sim/genetic_map.txt", []),
             ("simulated .ped", ["--file", "sim/cohort"], "sim/genetic_map.txt", []),
             ("simulated VCF", ["--vcf", "sim/cohort.vcf"], "sim/genetic_map.txt", lists),
+            ("simulated VCF, chr names, a mask and a GQ filter",
+             ["--vcf", "sim/cohort_chr.vcf", "--mask", "mask.bed", "--min-gq", "20"], "sim/genetic_map.txt", lists),
         ]
         if shutil.which("bcftools"):
             sh(["bcftools", "view", "--no-version", "-Oz", "-o", "sim/cohort.vcf.gz", "sim/cohort.vcf"], work)

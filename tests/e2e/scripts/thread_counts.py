@@ -19,7 +19,7 @@ import subprocess
 import sys
 import tempfile
 
-from _casework import CASES, case_stdin, copy_inputs, read, run
+from _casework import CASES, case_stdin, copy_inputs, mask_report, read, run
 
 COUNTS = (1, 2, 7)
 FAILS = []
@@ -41,8 +41,11 @@ def masked(name, data):
         data = re.sub(rb'[^"]*analysis_\w+?_\d+\.txt', b"<analysis>", data)
         data = re.sub(rb'[^"]*out_\w+?_\d+', b"<out>", data)
     elif os.path.basename(name) == "report.html":
-        # The report names the output folder of its run among the settings.
+        # The report names the output folder of its run among the settings,
+        # and its analysis file in the command line.
+        data = mask_report(data)
         data = re.sub(rb'out_\w+?_\d+', b"<out>", data)
+        data = re.sub(rb'(<code>[^<]*)analysis(_\w+?_\d+)?\.txt', rb"\1<analysis>", data)
     return data
 
 
@@ -122,8 +125,14 @@ def cohort_runs(bin_dir, cohort, label):
                 f.write(text + b"::threads\n%d\n" % n)
             status, so, se = run(bin_dir, [prog, name], cohort, stdin)
             check(status == 0, f"{label}: {prog} with {n} threads ended with status {status}")
-            se = se.replace(out.encode(), b"<out>").replace(name.encode(), b"<analysis>")
-            runs[n] = (status, so, se, files_of(out))
+            # The console, the summary and the log name the run's own folder and analysis file.
+            def masked_run(data):
+                return data.replace(out.encode(), b"<out>").replace(name.encode(), b"<analysis>")
+            files = files_of(out)
+            log = prog + ".log"
+            check(log in files, f"{label}: {prog} with {n} threads wrote no {log}")
+            files = {k: masked_run(v) if k == log else v for k, v in files.items()}
+            runs[n] = (status, masked_run(so), masked_run(se), files)
         compare(f"{label}, {prog}", runs)
 
 

@@ -42,7 +42,7 @@ void simulate(int argc, char** argv) {
     if (o.writePlink) writePlink(g, subjects, dir);
     if (o.writeBed) writeBed(g, subjects, dir);
     if (o.writeVcf) {
-        writeVcf(g, subjects, dir);
+        writeVcf(o, g, L, subjects, dir);
         writePoolLists(subjects, dir);
     }
     writeGeneticMap(g, dir);

@@ -283,6 +283,16 @@ const cli::OptionTable<Options>& optionTable() {
              o.absolutePaths = true;
              return std::string();
          }},
+        {{.kind = OptionKind::flag,
+          .name = "--causal-variant",
+          .help = "the VCF annotates every variant (CSQ) and holds a rare\n"
+                  "frameshift deletion at the locus, homozygous in every\n"
+                  "patient; truth.txt names it",
+          .programs = kSim},
+         [](Options& o, Value, Value) {
+             o.causalVariant = true;
+             return std::string();
+         }},
         {{.name = "--formats",
           .valueName = "LIST",
           .help = "any of trevasc, plink (.ped/.map), bed (.bed/.bim/.fam)\n"

@@ -44,6 +44,9 @@ struct Options {
     double mafMin = 0.05;
     bool noLargeGap = false;
     bool absolutePaths = false;
+    // The VCF carries a consequence annotation (CSQ) of every variant and a
+    // rare causal variant at the locus, homozygous in every patient.
+    bool causalVariant = false;
     bool writeTrevasc = true, writePlink = true, writeBed = true, writeVcf = true;
     bool helpOrVersion = false;  // printed: nothing to simulate
 };

@@ -45,6 +45,7 @@ enum Stream : uint64_t {
     streamLocus = 5,
     streamSubject = 10,  // + pool
     streamErrors = 20,   // + pool
+    streamAnnotation = 30,
 };
 
 }  // namespace sim

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/outputFolder.h"
+#include "random.h"
 
 namespace sim {
 
@@ -206,23 +207,72 @@ void writePoolLists(const std::vector<Subject>& subjects, const std::filesystem:
     }
 }
 
-void writeVcf(const Genome& g, const std::vector<Subject>& subjects, const std::filesystem::path& dir) {
+namespace {
+
+// The simulated gene of a position: one every 500 kb of a chromosome.
+std::string simulatedGene(const std::string& chr, int32_t pos) { return "SIM" + chr + "G" + std::to_string(pos / 500000 + 1); }
+
+}  // namespace
+
+CausalVariant causalVariantOf(const Genome& g, const Locus& L) {
+    const size_t i = static_cast<size_t>(L.snp);
+    CausalVariant v;
+    // Between the locus SNP and the next one (or the one before, when they are neighbours).
+    const bool roomAfter = i + 1 >= g.pos.size() || g.chrOf[i + 1] != g.chrOf[i] || g.pos[i + 1] - g.pos[i] > 2;
+    v.pos = roomAfter ? g.pos[i] + 1 : g.pos[i] - 2;
+    static const char* bases = "ACGT";
+    const char first = bases[static_cast<size_t>(v.pos) % 4];
+    const char second = bases[(static_cast<size_t>(v.pos) / 4 + 1) % 4];
+    v.ref = std::string{first, second};
+    v.alt = std::string{first};
+    v.gene = simulatedGene(g.chrs[static_cast<size_t>(L.chr)].name, v.pos);
+    return v;
+}
+
+void writeVcf(const Options& o, const Genome& g, const Locus& L, const std::vector<Subject>& subjects,
+              const std::filesystem::path& dir) {
     const size_t n = g.pos.size();
     Writer w(dir / "cohort.vcf");
     w.put("##fileformat=VCFv4.2\n##source=trevasc-sim\n");
     for (const auto& c : g.chrs) w.printf("##contig=<ID=%s,length=%ld>\n", c.name.c_str(), c.hi);
     w.put("##INFO=<ID=AF,Number=A,Type=Float,Description=\"Population frequency of the ALT allele\">\n");
+    if (o.causalVariant)
+        w.put("##INFO=<ID=CSQ,Number=.,Type=String,Description=\"Simulated consequence annotations. "
+              "Format: Allele|Consequence|IMPACT|SYMBOL\">\n");
     w.put("##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n");
     w.put("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT");
     for (const Subject& s : subjects) w.put("\t" + s.id);
     w.put('\n');
     static const char* gt[4] = {"\t./.", "\t0/0", "\t1/1", "\t0/1"};
+    // Ordinary consequences, none of high impact: intergenic, intron,
+    // synonymous, missense.
+    Rng annotation(o.seed, streamAnnotation, 0);
+    const CausalVariant causal = o.causalVariant ? causalVariantOf(g, L) : CausalVariant();
+    auto writeCausal = [&]() {
+        w.printf("%s\t%d\tcausal\t%s\t%s\t.\tPASS\tAF=%g;CSQ=-|frameshift_variant|HIGH|%s\tGT",
+                 g.chrs[static_cast<size_t>(L.chr)].name.c_str(), causal.pos, causal.ref.c_str(), causal.alt.c_str(),
+                 causal.frequency, causal.gene.c_str());
+        for (const Subject& s : subjects) w.put(s.pool == 0 ? "\t1/1" : "\t0/0", 4);
+        w.put('\n');
+    };
     for (size_t i = 0; i < n; ++i) {
+        if (o.causalVariant && i == static_cast<size_t>(L.snp) && causal.pos < g.pos[i]) writeCausal();
         // REF is allele A, ALT allele B.
-        w.printf("%s\t%d\t%s\t%c\t%c\t.\tPASS\tAF=%.4f\tGT", g.chrs[static_cast<size_t>(g.chrOf[i])].name.c_str(),
-                 g.pos[i], g.rs[i].c_str(), g.alleleA[i], g.alleleB[i], 1 - g.freqA[i]);
+        const std::string& chr = g.chrs[static_cast<size_t>(g.chrOf[i])].name;
+        w.printf("%s\t%d\t%s\t%c\t%c\t.\tPASS\tAF=%.4f", chr.c_str(), g.pos[i], g.rs[i].c_str(), g.alleleA[i],
+                 g.alleleB[i], 1 - g.freqA[i]);
+        if (o.causalVariant) {
+            const double u = annotation.uniform();
+            if (u < 0.45) w.printf(";CSQ=%c|intergenic_variant|MODIFIER|", g.alleleB[i]);
+            else
+                w.printf(";CSQ=%c|%s|%s|%s", g.alleleB[i],
+                         u < 0.8 ? "intron_variant" : u < 0.92 ? "synonymous_variant" : "missense_variant",
+                         u < 0.8 ? "MODIFIER" : u < 0.92 ? "LOW" : "MODERATE", simulatedGene(chr, g.pos[i]).c_str());
+        }
+        w.put("\tGT");
         for (const Subject& s : subjects) w.put(gt[s.get(i)], 4);
         w.put('\n');
+        if (o.causalVariant && i == static_cast<size_t>(L.snp) && causal.pos > g.pos[i]) writeCausal();
     }
     w.close();
     // The genetic map per chromosome, in the layout "position COMBINED_rate(cM/Mb) Genetic_Map(cM)".
@@ -265,6 +315,12 @@ void writeTruth(const Options& o, const Genome& g, const Locus& L, const std::ve
     w.put("#locus\tchr\tpos\tcM\trsID\n");
     w.printf("locus\t%s\t%d\t%.6f\t%s\n", g.chrs[static_cast<size_t>(L.chr)].name.c_str(), g.pos[ls], g.cm[ls],
              g.rs[ls].c_str());
+    if (o.causalVariant && o.writeVcf) {
+        const CausalVariant causal = causalVariantOf(g, L);
+        w.put("#causal\tchr\tpos\tref\talt\tconsequence\tgene\tAF\n");
+        w.printf("causal\t%s\t%d\t%s\t%s\tframeshift_variant\t%s\t%g\n", g.chrs[static_cast<size_t>(L.chr)].name.c_str(),
+                 causal.pos, causal.ref.c_str(), causal.alt.c_str(), causal.gene.c_str(), causal.frequency);
+    }
     w.put("#core\tchr\tstart\tend\tstartCM\tendCM\tstartRs\tendRs\tSNPs\n");
     w.put("core\t");
     segment(L.core);

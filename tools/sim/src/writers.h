@@ -19,7 +19,17 @@ void writeTrevascInputs(const Options& o, const Genome& g, const std::vector<Sub
 void writePlink(const Genome& g, const std::vector<Subject>& subjects, const std::filesystem::path& dir);
 void writeBed(const Genome& g, const std::vector<Subject>& subjects, const std::filesystem::path& dir);
 void writePoolLists(const std::vector<Subject>& subjects, const std::filesystem::path& dir);
-void writeVcf(const Genome& g, const std::vector<Subject>& subjects, const std::filesystem::path& dir);
+// The causal variant planted with --causal-variant: a deletion of one base
+// right after the locus SNP.
+struct CausalVariant {
+    int32_t pos = 0;
+    std::string ref, alt, gene;
+    double frequency = 0.0001;
+};
+CausalVariant causalVariantOf(const Genome& g, const Locus& L);
+
+void writeVcf(const Options& o, const Genome& g, const Locus& L, const std::vector<Subject>& subjects,
+              const std::filesystem::path& dir);
 void writeGeneticMap(const Genome& g, const std::filesystem::path& dir);
 void writeTruth(const Options& o, const Genome& g, const Locus& L, const std::vector<Subject>& subjects,
                 const std::filesystem::path& dir);

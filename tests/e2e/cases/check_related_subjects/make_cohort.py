@@ -8,6 +8,10 @@ X: 200 SNPs.  Allele A frequencies cycle through 0.2 .. 0.8.  Patients: M (mothe
 male), K (their son: one allele of each on the autosomes, his mother's on X), M_again (M with
 5 calls changed), U1 (female, homozygous over chromosome 2 SNPs 100-399), U2 (male, every
 SNP whose index ends in 3 a no-call).  Control: C1 (female).
+
+The same cohort is also written as cohort.vcf (chr1, chr2, chrX; FORMAT GT:GQ:DP:AD, the males'
+X calls haploid; K's call at every 150th SNP of GQ 10), with map.txt (1 cM per Mb) and mask.bed
+(chr2 5,000,000-5,100,000: 10 SNPs), for a run read straight in.
 """
 import os
 import random
@@ -66,3 +70,37 @@ with open("analysis.txt", "w") as f:
     for name in ("M", "F", "K", "M_again", "U1", "U2"):
         f.write(f"genotypes/{name}.txt\n")
     f.write("::control pool\ngenotypes/C1.txt\n::output directory\nout\n::use large gap\nYES\n")
+
+# The VCF of the same calls.
+GT = {"AA": "0/0", "BB": "1/1", "AB": "0/1", "NoCall": "./."}
+AD = {"AA": "30,0", "BB": "0,30", "AB": "15,15", "NoCall": "."}
+names = list(subjects)
+with open("cohort.vcf", "w") as f:
+    f.write("##fileformat=VCFv4.2\n")
+    for chrom in ("chr1", "chr2", "chrX"):
+        f.write(f"##contig=<ID={chrom}>\n")
+    f.write('##FORMAT=<ID=GT,Number=1,Type=String,Description="Genotype">\n'
+            '##FORMAT=<ID=GQ,Number=1,Type=Integer,Description="Genotype quality">\n'
+            '##FORMAT=<ID=DP,Number=1,Type=Integer,Description="Read depth">\n'
+            '##FORMAT=<ID=AD,Number=R,Type=Integer,Description="Reads of each allele">\n')
+    f.write("#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t" + "\t".join(names) + "\n")
+    for k, (chrom, pos, p, rs, cm) in enumerate(snps):
+        fields = []
+        for name in names:
+            c = subjects[name][k]
+            gt = GT[c]
+            if chrom == "X" and name in ("F", "K", "U2") and c != "NoCall":
+                gt = "0" if c == "AA" else "1"
+            gq = "10" if name == "K" and k % 150 == 0 else "50"
+            fields.append(f"{gt}:{gq if c != 'NoCall' else '.'}:{30 if c != 'NoCall' else '.'}:{AD[c]}")
+        f.write("\t".join([f"chr{chrom}", str(pos), rs, "A", "G", ".", "PASS", ".", "GT:GQ:DP:AD"] + fields) + "\n")
+with open("map.txt", "w") as f:
+    f.write("pos\tchr\tcM\n")
+    for chrom in ("1", "2", "X"):
+        f.write(f"10000\t{chrom}\t0.01\n10000000\t{chrom}\t10.0\n")
+with open("mask.bed", "w") as f:
+    f.write("chr2\t5000000\t5100000\n")
+with open("patients.txt", "w") as f:
+    f.write("\n".join(names[:6]) + "\n")
+with open("controls.txt", "w") as f:
+    f.write("C1\n")
