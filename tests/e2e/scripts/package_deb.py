@@ -53,9 +53,11 @@ def installed(package):
     return r.returncode == 0 and "installed" in r.stdout.split()
 
 
-def expected_files(built):
-    """The files the package must hold, as paths under /."""
+def expected_files(built, bin_dir):
+    """The files the package must hold, as paths under /: with the shipped gene table when the build made it."""
     files = {f"/usr/bin/{name}" for name in built}
+    if os.path.exists(os.path.join(bin_dir, "share", "trevasc", "genes", "GRCh38.gff3.gz")):
+        files.add("/usr/share/trevasc/genes/GRCh38.gff3.gz")
     files |= {f"/usr/share/man/man1/{name}.1" for name in built}
     files |= {f"/usr/share/bash-completion/completions/{name}" for name in built}
     examples = os.path.join(ROOT, "examples")
@@ -125,7 +127,7 @@ def main():
         r = subprocess.run(f"dpkg-deb --fsys-tarfile '{deb}' | tar -t", shell=True, stdout=subprocess.PIPE,
                            text=True, timeout=60)
         files = {p[1:] for p in r.stdout.split("\n") if p and not p.endswith("/")}
-        expected = expected_files(built)
+        expected = expected_files(built, bin_dir)
         check(files == expected, f"package files: missing {sorted(expected - files)}, extra {sorted(files - expected)}")
         depends = run(["dpkg-deb", "-f", deb, "Depends"]).stdout
         needed = ["libc6", "libstdc++6", "zlib1g"] + (["libhts3"] if "trevasc-import" in built else [])
