@@ -13,7 +13,8 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=(trevasc pellun trevasc-import trevasc-sim manpages)
 # The shipped GRCh38 gene table, when its source was fetched (cmake --install takes it).
-cmake --build build --target help | grep -q 'shipped_gene_tables: phony' && targets+=(shipped_gene_tables)
+build_targets=$(cmake --build build --target help)
+if [[ $build_targets == *"shipped_gene_tables: phony"* ]]; then targets+=(shipped_gene_tables); fi
 cmake --build build -j"${TREVASC_JOBS:-$(nproc)}" --target "${targets[@]}"
 cd examples
 mkdir -p out/with_controls out/patients_only

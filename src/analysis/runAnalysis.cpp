@@ -114,8 +114,10 @@ std::vector<int32_t> annotatedChromosomes(const SnpTable& snps) {
 // What the closing summary tells besides the results.
 report::RunSummaryFacts summaryFacts(const Store& store, const RunOptions& options, const Run& run) {
     report::RunSummaryFacts facts;
-    facts.analysisFile = options.analysisFile;
-    facts.annotationFile = store.settings.annotationPath;
+    // A run read straight in names its genotype input where it has no analysis or annotation file.
+    const std::string input = store.settings.genotypeInput.description();
+    facts.analysisFile = options.analysisFile.empty() ? input : options.analysisFile;
+    facts.annotationFile = store.settings.annotationPath.empty() ? input : store.settings.annotationPath;
     facts.annotatedSnps = store.snps.count;
     const int analysed = store.snps.analysedChromosomes();
     facts.analysedSnps = analysed > 0 ? store.snps.chrStart[static_cast<size_t>(analysed)] : 0;

@@ -57,7 +57,8 @@ void runCutoffProgram(Store& store, Run& run, ConsoleLog& log, const RunOptions&
 
     // The summary, printed once the console has said all it says.
     report::SweepSummaryFacts facts;
-    facts.analysisFile = options.analysisFile;
+    facts.analysisFile =
+        options.analysisFile.empty() ? store.settings.genotypeInput.description() : options.analysisFile;
     facts.poolName = store.settings.poolName[kPatients];
     facts.patients = store.settings.poolSize[kPatients];
     facts.outputDir = store.settings.outputDir;

@@ -233,7 +233,8 @@ void countCalledSnps(Store& store, int pool) {
     const std::string& name = store.settings.genotypeFiles[pool][size_t(s)];
     std::string warning = formatText(
         "WARNING: %s %s (subject %d of the %s pool) holds no genotype call of an annotated SNP: "
-        "the subject takes part in no RHS.\n",
+        "no call breaks its runs, so they span whole chromosomes (up to large gaps) and count as RHSs: check the "
+        "input or leave the subject out of the pool.\n",
         pool == kPatients ? "Patient" : "Control", name.substr(0, name.size() - 4).c_str(), s + 1, poolWord);
     std::fputs(warning.c_str(), store.warnings());
     store.genotypes.warnings[pool].push_back(std::move(warning));

@@ -604,7 +604,8 @@ void reportBatch(Store& store, int pool, int first, int count, const std::vector
         if (reading.calls == 0) {
             std::string warning = formatText(
                 "WARNING: %s file %s (subject %d of the %s pool) holds no genotype call of an annotated SNP: "
-                "the subject takes part in no RHS.\n",
+                "no call breaks its runs, so they span whole chromosomes (up to large gaps) and count as RHSs: check "
+                "the file or leave it out of the pool.\n",
                 pool == kPatients ? "Patient" : "Control", path.c_str(), s + 1, poolWord);
             std::fputs(warning.c_str(), store.warnings());
             store.genotypes.warnings[pool].push_back(std::move(warning));

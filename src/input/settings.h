@@ -50,6 +50,17 @@ struct GenotypeInput {
     std::string mask;
     CallFilters callFilters;
     bool given() const { return format != Format::none; }
+    // The input as the summary names it: "PATH (VCF/BCF)", "PREFIX (.bed/.bim/.fam)",
+    // "PREFIX (.ped/.map)"; empty when none is given.
+    std::string description() const {
+        switch (format) {
+            case Format::vcf: return path + " (VCF/BCF)";
+            case Format::bedFileset: return path + " (.bed/.bim/.fam)";
+            case Format::pedFileset: return path + " (.ped/.map)";
+            case Format::none: break;
+        }
+        return {};
+    }
 };
 
 struct AnalysisSettings {

@@ -9,6 +9,7 @@
 
 #include "common/bufferedOut.h"
 #include "common/numberFormat.h"
+#include "report/tableText.h"
 
 namespace trevasc::report {
 
@@ -252,25 +253,7 @@ private:
     int64_t longest_ = 0;
 };
 
-void putText(BufferedOut& out, std::string_view text) {
-    size_t from = 0;
-    for (size_t k = 0; k < text.size(); ++k) {
-        const char ch = text[k];
-        if (ch == '\t' || ch == '\n' || ch == '\r') {
-            out.write(text.data() + from, k - from);
-            out.write("_", 1);
-            from = k + 1;
-        }
-    }
-    out.write(text.data() + from, text.size() - from);
-}
-
 void putOrDot(BufferedOut& out, std::string_view text) { putText(out, text.empty() ? std::string_view(".") : text); }
-
-void putLong(BufferedOut& out, long long v) {
-    char* p = out.reserve(24);
-    out.commit(appendLong(p, v));
-}
 
 }  // namespace
 

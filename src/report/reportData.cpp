@@ -553,7 +553,8 @@ std::vector<std::string> derivedWarnings(const ReportData& data) {
     for (const SubjectView& s : data.subjects)
         if (!s.hasCalls)
             out.push_back((s.control ? "Control " : "Patient ") + s.name +
-                          " has no genotype call on the analysed chromosomes; it takes part in no RHS.");
+                          " has no genotype call on the analysed chromosomes: with no call to break them, its runs span "
+                          "whole chromosomes and count as RHSs.");
     return out;
 }
 

@@ -245,37 +245,12 @@ bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector
         tab(out);
         putSpan(out, snps, r.first, r.last);
         tab(out);
-        putLong(out, r.patients);
-        tab(out);
-        putNames(out, r.patientList, patients);
-        if (withFamilies) {
-            tab(out);
-            putLong(out, r.families);
-        }
-        if (controls != nullptr) {
-            tab(out);
-            putLong(out, r.controls);
-            tab(out);
-            putNames(out, r.controlList, *controls);
-            tab(out);
-            putFixed6(out, r.minusLog10P);
-            tab(out);
-            putFixed6(out, r.minusLog10PExact);
-        }
-        tab(out);
-        putHaplotypeCells(out, r, patients, controls);
-        if (controls != nullptr) {
-            tab(out);
-            putFixed6(out, r.haplotypeMinusLog10P);
-        }
+        putSharingCells(out, r, patients, controls, withFamilies);
         tab(out);
         out.write(flagText(r.flags).c_str());
         if (withGenes) {
             tab(out);
-            for (size_t k = 0; k < r.genes.size(); ++k) {
-                if (k > 0) out.write(",", 1);
-                putText(out, r.genes[k]);
-            }
+            putTexts(out, r.genes);
         }
         out.write("\n", 1);
     }

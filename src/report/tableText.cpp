@@ -141,6 +141,40 @@ void putHaplotypeCells(BufferedOut& out, const CandidateRegion& r, const PoolRun
     }
 }
 
+void putSharingCells(BufferedOut& out, const CandidateRegion& r, const PoolRuns& patients, const PoolRuns* controls,
+                     bool withFamilies) {
+    putLong(out, r.patients);
+    tab(out);
+    putNames(out, r.patientList, patients);
+    if (withFamilies) {
+        tab(out);
+        putLong(out, r.families);
+    }
+    if (controls != nullptr) {
+        tab(out);
+        putLong(out, r.controls);
+        tab(out);
+        putNames(out, r.controlList, *controls);
+        tab(out);
+        putFixed6(out, r.minusLog10P);
+        tab(out);
+        putFixed6(out, r.minusLog10PExact);
+    }
+    tab(out);
+    putHaplotypeCells(out, r, patients, controls);
+    if (controls != nullptr) {
+        tab(out);
+        putFixed6(out, r.haplotypeMinusLog10P);
+    }
+}
+
+void putTexts(BufferedOut& out, const std::vector<std::string>& texts) {
+    for (size_t k = 0; k < texts.size(); ++k) {
+        if (k > 0) out.write(",", 1);
+        putText(out, texts[k]);
+    }
+}
+
 bool finishTable(BufferedOut& out) {
     out.flush();
     return !out.failed();

@@ -43,6 +43,13 @@ double sixDecimalValue(double v);
 // discordant SNPs and, with controls, the controls of the largest group's
 // haplotype (count, samples) and of another haplotype (count).
 void putHaplotypeCells(BufferedOut& out, const CandidateRegion& r, const PoolRuns& patients, const PoolRuns* controls);
+// A region's sharing cells: patients (count, samples), with a family list the
+// families, with controls the controls (count, samples) and the classic and
+// exact -log10 P, the haplotype cells and, with controls, the haplotype test.
+void putSharingCells(BufferedOut& out, const CandidateRegion& r, const PoolRuns& patients, const PoolRuns* controls,
+                     bool withFamilies);
+// Texts, comma-separated.
+void putTexts(BufferedOut& out, const std::vector<std::string>& texts);
 // Flushes; true when every write reached the stream.
 bool finishTable(BufferedOut& out);
 

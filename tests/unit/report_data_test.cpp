@@ -133,7 +133,8 @@ TEST(ReportData, RegionsSubjectsAndWarnings) {
     EXPECT_EQ(w[0],
               "Candidate region rank 1 (chr1:200-400) rests on one large step of the genetic map (map_jump) "
               "and holds only 3 SNPs (few_snps): check the map before trusting it.");
-    EXPECT_EQ(w[1], "Control C1 has no genotype call on the analysed chromosomes; it takes part in no RHS.");
+    EXPECT_EQ(w[1], "Control C1 has no genotype call on the analysed chromosomes: with no call to break them, its runs "
+                    "span whole chromosomes and count as RHSs.");
 }
 
 TEST(ReportData, ManyFlaggedRegionsEndInOneLine) {

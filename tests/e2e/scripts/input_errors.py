@@ -75,7 +75,8 @@ C1_ERR = (b"\n0.00 MegaBytes were allocated for reading genotyping data.\n"
           b"Numbers of valid SNPs\t2\nNumbers of 'AA', BB' and 'AB' type SNPs\t0\t1\t1\n"
           b"A total of 0 SNPs failed to find dbSNP rs ID\n")
 NO_CALL = (b"WARNING: Patient file %s (subject %d of the patient pool) holds no genotype call of an annotated SNP: "
-           b"the subject takes part in no RHS.\n")
+           b"no call breaks its runs, so they span whole chromosomes (up to large gaps) and count as RHSs: check "
+           b"the file or leave it out of the pool.\n")
 SUMMARY_BLOCKED = (b"ERROR: Can't output\"outQZ_HomozygosityMapping_Summary_PatientPool.txt\"\n"
                    b"out/QZ_HomozygosityMapping_Summary_PatientPool.txt: Is a directory\n")
 BLOCK = ["out/QZ_HomozygosityMapping_Summary_PatientPool.txt"]

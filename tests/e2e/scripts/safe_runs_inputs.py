@@ -69,7 +69,8 @@ BEYOND = b"a position beyond 2147483647, the largest an SNP position may be"
 def no_call(pool, path, number):
     kind = b"Patient" if pool == b"patient" else b"Control"
     return (b"WARNING: %s file %s (subject %d of the %s pool) holds no genotype call of an annotated SNP: "
-            b"the subject takes part in no RHS.\n" % (kind, path, number, pool))
+            b"no call breaks its runs, so they span whole chromosomes (up to large gaps) and count as RHSs: check "
+           b"the file or leave it out of the pool.\n" % (kind, path, number, pool))
 
 
 def twice(first, second, same_file=False):

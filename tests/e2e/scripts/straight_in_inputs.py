@@ -88,6 +88,13 @@ RUNS = [
      ["Mask: mask.bed (1 region)", "  skipped, in a masked region                        1"]),
 ]
 
+# The summary's first line on standard output: the analysis file, or the genotype input without one.
+SUMMARY_FIRST_LINES = {
+    "command line": "trevasc: finished in (.ped/.map)",
+    "analysis file, paths from the current folder": "trevasc: finished here.txt",
+    "pellun": "pellun: finished in (.ped/.map)",
+}
+
 
 def main():
     ap = argparse.ArgumentParser()
@@ -130,6 +137,9 @@ def main():
             expect(f"{name}: completes", r.returncode == 0 and text.endswith("\nCompleted!\n"), text[-800:])
         for line in wanted:
             expect(f"{name}: {line!r}", line in text.splitlines(), text[:3000])
+        if name in SUMMARY_FIRST_LINES:
+            first = (r.stdout.decode().splitlines() or [""])[0]
+            expect(f"{name}: the summary names the input", first == SUMMARY_FIRST_LINES[name], repr(first))
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -2,10 +2,15 @@
 """The many-cohorts workflow (workflow/Snakefile) on three small simulated families.
 
   * `snakemake --cores 2` over the sheet tests/data/workflow/cohorts.tsv (one family from VCF with
-    sample lists, one from a PLINK binary fileset with its format found and a cutoff of its own,
-    one from PLINK text files with further options) imports, sweeps and analyses each family and
-    writes results/top_loci.tsv, byte for byte tests/data/workflow/top_loci.tsv; the top region of
-    every family holds the locus the simulator planted; a second run has nothing to do;
+    sample lists and a mask among its input options, one from a PLINK binary fileset with its
+    format found, a cutoff and options of its own, one from PLINK text files) sweeps and analyses
+    each family straight from its genotypes (no importer on the PATH) and writes
+    results/top_loci.tsv, byte for byte tests/data/workflow/top_loci.tsv; the critical interval
+    of every family's top locus holds the locus the simulator planted; a second run has nothing
+    to do;
+  * a sheet with the older column name import_options runs its words on both programs, without
+    the importer's --reserve-x (a dry run's commands);
+  * the cautions of pellun's summary are read from its log (tests/data/workflow/pellun_cautions.log);
   * the SLURM profile (workflow/profiles/slurm) runs a family's jobs through sbatch (a stand-in
     that runs the job script at once) with the threads and memory of each rule, and writes the same
     results for it;
@@ -24,6 +29,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 DATA = os.path.join(ROOT, "tests", "data", "workflow")
 SNAKEFILE = os.path.join(ROOT, "workflow", "Snakefile")
 PROFILE = os.path.join(ROOT, "workflow", "profiles", "slurm")
+sys.path.insert(0, os.path.join(ROOT, "workflow", "scripts"))
+import cohorts as sheet  # noqa: E402
 
 # The families: trevasc-sim seed (the same cohort size for all three).
 FAMILIES = {"fam1": 1, "fam2": 2, "fam3": 3}
@@ -48,6 +55,12 @@ CASES = [
     (HEADER + "fam1\tfam1/cohort.vcf\tfam1/map\t2,5\n", "cohorts.tsv, line 2: cutoff '2,5' is not a number"),
     (HEADER + "fam1\tfam1/plink\tfam1/map\t\n", "line 2: cannot tell the format of 'fam1/plink'"),
     (HEADER + "fam 1\tfam1/cohort.vcf\tfam1/map\t\n", "line 2: cohort name 'fam 1' may hold only"),
+    ("cohort\tgenotypes\tmap\tfreq_from\nfam1\tfam1/cohort.vcf\tfam1/map\tfam1/controls.txt\n",
+     "line 2: freq_from: the programs take the allele frequencies from the pools"),
+    ("cohort\tgenotypes\tmap\tinput_options\nfam1\tfam1/cohort.vcf\tfam1/map\t--error-rate=0.02\n",
+     "line 2: input_options: --error-rate is an option of trevasc-import alone"),
+    ("cohort\tgenotypes\tmap\timport_options\tinput_options\n",
+     "line 1: 'import_options' is the older name of 'input_options'"),
 ]
 
 FAILS = []
@@ -92,8 +105,8 @@ def main():
         programs = os.path.join(tmp, "bin")
         os.makedirs(work)
         os.makedirs(programs)
-        for name, sub in (("trevasc", "."), ("pellun", "."), ("trevasc-import", "tools/import")):
-            os.symlink(os.path.join(bin_dir, sub, name), os.path.join(programs, name))
+        for name in ("trevasc", "pellun"):
+            os.symlink(os.path.join(bin_dir, name), os.path.join(programs, name))
         with open(os.path.join(programs, "sbatch"), "w") as f:
             f.write(SBATCH)
         os.chmod(os.path.join(programs, "sbatch"), 0o755)
@@ -116,7 +129,25 @@ def main():
             check(r.returncode != 0 and message in r.stdout and not os.path.exists(os.path.join(work, "results")),
                   f"sheet {text!r}: status {r.returncode}, expected a message with {message!r}:\n{r.stdout[-1500:]}")
 
-        shutil.copy(os.path.join(DATA, "cohorts.tsv"), os.path.join(work, "cohorts.tsv"))
+        # The older name of the input options' column, in a dry run.
+        with open(os.path.join(work, "cohorts.tsv"), "w") as f:
+            f.write("cohort\tgenotypes\tmap\tpatients\timport_options\n"
+                    "fam1\tfam1/cohort.vcf\tfam1/map\tfam1/patients.txt\t--reserve-x --keep-indels\n")
+        r = snakemake(work, env, "--cores", "2", "-n", "-p")
+        commands = [line.strip() for line in r.stdout.splitlines() if line.strip().startswith(("pellun ", "trevasc "))]
+        check(r.returncode == 0 and len(commands) == 2
+              and all("--map fam1/map --patients fam1/patients.txt --keep-indels --output-dir" in c for c in commands)
+              and "--reserve-x" not in r.stdout,
+              f"import_options in a dry run: status {r.returncode}:\n{r.stdout[-3000:]}")
+
+        cautions = sheet.sweep_cautions(os.path.join(DATA, "pellun_cautions.log"))
+        check(cautions == "the best cutoff is the smallest of the sweep (0.05 cM): the total may go on falling below "
+              "it, so the sweep does not show where it is lowest; the false-positive rate is 0 at every cutoff: the "
+              "rates cannot tell chance runs from autozygous ones in these data, and the best cutoff follows the "
+              "false negatives alone", f"cautions read from pellun.log: {cautions!r}")
+
+        for name in ("cohorts.tsv", "mask.bed"):
+            shutil.copy(os.path.join(DATA, name), os.path.join(work, name))
         r = snakemake(work, env, "--cores", "2")
         check(r.returncode == 0, f"snakemake --cores 2: status {r.returncode}:\n{r.stdout[-3000:]}")
         table = os.path.join(work, "results", "top_loci.tsv")
@@ -128,8 +159,9 @@ def main():
             for fields in rows[1:]:
                 top = dict(zip(header, fields))
                 chromosome, position = planted_locus(os.path.join(work, top["cohort"]))
-                check(top["chromosome"] == chromosome and int(top["start_bp"]) <= position <= int(top["end_bp"]),
-                      f"{top['cohort']}: top region {top['chromosome']}:{top['start_bp']}-{top['end_bp']} "
+                start, end = int(top["critical_start_bp"]), int(top["critical_end_bp"])
+                check(top["chromosome"] == chromosome and start <= position <= end,
+                      f"{top['cohort']}: top critical interval {top['chromosome']}:{start}-{end} "
                       f"misses the locus {chromosome}:{position}")
         r = snakemake(work, env, "--cores", "2")
         check(r.returncode == 0 and "Nothing to be done" in r.stdout, f"second run:\n{r.stdout[-1500:]}")
@@ -137,26 +169,25 @@ def main():
         # The cluster profile, through the stand-in sbatch, for one family in a folder of its own.
         cluster = os.path.join(tmp, "cluster")
         shutil.copytree(work, cluster, ignore=shutil.ignore_patterns("results", ".snakemake"))
-        target = "results/fam1/analysis/candidate_regions.tsv"
+        target = "results/fam1/analysis/candidate_loci.tsv"
         r = snakemake(cluster, env, "--profile", PROFILE, "--latency-wait", "5", target)
         check(r.returncode == 0, f"snakemake --profile slurm: status {r.returncode}:\n{r.stdout[-3000:]}")
-        for name in ("cutoff.txt", "analysis/candidate_regions.tsv"):
+        for name in ("cutoff.txt", "analysis/candidate_loci.tsv"):
             produced = os.path.join(cluster, "results", "fam1", name)
             check(os.path.exists(produced) and read(produced) == read(os.path.join(work, "results", "fam1", name)),
                   f"results/fam1/{name} through the cluster profile differs from the local run")
         submitted = read(env["SBATCH_RECORD"]).splitlines() if os.path.exists(env["SBATCH_RECORD"]) else []
         jobs = sorted(line.split("--job-name=")[1].split()[0] for line in submitted)
         # choose_cutoff runs on the submitting machine (a local rule).
-        check(jobs == ["trevasc-analysis", "trevasc-import_genotypes", "trevasc-sweep"], f"submitted jobs {jobs}")
+        check(jobs == ["trevasc-analysis", "trevasc-sweep"], f"submitted jobs {jobs}")
         for line in submitted:
-            threads = "1" if "import_genotypes" in line else "4"
-            check(f"--cpus-per-task={threads} " in line and "--mem=4000 " in line and "--time=120 " in line,
+            check("--cpus-per-task=4 " in line and "--mem=4000 " in line and "--time=120 " in line,
                   f"sbatch arguments: {line}")
 
     if FAILS:
         print(f"{len(FAILS)} check(s) failed")
         return 1
-    print("workflow: three cohorts imported, swept and analysed; their top loci in one table")
+    print("workflow: three cohorts swept and analysed straight from their genotypes; their top loci in one table")
     return 0
 
 

@@ -1,17 +1,22 @@
 // trevasc-manpages: writes the manual page and the bash completion of one
 // program of the suite, made from its option table; the build runs it for
-// every program it builds (not installed).
+// every program it builds (not installed).  With --options-page it writes the
+// user guide's options reference of the four programs instead ("-": standard
+// output), which the docs test compares with docs/guide/options.md.
 //
 //   trevasc-manpages PROGRAM MAN_PAGE COMPLETION
+//   trevasc-manpages --options-page PAGE
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "buildInfo.h"  // TREVASC_VERSION
 #include "cli/options.h"
 #include "common/error.h"
 #include "completion.h"
 #include "manPage.h"
+#include "optionsPage.h"
 #ifdef TREVASC_MANPAGES_IMPORT
 #include "commandLine.h"
 #endif
@@ -35,7 +40,21 @@ cli::ProgramListing listingOf(std::string_view program) {
     trevasc::fatal("trevasc-manpages: no program '%s' in this build\n", std::string(program).c_str());
 }
 
+// The four programs, or a fatal error in a build without the importer or the simulator: the page
+// lists them all or none.
+std::vector<cli::ProgramListing> suiteListings() {
+    std::vector<cli::ProgramListing> listings;
+    for (const char* program : {"trevasc", "pellun", "trevasc-import", "trevasc-sim"})
+        listings.push_back(listingOf(program));
+    return listings;
+}
+
 void writeFile(const char* path, const std::string& text) {
+    if (std::string_view(path) == "-") {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
+            trevasc::fatal("trevasc-manpages: cannot write the standard output\n");
+        return;
+    }
     FILE* file = std::fopen(path, "wb");
     if (file == nullptr) trevasc::fatal("trevasc-manpages: cannot create %s\n", path);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
@@ -46,7 +65,13 @@ void writeFile(const char* path, const std::string& text) {
 
 int main(int argc, char** argv) {
     return trevasc::runProgram(stderr, [&] {
-        if (argc != 4) trevasc::fatal("Usage: trevasc-manpages PROGRAM MAN_PAGE COMPLETION\n");
+        if (argc == 3 && std::string_view(argv[1]) == "--options-page") {
+            writeFile(argv[2], manpages::optionsPage(suiteListings()));
+            return;
+        }
+        if (argc != 4)
+            trevasc::fatal("Usage: trevasc-manpages PROGRAM MAN_PAGE COMPLETION\n"
+                           "       trevasc-manpages --options-page PAGE\n");
         const cli::ProgramListing listing = listingOf(argv[1]);
         writeFile(argv[2], manpages::manPage(listing, TREVASC_VERSION));
         writeFile(argv[3], manpages::bashCompletion(listing));
