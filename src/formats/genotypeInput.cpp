@@ -300,7 +300,10 @@ void readWith(Reader& reader, Store& store, const InputOptions& options) {
   summary.controls = sel.controls.size();
   summary.poolsFrom = sel.poolsFrom;
   summary.freqFrom = sel.freqFrom;
-  sink.printSummary(store.err, summary);
+  // The filters' warnings go on the console with the summary and, as the run's warnings, into the
+  // record and the closing summary.
+  for (std::string& warning : sink.printSummary(store.err, store.warnings(), summary))
+    store.genotypes.warnings[kPatients].push_back(std::move(warning));
   if (sink.variants().empty()) fatal("ERROR: No variant left to analyse.\n");
   std::fprintf(store.err, "Patient pool:\ta total of %d patients\n", store.settings.poolSize[kPatients]);
   if (pools > 1) {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "common/error.h"
+#include "common/numberFormat.h"
 
 namespace trevasc {
 
@@ -294,7 +295,8 @@ void VariantCollector::endProgress() {
   if (progress_ && read_ >= 100000 && isatty(fileno(err_))) std::fprintf(err_, "\n");
 }
 
-void VariantCollector::printSummary(FILE* e, const SampleSummary& s) const {
+std::vector<std::string> VariantCollector::printSummary(FILE* e, FILE* warningsOut, const SampleSummary& s) const {
+  std::vector<std::string> warnings;
   std::fprintf(e, "%s\n", s.inputDescription.c_str());
   std::fprintf(e, "Genetic map: %s\n", map_.location().c_str());
   if (s.mask)
@@ -311,10 +313,11 @@ void VariantCollector::printSummary(FILE* e, const SampleSummary& s) const {
     if (f.minQuality > 0) count("  GQ below " + std::to_string(f.minQuality), s.calls.lowQuality);
     if (f.minDepth > 0) count("  DP below " + std::to_string(f.minDepth), s.calls.lowDepth);
     if (f.balanceOn) count("  heterozygous, AD outside " + balanceRangeText(f), s.calls.offBalance);
-    auto without = [e](long records, const char* field) {
-      if (records)
-        std::fprintf(e, "WARNING: %ld record%s without %s: %s calls were kept.\n", records,
-                     records == 1 ? "" : "s", field, records == 1 ? "its" : "their");
+    auto without = [warningsOut, &warnings](long records, const char* field) {
+      if (records == 0) return;
+      warnings.push_back(trevasc::formatText("WARNING: %ld record%s without %s: %s calls were kept.\n", records,
+                                             records == 1 ? "" : "s", field, records == 1 ? "its" : "their"));
+      std::fputs(warnings.back().c_str(), warningsOut);
     };
     if (f.minQuality > 0) without(s.calls.recordsWithoutQuality, "GQ");
     if (f.minDepth > 0) without(s.calls.recordsWithoutDepth, "DP");
@@ -332,6 +335,7 @@ void VariantCollector::printSummary(FILE* e, const SampleSummary& s) const {
   count("  exported as controls", long(s.controls));
   std::fprintf(e, "Pools from %s\n", s.poolsFrom.c_str());
   std::fprintf(e, "Allele frequencies from %s\n", s.freqFrom.c_str());
+  return warnings;
 }
 
 }  // namespace trevasc

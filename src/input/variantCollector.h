@@ -103,8 +103,10 @@ class VariantCollector : public VariantSink {
   std::vector<ChromosomeBlock> blocksInOrder() const;
   bool xTaken() const { return xSeen_; }
   // Ends the progress line; the summary of the input, the map, the counts and the samples.
+  // The warnings (a filter whose field some records lack) go to `warningsOut`, and are
+  // returned, each a line.
   void endProgress();
-  void printSummary(FILE* out, const SampleSummary& samples) const;
+  std::vector<std::string> printSummary(FILE* out, FILE* warningsOut, const SampleSummary& samples) const;
 
  protected:
   // The codes of the variant just taken (variants().back()), one per code-row sample.

@@ -66,7 +66,7 @@ Reading readFileset(const std::string& prefix, const std::string& mapPath, int t
     r.transcript = sink.transcript;
     FILE* f = std::tmpfile();
     SampleSummary summary;
-    sink.printSummary(f, summary);
+    sink.printSummary(f, f, summary);
     std::rewind(f);
     char buffer[4096];
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) r.summary.append(buffer, n);

@@ -21,6 +21,12 @@ FILES = {
     "in.ped": "F1 P1 0 0 1 2 A A G G T T A A\nF2 C1 0 0 2 1 A G G G T C A G\n",
     "map.txt": "pos chr cM\n1 1 0.0\n100000 1 1.0\n1 X 0.0\n100000 X 1.0\n",
     "x.map": "X rsx 0 500\n",
+    # The same two samples as a VCF of calls without GQ.
+    "in.vcf": "##fileformat=VCFv4.2\n##contig=<ID=1>\n##contig=<ID=X>\n"
+              "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+              "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tP1\tC1\n"
+              "1\t1000\trs1\tA\tG\t.\tPASS\t.\tGT\t0/0\t0/1\n1\t2000\trs2\tG\tT\t.\tPASS\t.\tGT\t0/0\t0/0\n"
+              "1\t3000\trs3\tT\tC\t.\tPASS\t.\tGT\t0/0\t0/1\nX\t500\trsx\tA\tG\t.\tPASS\t.\tGT\t0/0\t0/1\n",
     "mask.bed": "1\t1999\t2000\n",
     "x.ped": "F1 P1 0 0 1 2 A A\n",
     "patients.txt": "C1\n",
@@ -84,6 +90,8 @@ RUNS = [
     ("the command line's input before the file's", "trevasc", ["--cutoff", "1", "--file", "x", "here.txt"],
      ["ERROR: The input holds no variant on an autosome: there is nothing to analyse."]),
     ("pellun", "pellun", ["--file", "in"] + FIT[:4], ["Input: in (.ped/.map, 2 samples)"]),
+    ("a GQ filter on calls without GQ", "trevasc", ["--vcf", "in.vcf", "--min-gq", "20"] + FIT,
+     ["WARNING: 4 records without GQ: their calls were kept."]),
     ("a mask on a PLINK fileset", "trevasc", ["--file", "in", "--mask", "mask.bed", "--keep-indels"] + FIT,
      ["Mask: mask.bed (1 region)", "  skipped, in a masked region                        1"]),
 ]
@@ -93,6 +101,10 @@ SUMMARY_FIRST_LINES = {
     "command line": "trevasc: finished in (.ped/.map)",
     "analysis file, paths from the current folder": "trevasc: finished here.txt",
     "pellun": "pellun: finished in (.ped/.map)",
+}
+# Lines the summary on standard output must hold: a filter that did nothing is one of the run's warnings.
+SUMMARY_LINES = {
+    "a GQ filter on calls without GQ": ["warning: 4 records without GQ: their calls were kept."],
 }
 
 
@@ -131,6 +143,8 @@ def main():
     for name, program, argv, wanted in RUNS:
         r, work = run(program, argv)
         text = r.stderr.decode()
+        if "--vcf" in argv and "built without htslib" in text:
+            continue  # a build that reads no VCF
         if wanted[0].startswith("ERROR"):
             expect(f"{name}: status", r.returncode == 1, text[-800:])
         else:
@@ -140,6 +154,8 @@ def main():
         if name in SUMMARY_FIRST_LINES:
             first = (r.stdout.decode().splitlines() or [""])[0]
             expect(f"{name}: the summary names the input", first == SUMMARY_FIRST_LINES[name], repr(first))
+        for line in SUMMARY_LINES.get(name, []):
+            expect(f"{name}: summary {line!r}", line in r.stdout.decode().splitlines(), r.stdout.decode()[-2000:])
     print(f"{passed} passed, {failed} failed")
     return 1 if failed else 0
 

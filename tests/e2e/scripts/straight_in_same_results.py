@@ -106,13 +106,22 @@ def main():
             sys.stderr.write(r.stderr.decode())
             return 1
         lists = ["--patients", "sim/patients.txt", "--controls", "sim/controls.txt"]
-        # The VCF with "chr" names, and a mask of one stretch of its chromosome 2.
+        # The VCF with "chr" names and a GQ for every call (every 37th call of quality 10, which the
+        # GQ filter turns into a no-call), and a mask of one stretch of its chromosome 2.
         with open(os.path.join(work, "sim/cohort.vcf")) as f, open(os.path.join(work, "sim/cohort_chr.vcf"), "w") as out:
+            calls = 0
             for line in f:
                 if line.startswith("##contig=<ID="):
                     line = line.replace("##contig=<ID=", "##contig=<ID=chr", 1)
+                elif line.startswith("#CHROM"):
+                    out.write('##FORMAT=<ID=GQ,Number=1,Type=Integer,Description="Genotype quality">\n')
                 elif not line.startswith("#"):
-                    line = "chr" + line
+                    fields = line.rstrip("\n").split("\t")
+                    fields[8] += ":GQ"
+                    for k in range(9, len(fields)):
+                        calls += 1
+                        fields[k] += ":10" if calls % 37 == 0 else ":50"
+                    line = "chr" + "\t".join(fields) + "\n"
                 out.write(line)
         with open(os.path.join(work, "mask.bed"), "w") as f:
             f.write("chr2\t20000000\t30000000\n")

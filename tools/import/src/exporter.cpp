@@ -99,7 +99,7 @@ void Exporter::finish(const CallFilterCounts& calls) {
   endProgress();
   flush();
   if (variants().empty()) {
-    printSummary(s_.err, sampleSummary());
+    printSummary(s_.err, s_.err, sampleSummary());
     trevasc::fatal("ERROR: No variant left to export.\n");
   }
   // Annotation: chromosomes in ascending order, X last.
@@ -147,7 +147,7 @@ void Exporter::finish(const CallFilterCounts& calls) {
   if (!names.empty()) a += "::chromosome names\n" + names;
   writeAll(path("analysis.txt"), trevasc::OutputFolder::Mode::create, a.data(), a.size());
 
-  printSummary(s_.err, sampleSummary());
+  printSummary(s_.err, s_.err, sampleSummary());
   std::fprintf(s_.err, "Written: %s, %s and %zu genotyping files in %s\n", path("annotation.txt").c_str(),
                path("analysis.txt").c_str(), s_.exportNames.size(), path("genotypes").c_str());
   if (hasX && order.size() == 1)
