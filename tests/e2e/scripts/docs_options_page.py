@@ -6,7 +6,8 @@ from the programs:
   * the committed page equals, byte for byte, the page the built option table gives (a difference
     is shown as a diff; `--update` rewrites the page);
   * under each program's heading the page's tables list exactly the options that the program's
-    own --help lists, in the same order (the page comes from the table, not from a copy of it).
+    own --help lists, in the same order (the page comes from the table, not from a copy of it);
+  * a page written over a symbolic link replaces the link, never writing through it.
 """
 import argparse
 import difflib
@@ -14,6 +15,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 PAGE = os.path.join(ROOT, "docs", "guide", "options.md")
@@ -46,6 +48,28 @@ def page_options(page, program):
     return [m.group(1) for m in re.finditer(r"^\| (?:`-\w`, )?`(--[\w-]*)", section, re.M)]
 
 
+def link_problem(bin_dir, page):
+    """What went wrong when the page is written under a name that a symbolic link holds, or ''."""
+    tool = os.path.join(bin_dir, "tools", "manpages", "trevasc-manpages")
+    with tempfile.TemporaryDirectory(prefix="options-page-") as work:
+        target, name = os.path.join(work, "target"), os.path.join(work, "options.md")
+        with open(target, "w") as f:
+            f.write("keep\n")
+        os.symlink(target, name)
+        result = subprocess.run([tool, "--options-page", name], capture_output=True, timeout=60)
+        if result.returncode != 0:
+            return "writing over a link failed: " + result.stderr.decode(errors="replace")
+        with open(target) as f:
+            if f.read() != "keep\n":
+                return "the page was written through the link into its target"
+        if os.path.islink(name):
+            return "the link is still there"
+        with open(name) as f:
+            if f.read() != page:
+                return "the page written over the link is not the page"
+    return ""
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--bin-dir", required=True)
@@ -64,6 +88,9 @@ def main():
     with open(PAGE) as committed_file:
         committed = committed_file.read()
     failures = []
+    problem = link_problem(bin_dir, page)
+    if problem:
+        failures.append(problem)
     if committed != page:
         diff = difflib.unified_diff(committed.splitlines(True), page.splitlines(True),
                                     "docs/guide/options.md (committed)", "trevasc-manpages --options-page")

@@ -6,6 +6,7 @@
 //
 //   trevasc-manpages PROGRAM MAN_PAGE COMPLETION
 //   trevasc-manpages --options-page PAGE
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "buildInfo.h"  // TREVASC_VERSION
 #include "cli/options.h"
 #include "common/error.h"
+#include "common/outputFolder.h"
 #include "completion.h"
 #include "manPage.h"
 #include "optionsPage.h"
@@ -55,8 +57,10 @@ void writeFile(const char* path, const std::string& text) {
             trevasc::fatal("trevasc-manpages: cannot write the standard output\n");
         return;
     }
-    FILE* file = std::fopen(path, "wb");
-    if (file == nullptr) trevasc::fatal("trevasc-manpages: cannot create %s\n", path);
+    // Created afresh, never written through a link planted under the name.
+    FILE* file = trevasc::createOutputStream(path);
+    if (file == nullptr)
+        trevasc::fatal("trevasc-manpages: cannot create %s", trevasc::failureReason(path, errno).c_str());
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     if (std::fclose(file) != 0 || !written) trevasc::fatal("trevasc-manpages: cannot write %s\n", path);
 }
