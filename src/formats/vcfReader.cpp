@@ -230,6 +230,37 @@ void decodeCalls(const bcf_hdr_t* hdr, bcf1_t* rec, int32_t*& gt, int& gtCap, ui
   }
 }
 
+// The chromosome of each contig of the header, parsed once, by contig id.
+struct ContigChromosomes {
+  std::vector<Chrom> of;
+  std::vector<char> known;
+  const Chrom& chromosome(const bcf_hdr_t* hdr, int rid) {
+    if (size_t(rid) >= of.size()) {
+      of.resize(size_t(rid) + 1);
+      known.resize(size_t(rid) + 1, 0);
+    }
+    if (!known[size_t(rid)]) {
+      of[size_t(rid)] = parseChrom(bcf_hdr_id2name(hdr, rid), false);
+      known[size_t(rid)] = 1;
+    }
+    return of[size_t(rid)];
+  }
+};
+
+// The position of record `number` of `path` (on contig `cname`), which must be 1 or more, and
+// hold the genotypes of the header's `nRow` samples (`nAll` named); else the run ends.
+int64_t checkedPosition(const bcf1_t* rec, const char* cname, int nRow, int nAll, const std::string& path,
+                        long number) {
+  const int64_t pos = int64_t(rec->pos) + 1;
+  if (pos < 1)
+    trevasc::fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
+          number, path.c_str(), cname);
+  if (rec->n_sample != uint32_t(nRow))
+    trevasc::fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
+          number, path.c_str(), cname, (long long)pos, rec->n_sample, nAll);
+  return pos;
+}
+
 }  // namespace
 
 void VcfReader::endOfRecords(int r, const VariantSink& exp, int64_t lastPos) const {
@@ -256,8 +287,7 @@ void VcfReader::read(VariantSink& exp, const ReadFilters& filters, CallFilterCou
   const int nAll = int(samples_.samples.size());
   h.rec = bcf_init();
   int gtCap = 0;
-  std::vector<Chrom> chromOf;  // by contig id
-  std::vector<char> chromKnown;
+  ContigChromosomes contigs;
   int r;
   int64_t lastPos = 0;
   while ((r = bcf_read(h.fp, h.hdr, h.rec)) == 0) {
@@ -267,24 +297,10 @@ void VcfReader::read(VariantSink& exp, const ReadFilters& filters, CallFilterCou
     bcf_unpack(rec, BCF_UN_STR);
     const int rid = rec->rid;
     const char* cname = bcf_hdr_id2name(h.hdr, rid);
-    const int64_t pos = int64_t(rec->pos) + 1;
-    if (pos < 1)
-      trevasc::fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
-            exp.recordsRead() + 1, vcfPath.c_str(), cname);
-    if (rec->n_sample != uint32_t(nRow))
-      trevasc::fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
-            exp.recordsRead() + 1, vcfPath.c_str(), cname, (long long)pos, rec->n_sample, nAll);
+    const int64_t pos = checkedPosition(rec, cname, nRow, nAll, vcfPath, exp.recordsRead() + 1);
     exp.record(rid, cname, pos);
     lastPos = pos;
-    if (size_t(rid) >= chromOf.size()) {
-      chromOf.resize(rid + 1);
-      chromKnown.resize(rid + 1, 0);
-    }
-    if (!chromKnown[rid]) {
-      chromOf[rid] = parseChrom(cname, false);
-      chromKnown[rid] = 1;
-    }
-    const Chrom& c = chromOf[rid];
+    const Chrom& c = contigs.chromosome(h.hdr, rid);
     const SkipReason skip = siteSkip(rec, c, filters);
     if (skip != kReasons) {
       exp.skip(skip);
@@ -311,23 +327,11 @@ struct RecordPartBuffers {
   VcfReader::FormatBuffers format;
   CallFilterCounts counts;
   std::vector<uint8_t> row;
-  std::vector<Chrom> chromOf;  // by contig id
-  std::vector<char> chromKnown;
+  ContigChromosomes contigs;
   RecordPartBuffers() = default;
   RecordPartBuffers(const RecordPartBuffers&) = delete;
   RecordPartBuffers& operator=(const RecordPartBuffers&) = delete;
   ~RecordPartBuffers() { std::free(gt); }
-  const Chrom& chromosome(const bcf_hdr_t* hdr, int rid) {
-    if (size_t(rid) >= chromOf.size()) {
-      chromOf.resize(size_t(rid) + 1);
-      chromKnown.resize(size_t(rid) + 1, 0);
-    }
-    if (!chromKnown[size_t(rid)]) {
-      chromOf[size_t(rid)] = parseChrom(bcf_hdr_id2name(hdr, rid), false);
-      chromKnown[size_t(rid)] = 1;
-    }
-    return chromOf[size_t(rid)];
-  }
 };
 
 bool unreadable(const bcf1_t* rec) { return rec->errcode & ~(BCF_ERR_CTG_UNDEF | BCF_ERR_TAG_UNDEF); }
@@ -358,8 +362,7 @@ void VcfReader::readSideBySide(VariantCollector& exp, const ReadFilters& filters
   }
   std::unique_ptr<RecordPartBuffers[]> buffers(new RecordPartBuffers[parts]);
   for (size_t p = 0; p < parts; ++p) buffers[p].row.assign(size_t(std::max(nRow, 1)), 0);
-  std::vector<Chrom> chromOf;  // by contig id, for the records in order
-  std::vector<char> chromKnown;
+  ContigChromosomes contigs;  // for the records in order
   int r = 0;
   int64_t lastPos = 0;
   bool broken = false;
@@ -382,7 +385,7 @@ void VcfReader::readSideBySide(VariantCollector& exp, const ReadFilters& filters
         if (unreadable(rec)) continue;
         bcf_unpack(rec, BCF_UN_STR);
         if (rec->pos < 0 || rec->n_sample != uint32_t(nRow)) continue;
-        const Chrom& c = b.chromosome(h.hdr, rec->rid);
+        const Chrom& c = b.contigs.chromosome(h.hdr, rec->rid);
         if (siteSkip(rec, c, filters) != kReasons) continue;
         uint8_t* row = b.row.data();
         decodeCalls(h.hdr, rec, b.gt, b.gtCap, row, nRow);
@@ -400,24 +403,10 @@ void VcfReader::readSideBySide(VariantCollector& exp, const ReadFilters& filters
       }
       const int rid = rec->rid;
       const char* cname = bcf_hdr_id2name(h.hdr, rid);
-      const int64_t pos = int64_t(rec->pos) + 1;
-      if (pos < 1)
-        trevasc::fatal("ERROR: Malformed record %ld in %s (chromosome %s): its position is not a number of 1 or more.\n",
-              exp.recordsRead() + 1, vcfPath.c_str(), cname);
-      if (rec->n_sample != uint32_t(nRow))
-        trevasc::fatal("ERROR: Malformed record %ld in %s (%s:%lld): it has genotypes of %u samples, the header names %d.\n",
-              exp.recordsRead() + 1, vcfPath.c_str(), cname, (long long)pos, rec->n_sample, nAll);
+      const int64_t pos = checkedPosition(rec, cname, nRow, nAll, vcfPath, exp.recordsRead() + 1);
       exp.record(rid, cname, pos);
       lastPos = pos;
-      if (size_t(rid) >= chromOf.size()) {
-        chromOf.resize(size_t(rid) + 1);
-        chromKnown.resize(size_t(rid) + 1, 0);
-      }
-      if (!chromKnown[size_t(rid)]) {
-        chromOf[size_t(rid)] = parseChrom(cname, false);
-        chromKnown[size_t(rid)] = 1;
-      }
-      const Chrom& c = chromOf[size_t(rid)];
+      const Chrom& c = contigs.chromosome(h.hdr, rid);
       const SkipReason skip = siteSkip(rec, c, filters);
       if (skip != kReasons) exp.skip(skip);
       else exp.addPrepared(c, i);
