@@ -264,13 +264,8 @@ bool writeCandidateLociTsv(FILE* f, const SnpColumns& snps, const std::vector<Ca
     out.write("locus\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
               "first_rsID\tlast_rsID\tcritical_start_bp\tcritical_end_bp\tcritical_start_cM\tcritical_end_cM\t"
               "critical_length_Mb\tcritical_length_cM\tcritical_snps\tcritical_first_rsID\tcritical_last_rsID\t"
-              "critical_region\tregions\tlocus_patients\tpatients\tpatient_samples");
-    if (withFamilies) out.write("\tfamilies");
-    if (controls != nullptr) out.write("\tcontrols\tcontrol_samples\tminus_log10_P\tminus_log10_P_exact");
-    out.write("\thaplotypes\tlargest_haplotype\tlargest_haplotype_samples\tdiscordant_snps");
-    if (controls != nullptr)
-        out.write("\tcontrols_same_haplotype\tsame_haplotype_control_samples\tcontrols_other_haplotype\t"
-                  "minus_log10_P_haplotype");
+              "critical_region\tregions\tlocus_patients");
+    putSharingHeader(out, controls != nullptr, withFamilies);
     out.write("\tflags\tcritical_flags");
     if (withGenes) out.write("\tgenes");
     out.write("\n", 1);

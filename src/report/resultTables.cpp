@@ -227,13 +227,8 @@ bool writeCandidateRegionsTsv(FILE* f, const SnpColumns& snps, const std::vector
                               const PoolRuns& patients, const PoolRuns* controls, bool withGenes, bool withFamilies) {
     BufferedOut out(f, size_t{1} << 20);
     out.write("rank\tlocus\tchromosome\tstart_bp\tend_bp\tstart_cM\tend_cM\tlength_Mb\tlength_cM\tsnps\t"
-              "first_rsID\tlast_rsID\tpatients\tpatient_samples");
-    if (withFamilies) out.write("\tfamilies");
-    if (controls != nullptr) out.write("\tcontrols\tcontrol_samples\tminus_log10_P\tminus_log10_P_exact");
-    out.write("\thaplotypes\tlargest_haplotype\tlargest_haplotype_samples\tdiscordant_snps");
-    if (controls != nullptr)
-        out.write("\tcontrols_same_haplotype\tsame_haplotype_control_samples\tcontrols_other_haplotype\t"
-                  "minus_log10_P_haplotype");
+              "first_rsID\tlast_rsID");
+    putSharingHeader(out, controls != nullptr, withFamilies);
     out.write("\tflags");
     if (withGenes) out.write("\tgenes");
     out.write("\n", 1);

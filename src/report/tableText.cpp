@@ -168,6 +168,16 @@ void putSharingCells(BufferedOut& out, const CandidateRegion& r, const PoolRuns&
     }
 }
 
+void putSharingHeader(BufferedOut& out, bool withControls, bool withFamilies) {
+    out.write("\tpatients\tpatient_samples");
+    if (withFamilies) out.write("\tfamilies");
+    if (withControls) out.write("\tcontrols\tcontrol_samples\tminus_log10_P\tminus_log10_P_exact");
+    out.write("\thaplotypes\tlargest_haplotype\tlargest_haplotype_samples\tdiscordant_snps");
+    if (withControls)
+        out.write("\tcontrols_same_haplotype\tsame_haplotype_control_samples\tcontrols_other_haplotype\t"
+                  "minus_log10_P_haplotype");
+}
+
 void putTexts(BufferedOut& out, const std::vector<std::string>& texts) {
     for (size_t k = 0; k < texts.size(); ++k) {
         if (k > 0) out.write(",", 1);

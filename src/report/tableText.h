@@ -48,6 +48,8 @@ void putHaplotypeCells(BufferedOut& out, const CandidateRegion& r, const PoolRun
 // exact -log10 P, the haplotype cells and, with controls, the haplotype test.
 void putSharingCells(BufferedOut& out, const CandidateRegion& r, const PoolRuns& patients, const PoolRuns* controls,
                      bool withFamilies);
+// The header cells of those, each after a tab: "\tpatients\tpatient_samples" ... "minus_log10_P_haplotype".
+void putSharingHeader(BufferedOut& out, bool withControls, bool withFamilies);
 // Texts, comma-separated.
 void putTexts(BufferedOut& out, const std::vector<std::string>& texts);
 // Flushes; true when every write reached the stream.
